@@ -1,0 +1,32 @@
+# Shared flags and the helpers that declare libraries, tests, tools and benchmarks.
+add_library(qm_flags INTERFACE)
+target_compile_options(qm_flags INTERFACE -Wall -Wextra)
+if(QM_SANITIZE)
+  target_compile_options(qm_flags INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  target_link_options(qm_flags INTERFACE -fsanitize=address,undefined)
+endif()
+
+set_property(GLOBAL PROPERTY QM_LIBRARIES "")
+
+# qm_library(name folder [DEPS ...] [PRIVATE_DEPS ...]): one static library from
+# every .cpp below src/<folder>; an interface library while the folder has none.
+function(qm_library name folder)
+  cmake_parse_arguments(A "" "" "DEPS;PRIVATE_DEPS" ${ARGN})
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/src/${folder}/*.cpp")
+  if(srcs)
+    add_library(${name} STATIC ${srcs})
+    target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}/src")
+    target_link_libraries(${name} PUBLIC ${A_DEPS} qm_flags PRIVATE ${A_PRIVATE_DEPS})
+  else()
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE "${PROJECT_SOURCE_DIR}/src")
+    target_link_libraries(${name} INTERFACE ${A_DEPS} qm_flags)
+  endif()
+  set_property(GLOBAL APPEND PROPERTY QM_LIBRARIES ${name})
+endfunction()
+
+# Every engine library, for tools and benchmarks that may use any of them.
+function(qm_all_libraries out)
+  get_property(libs GLOBAL PROPERTY QM_LIBRARIES)
+  set(${out} ${libs} PARENT_SCOPE)
+endfunction()
