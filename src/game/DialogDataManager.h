@@ -1,0 +1,17 @@
+#pragma once
+
+namespace qm {
+
+// The dialog database, owned by the engine.
+// Seam: holds no data yet; initialising and releasing succeed.
+class DialogDataManager {
+public:
+    bool initialize();
+    void release();
+    bool initialized() const { return initialized_; }
+
+private:
+    bool initialized_ = false;
+};
+
+} // namespace qm

@@ -1,0 +1,10 @@
+#include "ui/UnicodeInputBox.h"
+
+namespace qm {
+
+bool UnicodeInputBox::onChar(char16_t)
+{
+    return false;
+}
+
+} // namespace qm
