@@ -1,0 +1,270 @@
+#include "core/log/Log.h"
+
+#include "core/file/Directories.h"
+#include "core/stream/WinFileStream.h"
+#include "platform/os/FileSystem.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace qm {
+namespace {
+
+const char* const kSeverityText[] = {" SysError |", " Error    |", " Warning  |", " Info     |"};
+
+Log* g_current = nullptr;
+
+Log& quietLog()
+{
+    static Log log;
+    return log;
+}
+
+} // namespace
+
+Log::Log()
+{
+    records_.reserve(1024);
+}
+
+Log::~Log()
+{
+    if (g_current == this)
+        g_current = nullptr;
+    clear();
+    close();
+}
+
+Log& Log::current()
+{
+    return g_current ? *g_current : quietLog();
+}
+
+void Log::setCurrent(Log* log)
+{
+    g_current = log;
+}
+
+#define QM_LOG_CALL(channel, severity)                                                                 \
+    va_list args;                                                                                      \
+    va_start(args, format);                                                                            \
+    current().addFormatted(channel, severity, format, args);                                           \
+    va_end(args)
+
+void Log::info(const char* format, ...) { QM_LOG_CALL(LOG_GENERAL, LOG_INFORMATION); }
+void Log::warning(const char* format, ...) { QM_LOG_CALL(LOG_GENERAL, LOG_WARNING); }
+void Log::systemInfo(const char* format, ...) { QM_LOG_CALL(LOG_SYSTEM, LOG_INFORMATION); }
+bool Log::systemError(const char* format, ...) { QM_LOG_CALL(LOG_SYSTEM, LOG_SYSTEM_ERROR); return false; }
+void Log::resourceInfo(const char* format, ...) { QM_LOG_CALL(LOG_RESOURCE, LOG_INFORMATION); }
+bool Log::resourceError(const char* format, ...) { QM_LOG_CALL(LOG_RESOURCE, LOG_SYSTEM_ERROR); return false; }
+bool Log::scriptInfo(const char* format, ...) { QM_LOG_CALL(LOG_SCRIPT, LOG_INFORMATION); return false; }
+bool Log::scriptError(const char* format, ...) { QM_LOG_CALL(LOG_SCRIPT, LOG_SEVERITY_ERROR); return false; }
+bool Log::questInfo(const char* format, ...) { QM_LOG_CALL(LOG_QUEST, LOG_INFORMATION); return false; }
+bool Log::questError(const char* format, ...) { QM_LOG_CALL(LOG_QUEST, LOG_SEVERITY_ERROR); return false; }
+bool Log::dialogInfo(const char* format, ...) { QM_LOG_CALL(LOG_DIALOG, LOG_INFORMATION); return false; }
+bool Log::dialogError(const char* format, ...) { QM_LOG_CALL(LOG_DIALOG, LOG_SEVERITY_ERROR); return false; }
+bool Log::scriptPrint(const char* format, ...) { QM_LOG_CALL(LOG_SCRIPT_PRINT, LOG_INFORMATION); return false; }
+
+bool Log::error(const char* format, ...)
+{
+    QM_LOG_CALL(LOG_ERROR, LOG_SEVERITY_ERROR);
+    current().flush(true);
+    return false;
+}
+
+#undef QM_LOG_CALL
+
+void Log::addFormatted(int32_t channel, int32_t severity, const char* format, va_list args)
+{
+    char message[kMessageSize];
+    if (!format || !*format)
+        message[0] = '\0';
+    else
+        std::vsnprintf(message, sizeof message, format, args); // cuts an over-long message
+    add(channel, severity, message);
+}
+
+void Log::add(int32_t channel, int32_t severity, const char* text)
+{
+    LogRecord record;
+    record.channel = channel;
+    record.severity = severity;
+    record.hasText = text && *text;
+    if (record.hasText)
+        record.text = text;
+    record.time = os::localTime();
+    std::lock_guard lock(mutex_);
+    records_.push_back(std::move(record));
+}
+
+void Log::flush(bool force)
+{
+    (void)force; // every caller forces
+    std::lock_guard lock(mutex_);
+    flushLocked();
+}
+
+void Log::flushLocked()
+{
+    if (!enabled_)
+        return;
+    const auto count = int32_t(records_.size());
+    for (int32_t i = cursors_[0]; i < count; ++i) {
+        const LogRecord& r = records_[size_t(i)];
+        writeLineLocked(0, r.time, r.severity, r.hasText ? r.text.c_str() : "INVALID MESSAGE (EXCEPTION)");
+    }
+    for (int32_t& cursor : cursors_)
+        cursor = count;
+}
+
+DataStream* Log::output(int32_t channel)
+{
+    std::lock_guard lock(mutex_);
+    return outputLocked(channel);
+}
+
+DataStream* Log::outputLocked(int32_t channel)
+{
+    if (file_)
+        return file_.get();
+    if (channel != 0 || closed_ || openFailed_ || !pathSource_)
+        return nullptr;
+    const std::string path = pathSource_();
+    if (path.empty())
+        return nullptr;
+    if (os::fileExists(path))
+        os::deleteFile(path);
+    createDirectoriesForFile(path);
+    file_ = WinFileStream::openForWriting(path);
+    if (!file_) {
+        openFailed_ = true;
+        return nullptr;
+    }
+    streamPrintf(*file_, "Source from [%s]\r\n\r\n\r\n", path.c_str());
+    return file_.get();
+}
+
+bool Log::writeLine(int32_t channel, int32_t mode, const os::LocalTime& time, int32_t severity, const char* text)
+{
+    (void)channel;
+    std::lock_guard lock(mutex_);
+    return writeLineLocked(mode, time, severity, text);
+}
+
+bool Log::writeLineLocked(int32_t mode, const os::LocalTime& time, int32_t severity, const char* text)
+{
+    DataStream* stream = outputLocked(0);
+    if (!stream)
+        return false;
+    char line[kLineSize];
+    if (mode == 0) {
+        char stamp[128];
+        formatString(stamp, sizeof stamp, "%04i-%02i-%02i %02i-%02i-%02i", time.year, time.month, time.day, time.hour,
+                     time.minute, time.second);
+        const char* severityText = severity >= 0 && severity <= 3 ? kSeverityText[severity] : "";
+        formatString(line, sizeof line, "%s %s %s\r\n", stamp, severityText, text);
+    } else {
+        formatString(line, sizeof line, "%s\r\n", text);
+    }
+    auto length = int32_t(std::strlen(line));
+    if (length == kLineSize - 1) { // cut: keep the line break
+        line[kLineSize - 3] = '\r';
+        line[kLineSize - 2] = '\n';
+    }
+    stream->write(line, length);
+    return true;
+}
+
+void Log::clear()
+{
+    std::lock_guard lock(mutex_);
+    flushLocked();
+    records_.clear();
+    records_.shrink_to_fit();
+    for (int32_t& cursor : cursors_)
+        cursor = 0;
+}
+
+void Log::close()
+{
+    std::lock_guard lock(mutex_);
+    file_.reset();
+    closed_ = true;
+    records_.clear();
+    for (int32_t& cursor : cursors_)
+        cursor = 0;
+}
+
+void Log::setEnabled(bool enabled)
+{
+    std::lock_guard lock(mutex_);
+    enabled_ = enabled;
+}
+
+bool Log::enabled() const
+{
+    std::lock_guard lock(mutex_);
+    return enabled_;
+}
+
+void Log::setPathSource(std::function<std::string()> source)
+{
+    std::lock_guard lock(mutex_);
+    pathSource_ = std::move(source);
+}
+
+std::vector<LogRecord> Log::records() const
+{
+    std::lock_guard lock(mutex_);
+    return records_;
+}
+
+size_t Log::recordCount() const
+{
+    std::lock_guard lock(mutex_);
+    return records_.size();
+}
+
+int formatString(char* buffer, size_t size, const char* format, ...)
+{
+    if (!buffer || size == 0 || !format || !*format)
+        return 0;
+    va_list args;
+    va_start(args, format);
+    const int n = std::vsnprintf(buffer, size, format, args);
+    va_end(args);
+    return n;
+}
+
+std::string formatTextV(const char* format, va_list args)
+{
+    va_list copy;
+    va_copy(copy, args);
+    const int n = std::vsnprintf(nullptr, 0, format, copy);
+    va_end(copy);
+    if (n <= 0)
+        return {};
+    std::string text(size_t(n), '\0');
+    std::vsnprintf(text.data(), size_t(n) + 1, format, args);
+    return text;
+}
+
+std::string formatText(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    std::string text = formatTextV(format, args);
+    va_end(args);
+    return text;
+}
+
+int32_t streamPrintf(DataStream& stream, const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    const std::string text = formatTextV(format, args);
+    va_end(args);
+    return stream.write(text.data(), int32_t(text.size()));
+}
+
+} // namespace qm

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "core/stream/DataStream.h"
+
+#include <string>
+#include <vector>
+
+namespace qm {
+
+// Reads little-endian fields from a stream. The first failed read or count check
+// makes the reader fail; later reads give zeros. Counts are checked against the
+// bytes that remain before anything is allocated.
+class StreamReader {
+public:
+    explicit StreamReader(DataStream& stream) : stream_(stream) {}
+
+    uint8_t u8();
+    uint16_t u16();
+    uint32_t u32();
+    int32_t i32() { return int32_t(u32()); }
+    uint64_t u64();
+    float f32();
+    bool boolean() { return u8() != 0; }
+    bool bytes(void* destination, int32_t length);
+    bool skip(int32_t length);
+    // A fixed-size text field: at most size-1 characters, cut at the first zero.
+    std::string fixedString(int32_t size);
+    // A u32 length then that many bytes.
+    std::string lengthPrefixedString(uint32_t maxLength = 0x7fffffff);
+
+    // True when count elements of elementSize bytes fit in what remains.
+    bool fits(uint64_t count, uint64_t elementSize);
+    // Reads a u32 count and checks it against the bytes left; 0 and failure when it does not fit.
+    uint32_t count(uint64_t elementSize, uint32_t limit = 0xffffffffu);
+
+    bool ok() const { return ok_; }
+    bool failed() const { return !ok_; }
+    void fail();
+    // Where the first failure happened, -1 while none did.
+    int32_t failureOffset() const { return failureOffset_; }
+    int32_t remaining() { return stream_.remaining(); }
+    DataStream& stream() { return stream_; }
+
+private:
+    DataStream& stream_;
+    bool ok_ = true;
+    int32_t failureOffset_ = -1;
+};
+
+} // namespace qm

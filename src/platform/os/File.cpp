@@ -1,0 +1,83 @@
+#include "platform/os/File.h"
+
+#include "platform/os/NativePath.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace qm::os {
+
+// Closing hands written data to the system; flush() waits for the disk.
+File::~File()
+{
+    ::close(fd_);
+}
+
+std::unique_ptr<File> File::open(std::string_view path, Mode mode)
+{
+    const std::string native = toNativePath(path);
+    const int flags = mode == Mode::Read ? O_RDONLY : (O_WRONLY | O_CREAT | O_TRUNC);
+    const int fd = ::open(native.c_str(), flags | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return nullptr;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        return nullptr;
+    }
+    return std::unique_ptr<File>(new File(fd, mode));
+}
+
+int64_t File::read(void* destination, int64_t length)
+{
+    int64_t done = 0;
+    while (done < length) {
+        const ssize_t n = ::read(fd_, static_cast<char*>(destination) + done, size_t(length - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += n;
+    }
+    return done;
+}
+
+int64_t File::write(const void* source, int64_t length)
+{
+    int64_t done = 0;
+    while (done < length) {
+        const ssize_t n = ::write(fd_, static_cast<const char*>(source) + done, size_t(length - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += n;
+    }
+    return done;
+}
+
+int64_t File::tell() const
+{
+    return ::lseek(fd_, 0, SEEK_CUR);
+}
+
+int64_t File::seek(int64_t position)
+{
+    return ::lseek(fd_, position, SEEK_SET);
+}
+
+int64_t File::size() const
+{
+    struct stat st;
+    return ::fstat(fd_, &st) == 0 ? st.st_size : 0;
+}
+
+bool File::flush()
+{
+    return ::fsync(fd_) == 0;
+}
+
+} // namespace qm::os

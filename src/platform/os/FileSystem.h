@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qm::os {
+
+// Folder and file queries on engine paths (see NativePath.h).
+bool exists(std::string_view path);
+bool isDirectory(std::string_view path);
+bool fileExists(std::string_view path); // exists and is not a folder
+bool createDirectory(std::string_view path); // one level; true when it exists afterwards
+bool deleteFile(std::string_view path);
+// Last write time as Windows FILETIME ticks (100 ns since 1601), 0 when unknown.
+uint64_t lastWriteTime(std::string_view path);
+
+struct DirectoryEntry {
+    std::string name; // Windows-1251
+    bool isDirectory = false;
+    uint64_t size = 0;
+};
+// The entries of a folder, sorted by name, without "." and "..".
+std::vector<DirectoryEntry> listDirectory(std::string_view path);
+
+} // namespace qm::os
