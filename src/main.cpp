@@ -1,4 +1,10 @@
-int main()
+#include "core/engine/EngineCore.h"
+
+int main(int argc, char** argv)
 {
-    return 0;
+    (void)argc;
+    qm::StartArguments arguments;
+    arguments.commandLine = argv[0];
+    arguments.showCommand = 1; // shown normally
+    return qm::EngineCore::instance().start(arguments);
 }

@@ -1,5 +1,7 @@
 #include "render/RenderDevice.h"
 
+#include <thread>
+
 namespace qm {
 
 bool RenderDevice::connect()
@@ -19,7 +21,16 @@ void RenderDevice::releaseDevice()
     hasDevice_ = false;
 }
 
-void RenderDevice::endSceneAndPresent() {}
+// Presents at the display's pace, as a device waiting for the vertical blank does.
+void RenderDevice::endSceneAndPresent()
+{
+    using Clock = std::chrono::steady_clock;
+    const auto now = Clock::now();
+    if (nextPresent_ < now - kFrameInterval)
+        nextPresent_ = now;
+    nextPresent_ += kFrameInterval;
+    std::this_thread::sleep_until(nextPresent_);
+}
 
 void RenderDevice::requestQuit()
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 
@@ -36,6 +37,8 @@ private:
     bool postProcessing_ = false;
     VideoMode selectedMode_;
     std::function<void()> quitRequest_;
+    static constexpr std::chrono::microseconds kFrameInterval{16667};
+    std::chrono::steady_clock::time_point nextPresent_;
 };
 
 } // namespace qm

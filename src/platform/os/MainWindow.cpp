@@ -156,6 +156,7 @@ bool MainWindow::create(std::string_view className, std::string_view caption, in
         return true;
     if (!startVideo())
         return false;
+    catchCloseSignals();
     SDL_SetHint(SDL_HINT_APP_NAME, std::string(className).c_str());
     Uint32 flags = SDL_WINDOW_BORDERLESS | SDL_WINDOW_SHOWN;
     flags |= fullScreen ? SDL_WINDOW_FULLSCREEN : SDL_WINDOW_MAXIMIZED;

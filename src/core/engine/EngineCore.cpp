@@ -1,0 +1,185 @@
+#include "core/engine/EngineCore.h"
+
+#include "animation/AnimationManagers.h"
+#include "core/config/IniFile.h"
+#include "core/crash/CrashReport.h"
+#include "core/crash/GuardedCall.h"
+#include "core/engine/ThisMainLoop.h"
+#include "core/engine/ThisMainWindow.h"
+#include "core/log/Log.h"
+#include "core/paths/AppPaths.h"
+#include "core/time/TimeManager.h"
+#include "game/DialogDataManager.h"
+#include "game/GameSetup.h"
+#include "game/QuestDataManager.h"
+#include "game/QuestLogic.h"
+#include "game/SceneActionDataManager.h"
+#include "game/WaypointDataManager.h"
+#include "input/InputManager.h"
+#include "pathfind/PathGridDataManager.h"
+#include "physics/PhysicsSystem.h"
+#include "platform/os/CrashSignals.h"
+#include "platform/os/MessageBox.h"
+#include "render/RenderCore.h"
+#include "render/RenderDevice.h"
+#include "scene/LightSetLibrary.h"
+#include "scene/SkyDataManager.h"
+
+#include <cstring>
+
+namespace qm {
+namespace {
+
+constexpr float kDefaultSceneRenderSettings[EngineCore::kSceneRenderSettingCount] = {
+    0.5f, 6.0f, 50.0f, 0.5f, 0.4f, 1.0f, 0.9f, 1000.0f, 3000.0f, 1.0f, 1.0f, 1.0f,
+};
+
+EngineCore g_engine;
+
+} // namespace
+
+EngineCore& EngineCore::instance()
+{
+    return g_engine;
+}
+
+// Builds every member; no file, window or device work happens here.
+EngineCore::EngineCore()
+    : startArguments(std::make_unique<StartArguments>()),
+      commandLine(std::make_unique<CommandLine>()),
+      paths(std::make_unique<AppPaths>()),
+      log(std::make_unique<Log>()),
+      mainLoop(std::make_unique<ThisMainLoop>(*this)),
+      mainWindow(std::make_unique<ThisMainWindow>()),
+      gameSetup(std::make_unique<std::array<GameSetup, 2>>()),
+      time(std::make_unique<TimeManager>()),
+      skyData(std::make_unique<SkyDataManager>()),
+      lightSets(std::make_unique<LightSetLibrary>()),
+      sceneActions(std::make_unique<SceneActionDataManager>()),
+      waypoints(std::make_unique<WaypointDataManager>()),
+      questData(std::make_unique<QuestDataManager>()),
+      questLogic(std::make_unique<QuestLogic>()),
+      dialogData(std::make_unique<DialogDataManager>()),
+      input(std::make_unique<InputManager>()),
+      renderDevice(std::make_unique<RenderDevice>()),
+      renderCore(std::make_unique<RenderCore>()),
+      animation(std::make_unique<AnimationManagers>()),
+      physics(std::make_unique<PhysicsSystem>()),
+      pathGrids(std::make_unique<PathGridDataManager>()),
+      config(std::make_unique<IniFile>())
+{
+    config->savePending = true;
+    std::memcpy(sceneRenderSettings, kDefaultSceneRenderSettings, sizeof sceneRenderSettings);
+    std::strncpy(autoCameraName, "auto", sizeof autoCameraName - 1);
+    mainWindow->setVideoMode(&renderDevice->selectedMode());
+    mainWindow->setCloseHandler([this] {
+        mainLoop->postQuit();
+        runState = 1;
+        mainLoop->stopThread();
+    });
+    renderDevice->setQuitRequest([this] { mainLoop->postQuit(); });
+}
+
+int EngineCore::start(const StartArguments& arguments)
+{
+    if (!singleInstance_.acquire(kInstanceName)) {
+        os::showErrorMessage("Error", "Other application instance already run");
+        return 1;
+    }
+    *startArguments = arguments;
+    installLog();
+    if (!initSystemGuarded()) {
+        Log::error("Can't initialize system resources");
+        switchGameStateGuarded(GAME_EXIT_ERROR);
+        return 1;
+    }
+    if (!initEngineGuarded()) {
+        Log::error("Can't initialize engine resources");
+        switchGameStateGuarded(GAME_EXIT_ERROR);
+        return 2;
+    }
+    Log::systemInfo("Play game");
+    switchGameStateGuarded(GAME_LOOP);
+    return 0;
+}
+
+// The log writes to the path table's log file; the crash report names the executable.
+void EngineCore::installLog()
+{
+    Log::setCurrent(log.get());
+    AppPaths* table = paths.get();
+    log->setPathSource([table] { return std::string(table->get(AppPaths::kLogFile)); });
+    CrashReport::setExecutablePath([table] { return std::string(table->get(AppPaths::kExecutablePath)); });
+}
+
+bool EngineCore::initSystemGuarded()
+{
+    return guardedCall("Exception at game system initialize", [this] { return initSystem(); }, false);
+}
+
+bool EngineCore::initEngineGuarded()
+{
+    return guardedCall("Exception at game initialize", [this] { return initEngine(); }, false);
+}
+
+bool EngineCore::switchGameStateGuarded(int32_t state)
+{
+    return guardedCall("Exception at game state processing", [this, state] { return switchGameState(state); }, false);
+}
+
+void EngineCore::releaseGuarded()
+{
+    guardedRun("Exception at game release", [this] { release(); });
+}
+
+bool EngineCore::switchGameState(int32_t state)
+{
+    if (gameState != GAME_EXIT_ERROR)
+        gameState = state;
+    switch (state) {
+    case GAME_LOOP:
+        Log::systemInfo("Enter game loop mode");
+        if (runGameStart()) {
+            mainLoop->run(*this);
+        } else {
+            Log::error("Scene initialization SCRIPT crashed.");
+            log->flush(true);
+            switchGameStateGuarded(GAME_EXIT_ERROR);
+        }
+        Log::systemInfo("Exit from game");
+        switchGameStateGuarded(GAME_EXIT);
+        return gameState < GAME_EXIT;
+    case GAME_EXIT:
+    case GAME_EXIT_ERROR:
+        Log::systemInfo("Releasing game loop...");
+        releaseGuarded();
+        return false;
+    default:
+        Log::error("Game state %i NOT implemented", state);
+        return gameState < GAME_EXIT;
+    }
+}
+
+void EngineCore::setPaused(bool on)
+{
+    Log::scriptInfo("Pause [%s]", on ? "ON" : "OFF");
+    if (((engineFlags & ENGINE_PAUSED) != 0) == on)
+        return;
+    engineFlags ^= ENGINE_PAUSED;
+    time->game().paused = on ? 1 : 0;
+}
+
+void EngineCore::quitFromScript()
+{
+    Log::systemInfo("Called exit from script");
+    runState = 2;
+    mainLoop->stopThread();
+    Log::systemInfo("Exit");
+}
+
+bool EngineCore::crashReported() const
+{
+    return os::crashTaken();
+}
+
+} // namespace qm

@@ -1,0 +1,130 @@
+#pragma once
+
+#include "core/engine/CommandLine.h"
+#include "core/engine/GameState.h"
+#include "platform/os/SingleInstance.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace qm {
+
+class AnimationManagers;
+class AppPaths;
+class DataStream;
+class DialogDataManager;
+class GameSetup;
+class IniFile;
+class InputManager;
+class LightSetLibrary;
+class Log;
+class PathGridDataManager;
+class PhysicsSystem;
+class QuestDataManager;
+class QuestLogic;
+class RenderCore;
+class RenderDevice;
+class SceneActionDataManager;
+class SkyDataManager;
+class ThisMainLoop;
+class ThisMainWindow;
+class TimeManager;
+class WaypointDataManager;
+struct FrameTimeStep;
+
+// The one application object: owner of every long-lived manager, holder of the
+// engine flags, run state, game state and camera mode. Main thread only.
+class EngineCore {
+public:
+    static constexpr const char* kInstanceName = "qm1 game instance";
+    static constexpr int kSceneRenderSettingCount = 12;
+
+    // The program's object, built before main runs and destroyed at exit.
+    static EngineCore& instance();
+
+    EngineCore();
+    ~EngineCore();
+    EngineCore(const EngineCore&) = delete;
+    EngineCore& operator=(const EngineCore&) = delete;
+
+    // The entry point's body: 0 after a normal run, 1 when another instance runs or
+    // the system failed to start, 2 when the engine failed to start.
+    int start(const StartArguments& arguments);
+
+    bool initSystem();
+    bool initEngine();
+    bool initSystemGuarded();
+    bool initEngineGuarded();
+
+    // Settings read at start, from game.ini only.
+    void readSettings();
+    void readLanguage();
+    void readDebugFlags();
+    void applyWindowTitle();
+
+    // Game states, pause and release.
+    bool switchGameState(int32_t state);
+    bool switchGameStateGuarded(int32_t state);
+    void setPaused(bool on);
+    void release();
+    void releaseGuarded();
+    // The scripts' quit call.
+    void quitFromScript();
+
+    // The engine state in save games: bytes, or a negative value.
+    int32_t writeState(DataStream& stream);
+    int32_t readState(DataStream& stream);
+
+    // Frame-step hooks.
+    void stepScenePhysics(const FrameTimeStep& step);
+    void dispatchScriptEvents();
+
+    bool crashReported() const;
+    const std::string& gameId() const { return gameId_; }
+
+    uint64_t debugFlags = 0;
+    uint32_t engineFlags = 0;
+    int32_t runState = -1;
+    int32_t gameState = GAME_NONE;
+    int32_t cameraMode = 0;
+    char autoCameraName[128] = {};
+    std::unique_ptr<StartArguments> startArguments;
+    std::unique_ptr<CommandLine> commandLine;
+    std::unique_ptr<AppPaths> paths;
+    std::unique_ptr<Log> log;
+    std::unique_ptr<ThisMainLoop> mainLoop;
+    std::unique_ptr<ThisMainWindow> mainWindow;
+    std::unique_ptr<std::array<GameSetup, 2>> gameSetup;
+    std::unique_ptr<TimeManager> time;
+    std::unique_ptr<SkyDataManager> skyData;
+    std::unique_ptr<LightSetLibrary> lightSets;
+    std::unique_ptr<SceneActionDataManager> sceneActions;
+    std::unique_ptr<WaypointDataManager> waypoints;
+    std::unique_ptr<QuestDataManager> questData;
+    std::unique_ptr<QuestLogic> questLogic;
+    std::unique_ptr<DialogDataManager> dialogData;
+    std::unique_ptr<InputManager> input;
+    std::unique_ptr<RenderDevice> renderDevice;
+    std::unique_ptr<RenderCore> renderCore;
+    std::unique_ptr<AnimationManagers> animation;
+    std::unique_ptr<PhysicsSystem> physics;
+    std::unique_ptr<PathGridDataManager> pathGrids;
+    std::unique_ptr<IniFile> config;
+    float sceneRenderSettings[kSceneRenderSettingCount] = {};
+    bool releaseDone = false;
+
+private:
+    void installLog();
+    bool runGameStart();
+    void logBuildTime();
+    bool initDevices();
+    void releaseSubsystems();
+    void destroyMembers();
+
+    os::SingleInstance singleInstance_;
+    std::string gameId_ = "undefined";
+};
+
+} // namespace qm

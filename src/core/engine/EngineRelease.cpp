@@ -1,0 +1,95 @@
+// The release of every subsystem at the end of a run, and the destruction at exit.
+#include "core/engine/EngineCore.h"
+
+#include "animation/AnimationManagers.h"
+#include "core/config/IniFile.h"
+#include "core/engine/ThisMainLoop.h"
+#include "core/engine/ThisMainWindow.h"
+#include "core/log/Log.h"
+#include "core/paths/AppPaths.h"
+#include "core/time/TimeManager.h"
+#include "game/DialogDataManager.h"
+#include "game/GameSetup.h"
+#include "game/QuestDataManager.h"
+#include "game/QuestLogic.h"
+#include "game/SceneActionDataManager.h"
+#include "game/WaypointDataManager.h"
+#include "input/InputManager.h"
+#include "pathfind/PathGridDataManager.h"
+#include "physics/PhysicsSystem.h"
+#include "render/RenderCore.h"
+#include "render/RenderDevice.h"
+#include "scene/LightSetLibrary.h"
+#include "scene/SkyDataManager.h"
+
+namespace qm {
+
+// Runs once per run; a later call only returns.
+void EngineCore::release()
+{
+    if (releaseDone)
+        return;
+    releaseDone = true;
+    Log::systemInfo("Release resources...");
+    releaseSubsystems();
+    mainLoop->releaseDevice();
+    mainWindow->destroyWindow();
+    Log::systemInfo("Exit from game.");
+    log->flush(true);
+    log->close();
+}
+
+void EngineCore::releaseSubsystems()
+{
+    questLogic->clearState();
+    questLogic->releaseStacks();
+    sceneActions->release();
+    waypoints->release();
+    animation->release();
+    renderCore->deallocate();
+    renderCore->shutdown();
+    lightSets->release();
+    skyData->release();
+    physics->releaseModels();
+    physics->releaseSdk();
+    input->shutdown();
+    questData->release();
+    dialogData->release();
+}
+
+EngineCore::~EngineCore()
+{
+    destroyMembers();
+}
+
+// The members in the order of their destruction. The log takes its last records
+// before the path table it asks for its file goes.
+void EngineCore::destroyMembers()
+{
+    log->flush(true);
+    log->setPathSource({});
+    waypoints.reset();
+    sceneActions.reset();
+    lightSets.reset();
+    time.reset();
+    pathGrids.reset();
+    config.reset();
+    renderCore.reset();
+    animation.reset();
+    renderDevice.reset();
+    skyData.reset();
+    dialogData.reset();
+    questData.reset();
+    questLogic.reset();
+    input.reset();
+    gameSetup.reset();
+    commandLine.reset();
+    physics.reset();
+    startArguments.reset();
+    paths.reset();
+    log.reset();
+    mainLoop.reset();
+    mainWindow.reset();
+}
+
+} // namespace qm

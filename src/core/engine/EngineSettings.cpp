@@ -1,0 +1,81 @@
+// The settings the engine object reads at start (from game.ini only) and the title.
+#include "core/engine/EngineCore.h"
+
+#include "animation/AnimationSettings.h"
+#include "audio/MovieSettings.h"
+#include "camera/CameraSettings.h"
+#include "control/CharacterSettings.h"
+#include "core/config/IniFile.h"
+#include "core/engine/DebugSwitches.h"
+#include "core/engine/SimulationRate.h"
+#include "core/log/Log.h"
+#include "core/paths/AppPaths.h"
+#include "model/ModelSettings.h"
+#include "platform/os/Registry.h"
+#include "render/RenderSettings.h"
+#include "scene/SceneSettings.h"
+#include "ui/StillFrameSettings.h"
+
+#include <string>
+
+namespace qm {
+
+void EngineCore::readSettings()
+{
+    IniFile& c = *config;
+    c.read(paths->get(AppPaths::kGameIni), true);
+    readLanguage();
+    readDebugFlags();
+    readMinSimulationFps(c);
+    readCompanionSettings(c);
+    readCharacterSettings(c);
+    readFixedPipelineDiffuseMultiplier(c);
+    readGridSettings(c);
+    readRenderSettings(c);
+    readDebugModelName(c);
+    readDebugLightName(c);
+    readDebugAnimationSettings(c);
+    readDebugParticleName(c);
+    readDebugSpriteName(c);
+    readStillFrameDebugSettings(c);
+    readMovieSettings(c);
+    readCameraSettings(c);
+    readClipSettings(c);
+    readStillFrameHelperSettings(c);
+}
+
+void EngineCore::readLanguage()
+{
+    IniCategory& game = config->category("game");
+    const IniVariable& registryKey = game.variable("reglang");
+    if (registryKey.hasValue()) {
+        os::RegistryKey key;
+        std::string language;
+        if (key.open(os::RegistryKey::LocalMachine, registryKey.value()) && key.readString("lang", language)) {
+            paths->setSlotFormatted(AppPaths::kLanguage, "%s", language.c_str());
+            Log::systemInfo("Detected language selection from registry [%s]", language.c_str());
+        }
+        key.close();
+    }
+    const IniVariable& debugLanguage = game.variable("debug_lang");
+    if (debugLanguage.hasValue()) {
+        paths->setSlotFormatted(AppPaths::kDebugLanguage, "%s", debugLanguage.value().c_str());
+        Log::systemInfo("Detected debug language selection in configuration file [%s]", debugLanguage.value().c_str());
+    }
+    const IniVariable& language = game.variable("lang");
+    if (language.hasValue()) {
+        paths->setSlotFormatted(AppPaths::kLanguage, "%s", language.value().c_str());
+        Log::systemInfo("Detected language selection in configuration file [%s]", language.value().c_str());
+    }
+    const IniVariable& id = game.variable("id");
+    gameId_ = id.hasValue() ? id.value() : "undefined";
+}
+
+void EngineCore::readDebugFlags()
+{
+    debugFlags = readDebugSwitches(*config);
+}
+
+void EngineCore::applyWindowTitle() {}
+
+} // namespace qm

@@ -1,0 +1,100 @@
+// The two start-up phases of the engine object.
+#include "core/engine/EngineCore.h"
+
+#include "animation/AnimationManagers.h"
+#include "core/config/IniFile.h"
+#include "core/engine/DebugSwitches.h"
+#include "core/engine/ThisMainWindow.h"
+#include "core/log/Log.h"
+#include "core/paths/AppPaths.h"
+#include "game/DialogDataManager.h"
+#include "game/GameSetup.h"
+#include "game/QuestDataManager.h"
+#include "input/InputManager.h"
+#include "physics/PhysicsSystem.h"
+#include "platform/os/BuildInfo.h"
+#include "render/RenderCore.h"
+#include "render/RenderDevice.h"
+#include "scene/LightSetLibrary.h"
+#include "scene/SkyDataManager.h"
+
+#include <string>
+
+namespace qm {
+
+bool EngineCore::initSystem()
+{
+    commandLine->launchMode = paths->setup();
+    if (commandLine->launchMode != CommandLine::kPlayGame) {
+        Log::error("Invalid command line arguments");
+        releaseGuarded();
+        return false;
+    }
+    logBuildTime();
+    readSettings();
+    log->setEnabled(true);
+    if (!renderDevice->connect())
+        return false;
+    (*gameSetup)[0].init(*config, paths->get(AppPaths::kSetupIni));
+    mainWindow->fullScreen = !renderDevice->selectedMode().windowed;
+    if (!mainWindow->create())
+        return false;
+    if (!mainWindow->applyCaption(startArguments->instance, nullptr, renderDevice->selectedMode().windowed))
+        return Log::error(" Can't open application window");
+    return initDevices();
+}
+
+void EngineCore::logBuildTime()
+{
+    const auto built = os::buildTime();
+    if (!built) {
+        Log::error("GAME VERSION UNDEFINED");
+        return;
+    }
+    std::string text = os::ctimeText(*built);
+    if (!text.empty() && text.back() == '\n')
+        text.pop_back();
+    Log::systemInfo("--------------------------------------------");
+    Log::systemInfo("Build from: [%s]", text.c_str());
+    Log::systemInfo("--------------------------------------------");
+}
+
+bool EngineCore::initDevices()
+{
+    if (!renderDevice->createDevice())
+        return Log::error("Can't initialize video device");
+    if (!renderCore->initForDevice())
+        return Log::error("Can't initialize render device");
+    if (!renderCore->initResources())
+        return Log::error("render engine initialization failed");
+    if (!renderCore->allocateRenderObjects())
+        return Log::error("Fail to allocate render engine specifications data");
+    renderCore->showSplash();
+    return true;
+}
+
+bool EngineCore::initEngine()
+{
+    if (!lightSets->initialize())
+        return Log::error("Can't initialize light settings data");
+    if (!skyData->initialize())
+        return Log::error("Can't initialize sky settings data");
+    if (debugFlags & DEBUG_RESOURCE_LOG)
+        Log::systemInfo("Search for input devices");
+    if (!input->init())
+        return Log::error("Input devices not found");
+    Log::systemInfo("Input devices initialized");
+    if (!physics->surfaces().initialize())
+        return Log::error("Physics engine NOT initialized");
+    if (!animation->readTrackerSettings())
+        return Log::error("Animation core NOT initialized");
+    if (!questData->initialize())
+        return Log::error("Can't initialize quests engine");
+    if (!dialogData->initialize())
+        return Log::error("Can't initialize dialogs engine");
+    Log::systemInfo("Engine initialization done");
+    log->flush(true);
+    return true;
+}
+
+} // namespace qm

@@ -1,0 +1,69 @@
+#include "core/engine/ThisMainLoop.h"
+
+#include "core/config/IniFile.h"
+#include "core/engine/EngineCore.h"
+#include "core/engine/SimulationRate.h"
+#include "core/paths/AppPaths.h"
+#include "core/time/FrameTimeStep.h"
+#include "core/time/TimeManager.h"
+#include "game/QuestLogic.h"
+#include "input/InputManager.h"
+#include "render/RenderCore.h"
+#include "render/RenderDevice.h"
+#include "ui/GuiSystem.h"
+
+namespace qm {
+
+void ThisMainLoop::frame()
+{
+    EngineCore& e = engine_;
+    updateConfiguration();
+    e.time->update();
+    FrameTimeStep step;
+    step.capture(*e.time, -1.0);
+    e.input->update(step);
+    GuiSystem::tick(step, e.renderCore->gui());
+    FrameTimeStep subStep = step;
+    fixedSubSteps(subStep);
+    e.renderCore->updateFrame(step);
+    if (e.renderDevice->hasDevice()) {
+        e.renderCore->setPostProcessingState(e.renderDevice->postProcessing() ? 1 : 0);
+        e.renderCore->renderFrame();
+    }
+    e.renderDevice->endSceneAndPresent();
+    e.questLogic->runStack();
+}
+
+// setup.ini is written when asked for, then read back when asked for.
+void ThisMainLoop::updateConfiguration()
+{
+    IniFile& config = *engine_.config;
+    const char* setupIni = engine_.paths->get(AppPaths::kSetupIni);
+    if (config.savePending) {
+        config.savePending = false;
+        config.write(setupIni);
+    }
+    if (config.reloadPending) {
+        config.reloadPending = false;
+        config.read(setupIni, false);
+    }
+}
+
+void ThisMainLoop::fixedSubSteps(FrameTimeStep& step)
+{
+    step.splitSubSteps(simulationStepLimit(minSimulationFps()), 1.0);
+    do {
+        engine_.stepScenePhysics(step);
+    } while (step.nextSubStep());
+}
+
+void ThisMainLoop::releaseDevice()
+{
+    RenderDevice& device = *engine_.renderDevice;
+    if (!device.hasDevice())
+        return;
+    engine_.renderCore->deallocate();
+    device.releaseDevice();
+}
+
+} // namespace qm

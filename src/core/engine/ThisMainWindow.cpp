@@ -1,0 +1,73 @@
+#include "core/engine/ThisMainWindow.h"
+
+#include "core/log/Log.h"
+#include "ui/UnicodeInputBox.h"
+
+namespace qm {
+
+bool ThisMainWindow::pumpMessage()
+{
+    os::WindowEvent event;
+    if (!window_.pollEvent(event))
+        return false;
+    handleEvent(event);
+    return true;
+}
+
+void ThisMainWindow::handleEvent(const os::WindowEvent& event)
+{
+    switch (event.type) {
+    case os::WindowEventType::Activate:
+        active = true;
+        break;
+    case os::WindowEventType::Deactivate:
+        active = false;
+        break;
+    case os::WindowEventType::Close:
+        onClose();
+        break;
+    case os::WindowEventType::DisplayChange:
+        if (!fullScreen)
+            fitToWorkArea();
+        break;
+    case os::WindowEventType::Text:
+        translateKeyToCharacters(event.text);
+        break;
+    case os::WindowEventType::Other:
+        break;
+    }
+}
+
+void ThisMainWindow::onClose()
+{
+    window_.destroy();
+    if (closeHandler_)
+        closeHandler_();
+    Log::systemInfo("Exit");
+}
+
+bool ThisMainWindow::translateKeyToCharacters(std::u16string_view units)
+{
+    bool taken = false;
+    for (const char16_t unit : units)
+        taken = UnicodeInputBox::onChar(unit) || taken;
+    return taken;
+}
+
+} // namespace qm
+
+namespace qm {
+
+bool ThisMainWindow::applyCaption(void* instanceHandle, ScriptLocales*, bool windowedMode)
+{
+    std::u16string title = u"Quenmire";
+    std::u16string exitText = u"Exit";
+    instance = instanceHandle;
+    fullScreen = !windowedMode;
+    window_.setCaption(title);
+    caption = title;
+    setCloseText(exitText);
+    return true;
+}
+
+} // namespace qm

@@ -1,0 +1,7 @@
+#include "render/RenderSettings.h"
+
+namespace qm {
+
+void readRenderSettings(IniFile&) {}
+
+} // namespace qm
