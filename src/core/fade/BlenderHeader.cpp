@@ -82,10 +82,12 @@ void BlenderHeader::update(double frameTime)
     applyFadeOut();
 }
 
-// This frame's value is still computed when the envelope deactivates.
+// This frame's value is still computed when the envelope deactivates. A frame that lands
+// exactly on the fade's end deactivates too: left active, its value (0 when fading out to
+// a low of 0) would make the next frame jump back to the level before the fade.
 void BlenderHeader::applyFadeOut()
 {
-    if (elapsed > end + 1.0 / fadeOut.rate) {
+    if (elapsed >= end + 1.0 / fadeOut.rate) {
         active = false;
     }
     value = 1.0f - fadeOut.levelAt(elapsed - end);
