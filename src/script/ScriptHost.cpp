@@ -1,0 +1,196 @@
+#include "script/ScriptHost.h"
+
+#include "core/log/Log.h"
+#include "script/ScriptDataSource.h"
+#include "script/ScriptErrorHandler.h"
+#include "script/ScriptHostFunctions.h"
+#include "script/ScriptVariableDatabases.h"
+#include "script/TimerCoreAPI.h"
+#include "script/bindings/TimerBinding.h"
+#include "script/bindings/VariableBinding.h"
+
+#include <luabind/detail/pcall.hpp>
+#include <luabind/error.hpp>
+#include <lua.hpp>
+
+namespace qm {
+namespace {
+
+// Restores the Lua stack to its height at construction.
+class StackGuard {
+public:
+    explicit StackGuard(lua_State* state) : state_(state), top_(lua_gettop(state)) {}
+    ~StackGuard() { lua_settop(state_, top_); }
+
+private:
+    lua_State* state_;
+    int top_;
+};
+
+const char* errorText(lua_State* state)
+{
+    const char* text = lua_tostring(state, -1);
+    return text ? text : "";
+}
+
+} // namespace
+
+ScriptHost::ScriptHost() : queue_(*this) {}
+
+ScriptHost::~ScriptHost() = default;
+
+void ScriptHost::attachVariables(ScriptVariableDatabases& databases)
+{
+    ScriptVariableDatabases* trees = &databases;
+    registrations_.set(ScriptRegistrations::kGlobalsRoot,
+                       [trees](lua_State* L) { registerVariableRoot(L, "globals", trees->globals.root()); });
+    registrations_.set(ScriptRegistrations::kLocalesRoot,
+                       [trees](lua_State* L) { registerVariableRoot(L, "locales", trees->locales.root()); });
+}
+
+void ScriptHost::attachTimers(TimerCoreAPI& timers)
+{
+    registrations_.set(ScriptRegistrations::kTimers, [&timers](lua_State* L) { registerTimerClasses(L, timers); });
+}
+
+bool ScriptHost::initialize(ScriptDataSource& data)
+{
+    if (!queue_.openState())
+        return Log::error("Cannot open LUA context. Script engine can't initialized.");
+    lua_State* L = queue_.state();
+    luaL_openlibs(L);
+    registerHostFunctions(L, *this);
+    luabind::set_pcall_callback(&onLuaPCallFailed);
+    registrations_.registerAll(L);
+    queue_.collectSources(data);
+    if (queue_.sourcesBound()) {
+        Log::error("Lua sources already connected. Use refresh to re-load Lua source run-time");
+        return Log::error("Cannot find script sources");
+    }
+    if (!queue_.loadSources(data))
+        return false;
+    luabind::set_pcall_callback(&scriptErrorHandler);
+    if (debugFlags_ & kDebugScriptCallLog)
+        Log::scriptInfo("Script initialized. Run 'system_reset'");
+    run("system_script_precompilation");
+    if (!run("system_reset"))
+        return Log::error("Can't execute script system reset: system_reset() is invalid");
+    return true;
+}
+
+bool ScriptHost::functionExists(const char* name)
+{
+    if (!name)
+        return Log::error("Can't call NULL Lua function");
+    lua_State* L = queue_.state();
+    bool defined = false;
+    if (L) {
+        lua_getglobal(L, name);
+        defined = lua_isfunction(L, -1) && !lua_iscfunction(L, -1);
+        lua_pop(L, 1);
+    }
+    if (!defined)
+        Log::error("Can't call undefined script function [%s]", name);
+    return defined;
+}
+
+// A script error answers false: callers such as the game start treat false as a failed call.
+bool ScriptHost::run(const char* name)
+{
+    if (scriptsDisabled())
+        return true;
+    if (!functionExists(name))
+        return false;
+    lua_State* L = queue_.state();
+    StackGuard guard(L);
+    try {
+        lua_getglobal(L, name);
+        if (luabind::detail::pcall(L, 0, 0) != 0) {
+            Log::scriptError("Lua [run %s()] Exception: %s", name, errorText(L));
+            return false;
+        }
+    } catch (...) {
+        Log::scriptError("Lua [run %s()] Exception", name);
+        return false;
+    }
+    return true;
+}
+
+bool ScriptHost::testFunction(const char* name)
+{
+    if (scriptsDisabled())
+        return true;
+    if (!functionExists(name))
+        return false;
+    lua_State* L = queue_.state();
+    StackGuard guard(L);
+    try {
+        lua_getglobal(L, name);
+        if (lua_pcall(L, 0, 1, 0) != 0) {
+            Log::scriptError("Lua [test %s()]Exception: %s", name, errorText(L));
+            return false;
+        }
+        return lua_toboolean(L, -1) != 0;
+    } catch (...) {
+        Log::scriptError("Exception: Lua [test %s()]", name);
+        return false;
+    }
+}
+
+bool ScriptHost::callEvent(const char* name, const ScriptObjectRef& object)
+{
+    if (scriptsDisabled())
+        return true;
+    if (!functionExists(name))
+        return false;
+    lua_State* L = queue_.state();
+    StackGuard guard(L);
+    try {
+        lua_getglobal(L, name);
+        if (object)
+            object.push(L, object.object);
+        else
+            lua_pushnil(L);
+        if (lua_pcall(L, 1, 1, 0) != 0) {
+            Log::scriptError("Lua [event %s()] Exception: %s", name, errorText(L));
+            return false;
+        }
+        return lua_toboolean(L, -1) != 0;
+    } catch (...) {
+        Log::scriptError("Lua [event %s()] Exception", name);
+        return false;
+    }
+}
+
+bool ScriptHost::callNow(std::string_view label, const ScriptStringArgs& record)
+{
+    std::string text(label.substr(0, ScriptSource::kNameLimit));
+    return queue_.runCall(text.c_str(), record);
+}
+
+void ScriptHost::traceCall() const
+{
+    const ScriptEventQueue::CallPosition& at = queue_.callPosition();
+    Log::scriptInfo("------------------%s---------------------------------------------------------------------------------\n%s %s() at %i: %s",
+                    "", at.source.c_str(), at.function.c_str(), at.line, at.text.c_str());
+}
+
+bool ScriptHost::postEvent(std::string_view label, const ScriptStringArgs& record)
+{
+    ScriptStringArgs labelled = record;
+    labelled.setLabel(label);
+    queue_.push(std::move(labelled));
+    return true;
+}
+
+bool ScriptHost::postCall(const char* name)
+{
+    if (name && *name) {
+        ScriptStringArgs record;
+        record.add(name);
+        queue_.push(record);
+    }
+    return true;
+}
+
+} // namespace qm
