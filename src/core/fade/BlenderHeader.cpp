@@ -5,18 +5,33 @@
 
 namespace qm {
 
+namespace {
+
+// Logs the refusal of a negative time or fade length.
+bool timesValid(double time, double seconds, const char* timeMessage, const char* lengthMessage)
+{
+    if (time < 0.0)
+        return Log::error("%s", timeMessage);
+    if (seconds < 0.0)
+        return Log::error("%s", lengthMessage);
+    return true;
+}
+
+} // namespace
+
+void BlenderHeader::takeZeroCoefficientAsOne()
+{
+    if (coefficient == 0.0f)
+        coefficient = 1.0f;
+}
+
 bool BlenderHeader::beginFadeIn(double startTime, double seconds)
 {
     start = startTime;
-    if (startTime < 0.0) {
-        return Log::error("BlenderHeader: start must be more than 0");
-    }
-    if (seconds < 0.0) {
-        return Log::error("BlenderHeader: start blend must be positive or zero");
-    }
-    if (coefficient == 0.0f) {
-        coefficient = 1.0f;
-    }
+    if (!timesValid(startTime, seconds, "BlenderHeader: start must be more than 0",
+                    "BlenderHeader: start blend must be positive or zero"))
+        return false;
+    takeZeroCoefficientAsOne();
     const float current = active ? value : low;
     if (!fadeIn.set(coefficient, current, high, seconds)) {
         return false;
@@ -30,15 +45,10 @@ bool BlenderHeader::beginFadeIn(double startTime, double seconds)
 bool BlenderHeader::beginFadeOut(double endTime, double seconds)
 {
     end = endTime + (active ? elapsed : 0.0);
-    if (end < 0.0) {
-        return Log::error("BlenderHeader: end must be more than 0");
-    }
-    if (seconds < 0.0) {
-        return Log::error("BlenderHeader: end blend must be positive or zero");
-    }
-    if (coefficient == 0.0f) {
-        coefficient = 1.0f;
-    }
+    if (!timesValid(end, seconds, "BlenderHeader: end must be more than 0",
+                    "BlenderHeader: end blend must be positive or zero"))
+        return false;
+    takeZeroCoefficientAsOne();
     const float current = active ? value : high;
     if (!fadeOut.set(coefficient, 1.0f - current, 1.0f - low, seconds)) {
         return false;
@@ -82,10 +92,12 @@ void BlenderHeader::update(double frameTime)
     applyFadeOut();
 }
 
-// This frame's value is still computed when the envelope deactivates.
+// This frame's value is still computed when the envelope deactivates. A frame that lands
+// exactly on the fade's end deactivates too: left active, its value (0 when fading out to
+// a low of 0) would make the next frame jump back to the level before the fade.
 void BlenderHeader::applyFadeOut()
 {
-    if (elapsed > end + 1.0 / fadeOut.rate) {
+    if (elapsed >= end + 1.0 / fadeOut.rate) {
         active = false;
     }
     value = 1.0f - fadeOut.levelAt(elapsed - end);

@@ -43,6 +43,7 @@ struct BlenderHeader {
     int32_t read(DataStream& stream);
 
 private:
+    void takeZeroCoefficientAsOne();
     void applyFadeOut();
 };
 

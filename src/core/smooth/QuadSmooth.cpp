@@ -2,7 +2,7 @@
 
 #include "core/log/Log.h"
 #include "core/math/MathStream.h"
-#include "core/smooth/StageFollow.h"
+#include "core/smooth/SmootherStages.h"
 
 #include <algorithm>
 
@@ -25,10 +25,7 @@ QuadSmooth::~QuadSmooth()
 
 void QuadSmooth::setStageTimes(int n, float first, float step)
 {
-    stages.resize(size_t(std::max(n, 0)));
-    for (size_t i = 0; i < stages.size(); ++i) {
-        stages[i].timeConstant = first + float(i) * step;
-    }
+    setStageTimeConstants(stages, n, first, step);
 }
 
 void QuadSmooth::initStages(int n, const float* timeConstants)
@@ -93,8 +90,7 @@ void QuadSmooth::update(double now)
 
 void QuadSmooth::release()
 {
-    stages.clear();
-    stages.shrink_to_fit();
+    releaseStages(stages);
 }
 
 int32_t QuadSmooth::write(DataStream& stream) const

@@ -2,7 +2,7 @@
 
 #include "core/log/Log.h"
 #include "core/math/MathStream.h"
-#include "core/smooth/StageFollow.h"
+#include "core/smooth/SmootherStages.h"
 
 #include <algorithm>
 
@@ -24,10 +24,7 @@ VectorSmoother::~VectorSmoother()
 
 void VectorSmoother::setStageTimes(int n, float first, float step)
 {
-    stages.resize(size_t(std::max(n, 0)));
-    for (size_t i = 0; i < stages.size(); ++i) {
-        stages[i].timeConstant = first + float(i) * step;
-    }
+    setStageTimeConstants(stages, n, first, step);
 }
 
 void VectorSmoother::setTarget(const Vector3& v, double now)
@@ -75,8 +72,7 @@ void VectorSmoother::update(double now)
 
 void VectorSmoother::release()
 {
-    stages.clear();
-    stages.shrink_to_fit();
+    releaseStages(stages);
 }
 
 int32_t VectorSmoother::write(DataStream& stream) const

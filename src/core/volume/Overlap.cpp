@@ -50,10 +50,18 @@ constexpr float kParallel = 0.999999f;
 struct BoxPair {
     float r[3][3];    // Ai . Bj
     float absR[3][3]; // |Ai . Bj|
-    float t[3];       // (cB - cA) in A's axes
+    float t[3];       // (cB - cA) . Ai
+    float tb[3];      // (cB - cA) . Bj
     float ea[3];
     float eb[3];
 };
+
+void copyTo(float (&out)[3], const Vector3& v)
+{
+    out[0] = v.x;
+    out[1] = v.y;
+    out[2] = v.z;
+}
 
 BoxPair makePair(const OrientedBox& a, const OrientedBox& b)
 {
@@ -65,9 +73,10 @@ BoxPair makePair(const OrientedBox& a, const OrientedBox& b)
             p.absR[i][j] = std::fabs(p.r[i][j]);
         }
         p.t[i] = dot(offset, a.axes[i]);
+        p.tb[i] = dot(offset, b.axes[i]);
     }
-    p.ea[0] = a.halfExtents.x, p.ea[1] = a.halfExtents.y, p.ea[2] = a.halfExtents.z;
-    p.eb[0] = b.halfExtents.x, p.eb[1] = b.halfExtents.y, p.eb[2] = b.halfExtents.z;
+    copyTo(p.ea, a.halfExtents);
+    copyTo(p.eb, b.halfExtents);
     return p;
 }
 
@@ -81,8 +90,7 @@ bool separatedOnFaceAxes(const BoxPair& p)
     }
     for (int j = 0; j < 3; ++j) {
         const float ra = p.ea[0] * p.absR[0][j] + p.ea[1] * p.absR[1][j] + p.ea[2] * p.absR[2][j];
-        const float tb = p.t[0] * p.r[0][j] + p.t[1] * p.r[1][j] + p.t[2] * p.r[2][j];
-        if (std::fabs(tb) > ra + p.eb[j]) {
+        if (std::fabs(p.tb[j]) > ra + p.eb[j]) {
             return true;
         }
     }

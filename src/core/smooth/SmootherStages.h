@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace qm {
 
@@ -20,6 +21,22 @@ inline double followFactor(double leaderTime, double followerTime, float timeCon
 inline double followTime(double leaderTime, double followerTime, double factor)
 {
     return followerTime * (1.0 - factor) + leaderTime * factor;
+}
+
+// n stages (new ones zero-filled, existing ones kept), stage i's time constant first + i*step.
+template <typename Stage>
+void setStageTimeConstants(std::vector<Stage>& stages, int n, float first, float step)
+{
+    stages.resize(size_t(std::max(n, 0)));
+    for (size_t i = 0; i < stages.size(); ++i)
+        stages[i].timeConstant = first + float(i) * step;
+}
+
+template <typename Stage>
+void releaseStages(std::vector<Stage>& stages)
+{
+    stages.clear();
+    stages.shrink_to_fit();
 }
 
 } // namespace qm

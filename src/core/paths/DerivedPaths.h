@@ -1,0 +1,11 @@
+#pragma once
+
+#include <array>
+#include <string>
+
+namespace qm {
+
+// The text of derived path entry index (39 to 122) from the entries before it.
+std::string derivePathEntry(int index, const std::array<std::string, 123>& entries);
+
+} // namespace qm

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string>
+
+namespace qm::os {
+
+// The running program's full path as an engine path (from /proc/self/exe); empty
+// when it cannot be had.
+std::string executablePath();
+// The user's application-data folder as an engine path: $XDG_DATA_HOME when it is an
+// absolute path, else ~/.local/share. With create set, missing folders are made.
+// Empty when there is none (or it cannot be created).
+std::string applicationDataFolder(bool create);
+
+} // namespace qm::os
