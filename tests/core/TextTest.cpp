@@ -68,19 +68,6 @@ TEST(Text, HexEncodeAndDecode)
     EXPECT_EQ(out[0], 0x55);
 }
 
-TEST(Text, HexDigitTable)
-{
-    const auto& table = hexDigitTable();
-    for (int c = 0; c < 256; ++c) {
-        int expected = 0;
-        if (c >= '0' && c <= '9')
-            expected = c - '0';
-        else if (c >= 'A' && c <= 'F')
-            expected = c - 'A' + 10;
-        EXPECT_EQ(table[size_t(c)], expected) << c;
-    }
-}
-
 TEST(Text, FixedNamesAreCut)
 {
     char name[kNameSize];

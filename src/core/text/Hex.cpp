@@ -1,27 +1,13 @@
 #include "core/text/Hex.h"
 
+#include "core/util/HexDigits.h"
+
 namespace qm {
 namespace {
 
-constexpr std::array<uint8_t, 256> makeDigitTable()
-{
-    std::array<uint8_t, 256> table{};
-    for (int c = '0'; c <= '9'; ++c)
-        table[size_t(c)] = uint8_t(c - '0');
-    for (int c = 'A'; c <= 'F'; ++c)
-        table[size_t(c)] = uint8_t(c - 'A' + 10);
-    return table;
-}
-
-constexpr std::array<uint8_t, 256> kDigitTable = makeDigitTable();
 constexpr char kDigits[] = "0123456789ABCDEF";
 
 } // namespace
-
-const std::array<uint8_t, 256>& hexDigitTable()
-{
-    return kDigitTable;
-}
 
 std::string hexEncode(const void* bytes, size_t count)
 {
@@ -40,8 +26,8 @@ bool hexDecode(std::string_view text, size_t count, void* out)
         return false;
     auto* bytes = static_cast<uint8_t*>(out);
     for (size_t i = 0; i < count; ++i) {
-        const uint8_t high = kDigitTable[static_cast<unsigned char>(text[2 * i])];
-        const uint8_t low = kDigitTable[static_cast<unsigned char>(text[2 * i + 1])];
+        const uint8_t high = kHexDigitValues[static_cast<unsigned char>(text[2 * i])];
+        const uint8_t low = kHexDigitValues[static_cast<unsigned char>(text[2 * i + 1])];
         bytes[i] = uint8_t(high * 16 + low);
     }
     return true;

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -8,13 +7,11 @@
 
 namespace qm {
 
-// Value of each character as a hexadecimal digit: "0"-"9" and "A"-"F" only, every other
-// character (lower-case letters included) 0.
-const std::array<uint8_t, 256>& hexDigitTable();
-
 // Two upper-case digits per byte, high half first.
 std::string hexEncode(const void* bytes, size_t count);
-// False, with nothing written, unless the text has exactly 2 * count characters.
+// Each pair of characters gives a byte through kHexDigitValues (core/util/HexDigits.h),
+// so a character other than 0-9 and A-F counts as 0. False, with nothing written,
+// unless the text has exactly 2 * count characters.
 bool hexDecode(std::string_view text, size_t count, void* out);
 
 } // namespace qm
