@@ -1,9 +1,12 @@
 #include "core/engine/EngineCore.h"
 
 #include "animation/AnimationManagers.h"
+#include "audio/SoundSystem.h"
 #include "core/config/IniFile.h"
 #include "core/crash/CrashReport.h"
 #include "core/crash/GuardedCall.h"
+#include "core/engine/EngineLoadCreators.h"
+#include "core/engine/PackageScriptData.h"
 #include "core/engine/ThisMainLoop.h"
 #include "core/engine/ThisMainWindow.h"
 #include "core/log/Log.h"
@@ -13,17 +16,24 @@
 #include "game/GameSetup.h"
 #include "game/QuestDataManager.h"
 #include "game/QuestLogic.h"
+#include "game/SaveGame.h"
 #include "game/SceneActionDataManager.h"
 #include "game/WaypointDataManager.h"
 #include "input/InputManager.h"
+#include "objects/ObjectRepository.h"
 #include "pathfind/PathGridDataManager.h"
 #include "physics/PhysicsSystem.h"
 #include "platform/os/CrashSignals.h"
 #include "platform/os/MessageBox.h"
 #include "render/RenderCore.h"
 #include "render/RenderDevice.h"
+#include "resources/FilePackageDBData.h"
 #include "scene/LightSetLibrary.h"
+#include "scene/Scene.h"
 #include "scene/SkyDataManager.h"
+#include "script/ScriptHost.h"
+#include "script/ScriptVariableDatabases.h"
+#include "script/TimerCoreAPI.h"
 
 #include <cstring>
 
@@ -51,26 +61,48 @@ EngineCore::EngineCore()
       log(std::make_unique<Log>()),
       mainLoop(std::make_unique<ThisMainLoop>(*this)),
       mainWindow(std::make_unique<ThisMainWindow>()),
+      resourceDatabase(std::make_unique<FilePackageDBData>(*paths)),
+      objects(std::make_unique<ObjectRepository>()),
       gameSetup(std::make_unique<std::array<GameSetup, 2>>()),
+      session(std::make_unique<SaveGame>()),
       time(std::make_unique<TimeManager>()),
       skyData(std::make_unique<SkyDataManager>()),
       lightSets(std::make_unique<LightSetLibrary>()),
+      scriptHost(std::make_unique<ScriptHost>()),
+      scriptVariables(std::make_unique<ScriptVariableDatabases>()),
       sceneActions(std::make_unique<SceneActionDataManager>()),
       waypoints(std::make_unique<WaypointDataManager>()),
       questData(std::make_unique<QuestDataManager>()),
       questLogic(std::make_unique<QuestLogic>()),
       dialogData(std::make_unique<DialogDataManager>()),
       input(std::make_unique<InputManager>()),
+      sound(std::make_unique<SoundSystem>()),
       renderDevice(std::make_unique<RenderDevice>()),
       renderCore(std::make_unique<RenderCore>()),
       animation(std::make_unique<AnimationManagers>()),
       physics(std::make_unique<PhysicsSystem>()),
       pathGrids(std::make_unique<PathGridDataManager>()),
-      config(std::make_unique<IniFile>())
+      config(std::make_unique<IniFile>()),
+      scriptData_(std::make_unique<PackageScriptData>(*resourceDatabase)),
+      loadCreators_(std::make_unique<EngineLoadCreators>(*objects))
 {
+    timers = std::make_unique<TimerCoreAPI>(scriptHost.get());
     config->savePending = true;
     std::memcpy(sceneRenderSettings, kDefaultSceneRenderSettings, sizeof sceneRenderSettings);
     std::strncpy(autoCameraName, "auto", sizeof autoCameraName - 1);
+    connectMembers();
+}
+
+// What the members need of one another; nothing here touches a file or a device.
+void EngineCore::connectMembers()
+{
+    scriptHost->attachVariables(*scriptVariables);
+    scriptHost->attachTimers(*timers);
+    scriptHost->setSessionFlags(&session->flags);
+    timers->setSceneTimers([this]() -> TimerCore* {
+        Scene* scene = currentScene();
+        return scene ? &scene->timers() : nullptr;
+    });
     mainWindow->setVideoMode(&renderDevice->selectedMode());
     mainWindow->setCloseHandler([this] {
         mainLoop->postQuit();
@@ -87,7 +119,7 @@ int EngineCore::start(const StartArguments& arguments)
         return 1;
     }
     *startArguments = arguments;
-    installLog();
+    attachGlobals();
     if (!initSystemGuarded()) {
         Log::error("Can't initialize system resources");
         switchGameStateGuarded(GAME_EXIT_ERROR);
@@ -103,10 +135,12 @@ int EngineCore::start(const StartArguments& arguments)
     return 0;
 }
 
-// The log writes to the path table's log file; the crash report names the executable.
-void EngineCore::installLog()
+// The program-wide services reach this object's members: the log (writing to the path
+// table's log file), the object repository and the crash report's executable path.
+void EngineCore::attachGlobals()
 {
     Log::setCurrent(log.get());
+    ObjectRepository::setCurrent(objects.get());
     AppPaths* table = paths.get();
     log->setPathSource([table] { return std::string(table->get(AppPaths::kLogFile)); });
     CrashReport::setExecutablePath([table] { return std::string(table->get(AppPaths::kExecutablePath)); });
@@ -139,7 +173,7 @@ bool EngineCore::switchGameState(int32_t state)
     switch (state) {
     case GAME_LOOP:
         Log::systemInfo("Enter game loop mode");
-        if (runGameStart()) {
+        if (scriptHost->run("game_start")) {
             mainLoop->run(*this);
         } else {
             Log::error("Scene initialization SCRIPT crashed.");
@@ -175,6 +209,11 @@ void EngineCore::quitFromScript()
     runState = 2;
     mainLoop->stopThread();
     Log::systemInfo("Exit");
+}
+
+Scene* EngineCore::currentScene() const
+{
+    return session->currentScene();
 }
 
 bool EngineCore::crashReported() const

@@ -15,10 +15,13 @@ class AnimationManagers;
 class AppPaths;
 class DataStream;
 class DialogDataManager;
+class FilePackageDBData;
 class GameSetup;
 class IniFile;
 class InputManager;
 class LightSetLibrary;
+class ObjectRepository;
+class PackageScriptData;
 class Log;
 class PathGridDataManager;
 class PhysicsSystem;
@@ -26,12 +29,19 @@ class QuestDataManager;
 class QuestLogic;
 class RenderCore;
 class RenderDevice;
+class SaveGame;
+class Scene;
 class SceneActionDataManager;
+class ScriptHost;
 class SkyDataManager;
+class SoundSystem;
+class EngineLoadCreators;
 class ThisMainLoop;
 class ThisMainWindow;
 class TimeManager;
+class TimerCoreAPI;
 class WaypointDataManager;
+struct ScriptVariableDatabases;
 struct FrameTimeStep;
 
 // The one application object: owner of every long-lived manager, holder of the
@@ -78,11 +88,11 @@ public:
     int32_t readState(DataStream& stream);
 
     // Frame-step hooks.
+    Scene* currentScene() const;
     void stepScenePhysics(const FrameTimeStep& step);
     void dispatchScriptEvents();
 
     bool crashReported() const;
-    const std::string& gameId() const { return gameId_; }
 
     uint64_t debugFlags = 0;
     uint32_t engineFlags = 0;
@@ -96,16 +106,23 @@ public:
     std::unique_ptr<Log> log;
     std::unique_ptr<ThisMainLoop> mainLoop;
     std::unique_ptr<ThisMainWindow> mainWindow;
+    std::unique_ptr<FilePackageDBData> resourceDatabase;
+    std::unique_ptr<ObjectRepository> objects;
     std::unique_ptr<std::array<GameSetup, 2>> gameSetup;
+    std::unique_ptr<SaveGame> session;
+    std::unique_ptr<TimerCoreAPI> timers;
     std::unique_ptr<TimeManager> time;
     std::unique_ptr<SkyDataManager> skyData;
     std::unique_ptr<LightSetLibrary> lightSets;
+    std::unique_ptr<ScriptHost> scriptHost;
+    std::unique_ptr<ScriptVariableDatabases> scriptVariables;
     std::unique_ptr<SceneActionDataManager> sceneActions;
     std::unique_ptr<WaypointDataManager> waypoints;
     std::unique_ptr<QuestDataManager> questData;
     std::unique_ptr<QuestLogic> questLogic;
     std::unique_ptr<DialogDataManager> dialogData;
     std::unique_ptr<InputManager> input;
+    std::unique_ptr<SoundSystem> sound;
     std::unique_ptr<RenderDevice> renderDevice;
     std::unique_ptr<RenderCore> renderCore;
     std::unique_ptr<AnimationManagers> animation;
@@ -116,15 +133,17 @@ public:
     bool releaseDone = false;
 
 private:
-    void installLog();
-    bool runGameStart();
+    void attachGlobals();
+    int32_t restoreLoadedScene(int32_t total);
+    void connectMembers();
     void logBuildTime();
     bool initDevices();
     void releaseSubsystems();
     void destroyMembers();
 
     os::SingleInstance singleInstance_;
-    std::string gameId_ = "undefined";
+    std::unique_ptr<PackageScriptData> scriptData_;
+    std::unique_ptr<EngineLoadCreators> loadCreators_;
 };
 
 } // namespace qm

@@ -1,25 +1,22 @@
-// The engine object's game-facing hooks: the start script, the script events, physics.
+// The engine object's game-facing hooks of the frame: script events, physics.
 #include "core/engine/EngineCore.h"
+
+#include "physics/PhysicsScene.h"
+#include "scene/Scene.h"
+#include "script/ScriptHost.h"
 
 namespace qm {
 
-bool EngineCore::runGameStart()
+void EngineCore::dispatchScriptEvents()
 {
-    return true;
+    scriptHost->dispatch();
 }
 
-void EngineCore::dispatchScriptEvents() {}
-
-void EngineCore::stepScenePhysics(const FrameTimeStep&) {}
-
-int32_t EngineCore::writeState(DataStream&)
+void EngineCore::stepScenePhysics(const FrameTimeStep& step)
 {
-    return 0;
-}
-
-int32_t EngineCore::readState(DataStream&)
-{
-    return 0;
+    Scene* scene = currentScene();
+    if (PhysicsScene* physicsScene = scene ? scene->physicsScene() : nullptr)
+        physicsScene->simulate(step);
 }
 
 } // namespace qm

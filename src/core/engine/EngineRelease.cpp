@@ -2,7 +2,10 @@
 #include "core/engine/EngineCore.h"
 
 #include "animation/AnimationManagers.h"
+#include "audio/SoundSystem.h"
 #include "core/config/IniFile.h"
+#include "core/engine/EngineLoadCreators.h"
+#include "core/engine/PackageScriptData.h"
 #include "core/engine/ThisMainLoop.h"
 #include "core/engine/ThisMainWindow.h"
 #include "core/log/Log.h"
@@ -12,15 +15,21 @@
 #include "game/GameSetup.h"
 #include "game/QuestDataManager.h"
 #include "game/QuestLogic.h"
+#include "game/SaveGame.h"
 #include "game/SceneActionDataManager.h"
 #include "game/WaypointDataManager.h"
 #include "input/InputManager.h"
+#include "objects/ObjectRepository.h"
 #include "pathfind/PathGridDataManager.h"
 #include "physics/PhysicsSystem.h"
 #include "render/RenderCore.h"
 #include "render/RenderDevice.h"
+#include "resources/FilePackageDBData.h"
 #include "scene/LightSetLibrary.h"
 #include "scene/SkyDataManager.h"
+#include "script/ScriptHost.h"
+#include "script/ScriptVariableDatabases.h"
+#include "script/TimerCoreAPI.h"
 
 namespace qm {
 
@@ -41,6 +50,8 @@ void EngineCore::release()
 
 void EngineCore::releaseSubsystems()
 {
+    session->finalizeScenes(timers->global(), *objects, sound->lock());
+    sound->shutdown();
     questLogic->clearState();
     questLogic->releaseStacks();
     sceneActions->release();
@@ -55,6 +66,9 @@ void EngineCore::releaseSubsystems()
     input->shutdown();
     questData->release();
     dialogData->release();
+    scriptVariables->globals.release();
+    scriptVariables->locales.release();
+    scriptHost->release();
 }
 
 EngineCore::~EngineCore()
@@ -71,7 +85,9 @@ void EngineCore::destroyMembers()
     waypoints.reset();
     sceneActions.reset();
     lightSets.reset();
+    sound.reset();
     time.reset();
+    timers.reset();
     pathGrids.reset();
     config.reset();
     renderCore.reset();
@@ -81,8 +97,15 @@ void EngineCore::destroyMembers()
     dialogData.reset();
     questData.reset();
     questLogic.reset();
+    scriptHost.reset();
+    scriptVariables.reset();
+    loadCreators_.reset();
+    objects.reset();
     input.reset();
     gameSetup.reset();
+    scriptData_.reset();
+    resourceDatabase.reset();
+    session.reset();
     commandLine.reset();
     physics.reset();
     startArguments.reset();

@@ -7,13 +7,17 @@
 #include "control/CharacterSettings.h"
 #include "core/config/IniFile.h"
 #include "core/engine/DebugSwitches.h"
+#include "core/engine/LocaleText.h"
 #include "core/engine/SimulationRate.h"
 #include "core/log/Log.h"
 #include "core/paths/AppPaths.h"
+#include "core/text/CodePage.h"
+#include "game/SaveGame.h"
 #include "model/ModelSettings.h"
 #include "platform/os/Registry.h"
 #include "render/RenderSettings.h"
 #include "scene/SceneSettings.h"
+#include "script/ScriptVariableDatabases.h"
 #include "ui/StillFrameSettings.h"
 
 #include <string>
@@ -68,7 +72,7 @@ void EngineCore::readLanguage()
         Log::systemInfo("Detected language selection in configuration file [%s]", language.value().c_str());
     }
     const IniVariable& id = game.variable("id");
-    gameId_ = id.hasValue() ? id.value() : "undefined";
+    session->setGameId(id.hasValue() ? id.value() : "undefined");
 }
 
 void EngineCore::readDebugFlags()
@@ -76,6 +80,17 @@ void EngineCore::readDebugFlags()
     debugFlags = readDebugSwitches(*config);
 }
 
-void EngineCore::applyWindowTitle() {}
+// The title names the user folder: ':' and control characters become blanks.
+void EngineCore::applyWindowTitle()
+{
+    const auto title = localeText(&scriptVariables->locales, "system.SF_ui_title");
+    if (!title)
+        return;
+    std::string text = toNarrow(*title);
+    for (char& c : text)
+        if (c == ':' || static_cast<unsigned char>(c) < 0x20)
+            c = ' ';
+    paths->setSlot(AppPaths::kTitle, text);
+}
 
 } // namespace qm

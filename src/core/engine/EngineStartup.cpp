@@ -2,8 +2,10 @@
 #include "core/engine/EngineCore.h"
 
 #include "animation/AnimationManagers.h"
+#include "audio/SoundSystem.h"
 #include "core/config/IniFile.h"
 #include "core/engine/DebugSwitches.h"
+#include "core/engine/PackageScriptData.h"
 #include "core/engine/ThisMainWindow.h"
 #include "core/log/Log.h"
 #include "core/paths/AppPaths.h"
@@ -15,8 +17,11 @@
 #include "platform/os/BuildInfo.h"
 #include "render/RenderCore.h"
 #include "render/RenderDevice.h"
+#include "resources/FilePackageDBData.h"
 #include "scene/LightSetLibrary.h"
 #include "scene/SkyDataManager.h"
+#include "script/ScriptHost.h"
+#include "script/ScriptVariableDatabases.h"
 
 #include <string>
 
@@ -33,13 +38,20 @@ bool EngineCore::initSystem()
     logBuildTime();
     readSettings();
     log->setEnabled(true);
+    resourceDatabase->setResourceLog((debugFlags & DEBUG_RESOURCE_LOG) != 0);
+    if (!resourceDatabase->build())
+        return Log::error("Can't initialize game file resources database");
+    if (!scriptVariables->initialize(*scriptData_))
+        return Log::error("Can't initialize game variables");
+    applyWindowTitle();
     if (!renderDevice->connect())
         return false;
     (*gameSetup)[0].init(*config, paths->get(AppPaths::kSetupIni));
     mainWindow->fullScreen = !renderDevice->selectedMode().windowed;
     if (!mainWindow->create())
         return false;
-    if (!mainWindow->applyCaption(startArguments->instance, nullptr, renderDevice->selectedMode().windowed))
+    if (!mainWindow->applyCaption(startArguments->instance, &scriptVariables->locales,
+                                  renderDevice->selectedMode().windowed))
         return Log::error(" Can't open application window");
     return initDevices();
 }
@@ -84,8 +96,13 @@ bool EngineCore::initEngine()
     if (!input->init())
         return Log::error("Input devices not found");
     Log::systemInfo("Input devices initialized");
+    scriptHost->setDebugFlags(uint32_t(debugFlags));
+    if (!scriptHost->initialize(*scriptData_))
+        return Log::error("Can't initialize script engine");
     if (!physics->surfaces().initialize())
         return Log::error("Physics engine NOT initialized");
+    if (!sound->start())
+        return Log::error("Sound NOT initialized");
     if (!animation->readTrackerSettings())
         return Log::error("Animation core NOT initialized");
     if (!questData->initialize())

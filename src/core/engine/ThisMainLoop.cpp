@@ -1,5 +1,6 @@
 #include "core/engine/ThisMainLoop.h"
 
+#include "audio/SoundSystem.h"
 #include "core/config/IniFile.h"
 #include "core/engine/EngineCore.h"
 #include "core/engine/SimulationRate.h"
@@ -8,8 +9,11 @@
 #include "core/time/TimeManager.h"
 #include "game/QuestLogic.h"
 #include "input/InputManager.h"
+#include "physics/PhysicsScene.h"
 #include "render/RenderCore.h"
 #include "render/RenderDevice.h"
+#include "scene/Scene.h"
+#include "script/TimerCoreAPI.h"
 #include "ui/GuiSystem.h"
 
 namespace qm {
@@ -22,9 +26,15 @@ void ThisMainLoop::frame()
     FrameTimeStep step;
     step.capture(*e.time, -1.0);
     e.input->update(step);
+    e.timers->global().update(step.game.step, step.real.step);
+    if (Scene* scene = e.currentScene())
+        scene->updateTimers(step);
+    e.sound->update(step);
     GuiSystem::tick(step, e.renderCore->gui());
     FrameTimeStep subStep = step;
     fixedSubSteps(subStep);
+    if (Scene* scene = e.currentScene())
+        scene->frameUpdate(step, false);
     e.renderCore->updateFrame(step);
     if (e.renderDevice->hasDevice()) {
         e.renderCore->setPostProcessingState(e.renderDevice->postProcessing() ? 1 : 0);
@@ -53,7 +63,15 @@ void ThisMainLoop::fixedSubSteps(FrameTimeStep& step)
 {
     step.splitSubSteps(simulationStepLimit(minSimulationFps()), 1.0);
     do {
+        // The scene is looked up again for each call: an update may change it.
+        if (Scene* scene = engine_.currentScene())
+            scene->subStepUpdate(step, false);
+        if (Scene* scene = engine_.currentScene())
+            scene->subStepLateUpdate(step, false);
         engine_.stepScenePhysics(step);
+        Scene* scene = engine_.currentScene();
+        if (PhysicsScene* physicsScene = scene ? scene->physicsScene() : nullptr)
+            physicsScene->fetchResults();
     } while (step.nextSubStep());
 }
 

@@ -1,5 +1,6 @@
 #include "core/engine/ThisMainWindow.h"
 
+#include "core/engine/LocaleText.h"
 #include "core/log/Log.h"
 #include "ui/UnicodeInputBox.h"
 
@@ -58,10 +59,10 @@ bool ThisMainWindow::translateKeyToCharacters(std::u16string_view units)
 
 namespace qm {
 
-bool ThisMainWindow::applyCaption(void* instanceHandle, ScriptLocales*, bool windowedMode)
+bool ThisMainWindow::applyCaption(void* instanceHandle, ScriptLocales* locales, bool windowedMode)
 {
-    std::u16string title = u"Quenmire";
-    std::u16string exitText = u"Exit";
+    const std::u16string title = localeText(locales, "system.SF_ui_title").value_or(u"Quenmire");
+    const std::u16string exitText = localeText(locales, "system.mm_exit").value_or(u"Exit");
     instance = instanceHandle;
     fullScreen = !windowedMode;
     window_.setCaption(title);

@@ -1,0 +1,93 @@
+#include "core/engine/EngineLoadCreators.h"
+
+#include "core/log/Log.h"
+#include "objects/GameObject.h"
+#include "objects/ObjectRepository.h"
+
+namespace qm {
+
+GameObject* EngineLoadCreators::createSceneForLoading(const char* name)
+{
+    Log::error("Can't create scene [%s] for loading", name);
+    return nullptr;
+}
+
+GameObject* EngineLoadCreators::createPhysicsSceneForLoading(const char* name)
+{
+    Log::error("Can't create physics scene [%s] for loading", name);
+    return nullptr;
+}
+
+GameObject* EngineLoadCreators::createPhysicsModelForLoading(const char* name)
+{
+    Log::error("Can't create physics model [%s] for loading", name);
+    return nullptr;
+}
+
+GameObject* EngineLoadCreators::createPhysicsTriggerForLoading(const char* name)
+{
+    Log::error("Can't create physics trigger [%s] for loading", name);
+    return nullptr;
+}
+
+GameObject* EngineLoadCreators::createParticleForLoading(const char* name, int32_t parentSceneId)
+{
+    return createInScene("particle", name, parentSceneId);
+}
+
+GameObject* EngineLoadCreators::createModelForLoading(const char* name, int32_t parentSceneId)
+{
+    return createInScene("model", name, parentSceneId);
+}
+
+GameObject* EngineLoadCreators::createLightForLoading(const char* name, int32_t parentSceneId)
+{
+    return createInScene("light", name, parentSceneId);
+}
+
+GameObject* EngineLoadCreators::createSpriteForLoading(const char* name, int32_t parentSceneId)
+{
+    return createInScene("sprite", name, parentSceneId);
+}
+
+GameObject* EngineLoadCreators::createGridForLoading(const char* name, int32_t parentSceneId)
+{
+    return createInScene("grid", name, parentSceneId);
+}
+
+GameObject* EngineLoadCreators::createDialogForLoading(const char* name, int32_t parentSceneId)
+{
+    return createInScene("dialog", name, parentSceneId);
+}
+
+GameObject* EngineLoadCreators::createTriggerForLoading(const char* name, uint32_t triggerType, int32_t parentSceneId)
+{
+    if (!hasScene(parentSceneId))
+        Log::error("Can't find parent scene for trigger [%s] for loading", name);
+    else if (triggerType != 0)
+        Log::error("Invalid trigger type [%s] for loading", name);
+    return nullptr;
+}
+
+GameObject* EngineLoadCreators::createSoundForLoading(const char* name, uint32_t, int32_t)
+{
+    Log::systemError("Can't create new sound instance [%s] for loading", name);
+    return nullptr;
+}
+
+GameObject* EngineLoadCreators::createInScene(const char* kindName, const char* name, int32_t parentSceneId)
+{
+    if (!hasScene(parentSceneId))
+        Log::error("Can't find parent scene for %s [%s]", kindName, name);
+    else
+        Log::error("Can't create %s [%s] for loading", kindName, name);
+    return nullptr;
+}
+
+bool EngineLoadCreators::hasScene(int32_t id) const
+{
+    const GameObject* object = objects_.find(id);
+    return object && object->kind() == GO_SCENE;
+}
+
+} // namespace qm

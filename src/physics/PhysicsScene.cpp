@@ -1,0 +1,12 @@
+#include "physics/PhysicsScene.h"
+
+namespace qm {
+
+void PhysicsScene::simulate(const FrameTimeStep&)
+{
+    ++stepsSimulated_;
+}
+
+void PhysicsScene::fetchResults() {}
+
+} // namespace qm
