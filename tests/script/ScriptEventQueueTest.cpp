@@ -48,14 +48,12 @@ TEST_F(ScriptEventQueueTest, SixtyQueuedCallsRunAsFiftyThenTenInOrder)
     EXPECT_EQ(calls(), 50);
     host.postEvent("test", record("record", {"later"}));
     host.dispatch();
-    EXPECT_EQ(calls(), 60);
-    EXPECT_EQ(host.queue().pending(), 1u);
-    ASSERT_TRUE(exec("first, fiftieth, last = calls[1], calls[51], calls[60]"));
+    EXPECT_EQ(calls(), 61);
+    EXPECT_EQ(host.queue().pending(), 0u);
+    ASSERT_TRUE(exec("first, fiftyfirst, sixtieth, last = calls[1], calls[51], calls[60], calls[61]"));
     EXPECT_EQ(global("first"), "|0");
-    EXPECT_EQ(global("fiftieth"), "|50");
-    EXPECT_EQ(global("last"), "|59");
-    host.dispatch();
-    ASSERT_TRUE(exec("last = calls[61]"));
+    EXPECT_EQ(global("fiftyfirst"), "|50");
+    EXPECT_EQ(global("sixtieth"), "|59");
     EXPECT_EQ(global("last"), "|later");
 }
 
