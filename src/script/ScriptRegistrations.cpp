@@ -1,13 +1,11 @@
 #include "script/ScriptRegistrations.h"
 
+#include "script/bindings/BlenderBinding.h"
 #include "script/bindings/VariableBinding.h"
 
 #include <luabind/open.hpp>
 
 namespace qm {
-
-// Written by the fade-envelope code; the slot stays empty while it is not linked in.
-void registerBlender(lua_State* state) __attribute__((weak));
 
 namespace {
 
@@ -48,8 +46,7 @@ ScriptRegistrations::ScriptRegistrations()
 {
     set(kClassSupport, [](lua_State* state) { luabind::open(state); });
     set(kVariable, &registerVariableClass);
-    if (&registerBlender != nullptr)
-        set(kBlender, &registerBlender);
+    set(kBlender, &registerBlender);
 }
 
 void ScriptRegistrations::set(int slot, Function function)

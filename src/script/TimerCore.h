@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/time/FrameTimeStep.h"
 #include "script/TimerItem.h"
 
 #include <cstdint>
@@ -33,6 +34,8 @@ public:
     size_t count() const { return items_.size(); }
     TimerItem* at(size_t i) const { return i < items_.size() ? items_[i].get() : nullptr; }
 
+    // Game time for ordinary timers, real time for system timers.
+    void update(const FrameTimeStep& step) { update(step.game.step, step.real.step); }
     void update(double gameStep, double realStep);
     void removeAt(size_t index);
     void deleteAll();
