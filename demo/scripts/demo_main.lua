@@ -1,0 +1,16 @@
+-- The demo game's start: the engine runs system_reset, then game_start.
+
+function system_script_precompilation()
+end
+
+function system_reset()
+    log("demo: system_reset")
+    return true
+end
+
+function game_start()
+    local title = locales:get("system.SF_ui_title").value
+    log("demo: game_start [" .. tostring(title) .. "]")
+    demo_start_timers()
+    return true
+end
