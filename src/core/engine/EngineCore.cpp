@@ -6,7 +6,7 @@
 #include "core/crash/CrashReport.h"
 #include "core/crash/GuardedCall.h"
 #include "core/engine/EngineLoadCreators.h"
-#include "core/engine/PackageScriptData.h"
+#include "script/PackageDataSource.h"
 #include "core/engine/ThisMainLoop.h"
 #include "core/engine/ThisMainWindow.h"
 #include "core/log/Log.h"
@@ -83,7 +83,7 @@ EngineCore::EngineCore()
       physics(std::make_unique<PhysicsSystem>()),
       pathGrids(std::make_unique<PathGridDataManager>()),
       config(std::make_unique<IniFile>()),
-      scriptData_(std::make_unique<PackageScriptData>(*resourceDatabase)),
+      scriptData_(std::make_unique<PackageDataSource>(*resourceDatabase)),
       loadCreators_(std::make_unique<EngineLoadCreators>(*objects))
 {
     timers = std::make_unique<TimerCoreAPI>(scriptHost.get());

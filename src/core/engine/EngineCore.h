@@ -21,7 +21,7 @@ class IniFile;
 class InputManager;
 class LightSetLibrary;
 class ObjectRepository;
-class PackageScriptData;
+class PackageDataSource;
 class Log;
 class PathGridDataManager;
 class PhysicsSystem;
@@ -142,7 +142,7 @@ private:
     void destroyMembers();
 
     os::SingleInstance singleInstance_;
-    std::unique_ptr<PackageScriptData> scriptData_;
+    std::unique_ptr<PackageDataSource> scriptData_;
     std::unique_ptr<EngineLoadCreators> loadCreators_;
 };
 

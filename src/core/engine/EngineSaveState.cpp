@@ -2,7 +2,7 @@
 #include "core/engine/EngineCore.h"
 
 #include "core/engine/EngineLoadCreators.h"
-#include "core/engine/PackageScriptData.h"
+#include "script/PackageDataSource.h"
 #include "core/log/Log.h"
 #include "core/stream/MemoryStream.h"
 #include "core/stream/StreamReader.h"

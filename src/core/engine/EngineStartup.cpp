@@ -5,7 +5,7 @@
 #include "audio/SoundSystem.h"
 #include "core/config/IniFile.h"
 #include "core/engine/DebugSwitches.h"
-#include "core/engine/PackageScriptData.h"
+#include "script/PackageDataSource.h"
 #include "core/engine/ThisMainWindow.h"
 #include "core/log/Log.h"
 #include "core/paths/AppPaths.h"

@@ -1,0 +1,205 @@
+#include "ProgramRun.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+extern char** environ;
+
+namespace qm::test {
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+bool overridden(const std::string& entry)
+{
+    for (const char* name : {"XDG_DATA_HOME=", "XDG_CONFIG_HOME=", "XDG_RUNTIME_DIR=", "SDL_VIDEODRIVER=",
+                             "SDL_AUDIODRIVER=", "DISPLAY=", "WAYLAND_DISPLAY="})
+        if (entry.rfind(name, 0) == 0)
+            return true;
+    return false;
+}
+
+} // namespace
+
+ProgramRun::ProgramRun()
+{
+    for (const char* dir : {"bin", "data", "config", "run"})
+        fs::create_directories(native(dir));
+}
+
+ProgramRun::~ProgramRun() = default;
+
+std::string ProgramRun::native(const std::string& relative) const
+{
+    return relative.empty() ? folder_.native() : folder_.native() + "/" + relative;
+}
+
+void ProgramRun::install(bool demo)
+{
+    const fs::path built = fs::path(QM_BINARY_DIR) / "bin";
+    fs::copy_file(built / "quenmire", native("bin/quenmire"));
+    if (!demo)
+        return;
+    fs::copy_file(built / "data.txt", native("bin/data.txt"));
+    fs::copy_file(built / "game.ini", native("bin/game.ini"));
+    fs::create_directories(native("bin/data"));
+    fs::copy_file(built / "data/demo000.pak", native("bin/data/demo000.pak"));
+}
+
+void ProgramRun::write(const std::string& relative, const std::string& text)
+{
+    fs::create_directories(fs::path(native(relative)).parent_path());
+    std::ofstream(native(relative), std::ios::binary) << text;
+}
+
+std::vector<std::string> ProgramRun::environment() const
+{
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e)
+        if (!overridden(*e))
+            env.emplace_back(*e);
+    env.push_back("XDG_DATA_HOME=" + native("data"));
+    env.push_back("XDG_CONFIG_HOME=" + native("config"));
+    env.push_back("XDG_RUNTIME_DIR=" + native("run"));
+    env.push_back("SDL_VIDEODRIVER=offscreen");
+    env.push_back("SDL_AUDIODRIVER=dummy");
+    return env;
+}
+
+pid_t ProgramRun::launch()
+{
+    const std::vector<std::string> env = environment();
+    std::vector<char*> envp;
+    for (const std::string& e : env)
+        envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
+    const std::string program = native("bin/quenmire");
+    char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    pid_t pid = 0;
+    const std::string errors = native("stderr-" + std::to_string(errorFiles_.size()));
+    posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addchdir_np(&actions, native("bin").c_str());
+    const int failed = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (failed)
+        return -1;
+    errorFiles_[pid] = errors;
+    return pid;
+}
+
+ProgramExit ProgramRun::wait(pid_t pid, Seconds timeout)
+{
+    ProgramExit result;
+    if (pid <= 0)
+        return result;
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    int status = 0;
+    while (::waitpid(pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > end) {
+            result.timedOut = true;
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+            return result;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    result.exited = WIFEXITED(status);
+    result.code = result.exited ? WEXITSTATUS(status) : -1;
+    result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+    return result;
+}
+
+bool ProgramRun::waitForLog(const std::string& text, Seconds timeout) const
+{
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < end) {
+        if (contains(logMessages(), text))
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
+ProgramExit ProgramRun::runUntilLogged(const std::string& text, Seconds timeout)
+{
+    const pid_t pid = launch();
+    waitForLog(text, timeout);
+    ::kill(pid, SIGTERM);
+    return wait(pid, timeout);
+}
+
+std::string ProgramRun::logPath() const
+{
+    std::error_code ec;
+    for (const auto& entry : fs::recursive_directory_iterator(native("data"), ec))
+        if (entry.path().extension() == ".log")
+            return entry.path().string();
+    return {};
+}
+
+std::vector<std::string> ProgramRun::logMessages() const
+{
+    const std::string path = logPath();
+    std::vector<std::string> messages;
+    if (path.empty())
+        return messages;
+    std::istringstream lines(readFile(path));
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        const size_t bar = line.find(" | ");
+        if (bar != std::string::npos && bar < 40)
+            messages.push_back(line.substr(bar + 3));
+    }
+    return messages;
+}
+
+std::string ProgramRun::errorOutput(pid_t pid) const
+{
+    const auto file = errorFiles_.find(pid);
+    return file == errorFiles_.end() ? std::string() : readFile(file->second);
+}
+
+bool inOrder(const std::vector<std::string>& list, const std::vector<std::string>& texts)
+{
+    auto at = list.begin();
+    for (const std::string& text : texts) {
+        at = std::find_if(at, list.end(), [&](const std::string& m) { return m.rfind(text, 0) == 0; });
+        if (at == list.end())
+            return false;
+        ++at;
+    }
+    return true;
+}
+
+bool contains(const std::vector<std::string>& list, const std::string& text)
+{
+    return std::find(list.begin(), list.end(), text) != list.end();
+}
+
+size_t countStartingWith(const std::vector<std::string>& list, const std::string& prefix)
+{
+    return size_t(std::count_if(list.begin(), list.end(), [&](const std::string& m) { return m.rfind(prefix, 0) == 0; }));
+}
+
+} // namespace qm::test

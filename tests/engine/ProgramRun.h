@@ -1,0 +1,63 @@
+#pragma once
+
+#include "core/TempFolder.h"
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace qm::test {
+
+// How a run of the program ended.
+struct ProgramExit {
+    bool exited = false; // normally, with code
+    int code = -1;
+    int signal = 0;
+    bool timedOut = false;
+};
+
+// The real program in a temporary folder: bin/ holds the program and its data,
+// data/, config/ and run/ are its XDG folders. It runs headless.
+class ProgramRun {
+public:
+    using Seconds = std::chrono::duration<double>;
+
+    ProgramRun();
+    ~ProgramRun();
+
+    // Copies the built program into bin/; with demo set, the demo's data too.
+    void install(bool demo);
+    // Writes a file below the temporary folder (relative native path).
+    void write(const std::string& relative, const std::string& text);
+    std::string native(const std::string& relative = {}) const;
+
+    pid_t launch();
+    ProgramExit wait(pid_t pid, Seconds timeout);
+    ProgramExit run(Seconds timeout) { return wait(launch(), timeout); }
+    // Runs it until the log holds the text, then sends SIGTERM and waits.
+    ProgramExit runUntilLogged(const std::string& text, Seconds timeout);
+    bool waitForLog(const std::string& text, Seconds timeout) const;
+
+    // The log file in the user folder (empty when there is none), and its messages
+    // without time and severity.
+    std::string logPath() const;
+    std::vector<std::string> logMessages() const;
+    // What a run wrote to standard error.
+    std::string errorOutput(pid_t pid) const;
+
+private:
+    std::vector<std::string> environment() const;
+
+    TempFolder folder_;
+    std::map<pid_t, std::string> errorFiles_;
+};
+
+// Whether the texts appear in the list in this order (others may lie between).
+bool inOrder(const std::vector<std::string>& list, const std::vector<std::string>& texts);
+bool contains(const std::vector<std::string>& list, const std::string& text);
+size_t countStartingWith(const std::vector<std::string>& list, const std::string& prefix);
+
+} // namespace qm::test

@@ -1,0 +1,158 @@
+// Runs the real program in a temporary folder, headless, and reads its log.
+#include "ProgramRun.h"
+
+#include "resources/PackageWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+namespace qm::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto kTimeout = 20s; // the sanitizers make the start slow
+
+const char* const kEnabledSwitches[] = {
+    "input_log", "resource_log", "script_call_log", "quest_log", "disable_script_msg", "character_animator_log",
+    "triggers_log", "camera_log", "actions_log", "controller_log", "physics_log", "sound_log",
+};
+
+std::vector<std::string> releaseLines()
+{
+    return {"Exit from game", "Releasing game loop...", "Release resources...", "Exit from game."};
+}
+
+std::vector<uint8_t> builtFile(const std::string& relative)
+{
+    std::ifstream in(std::string(QM_BINARY_DIR) + "/" + relative, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+PackageWriter::File luaFile(const std::string& name, const std::string& source)
+{
+    return {".lua", "", name, std::vector<uint8_t>(source.begin(), source.end())};
+}
+
+TEST(Program, StartWithoutDataOrConfigurationFailsInOrder)
+{
+    ProgramRun run;
+    run.install(false);
+    const ProgramExit exit = run.run(kTimeout);
+    ASSERT_TRUE(exit.exited);
+    EXPECT_EQ(exit.code, 1);
+
+    const std::vector<std::string> log = run.logMessages();
+    std::vector<std::string> expected = {
+        "Enter to game mode",
+        "Executable launched from [",
+        "--------------------------------------------",
+        "Build from: [",
+        "--------------------------------------------",
+        "Read INI file from [",
+        "Can't read configuration file from  [",
+    };
+    for (const char* key : kEnabledSwitches)
+        expected.push_back(std::string("Enabled flag [debug]") + key + ".");
+    for (const char* line : {"Expected game resources rules file at [", "Can't initialize resource rules from file [",
+                             "Can't initialize game file resources database", "Can't initialize system resources",
+                             "Releasing game loop...", "Release resources...", "Exit from game."})
+        expected.push_back(line);
+    EXPECT_TRUE(inOrder(log, expected)) << ::testing::PrintToString(log);
+    EXPECT_EQ(countStartingWith(log, "Enabled flag"), std::size(kEnabledSwitches)); // not animation_event
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.back(), "Exit from game.");
+}
+
+TEST(Program, DemoRunsGameStartAndClosesOnSigterm)
+{
+    ProgramRun run;
+    run.install(true);
+    // Records reach the file at forced flushes: the last one before the loop ends start-up.
+    const pid_t pid = run.launch();
+    ASSERT_TRUE(run.waitForLog("Engine initialization done", kTimeout));
+    std::this_thread::sleep_for(1500ms); // the demo's one-second timer fires once
+    ::kill(pid, SIGTERM);
+    const ProgramExit exit = run.wait(pid, kTimeout);
+    ASSERT_TRUE(exit.exited) << "signal " << exit.signal;
+    EXPECT_EQ(exit.code, 0);
+
+    const std::vector<std::string> log = run.logMessages();
+    std::vector<std::string> expected = {"Engine initialization done", "Play game", "Enter game loop mode",
+                                         "log():demo: game_start [Quenmire Demo]", "log():demo: tick 1", "Exit"};
+    for (const std::string& line : releaseLines())
+        expected.push_back(line);
+    EXPECT_TRUE(inOrder(log, expected)) << ::testing::PrintToString(log);
+    EXPECT_EQ(log.back(), "Exit from game.");
+    // The title from the locales names the user folder.
+    EXPECT_NE(run.logPath().find("/Games/quenmire demo/log/quenmire.log"), std::string::npos) << run.logPath();
+}
+
+TEST(Program, SecondStartExitsWithOneAndLeavesTheLogAlone)
+{
+    ProgramRun run;
+    run.install(true);
+    const pid_t first = run.launch();
+    ASSERT_TRUE(run.waitForLog("Engine initialization done", kTimeout));
+    const size_t linesBefore = run.logMessages().size();
+
+    const pid_t second = run.launch();
+    const ProgramExit secondExit = run.wait(second, kTimeout);
+    ASSERT_TRUE(secondExit.exited);
+    EXPECT_EQ(secondExit.code, 1);
+    EXPECT_NE(run.errorOutput(second).find("Other application instance already run"), std::string::npos);
+    EXPECT_GE(run.logMessages().size(), linesBefore); // the first run's log was not started anew
+
+    ::kill(first, SIGTERM);
+    const ProgramExit firstExit = run.wait(first, kTimeout);
+    EXPECT_TRUE(firstExit.exited);
+    EXPECT_EQ(firstExit.code, 0);
+    EXPECT_EQ(run.logMessages().back(), "Exit from game.");
+}
+
+TEST(Program, DebugSwitchSetOffInGameIniStaysOffWhateverSetupIniSays)
+{
+    ProgramRun run;
+    run.install(true);
+    run.write("bin/game.ini", "[game]\nid = demo\n[debug]\nsound_log = no\n");
+    run.write("data/Games/quenmire demo/setup.ini", "[debug]\nsound_log = yes\nphysics_log = no\n");
+    const ProgramExit exit = run.runUntilLogged("Engine initialization done", kTimeout);
+    EXPECT_TRUE(exit.exited);
+
+    const std::vector<std::string> log = run.logMessages();
+    EXPECT_TRUE(inOrder(log, {"Enabled flag [debug]physics_log.", "Read INI file from ["}));
+    EXPECT_FALSE(contains(log, "Enabled flag [debug]sound_log."));
+    EXPECT_EQ(countStartingWith(log, "Can't read configuration file"), 0u); // both files were read
+}
+
+TEST(Program, FailingGameStartEndsTheRun)
+{
+    ProgramRun run;
+    run.install(true);
+    PackageWriter writer(0, 0);
+    ASSERT_TRUE(writer.add(luaFile("broken", "function system_reset() return true end\n"
+                                             "function game_start() error('no start') end\n")));
+    ASSERT_TRUE(writer.add({".ptxt4", "var", "globals", builtFile("demo/text/globals.ptxt4")}));
+    ASSERT_TRUE(writer.add({".ptxt4", "loc", "locale", builtFile("demo/text/locale.ptxt4")}));
+    ASSERT_TRUE(writer.save(run.native("bin/data/demo000.pak")));
+
+    const ProgramExit exit = run.run(kTimeout);
+    ASSERT_TRUE(exit.exited);
+    EXPECT_EQ(exit.code, 0); // the entry point only tells start-up failures apart
+
+    const std::vector<std::string> log = run.logMessages();
+    EXPECT_TRUE(inOrder(log, {"Enter game loop mode", "Scene initialization SCRIPT crashed.",
+                              "Releasing game loop...", "Release resources...", "Exit from game."}))
+        << ::testing::PrintToString(log);
+    EXPECT_EQ(log.back(), "Exit from game.");
+    EXPECT_EQ(countStartingWith(log, "Release resources..."), 1u);
+}
+
+} // namespace
+} // namespace qm::test
