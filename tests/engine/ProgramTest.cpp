@@ -77,7 +77,7 @@ TEST(Program, DemoRunsGameStartAndClosesOnSigterm)
     // Records reach the file at forced flushes: the last one before the loop ends start-up.
     const pid_t pid = run.launch();
     ASSERT_TRUE(run.waitForLog("Engine initialization done", kTimeout));
-    std::this_thread::sleep_for(1500ms); // the demo's one-second timer fires once
+    std::this_thread::sleep_for(2s); // the demo's one-second timer fires
     ::kill(pid, SIGTERM);
     const ProgramExit exit = run.wait(pid, kTimeout);
     ASSERT_TRUE(exit.exited) << "signal " << exit.signal;

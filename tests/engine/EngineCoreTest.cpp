@@ -1,0 +1,194 @@
+// The engine object in-process: states, pause, the loop's ends, settings, save state.
+#include "core/TempFolder.h"
+#include "core/config/IniFile.h"
+#include "core/engine/EngineCore.h"
+#include "core/engine/SimulationRate.h"
+#include "core/engine/ThisMainLoop.h"
+#include "core/engine/ThisMainWindow.h"
+#include "core/log/Log.h"
+#include "core/paths/AppPaths.h"
+#include "core/stream/MemoryStream.h"
+#include "core/time/TimeManager.h"
+#include "objects/ObjectRepository.h"
+#include "render/RenderDevice.h"
+#include "script/ScriptVariableDatabases.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+namespace qm {
+namespace {
+
+class EngineCoreTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Log::setCurrent(engine.log.get());
+        ObjectRepository::setCurrent(engine.objects.get());
+        engine.paths->setupFor(folder.engine("game\\quenmire"), folder.engine("appdata"));
+    }
+    void TearDown() override
+    {
+        ObjectRepository::setCurrent(nullptr);
+        Log::setCurrent(nullptr);
+    }
+
+    std::vector<std::string> texts() const
+    {
+        std::vector<std::string> out;
+        for (const LogRecord& r : engine.log->records())
+            out.push_back(r.text);
+        return out;
+    }
+    size_t count(const std::string& text) const
+    {
+        const auto all = texts();
+        return size_t(std::count(all.begin(), all.end(), text));
+    }
+    void configure(const std::string& text)
+    {
+        MemoryStream stream;
+        stream.write(text.data(), int32_t(text.size()));
+        stream.setPosition(0);
+        engine.config->parse(stream, true);
+    }
+
+    test::TempFolder folder;
+    EngineCore engine;
+};
+
+TEST_F(EngineCoreTest, PausingTwiceLogsTwiceAndStopsTheGameClockOnce)
+{
+    engine.setPaused(true);
+    engine.setPaused(true);
+    EXPECT_EQ(count("Pause [ON]"), 2u);
+    EXPECT_EQ(engine.engineFlags & ENGINE_PAUSED, uint32_t(ENGINE_PAUSED));
+    EXPECT_EQ(engine.time->game().paused, 1);
+    engine.setPaused(false);
+    EXPECT_EQ(engine.engineFlags & ENGINE_PAUSED, 0u);
+    EXPECT_EQ(engine.time->game().paused, 0);
+}
+
+TEST_F(EngineCoreTest, UnknownStateIsStoredAndLogged)
+{
+    EXPECT_TRUE(engine.switchGameStateGuarded(5));
+    EXPECT_EQ(engine.gameState, 5);
+    EXPECT_EQ(count("Game state 5 NOT implemented"), 1u);
+}
+
+TEST_F(EngineCoreTest, ErrorStateIsKeptAndReleaseRunsOnce)
+{
+    EXPECT_FALSE(engine.switchGameStateGuarded(GAME_EXIT_ERROR));
+    EXPECT_FALSE(engine.switchGameStateGuarded(GAME_EXIT));
+    EXPECT_EQ(engine.gameState, GAME_EXIT_ERROR);
+    EXPECT_TRUE(engine.releaseDone);
+    // The release closed the log; the second request only logged, after it.
+    EXPECT_EQ(count("Release resources..."), 0u);
+    EXPECT_EQ(count("Releasing game loop..."), 1u);
+}
+
+TEST_F(EngineCoreTest, QuitPostedByTheRenderDeviceEndsTheLoop)
+{
+    engine.renderDevice->requestQuit();
+    engine.mainLoop->run(engine); // returns at once instead of running frames forever
+    EXPECT_EQ(engine.runState, 1);
+}
+
+TEST_F(EngineCoreTest, WindowCloseStopsTheLoopAndLogsExit)
+{
+    engine.mainWindow->handleEvent({os::WindowEventType::Close, {}});
+    EXPECT_EQ(engine.runState, 1);
+    EXPECT_TRUE(engine.mainLoop->quitPosted());
+    EXPECT_EQ(count("Exit"), 1u);
+    engine.mainLoop->run(engine);
+    EXPECT_EQ(engine.runState, 1);
+}
+
+TEST_F(EngineCoreTest, FocusFollowsTheWindowMessages)
+{
+    engine.mainWindow->handleEvent({os::WindowEventType::Deactivate, {}});
+    EXPECT_FALSE(engine.mainWindow->active);
+    engine.mainWindow->handleEvent({os::WindowEventType::Activate, {}});
+    EXPECT_TRUE(engine.mainWindow->active);
+}
+
+TEST_F(EngineCoreTest, ScriptQuitSetsRunStateTwo)
+{
+    engine.quitFromScript();
+    EXPECT_EQ(engine.runState, 2);
+    EXPECT_EQ(count("Called exit from script"), 1u);
+}
+
+TEST_F(EngineCoreTest, ConfiguredLanguageWinsOverTheRegistryOne)
+{
+    const std::string config = folder.native() + "/config";
+    std::filesystem::create_directories(config + "/quenmire");
+    std::ofstream(config + "/quenmire/registry.ini") << "[Software\\Quenmire\\Demo]\nlang=de\n";
+    ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    configure("[game]\nreglang = Software\\Quenmire\\Demo\nlang = FR\ndebug_lang = uk\n");
+    engine.readLanguage();
+    ::unsetenv("XDG_CONFIG_HOME");
+
+    const auto all = texts();
+    const auto registry = std::find(all.begin(), all.end(), "Detected language selection from registry [de]");
+    const auto configured = std::find(all.begin(), all.end(), "Detected language selection in configuration file [FR]");
+    ASSERT_NE(registry, all.end());
+    ASSERT_NE(configured, all.end());
+    EXPECT_LT(registry, configured);
+    EXPECT_STREQ(engine.paths->get(AppPaths::kLanguage), "fr");
+    EXPECT_STREQ(engine.paths->get(AppPaths::kDebugLanguage), "uk");
+}
+
+TEST_F(EngineCoreTest, TitleWithColonAndControlCharacterNamesTheUserFolder)
+{
+    ScriptVariable* title = engine.scriptVariables->locales.root().createPath("system.SF_ui_title");
+    ASSERT_NE(title, nullptr);
+    title->setWideString(u"Demo: Part\x01Two");
+    engine.applyWindowTitle();
+    EXPECT_STREQ(engine.paths->get(AppPaths::kTitle), "demo  part two");
+}
+
+TEST_F(EngineCoreTest, SaveStateWithoutSceneReadsEveryPartThenFails)
+{
+    engine.scriptVariables->globals.root();
+    engine.engineFlags = ENGINE_PAUSED | ENGINE_CAMERA_MODE_A;
+    engine.cameraMode = 7;
+    MemoryStream saved;
+    ASSERT_GT(engine.writeState(saved), 4 + TimeManager::kSavedSize);
+    engine.engineFlags = 0;
+    saved.setPosition(0);
+    EXPECT_EQ(engine.readState(saved), -1);
+    EXPECT_EQ(count("Current scene not selected"), 1u);
+    EXPECT_EQ(engine.engineFlags, uint32_t(ENGINE_PAUSED | ENGINE_CAMERA_MODE_A));
+    EXPECT_EQ(engine.cameraMode, 1);
+    EXPECT_EQ(saved.tell(), saved.size()); // every part was read
+}
+
+TEST_F(EngineCoreTest, TruncatedPhysicsImageFailsTheRead)
+{
+    engine.scriptVariables->globals.root();
+    MemoryStream saved;
+    ASSERT_GT(engine.writeState(saved), 0);
+    // The physics count is the u32 before the object section; claim more than remains.
+    MemoryStream objects;
+    const int32_t objectBytes = engine.objects->write(objects);
+    const int32_t countAt = saved.size() - objectBytes - 4;
+    const uint32_t huge = 0x7fffffff;
+    saved.writeAt(countAt, &huge, 4);
+    saved.setPosition(0);
+    EXPECT_LT(engine.readState(saved), 0);
+}
+
+TEST(SimulationRate, StepLimitHasAFloorOfTen)
+{
+    struct Case { float fps; double limit; };
+    for (const Case c : {Case{5.0f, 0.1}, Case{60.0f, 1.0 / 60.0}, Case{10.0f, 0.1}, Case{NAN, 0.1}, Case{-3.0f, 0.1}})
+        EXPECT_DOUBLE_EQ(simulationStepLimit(c.fps), c.limit) << c.fps;
+}
+
+} // namespace
+} // namespace qm
