@@ -73,7 +73,9 @@ int32_t PackageCatalogue::addGroup(const PackageSectionInfo& info)
     group.entries.reserve(kGroupReserve);
     const auto it = std::lower_bound(groups_.begin(), groups_.end(), info.groupName,
                                      [](const PackageGroup& g, const std::string& key) { return g.groupName < key; });
-    return int32_t(groups_.insert(it, std::move(group)) - groups_.begin());
+    const auto place = it - groups_.begin();
+    groups_.insert(it, std::move(group));
+    return int32_t(place);
 }
 
 void PackageCatalogue::mergeSection(const PackageSectionInfo& info, const std::vector<PackageFileEntry>& entries)
