@@ -1,11 +1,11 @@
 #pragma once
 
 #include "PackageFixture.h"
-#include "core/session/LoadingSession.h"
 #include "core/stream/MemoryStream.h"
 #include "core/time/TimeManager.h"
 #include "resources/manager/ResourceEntry.h"
 #include "resources/manager/ResourceUser.h"
+#include "support/RecordingSession.h"
 
 #include <memory>
 #include <stdexcept>
@@ -68,19 +68,6 @@ struct TestResource {
     std::string data;
 };
 
-// A game session that notes progress as "stage:fraction".
-class ProgressSession : public LoadingSession {
-public:
-    void updateProgress(int32_t stage, float fraction) override
-    {
-        reports.push_back(std::to_string(stage) + ":" + std::to_string(fraction).substr(0, 4));
-    }
-    std::recursive_mutex& loaderLock() override { return lock; }
-
-    std::vector<std::string> reports;
-    std::recursive_mutex lock;
-};
-
 class TestUser : public ResourceUser {
 public:
     explicit TestUser(std::string name) : name_(std::move(name)) {}
@@ -120,7 +107,7 @@ protected:
     bool worldClockRestarted() const { return clocks.world().frequency == 0 && clocks.world().delta == 0.0; }
 
     TimeManager clocks;
-    ProgressSession session;
+    RecordingSession session;
     ResourceContext context{db, clocks, session};
     size_t mark = 0;
 };
