@@ -1,7 +1,7 @@
 #include "platform/os/File.h"
 #include "platform/os/FileSystem.h"
 #include "platform/os/LocalTime.h"
-#include "platform/os/OsTestFolder.h"
+#include "platform/os/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@ namespace fs = std::filesystem;
 
 TEST(FileSystem, QueriesAndFolders)
 {
-    test::OsTestFolder folder;
+    qm::test::TempFolder folder;
     folder.makeFile("Plain.txt", "12345");
     EXPECT_TRUE(exists(folder.engine("plain.TXT")));
     EXPECT_TRUE(fileExists(folder.engine("plain.txt")));
@@ -37,7 +37,7 @@ TEST(FileSystem, QueriesAndFolders)
 
 TEST(FileSystem, ListsAFolderSorted)
 {
-    test::OsTestFolder folder;
+    qm::test::TempFolder folder;
     folder.makeFile("b.txt", "123");
     folder.makeFile("\xD0\xAF.txt"); // "Я.txt"
     fs::create_directory(folder.native("a"));
@@ -53,7 +53,7 @@ TEST(FileSystem, ListsAFolderSorted)
 
 TEST(FileSystem, LastWriteTimeIsAFileTime)
 {
-    test::OsTestFolder folder;
+    qm::test::TempFolder folder;
     folder.makeFile("t.txt");
     const uint64_t ticks = lastWriteTime(folder.engine("t.txt"));
     const uint64_t unixSeconds = (ticks - 116444736000000000ull) / 10000000ull;
@@ -63,7 +63,7 @@ TEST(FileSystem, LastWriteTimeIsAFileTime)
 
 TEST(File, WritesReadsAndSeeks)
 {
-    test::OsTestFolder folder;
+    qm::test::TempFolder folder;
     {
         auto out = File::open(folder.engine("data.bin"), File::Mode::Write);
         ASSERT_TRUE(out);

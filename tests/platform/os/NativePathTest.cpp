@@ -1,6 +1,6 @@
 #include "platform/os/Cp1251.h"
 #include "platform/os/NativePath.h"
-#include "platform/os/OsTestFolder.h"
+#include "platform/os/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +31,7 @@ TEST(NativePath, DrivesSeparatorsAndRelativePaths)
 
 TEST(NativePath, ExistingComponentsAreFoundIgnoringCase)
 {
-    test::OsTestFolder folder;
+    qm::test::TempFolder folder;
     fs::create_directories(folder.native("Data/Textures"));
     folder.makeFile("Data/Textures/Stone.DDS");
     EXPECT_EQ(toNativePath(folder.engine("data\\TEXTURES\\stone.dds")), folder.native("Data/Textures/Stone.DDS"));
@@ -41,7 +41,7 @@ TEST(NativePath, ExistingComponentsAreFoundIgnoringCase)
 
 TEST(NativePath, Windows1251ComponentsMatchUtf8Names)
 {
-    test::OsTestFolder folder;
+    qm::test::TempFolder folder;
     // "Сохранения/Игра.sav" on disk; the engine names it in lower-case Windows-1251.
     const std::string utf8Folder = "\xD0\xA1\xD0\xBE\xD1\x85\xD1\x80\xD0\xB0\xD0\xBD\xD0\xB5\xD0\xBD\xD0\xB8\xD1\x8F";
     const std::string utf8File = "\xD0\x98\xD0\xB3\xD1\x80\xD0\xB0.sav";
