@@ -1,0 +1,124 @@
+#include "LogCapture.h"
+#include "MathTestUtil.h"
+
+#include "core/stream/MemoryStream.h"
+#include "core/volume/IntersectionFrustum.h"
+#include "core/volume/IntersectionOBBox.h"
+#include "core/volume/IntersectionSphere.h"
+
+#include <cstring>
+#include <vector>
+
+namespace qm {
+namespace {
+
+using test::axisAngle;
+using test::makePose;
+
+std::vector<uint8_t> bytesOf(MemoryStream& s)
+{
+    return {s.data(), s.data() + s.size()};
+}
+
+float floatAt(const std::vector<uint8_t>& bytes, size_t offset)
+{
+    float v;
+    std::memcpy(&v, bytes.data() + offset, 4);
+    return v;
+}
+
+// Writes the volume, reads it back and writes the copy: both byte images must match.
+std::vector<uint8_t> roundTrip(const Intersection* volume, int32_t expectedSize,
+                               std::unique_ptr<Intersection>& copy)
+{
+    MemoryStream first;
+    EXPECT_EQ(writeIntersection(first, volume), expectedSize);
+    first.setPosition(0);
+    EXPECT_EQ(readIntersection(first, copy), expectedSize);
+    MemoryStream second;
+    EXPECT_EQ(writeIntersection(second, copy.get()), expectedSize);
+    EXPECT_EQ(bytesOf(first), bytesOf(second));
+    return bytesOf(first);
+}
+
+TEST(IntersectionStream, BoxRoundTripsIn112Bytes)
+{
+    IntersectionOBBox box;
+    box.setMatrixAndExtents(makePose(axisAngle(0.4f, {0, 1, 0}), {1, 2, 3}), {0.5f, 1, 2});
+    std::unique_ptr<Intersection> copy;
+    const auto bytes = roundTrip(&box, 4 + 112, copy);
+    EXPECT_EQ(bytes[0], 0);
+    EXPECT_FLOAT_EQ(floatAt(bytes, 4 + 48), 0.5f); // half extents after the box pose
+    EXPECT_FLOAT_EQ(floatAt(bytes, 4 + 108), box.radius());
+    ASSERT_EQ(copy->kind(), Intersection::Box);
+    const auto& read = static_cast<const IntersectionOBBox&>(*copy);
+    for (int i = 0; i < 8; ++i)
+        test::expectNear(read.box().corners[i], box.box().corners[i]);
+    EXPECT_FLOAT_EQ(read.boundingFrame().radiusSquared, box.boundingFrame().radiusSquared);
+    test::expectNear(read.boundingFrame().inversePose.translation, box.boundingFrame().inversePose.translation);
+}
+
+TEST(IntersectionStream, SphereRoundTripsIn52Bytes)
+{
+    IntersectionSphere sphere;
+    sphere.setMatrixAndSize(makePose({}, {4, 5, 6}), 2.5f);
+    std::unique_ptr<Intersection> copy;
+    const auto bytes = roundTrip(&sphere, 4 + 52, copy);
+    EXPECT_EQ(bytes[0], 1);
+    EXPECT_FLOAT_EQ(floatAt(bytes, 4 + 36), 4.0f);
+    ASSERT_EQ(copy->kind(), Intersection::Sphere);
+    EXPECT_FLOAT_EQ(static_cast<const IntersectionSphere&>(*copy).frame().radiusSquared, 6.25f);
+    test::expectNear(static_cast<const IntersectionSphere&>(*copy).frame().inversePose.translation, {-4, -5, -6});
+}
+
+TEST(IntersectionStream, FrustumRoundTripsIn284Bytes)
+{
+    IntersectionFrustum frustum;
+    frustum.setPerspective(70, 50, 0.5f, 300);
+    frustum.setView(makePose({}, {9, 9, 9}), makePose(axisAngle(1.0f, {0, 1, 0}), {1, 2, 3}));
+    std::unique_ptr<Intersection> copy;
+    const auto bytes = roundTrip(&frustum, 4 + 284, copy);
+    EXPECT_EQ(bytes[0], 2);
+    EXPECT_FLOAT_EQ(floatAt(bytes, 4 + 64 + 8), 1.0f);  // local back z
+    EXPECT_FLOAT_EQ(floatAt(bytes, 4 + 280), 300.0f);   // far distance last
+    ASSERT_EQ(copy->kind(), Intersection::Frustum);
+    EXPECT_EQ(copy->matrix(), frustum.matrix());
+}
+
+TEST(IntersectionStream, NoVolumeIsTheKindWordAlone)
+{
+    MemoryStream stream;
+    EXPECT_EQ(writeIntersection(stream, nullptr), 4);
+    EXPECT_EQ(bytesOf(stream), (std::vector<uint8_t>{4, 0, 0, 0}));
+    stream.setPosition(0);
+    std::unique_ptr<Intersection> out = std::make_unique<IntersectionSphere>();
+    EXPECT_EQ(readIntersection(stream, out), 4);
+    EXPECT_EQ(out, nullptr);
+}
+
+TEST(IntersectionStream, UnknownKindFailsTheRead)
+{
+    test::LogCapture log;
+    const uint8_t bytes[] = {3, 0, 0, 0, 1, 2, 3, 4};
+    MemoryStream stream(bytes, sizeof bytes);
+    std::unique_ptr<Intersection> out;
+    EXPECT_LT(readIntersection(stream, out), 0);
+    EXPECT_EQ(out, nullptr);
+    EXPECT_EQ(log.texts(), std::vector<std::string>{"Unsupported intersection type"});
+}
+
+TEST(IntersectionStream, TruncatedVolumeFailsTheRead)
+{
+    IntersectionSphere sphere;
+    sphere.setMatrixAndSize(Pose{}, 1);
+    MemoryStream full;
+    writeIntersection(full, &sphere);
+    for (int32_t size : {0, 2, 4, 30, 55}) {
+        MemoryStream cut(full.data(), size);
+        std::unique_ptr<Intersection> out;
+        EXPECT_LT(readIntersection(cut, out), 0) << size;
+    }
+}
+
+} // namespace
+} // namespace qm
