@@ -3,7 +3,7 @@
 #include "core/file/Files.h"
 #include "core/stream/MemoryStream.h"
 #include "core/stream/WinFileStream.h"
-#include "platform/os/TempFolder.h"
+#include "core/TempFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #include "core/log/Log.h"
 #include "core/stream/MemoryStream.h"
 #include "core/stream/WinFileStream.h"
-#include "platform/os/TempFolder.h"
+#include "core/TempFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "core/stream/WinFileStream.h"
-#include "platform/os/TempFolder.h"
+#include "core/TempFolder.h"
 
 #include <gtest/gtest.h>
 
