@@ -1,4 +1,4 @@
-#include "core/log/Log.h"
+#include "core/LogCapture.h"
 #include "core/stream/MemoryStream.h"
 #include "core/stream/StreamWriter.h"
 #include "core/stream/WinFileStream.h"
@@ -48,16 +48,8 @@ std::vector<uint8_t> zlibBytes(const std::vector<uint8_t>& content)
 
 class PackedBlock : public ::testing::Test {
 protected:
-    void SetUp() override { Log::setCurrent(&log); }
-    void TearDown() override { Log::setCurrent(nullptr); }
-    std::vector<std::string> messages() const
-    {
-        std::vector<std::string> out;
-        for (const LogRecord& r : log.records())
-            out.push_back(r.text);
-        return out;
-    }
-    Log log;
+    std::vector<std::string> messages() const { return capture.texts(); }
+    test::LogCapture capture;
 };
 
 TEST_F(PackedBlock, HundredBytesThroughAFile)
