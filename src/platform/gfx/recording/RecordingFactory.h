@@ -18,6 +18,7 @@ public:
     explicit RecordingFactory(std::vector<AdapterDescription> adapters = {AdapterDescription::shaderModel2Card()});
 
     Transcript& transcript() { return *transcript_; }
+    const Transcript& transcript() const { return *transcript_; }
     // The next `count` device creations answer `code`.
     void failDeviceCreation(Result code, std::uint32_t count = 1);
 
