@@ -79,8 +79,10 @@ std::string ShaderDisassembler::name(const ShaderInstruction& ins) const
         out += std::string("_") + comparisonName(ins.control);
     }
     if (ins.opcode == opcode::Dcl) {
-        const bool sampler = !ins.destinations.empty() && ins.destinations[0].type == RegisterType::Sampler;
-        const bool usages = version_.type == ShaderType::Vertex || version_.major >= 3;
+        const RegisterType target = ins.destinations.empty() ? RegisterType::Temp : ins.destinations[0].type;
+        const bool sampler = target == RegisterType::Sampler;
+        // vPos and vFace take no usage; neither do the inputs of pixel shaders below model 3.
+        const bool usages = (version_.type == ShaderType::Vertex || version_.major >= 3) && target != RegisterType::MiscType;
         if (sampler) {
             const std::string type = samplerTypeName(ins.declaration >> kSamplerTypeShift & 0xF);
             out += type.empty() ? "" : "_" + type;
