@@ -111,3 +111,35 @@ TEST(RecordingFactoryTest, DeviceCreationChecksFlagsModesAndInjectedFailures)
 
 } // namespace
 } // namespace qm::gfx::test
+
+namespace qm::gfx::test {
+namespace {
+
+// vs_2_0 and ps_3_0 programs that only output a constant.
+const std::vector<std::uint32_t> kVs20 = {0xFFFE0200, 0x02000001, 0xC00F0000, 0xA0E40000, 0x0000FFFF};
+const std::vector<std::uint32_t> kPs30 = {0xFFFF0300, 0x02000001, 0x800F0800, 0xA0E40000, 0x0000FFFF};
+const std::vector<std::uint32_t> kPs20 = {0xFFFF0200, 0x02000001, 0x800F0800, 0xA0E40000, 0x0000FFFF};
+
+TEST(RecordingShaderCreationTest, ShaderModelsFollowTheCardAndTheVertexProcessing)
+{
+    RecordingFactory factory({AdapterDescription::shaderModel2Card(), AdapterDescription::fixedFunctionCard()});
+    PresentParameters p = fullScreen(800, 600);
+    std::unique_ptr<Device> sm2;
+    std::unique_ptr<Device> fixed;
+    ASSERT_EQ(factory.createDevice(0, DeviceType::Hal, nullptr, createflag::HardwareVertexProcessing, p, sm2), Result::Ok);
+    ASSERT_EQ(factory.createDevice(1, DeviceType::Hal, nullptr, createflag::SoftwareVertexProcessing, p, fixed), Result::Ok);
+    std::unique_ptr<VertexShader> vs;
+    std::unique_ptr<PixelShader> ps;
+    EXPECT_EQ(sm2->createVertexShader(kVs20, vs), Result::Ok);
+    EXPECT_EQ(sm2->createPixelShader(kPs20, ps), Result::Ok);
+    EXPECT_EQ(sm2->setPixelShader(ps.get()), Result::Ok);
+    EXPECT_EQ(sm2->createPixelShader(kPs30, ps), Result::InvalidCall);
+    EXPECT_EQ(sm2->createPixelShader(kVs20, ps), Result::InvalidCall) << "a vertex program is no pixel shader";
+    EXPECT_EQ(fixed->createVertexShader(kVs20, vs), Result::Ok) << "software vertex processing runs any model";
+    EXPECT_EQ(fixed->createPixelShader(kPs20, ps), Result::InvalidCall);
+    const std::vector<std::uint32_t> truncated(kVs20.begin(), kVs20.end() - 1);
+    EXPECT_EQ(sm2->createVertexShader(truncated, vs), Result::InvalidCall);
+}
+
+} // namespace
+} // namespace qm::gfx::test
