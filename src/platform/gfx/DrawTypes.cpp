@@ -12,7 +12,7 @@ struct DeclTypeRow {
 };
 
 constexpr DeclTypeRow kDeclTypes[] = {
-    {"FLOAT1", 4}, {"FLOAT2", 8}, {"FLOAT3", 12}, {"FLOAT4", 16}, {"D3DCOLOR", 4}, {"UBYTE4", 4},
+    {"FLOAT1", 4}, {"FLOAT2", 8}, {"FLOAT3", 12}, {"FLOAT4", 16}, {"COLOR", 4}, {"UBYTE4", 4},
     {"SHORT2", 4}, {"SHORT4", 8}, {"UBYTE4N", 4}, {"SHORT2N", 4}, {"SHORT4N", 8}, {"USHORT2N", 4},
     {"USHORT4N", 8}, {"UDEC3", 4}, {"DEC3N", 4}, {"FLOAT16_2", 4}, {"FLOAT16_4", 8}, {"UNUSED", 0},
 };

@@ -144,8 +144,8 @@ Result RecordingDevice::present(const Rect* source, const Rect* dest)
     Result r = Result::Ok;
     if (core_->faults().cooperation != FaultPlan::Cooperation::Ok)
         r = Result::DeviceLost;
-    else if (inScene_)
-        r = Result::InvalidCall;
+    else if (inScene_ || ((source || dest) && params_.swapEffect != SwapEffect::Copy))
+        r = Result::InvalidCall; // rectangles need the copy swap effect
     else
         ++presentedFrames_;
     return record(call("present", rect(source), rect(dest)), r);
@@ -282,8 +282,11 @@ Result RecordingDevice::getTransform(TransformSlot slot, Matrix& out)
 
 Result RecordingDevice::setLight(std::uint32_t index, const Light& l)
 {
-    state_.setLight(index, l);
-    return record(call("setLight", num(index), light(l)), Result::Ok);
+    const auto type = static_cast<std::uint32_t>(l.type);
+    const bool known = type >= 1 && type <= 3;
+    if (known)
+        state_.setLight(index, l);
+    return record(call("setLight", num(index), light(l)), known ? Result::Ok : Result::InvalidCall);
 }
 
 Result RecordingDevice::getLight(std::uint32_t index, Light& out)

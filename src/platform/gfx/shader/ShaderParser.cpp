@@ -152,16 +152,23 @@ bool ShaderParser::parametersByTable(ShaderInstruction& out)
     return true;
 }
 
-bool ShaderParser::destination(ShaderParameter& out)
+bool ShaderParser::parameterToken(std::uint32_t& t, ShaderParameter& out, const char* what)
 {
-    std::uint32_t t = 0;
     if (!next(t) || !(t & token::ParamBit))
-        return fail("missing destination parameter");
+        return fail(std::string("missing ") + what);
     const std::uint32_t type = registerTypeBits(t);
     if (type > kLastRegisterType)
         return fail("unknown register type");
     out.type = static_cast<RegisterType>(type);
     out.number = t & token::RegisterNumberMask;
+    return true;
+}
+
+bool ShaderParser::destination(ShaderParameter& out)
+{
+    std::uint32_t t = 0;
+    if (!parameterToken(t, out, "destination parameter"))
+        return false;
     out.writeMask = static_cast<std::uint8_t>(t >> 16 & 0xF);
     out.resultModifiers = static_cast<std::uint8_t>(t >> 20 & 0xF);
     out.shift = signExtendShift(t >> 24 & 0xF);
@@ -171,14 +178,11 @@ bool ShaderParser::destination(ShaderParameter& out)
 bool ShaderParser::source(ShaderParameter& out)
 {
     std::uint32_t t = 0;
-    if (!next(t) || !(t & token::ParamBit))
-        return fail("missing source parameter");
-    const std::uint32_t type = registerTypeBits(t);
+    if (!parameterToken(t, out, "source parameter"))
+        return false;
     const std::uint32_t modifier = t >> 24 & 0xF;
-    if (type > kLastRegisterType || modifier > kLastModifier)
-        return fail("unknown register type or modifier");
-    out.type = static_cast<RegisterType>(type);
-    out.number = t & token::RegisterNumberMask;
+    if (modifier > kLastModifier)
+        return fail("unknown source modifier");
     out.swizzle = static_cast<std::uint8_t>(t >> 16 & 0xFF);
     out.modifier = static_cast<SourceModifier>(modifier);
     return (t & token::Relative) ? relativeToken(out) : true;
@@ -191,13 +195,10 @@ bool ShaderParser::relativeToken(ShaderParameter& out)
         return true;
     }
     std::uint32_t t = 0;
-    if (!next(t) || !(t & token::ParamBit))
-        return fail("missing relative address");
-    const std::uint32_t type = registerTypeBits(t);
-    if (type > kLastRegisterType)
-        return fail("unknown register type");
-    out.relative = RelativeAddress{static_cast<RegisterType>(type), t & token::RegisterNumberMask,
-                                   static_cast<std::uint8_t>(t >> 16 & 0x3)};
+    ShaderParameter address;
+    if (!parameterToken(t, address, "relative address"))
+        return false;
+    out.relative = RelativeAddress{address.type, address.number, static_cast<std::uint8_t>(t >> 16 & 0x3)};
     return true;
 }
 

@@ -26,6 +26,8 @@ private:
     bool destination(ShaderParameter& out);
     bool source(ShaderParameter& out);
     bool relativeToken(ShaderParameter& out);
+    // Reads a parameter token with its register type and number.
+    bool parameterToken(std::uint32_t& t, ShaderParameter& out, const char* what);
     bool next(std::uint32_t& value);
     bool fail(const std::string& message);
 
