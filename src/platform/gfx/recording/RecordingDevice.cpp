@@ -28,10 +28,12 @@ Rect intersect(const Rect& a, const Rect& b)
     return Rect{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
 }
 
+// Formats a stretch copies pixel by pixel without conversion (no block formats).
 bool sameLayoutColors(Format a, Format b)
 {
     auto xrgb = [](Format f) { return f == Format::A8R8G8B8 || f == Format::X8R8G8B8; };
-    return a == b || (xrgb(a) && xrgb(b));
+    const FormatLayout layout = formatLayout(a);
+    return (a == b && layout.blockEdge == 1 && layout.blockBytes > 0) || (xrgb(a) && xrgb(b));
 }
 
 } // namespace
