@@ -9,6 +9,7 @@
 #include "resources/PackageWriter.h"
 
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <cstdio>
@@ -61,7 +62,7 @@ struct Data {
 
     Data()
     {
-        folder = std::filesystem::temp_directory_path() / "qm-bench-packages";
+        folder = std::filesystem::temp_directory_path() / ("qm-bench-packages-" + std::to_string(::getpid()));
         std::filesystem::remove_all(folder);
         std::filesystem::create_directories(folder);
         std::ofstream(folder / "data.txt") << "[data#]\n.dat >> data\n";
