@@ -1,0 +1,144 @@
+#include "resources/PackageDirectory.h"
+
+#include "core/log/Log.h"
+#include "core/stream/MemoryStream.h"
+#include "core/stream/StreamReader.h"
+#include "resources/PackageRecord.h"
+
+#include <cstring>
+#include <string>
+
+namespace qm {
+namespace {
+
+// A string16; one longer than max is read whole, reported through tooLong and cut.
+std::string readString16(StreamReader& reader, uint32_t max, bool& tooLong)
+{
+    const uint16_t length = reader.u16();
+    if (!reader.fits(length, 1))
+        return {};
+    std::string text(length, '\0');
+    reader.bytes(text.data(), length);
+    tooLong = length > max;
+    if (tooLong)
+        text.resize(max);
+    return text;
+}
+
+bool readHeader(PackageRecord& record, MemoryStream& header, int32_t directorySize)
+{
+    StreamReader reader(header);
+    const uint32_t sections = reader.u32();
+    const uint32_t names = reader.count(2);
+    if (reader.ok() && sections > uint32_t(directorySize / kPackageMinSectionSize)) {
+        Log::resourceError("Bad package [%s] header: %u sections in %i bytes", record.path.c_str(), sections,
+                           directorySize);
+        return false;
+    }
+    record.sectionCount = reader.ok() ? sections : 0;
+    record.headerNames.assign(names, std::string());
+    for (std::string& name : record.headerNames) {
+        bool tooLong = false;
+        name = readString16(reader, kPackageHeaderNameMax, tooLong);
+        if (tooLong)
+            Log::resourceError("Bad package [%s] header name: longer than %u bytes", record.path.c_str(),
+                               kPackageHeaderNameMax);
+    }
+    if (reader.failed() && header.size() > 0) // an unreadable block was reported already
+        Log::resourceError("Bad package [%s] header at +%i", record.path.c_str(), reader.failureOffset());
+    return reader.ok();
+}
+
+const char* entryFault(const PackageRecord& record, const PackageFileEntry& e)
+{
+    if (e.definitionIndex != record.definitionIndex || e.packageNumber != record.packageNumber)
+        return "it names another package";
+    if (uint64_t(e.offset) + e.size > record.fileSize)
+        return "it lies outside the file";
+    return nullptr;
+}
+
+bool readEntry(StreamReader& reader, const PackageRecord& record, PackageFileEntry& e)
+{
+    e.definitionIndex = reader.u8();
+    e.packageNumber = reader.u8();
+    e.reserved = reader.u16();
+    bool tooLong = false;
+    const std::string name = readString16(reader, kPackageNameMax, tooLong);
+    std::memcpy(e.name, name.data(), name.size());
+    e.offset = reader.u32();
+    e.size = reader.u32();
+    e.reserved2 = reader.u32();
+    e.stamp = int64_t(reader.u64());
+    if (!reader.ok())
+        return false;
+    const char* fault = tooLong ? "its name is longer than 63 bytes" : entryFault(record, e);
+    if (fault) {
+        Log::resourceError("Skip package [%s] file [%s] at +%u with size %u: %s", record.path.c_str(), e.name,
+                           e.offset, e.size, fault);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int32_t readPackageDirectory(DataStream& file, PackageRecord& record, MemoryStream& directory)
+{
+    const int32_t size = file.size();
+    record.fileSize = uint32_t(size > 0 ? size : 0);
+    file.seek(4, DataStream::End);
+    StreamReader trailer(file);
+    record.directoryOffset = trailer.u32();
+    if (!trailer.ok())
+        return -1;
+    // An offset past the trailer names no block; reading there would wrap around.
+    const bool inside = uint64_t(record.directoryOffset) + MemoryStream::kHeaderSize <= uint64_t(size) - 4;
+    if (inside)
+        file.setPosition(int32_t(record.directoryOffset));
+    if (!inside || directory.readPacked(file, false, -1) < 0)
+        Log::error("Fail read package data [%s]", record.path.c_str());
+    MemoryStream header;
+    if (!inside || header.readPacked(file, false, -1) < 0)
+        Log::error("Fail read package header [%s]", record.path.c_str());
+    header.setPosition(0);
+    directory.setPosition(0);
+    if (!readHeader(record, header, directory.size()))
+        return -1;
+    return header.size() + directory.size();
+}
+
+int32_t readPackageSection(PackageRecord& record, std::vector<PackageFileEntry>& entries,
+                           PackageSectionInfo& info, DataStream& directory)
+{
+    const int32_t start = directory.tell();
+    StreamReader reader(directory);
+    const uint32_t count = reader.count(PackageFileEntry::kMinStoredSize);
+    if (reader.failed()) {
+        Log::resourceError("Bad package [%s] directory at +%i: entry count beyond the data", record.path.c_str(),
+                           start);
+        return -1;
+    }
+    entries.clear();
+    entries.reserve(count);
+    for (uint32_t i = 0; i < count && reader.ok(); ++i) {
+        PackageFileEntry e;
+        if (readEntry(reader, record, e))
+            entries.push_back(e);
+    }
+    bool tooLong[4] = {};
+    info.groupName = readString16(reader, kPackageSectionStringMax, tooLong[0]);
+    info.extension = readString16(reader, kPackageSectionStringMax, tooLong[1]);
+    info.mask = readString16(reader, kPackageSectionStringMax, tooLong[2]);
+    info.descriptor = readString16(reader, kPackageSectionStringMax, tooLong[3]);
+    if (reader.failed())
+        return -1;
+    if (tooLong[0] || tooLong[1] || tooLong[2] || tooLong[3]) {
+        Log::resourceError("Skip package [%s] section at +%i: its group strings are longer than %u bytes",
+                           record.path.c_str(), start, kPackageSectionStringMax);
+        entries.clear();
+    }
+    return directory.tell() - start;
+}
+
+} // namespace qm
