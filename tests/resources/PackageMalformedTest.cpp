@@ -133,6 +133,32 @@ TEST_F(PackageMalformedTest, BadEntriesAndSectionsAreSkipped)
     }
 }
 
+// Sections whose group name disagrees with their extension and mask merge file by file:
+// the first goes to the group it names, the second finds no group by extension and mask
+// and meets the same name there, the third names that group consistently and overrides.
+TEST_F(PackageMalformedTest, InconsistentSectionsMergeFileByFile)
+{
+    const auto inconsistent = [](StreamWriter& w, uint32_t offset) {
+        w.u32(1);
+        PackageWriter::writeEntry(w, entry("a", offset, 1));
+        PackageWriter::writeSectionEnd(w, {".ogg@voice", ".ogg", "", ""});
+    };
+    writeMalformed(
+        [&](StreamWriter& w) {
+            inconsistent(w, 0);
+            inconsistent(w, 1);
+            w.u32(1);
+            PackageWriter::writeEntry(w, entry("a", 2, 1));
+            PackageWriter::writeSectionEnd(w, {".ogg@voice", ".ogg", "voice", ""});
+        },
+        [](StreamWriter& w) { sections(w, 3); });
+    ASSERT_TRUE(build());
+    EXPECT_TRUE(logged("Can't add package file [a]: Already registered"));
+    ASSERT_EQ(db.catalogue().groups().size(), 1u);
+    EXPECT_EQ(db.catalogue().groups()[0].mask, "voice");
+    EXPECT_EQ(load(".ogg", "a", "voice"), "l");
+}
+
 TEST_F(PackageMalformedTest, BrokenTrailers)
 {
     struct Case {
