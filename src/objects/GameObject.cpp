@@ -4,6 +4,7 @@
 #include "objects/ObjectRepository.h"
 
 #include <cstdarg>
+#include <cstdio>
 
 namespace qm {
 
