@@ -1,9 +1,10 @@
 #include "objects/GameObject.h"
 
-#include "core/name/FixedName.h"
+#include "core/text/FixedText.h"
 #include "objects/ObjectRepository.h"
 
 #include <cstdarg>
+#include <cstdio>
 
 namespace qm {
 
@@ -18,7 +19,7 @@ GameObject::GameObject(std::string_view name)
 {
     repository_ = &ObjectRepository::current();
     repository_->acquireId(*this);
-    name_ = fixedName(name);
+    name_ = fixedText(name);
 }
 
 GameObject::~GameObject()

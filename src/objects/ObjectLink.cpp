@@ -2,7 +2,7 @@
 
 #include "core/log/Log.h"
 #include "core/math/MathStream.h"
-#include "core/name/FixedName.h"
+#include "core/text/FixedText.h"
 #include "objects/GameObject.h"
 #include "objects/ObjectHandle.h"
 
@@ -18,7 +18,7 @@ bool ObjectLink::set(const char* bone, const GameObject* target, const Pose& off
 {
     clear();
     if (bone)
-        bone_ = fixedName(bone);
+        bone_ = fixedText(bone);
     setObjectHandle(target, target_);
     offset_ = offset;
     return true;
@@ -61,7 +61,7 @@ bool ObjectLink::evaluate(Pose& out)
 
 int32_t ObjectLink::write(DataStream& stream) const
 {
-    if (bone_.size() >= kFixedNameSize)
+    if (bone_.size() >= kNameSize)
         return -1;
     StreamWriter w(stream);
     w.u32(target_);
@@ -78,7 +78,7 @@ int32_t ObjectLink::read(DataStream& stream)
     const uint32_t target = r.u32();
     const Pose offset = readPose(r);
     const uint16_t length = r.u16();
-    if (length >= kFixedNameSize || !r.fits(length, 1))
+    if (length >= kNameSize || !r.fits(length, 1))
         return -1;
     std::string bone(length, '\0');
     r.bytes(bone.data(), length);
@@ -86,7 +86,7 @@ int32_t ObjectLink::read(DataStream& stream)
         return -1;
     target_ = target;
     offset_ = offset;
-    bone_ = fixedName(bone);
+    bone_ = fixedText(bone);
     return stream.tell() - start;
 }
 

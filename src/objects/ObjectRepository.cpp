@@ -1,7 +1,7 @@
 #include "objects/ObjectRepository.h"
 
 #include "core/log/Log.h"
-#include "core/name/FixedName.h"
+#include "core/text/FixedText.h"
 #include "core/session/LoadingSession.h"
 #include "core/stream/StreamReader.h"
 #include "core/stream/StreamWriter.h"
@@ -204,7 +204,7 @@ int32_t ObjectRepository::read(DataStream& stream, ObjectLoadCreators& creators,
 bool ObjectRepository::readTable(DataStream& stream, uint32_t& count)
 {
     IdList freeIndices;
-    if (readIntArray(stream, freeIndices) < 0)
+    if (!readIntArray(stream, freeIndices))
         return false;
     StreamReader r(stream);
     count = r.u32();
@@ -240,7 +240,7 @@ int32_t ObjectRepository::readObject(DataStream& stream, ObjectLoadCreators& cre
     const int32_t id = r.i32();
     const uint32_t parameter = r.u32();
     const uint8_t length = r.u8();
-    if (length >= kFixedNameSize)
+    if (length >= kNameSize)
         return brokenSave();
     std::string name(length, '\0');
     if (!r.bytes(name.data(), length))

@@ -10,11 +10,24 @@
 #include "resources/PackageDirectory.h"
 #include "resources/PackageRules.h"
 
+#include <new>
+
 namespace qm {
 namespace {
 
 // Definition indexes are stored in one byte, as package numbers are.
 constexpr size_t kDefinitionLimit = 256;
+
+// The entry's bytes in one read, unpacked from memory: a file stream would cost a
+// system call per field of the block header.
+int32_t readPackedEntry(DataStream& file, uint32_t size, MemoryStream& stream)
+{
+    std::unique_ptr<uint8_t[]> bytes(new (std::nothrow) uint8_t[size > 0 ? size : 1]);
+    if (!bytes || file.read(bytes.get(), int32_t(size)) != int32_t(size))
+        return -1;
+    MemoryStream view(bytes.get(), int32_t(size));
+    return stream.readPacked(view, false, int32_t(size));
+}
 
 } // namespace
 
@@ -153,7 +166,7 @@ bool FilePackageDBData::loadById(uint32_t id, MemoryStream& stream)
         packagePath(id, where);
         return Log::resourceError("\t\tFailed load resource [%s]: READ OPENING FAILED", where.c_str());
     }
-    const int32_t result = stream.readPacked(*file, false, int32_t(size));
+    const int32_t result = readPackedEntry(*file, size, stream);
     closeFile(id);
     if (result < 0) {
         stream.release();

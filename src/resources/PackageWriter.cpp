@@ -25,10 +25,8 @@ bool PackageWriter::add(File file)
         return Log::resourceError("Package file name [%s] longer than %u bytes", file.name.c_str(), kPackageNameMax);
     if (group.size() > kPackageSectionStringMax)
         return Log::resourceError("Package group [%s] longer than %u bytes", group.c_str(), kPackageSectionStringMax);
-    for (const File& other : files_)
-        if (other.name == file.name && groupNameOf(other) == group)
-            return Log::resourceError("Package file [%s] added twice to group [%s]", file.name.c_str(),
-                                      group.c_str());
+    if (!keys_.insert(group + '\0' + file.name).second)
+        return Log::resourceError("Package file [%s] added twice to group [%s]", file.name.c_str(), group.c_str());
     files_.push_back(std::move(file));
     return true;
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 namespace qm {
@@ -57,6 +58,7 @@ private:
     uint8_t definitionIndex_;
     uint8_t packageNumber_;
     std::vector<File> files_;
+    std::unordered_set<std::string> keys_; // group and name of every file added
 };
 
 } // namespace qm

@@ -2,6 +2,7 @@
 
 #include "core/stream/MemoryStream.h"
 #include "core/time/FrameTimeStep.h"
+#include "core/time/LocalDateTime.h"
 
 #include <gtest/gtest.h>
 
@@ -199,6 +200,19 @@ TEST_F(TimeManagerTest, HugeSavedCycleWrapsWithoutLooping)
         EXPECT_GE(cycle, 0.0);
         EXPECT_LE(cycle, 300.0);
     }
+}
+
+TEST(LocalDateTime, FormatsAndCutsToTheBuffer)
+{
+    char full[32];
+    formatLocalDateTime(sizeof full, full);
+    ASSERT_EQ(std::strlen(full), 19u);
+    EXPECT_EQ(full[4], '-');
+    EXPECT_EQ(full[10], ' ');
+    EXPECT_EQ(full[13], '-');
+    char date[11];
+    formatLocalDateTime(sizeof date, date);
+    EXPECT_EQ(std::strlen(date), 10u);
 }
 
 } // namespace

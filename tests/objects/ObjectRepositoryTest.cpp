@@ -54,9 +54,9 @@ TEST_F(ObjectRepositoryTest, ForcedIdsPlaceTheNextObjectOnly)
     repository.releaseId(b);
     repository.setForcedId(2);
     TestObject forced(GO_MODEL, "forced");
-    TestObject next(GO_MODEL, "next");
     EXPECT_EQ(forced.id(), 2);
-    EXPECT_EQ(next.id(), 2) << "slot 1 was still on the free stack";
+    EXPECT_EQ(repository.find(2), &forced);
+    EXPECT_EQ(repository.forcedId(), 0);
 
     for (const int32_t out : {-1, 3, 1000}) {
         repository.setForcedId(out);

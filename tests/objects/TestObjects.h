@@ -1,12 +1,12 @@
 #pragma once
 
 #include "core/LogCapture.h"
-#include "core/session/LoadingSession.h"
 #include "core/stream/StreamReader.h"
 #include "core/stream/StreamWriter.h"
 #include "objects/GameObject.h"
 #include "objects/ObjectLoadCreators.h"
 #include "objects/ObjectRepository.h"
+#include "support/RecordingSession.h"
 
 #include <gtest/gtest.h>
 
@@ -105,19 +105,6 @@ private:
         calls.push_back(std::to_string(kind) + " " + name + " " + std::to_string(parent) + " " + std::to_string(parameter));
         return fails ? nullptr : new TestObject(kind, name, parent, parameter);
     }
-};
-
-// A game session that notes progress reports as "stage:fraction".
-class RecordingSession : public LoadingSession {
-public:
-    void updateProgress(int32_t stage, float fraction) override
-    {
-        reports.push_back(std::to_string(stage) + ":" + std::to_string(fraction).substr(0, 4));
-    }
-    std::recursive_mutex& loaderLock() override { return lock; }
-
-    std::vector<std::string> reports;
-    std::recursive_mutex lock;
 };
 
 // A repository made current for one test, with the log captured.

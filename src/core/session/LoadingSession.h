@@ -10,7 +10,6 @@ namespace qm {
 class LoadingSession {
 public:
     static constexpr int32_t kRedrawStage = 16;
-    static constexpr int32_t kNoStage = 17;
 
     virtual ~LoadingSession() = default;
 

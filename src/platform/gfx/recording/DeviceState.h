@@ -1,0 +1,89 @@
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <map>
+#include <vector>
+
+#include "platform/gfx/DrawTypes.h"
+#include "platform/gfx/Records.h"
+#include "platform/gfx/RenderStates.h"
+#include "platform/gfx/Result.h"
+
+namespace qm::gfx {
+
+// A bank of shader constant registers of `width` values each.
+template <typename T>
+class ConstantBank {
+public:
+    ConstantBank(std::uint32_t registers, std::uint32_t width) : width_(width), values_(std::size_t{registers} * width) {}
+
+    Result set(std::uint32_t start, const T* data, std::uint32_t count);
+    Result get(std::uint32_t start, T* data, std::uint32_t count) const;
+    void clear() { std::fill(values_.begin(), values_.end(), T{}); }
+    std::uint32_t width() const { return width_; }
+
+private:
+    bool fits(std::uint32_t start, std::uint32_t count) const;
+
+    std::uint32_t width_;
+    std::vector<T> values_;
+};
+
+struct ShaderConstants {
+    ShaderConstants(std::uint32_t floatRegisters) : floats(floatRegisters, 4), ints(16, 4), bools(16, 1) {}
+    void clear();
+
+    ConstantBank<float> floats;
+    ConstantBank<std::int32_t> ints;
+    ConstantBank<std::int32_t> bools;
+};
+
+// Every state value a device answers for, with the initial values of a new or reset device.
+class DeviceState {
+public:
+    static constexpr std::uint32_t kSamplers = 16;
+    static constexpr std::uint32_t kStages = 8;
+    static constexpr std::uint32_t kClipPlanes = 6;
+
+    DeviceState();
+    void resetToDefaults(bool autoDepthStencil, const Viewport& viewport);
+
+    Result setRenderState(RenderState state, std::uint32_t value);
+    Result getRenderState(RenderState state, std::uint32_t& value) const;
+    Result setSamplerState(std::uint32_t sampler, SamplerState state, std::uint32_t value);
+    Result getSamplerState(std::uint32_t sampler, SamplerState state, std::uint32_t& value) const;
+    Result setStageState(std::uint32_t stage, TextureStageState state, std::uint32_t value);
+    Result getStageState(std::uint32_t stage, TextureStageState state, std::uint32_t& value) const;
+    Result setTransform(TransformSlot slot, const Matrix& m);
+    Result getTransform(TransformSlot slot, Matrix& out) const;
+    void setLight(std::uint32_t index, const Light& light);
+    Result getLight(std::uint32_t index, Light& out) const;
+    void enableLight(std::uint32_t index, bool enable);
+    Result getLightEnable(std::uint32_t index, bool& out) const;
+    Result setClipPlane(std::uint32_t index, const float plane[4]);
+    Result getClipPlane(std::uint32_t index, float plane[4]) const;
+
+    Material material;
+    Viewport viewport;
+    GammaRamp gamma;
+    ShaderConstants vertexConstants{256};
+    ShaderConstants pixelConstants{224};
+
+private:
+    struct LightSlot {
+        Light light;
+        bool enabled = false;
+    };
+
+    std::map<std::uint32_t, std::uint32_t> renderStates_;
+    std::array<std::map<std::uint32_t, std::uint32_t>, kSamplers> samplerStates_;
+    std::array<std::map<std::uint32_t, std::uint32_t>, kStages> stageStates_;
+    std::map<std::uint32_t, Matrix> transforms_;
+    std::map<std::uint32_t, LightSlot> lights_;
+    std::array<std::array<float, 4>, kClipPlanes> clipPlanes_{};
+    bool autoDepthStencil_ = false;
+};
+
+} // namespace qm::gfx

@@ -1,0 +1,55 @@
+#include "platform/gfx/recording/DrawCheck.h"
+
+#include <cstring>
+#include <vector>
+
+#include "platform/gfx/recording/RecordingBuffer.h"
+
+namespace qm::gfx {
+
+Result DrawCheck::vertices(std::int64_t first, std::uint64_t count) const
+{
+    if (!bindings_.declaration || first < 0)
+        return Result::InvalidCall;
+    for (const VertexElement& e : bindings_.declaration->elements()) {
+        if (isDeclEnd(e))
+            break;
+        if (e.stream >= bindings_.streams.size())
+            return Result::InvalidCall;
+        const StreamBinding& s = bindings_.streams[e.stream];
+        const auto* buffer = dynamic_cast<const RecordingVertexBuffer*>(s.buffer);
+        if (!buffer || buffer->isLocked())
+            return Result::InvalidCall;
+        const std::uint64_t end = s.offset + (static_cast<std::uint64_t>(first) + count - 1) * s.stride + e.offset
+            + declTypeSize(e.type);
+        if (count > 0 && end > buffer->description().size)
+            return Result::InvalidCall;
+    }
+    return Result::Ok;
+}
+
+Result DrawCheck::draw(PrimitiveType type, std::uint32_t startVertex, std::uint32_t primitiveCount) const
+{
+    return vertices(startVertex, verticesForPrimitives(type, primitiveCount));
+}
+
+Result DrawCheck::drawIndexed(PrimitiveType type, std::int32_t baseVertex, std::uint32_t minIndex,
+                              std::uint32_t numVertices, std::uint32_t startIndex, std::uint32_t primitiveCount) const
+{
+    const auto* indices = dynamic_cast<const RecordingIndexBuffer*>(bindings_.indices);
+    if (!indices || indices->isLocked())
+        return Result::InvalidCall;
+    const std::uint32_t indexSize = indices->description().format == Format::Index32 ? 4 : 2;
+    const std::uint64_t count = verticesForPrimitives(type, primitiveCount);
+    if ((std::uint64_t{startIndex} + count) * indexSize > indices->bytes().size())
+        return Result::InvalidCall;
+    for (std::uint64_t i = 0; i < count; ++i) {
+        std::uint32_t index = 0;
+        std::memcpy(&index, indices->bytes().data() + (startIndex + i) * indexSize, indexSize);
+        if (index < minIndex || index - minIndex >= numVertices)
+            return Result::InvalidCall;
+    }
+    return vertices(std::int64_t{baseVertex} + minIndex, numVertices);
+}
+
+} // namespace qm::gfx

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/gfx/Records.h"
+#include "platform/gfx/Result.h"
+
+namespace qm::gfx {
+
+// The pixels of one surface as plain memory, rows `pitch` bytes apart (block rows for DXT).
+class SurfaceMemory {
+public:
+    SurfaceMemory(Format format, std::uint32_t width, std::uint32_t height);
+
+    static std::uint64_t byteSize(Format format, std::uint32_t width, std::uint32_t height);
+
+    Format format() const { return format_; }
+    std::uint32_t width() const { return width_; }
+    std::uint32_t height() const { return height_; }
+    std::uint32_t pitch() const { return pitch_; }
+    std::vector<std::uint8_t>& bytes() { return bytes_; }
+    const std::vector<std::uint8_t>& bytes() const { return bytes_; }
+    bool locked() const { return locked_; }
+
+    // INVALIDCALL when already locked or the rectangle leaves the surface or splits DXT blocks.
+    Result lock(LockedRect& out, const Rect* rect);
+    Result unlock();
+
+    // Writes `value` (its low `mask` bits) into every pixel of the rectangle.
+    void fillPixels(const Rect& rect, std::uint64_t value, std::uint64_t mask);
+    // Nearest-pixel copy from a rectangle of `source` into a rectangle of this surface.
+    void stretchFrom(const SurfaceMemory& source, const Rect& sourceRect, const Rect& destRect, bool setAlpha);
+    Rect whole() const;
+    bool contains(const Rect& r) const;
+
+private:
+    std::uint8_t* pixel(std::uint32_t x, std::uint32_t y);
+    const std::uint8_t* pixel(std::uint32_t x, std::uint32_t y) const;
+
+    Format format_;
+    std::uint32_t width_;
+    std::uint32_t height_;
+    std::uint32_t blockBytes_;
+    std::uint32_t blockEdge_;
+    std::uint32_t pitch_;
+    std::vector<std::uint8_t> bytes_;
+    bool locked_ = false;
+};
+
+// The pixel value a clear writes into a colour surface, and its mask; false for formats the
+// recording backend leaves untouched.
+bool encodeClearColor(Format format, Color color, std::uint64_t& value, std::uint64_t& mask);
+// The same for depth and stencil, for the parts that `flags` (clearflag::) name.
+bool encodeClearDepth(Format format, std::uint32_t flags, float z, std::uint32_t stencil, std::uint64_t& value,
+                      std::uint64_t& mask);
+
+} // namespace qm::gfx

@@ -1,0 +1,199 @@
+#include "platform/gfx/shader/ConstantTable.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/gfx/Device.h"
+#include "platform/gfx/shader/ShaderTokens.h"
+
+namespace qm::gfx {
+
+namespace {
+
+Matrix transposed(const Matrix& m)
+{
+    Matrix t;
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            t.m[r][c] = m.m[c][r];
+    return t;
+}
+
+} // namespace
+
+Result ConstantTable::fromShader(std::span<const std::uint32_t> code, std::unique_ptr<ConstantTable>& out)
+{
+    ConstantTableData data;
+    if (!ConstantTableData::find(code, data))
+        return Result::InvalidData;
+    out.reset(new ConstantTable(std::move(data)));
+    return Result::Ok;
+}
+
+Result getShaderConstantTable(std::span<const std::uint32_t> code, std::unique_ptr<ConstantTable>& out)
+{
+    return ConstantTable::fromShader(code, out);
+}
+
+Result ConstantTable::getDesc(ConstantTableDesc& out) const
+{
+    out.creator = data_.creator;
+    out.version = data_.version;
+    out.constants = static_cast<std::uint32_t>(data_.constants.size());
+    return Result::Ok;
+}
+
+ConstantHandle ConstantTable::getConstant(ConstantHandle parent, std::uint32_t index) const
+{
+    if (parent || index >= data_.constants.size())
+        return {};
+    return ConstantHandle{index + 1};
+}
+
+ConstantHandle ConstantTable::getConstantByName(ConstantHandle parent, std::string_view name) const
+{
+    if (parent)
+        return {};
+    for (std::size_t i = 0; i < data_.constants.size(); ++i)
+        if (data_.constants[i].name == name)
+            return ConstantHandle{static_cast<std::uint32_t>(i + 1)};
+    return {};
+}
+
+const ConstantInfo* ConstantTable::find(ConstantHandle handle) const
+{
+    if (!handle || handle.value > data_.constants.size())
+        return nullptr;
+    return &data_.constants[handle.value - 1];
+}
+
+Result ConstantTable::getConstantDesc(ConstantHandle handle, ConstantDesc& out) const
+{
+    const ConstantInfo* c = find(handle);
+    if (!c)
+        return Result::InvalidCall;
+    out = ConstantDesc{c->name, c->registerSet, c->registerIndex, c->registerCount, c->parameterClass, c->type,
+                       c->rows, c->columns, c->elements, c->structMembers, 0};
+    out.bytes = 4u * c->rows * c->columns * std::max<std::uint32_t>(c->elements, 1);
+    return Result::Ok;
+}
+
+bool ConstantTable::isMatrix(const ConstantInfo& c)
+{
+    return c.parameterClass == ParameterClass::MatrixRows || c.parameterClass == ParameterClass::MatrixColumns;
+}
+
+Result ConstantTable::setFloat(Device& device, ConstantHandle handle, float value) const
+{
+    return setFloatArray(device, handle, &value, 1);
+}
+
+Result ConstantTable::setFloatArray(Device& device, ConstantHandle handle, const float* values, std::uint32_t count) const
+{
+    const ConstantInfo* c = find(handle);
+    if (!c || (!values && count))
+        return Result::InvalidCall;
+    const std::size_t room = std::size_t{perElement(*c)} * std::max<std::uint32_t>(c->elements, 1);
+    Values v;
+    v.floats.assign(values, values + std::min<std::size_t>(count, room));
+    v.provided = v.floats.size();
+    return write(device, *c, v);
+}
+
+Result ConstantTable::setVector(Device& device, ConstantHandle handle, const float vector[4]) const
+{
+    return setVectorArray(device, handle, vector, 1);
+}
+
+Result ConstantTable::setVectorArray(Device& device, ConstantHandle handle, const float* vectors, std::uint32_t count) const
+{
+    const ConstantInfo* c = find(handle);
+    if (!c || isMatrix(*c) || (!vectors && count))
+        return Result::InvalidCall;
+    Values v;
+    const std::uint32_t n = std::min<std::uint32_t>(count, std::max<std::uint32_t>(c->elements, 1));
+    for (std::uint32_t e = 0; e < n; ++e)
+        v.floats.insert(v.floats.end(), vectors + 4 * e, vectors + 4 * e + std::min<std::uint32_t>(perElement(*c), 4));
+    v.provided = v.floats.size();
+    return write(device, *c, v);
+}
+
+Result ConstantTable::setMatrix(Device& device, ConstantHandle handle, const Matrix& matrix) const
+{
+    return setMatrixArray(device, handle, &matrix, 1);
+}
+
+Result ConstantTable::setMatrixTranspose(Device& device, ConstantHandle handle, const Matrix& matrix) const
+{
+    const Matrix t = transposed(matrix);
+    return setMatrixArray(device, handle, &t, 1);
+}
+
+Result ConstantTable::setMatrixArray(Device& device, ConstantHandle handle, const Matrix* matrices, std::uint32_t count) const
+{
+    const ConstantInfo* c = find(handle);
+    if (!c || !isMatrix(*c) || (!matrices && count))
+        return Result::InvalidCall;
+    Values v;
+    const std::uint32_t n = std::min<std::uint32_t>(count, std::max<std::uint32_t>(c->elements, 1));
+    for (std::uint32_t e = 0; e < n; ++e)
+        for (std::uint32_t r = 0; r < c->rows && r < 4; ++r)
+            for (std::uint32_t col = 0; col < c->columns && col < 4; ++col)
+                v.floats.push_back(matrices[e].m[r][col]);
+    v.provided = v.floats.size();
+    return write(device, *c, v);
+}
+
+Result ConstantTable::write(Device& device, const ConstantInfo& c, const Values& values) const
+{
+    if (c.registerSet == RegisterSet::Sampler || c.parameterClass == ParameterClass::Object
+        || c.parameterClass == ParameterClass::Struct || c.rows > 4 || c.columns > 4)
+        return Result::InvalidCall;
+    const bool byColumn = c.parameterClass == ParameterClass::MatrixColumns;
+    const std::uint32_t registersPerElement = byColumn ? c.columns : c.rows;
+    const std::uint32_t width = byColumn ? c.rows : c.columns;
+    std::vector<float> registers;
+    std::uint32_t written = 0;
+    for (std::uint32_t e = 0; e < std::max<std::uint32_t>(c.elements, 1); ++e) {
+        for (std::uint32_t k = 0; k < registersPerElement; ++k) {
+            float reg[4] = {};
+            bool any = false;
+            for (std::uint32_t j = 0; j < width; ++j) {
+                const std::size_t index = std::size_t{e} * perElement(c) + (byColumn ? j * c.columns + k : k * c.columns + j);
+                if (index < values.provided) {
+                    reg[j] = values.floats[index];
+                    any = true;
+                }
+            }
+            if (!any || written >= c.registerCount)
+                return send(device, c.registerSet, c.registerIndex, registers, written);
+            registers.insert(registers.end(), reg, reg + 4);
+            ++written;
+        }
+    }
+    return send(device, c.registerSet, c.registerIndex, registers, written);
+}
+
+Result ConstantTable::send(Device& device, RegisterSet set, std::uint32_t start, const std::vector<float>& registers,
+                           std::uint32_t count) const
+{
+    if (count == 0)
+        return Result::Ok;
+    const bool vertex = (data_.version >> 16) == 0xFFFE;
+    if (set == RegisterSet::Float4)
+        return vertex ? device.setVertexShaderConstantF(start, registers.data(), count)
+                      : device.setPixelShaderConstantF(start, registers.data(), count);
+    std::vector<std::int32_t> ints;
+    if (set == RegisterSet::Int4) {
+        for (float f : registers)
+            ints.push_back(static_cast<std::int32_t>(std::lround(f)));
+        return vertex ? device.setVertexShaderConstantI(start, ints.data(), count)
+                      : device.setPixelShaderConstantI(start, ints.data(), count);
+    }
+    for (std::uint32_t i = 0; i < count; ++i)
+        ints.push_back(registers[4 * i] != 0.0f ? 1 : 0);
+    return vertex ? device.setVertexShaderConstantB(start, ints.data(), count)
+                  : device.setPixelShaderConstantB(start, ints.data(), count);
+}
+
+} // namespace qm::gfx

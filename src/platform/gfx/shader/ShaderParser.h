@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "platform/gfx/shader/ShaderProgram.h"
+
+namespace qm::gfx {
+
+// Reads a shader token stream of models 1.1 to 3.0. Every token read is checked against the
+// tokens that remain; a stream must close with its end token.
+class ShaderParser {
+public:
+    // False with a message in `error` when the stream is not a well-formed shader.
+    static bool parse(std::span<const std::uint32_t> tokens, ShaderProgram& out, std::string& error);
+
+private:
+    explicit ShaderParser(std::span<const std::uint32_t> tokens) : tokens_(tokens) {}
+
+    bool run(ShaderProgram& out);
+    bool instruction(std::uint32_t head, ShaderInstruction& out);
+    bool parametersByLength(std::uint32_t length, ShaderInstruction& out);
+    bool parametersByTable(ShaderInstruction& out);
+    bool literal(ShaderInstruction& out);
+    bool destination(ShaderParameter& out);
+    bool source(ShaderParameter& out);
+    bool relativeToken(ShaderParameter& out);
+    // Reads a parameter token with its register type and number.
+    bool parameterToken(std::uint32_t& t, ShaderParameter& out, const char* what);
+    bool next(std::uint32_t& value);
+    bool fail(const std::string& message);
+
+    std::span<const std::uint32_t> tokens_;
+    std::size_t position_ = 0;
+    ShaderVersion version_;
+    std::string error_;
+};
+
+} // namespace qm::gfx

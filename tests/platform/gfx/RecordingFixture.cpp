@@ -1,0 +1,36 @@
+#include "RecordingFixture.h"
+
+namespace qm::gfx::test {
+
+RecordingFixture::RecordingFixture(AdapterDescription adapter) : factory({std::move(adapter)}), params(windowedParameters())
+{
+    const Result r = factory.createDevice(0, DeviceType::Hal, nullptr, createflag::HardwareVertexProcessing, params, owned);
+    EXPECT_EQ(r, Result::Ok);
+    device = dynamic_cast<RecordingDevice*>(owned.get());
+}
+
+PresentParameters RecordingFixture::windowedParameters()
+{
+    PresentParameters p;
+    p.backBufferWidth = 800;
+    p.backBufferHeight = 600;
+    p.backBufferFormat = Format::X8R8G8B8;
+    p.swapEffect = SwapEffect::Copy;
+    p.windowed = true;
+    p.enableAutoDepthStencil = true;
+    p.autoDepthStencilFormat = Format::D24S8;
+    p.presentationInterval = interval::Immediate;
+    return p;
+}
+
+std::vector<std::string> RecordingFixture::linesWith(const std::string& needle, std::size_t from) const
+{
+    std::vector<std::string> out;
+    const auto& lines = factory.transcript().lines();
+    for (std::size_t i = from; i < lines.size(); ++i)
+        if (lines[i].find(needle) != std::string::npos)
+            out.push_back(lines[i]);
+    return out;
+}
+
+} // namespace qm::gfx::test

@@ -1,0 +1,204 @@
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "ShaderAssembler.h"
+#include "platform/gfx/shader/ConstantTableData.h"
+#include "platform/gfx/shader/ShaderDisassembler.h"
+#include "platform/gfx/shader/ShaderEncoder.h"
+#include "platform/gfx/shader/ShaderParser.h"
+
+namespace qm::gfx::test {
+namespace {
+
+using Tokens = std::vector<std::uint32_t>;
+
+Tokens assemble(const std::string& text)
+{
+    Tokens tokens;
+    std::string error;
+    EXPECT_TRUE(ShaderAssembler::assemble(text, tokens, error)) << error;
+    return tokens;
+}
+
+std::string disassemble(const Tokens& tokens)
+{
+    std::string text;
+    std::string error;
+    EXPECT_TRUE(ShaderDisassembler::disassemble(tokens, text, error)) << error;
+    return text;
+}
+
+struct RoundTrip {
+    const char* version;
+    const char* line;
+};
+
+const RoundTrip kInstructions[] = {
+    {"vs_1_1", "dcl_position v0"},
+    {"vs_1_1", "m4x4 oPos, v0, c0"},
+    {"vs_1_1", "mov oD0, c4[a0.x]"},
+    {"vs_1_1", "mov a0.x, c1.x"},
+    {"vs_1_1", "mad oFog, -r0.x, c2.y, c2.z"},
+    {"vs_1_1", "def c10, 1, 0.5, -2, 1e+10"},
+    {"vs_1_1", "expp r0, c1.x"},
+    {"ps_1_1", "tex t0"},
+    {"ps_1_1", "texcoord t1"},
+    {"ps_1_1", "mad_sat r0, t0_bx2, v0, -c1"},
+    {"ps_1_1", "mul_x2 r0.xyz, 1-t0, c0"},
+    {"ps_1_1", "+mov r0.w, t0_bias.z"},
+    {"ps_1_1", "cnd_d2 r0, r0.w, t0, -t1_bx2"},
+    {"ps_1_4", "texld r0, t0"},
+    {"ps_1_4", "texcrd r1.xyz, t1"},
+    {"ps_1_4", "phase"},
+    {"ps_1_4", "bem r2.xy, t0, r1"},
+    {"vs_2_0", "dcl_texcoord1 v2"},
+    {"vs_2_0", "mova a0.x, c1.y"},
+    {"vs_2_0", "mov r0, c10[a0.x]"},
+    {"vs_2_0", "rep i0"},
+    {"vs_2_0", "loop aL, i1"},
+    {"vs_2_0", "mov r1, c0[aL]"},
+    {"vs_2_0", "sincos r0.xy, r1.x, c2, c3"},
+    {"vs_2_0", "nrm r0.xyz, v1"},
+    {"vs_2_0", "defi i0, 4, 0, -1, 0"},
+    {"vs_2_0", "defb b1, true"},
+    {"vs_2_0", "sgn r0, r1, r2, r3"},
+    {"vs_2_0", "callnz l1, b0"},
+    {"vs_2_0", "if b0"},
+    {"vs_2_0", "mov oT0.xy, r0.zwzw"},
+    {"ps_2_0", "dcl t0.xy"},
+    {"ps_2_0", "dcl_2d s0"},
+    {"ps_2_0", "dcl_cube s1"},
+    {"ps_2_0", "texld r0, t0, s0"},
+    {"ps_2_0", "texldp r1, t1, s1"},
+    {"ps_2_0", "texldb_pp r1, t1, s1"},
+    {"ps_2_0", "texkill r0"},
+    {"ps_2_0", "cmp r0, -r1, c0, c1"},
+    {"ps_2_0", "dp2add r0.x, r1, r2, c0.x"},
+    {"ps_2_0", "mov_sat oDepth, r0.x"},
+    {"ps_2_0", "rcp r0.x, -r1_abs.w"},
+    {"ps_3_0", "dcl_texcoord v0.xy"},
+    {"ps_3_0", "dcl_color1 v1"},
+    {"ps_3_0", "dcl vFace"},
+    {"ps_2_0", "dcl_centroid t0"},
+    {"ps_3_0", "if_gt r0.x, c0.x"},
+    {"ps_3_0", "break_ne r0.x, c0.y"},
+    {"ps_3_0", "setp_ge p0, r0, c0"},
+    {"ps_3_0", "(p0.x) mov r1, r2"},
+    {"ps_3_0", "(!p0) add r1, r2, r3"},
+    {"ps_3_0", "texldd r0, r1, s0, r2, r3"},
+    {"ps_3_0", "breakp p0.x"},
+    {"ps_3_0", "mov oC0, v0[aL]"},
+    {"ps_3_0", "sincos r0.xy, r1.x"},
+    {"vs_3_0", "dcl_position o0"},
+    {"vs_3_0", "dcl_texcoord3 o3.xy"},
+    {"vs_3_0", "texldl r0, v0, s0"},
+    {"vs_3_0", "mov o3.xy, v1[aL]"},
+};
+
+TEST(ShaderCodeTest, AssemblyTokensDisassemblyRoundTrips)
+{
+    for (const RoundTrip& c : kInstructions) {
+        const std::string text = std::string(c.version) + "\n" + c.line + "\n";
+        const Tokens tokens = assemble(text);
+        EXPECT_EQ(disassemble(tokens), text);
+        ShaderProgram program;
+        std::string error;
+        ASSERT_TRUE(ShaderParser::parse(tokens, program, error)) << c.line << ": " << error;
+        EXPECT_EQ(ShaderEncoder::encode(program), tokens) << c.line;
+    }
+}
+
+TEST(ShaderCodeTest, TokensHaveTheFormatTheDeviceReads)
+{
+    struct Case {
+        const char* text;
+        Tokens tokens;
+    };
+    const Case cases[] = {
+        {"vs_2_0\ndcl_position v0\n", {0xFFFE0200, 0x0200001F, 0x80000000, 0x900F0000, 0x0000FFFF}},
+        {"ps_2_0\ndcl_2d s0\n", {0xFFFF0200, 0x0200001F, 0x90000000, 0xA00F0800, 0x0000FFFF}},
+        {"vs_2_0\nmov oT0.xy, r0\n", {0xFFFE0200, 0x02000001, 0xE0030000, 0x80E40000, 0x0000FFFF}},
+        {"vs_1_1\nm4x4 oPos, v0, c0\n", {0xFFFE0101, 0x00000014, 0xC00F0000, 0x90E40000, 0xA0E40000, 0x0000FFFF}},
+        {"ps_2_0\ntexld r0, t0, s0\n", {0xFFFF0200, 0x03000042, 0x800F0000, 0xB0E40000, 0xA0E40800, 0x0000FFFF}},
+        {"vs_2_0\nmov r0, c2[a0.x]\n", {0xFFFE0200, 0x03000001, 0x800F0000, 0xA0E42002, 0xB0000000, 0x0000FFFF}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(assemble(c.text), c.tokens) << c.text;
+}
+
+TEST(ShaderCodeTest, ConstantTableTravelsAsACommentAndBack)
+{
+    const std::string text = "vs_2_0\n"
+                             ".creator \"test\"\n"
+                             ".constant mWorld c4 float4x4 column_major\n"
+                             ".constant mBones c10 float4x3[20] row_major count 58\n"
+                             ".constant fTime c0 float\n"
+                             ".constant vFlags i0 int4\n"
+                             ".constant sDiffuseMap s0 sampler2D\n"
+                             "m4x4 oPos, v0, c4\n";
+    const Tokens tokens = assemble(text);
+    EXPECT_EQ(disassemble(tokens), text);
+    ConstantTableData table;
+    ASSERT_TRUE(ConstantTableData::find(tokens, table));
+    ASSERT_EQ(table.constants.size(), 5u);
+    EXPECT_EQ(table.target, "vs_2_0");
+    EXPECT_EQ(table.version, 0xFFFE0200u);
+    const ConstantInfo& bones = table.constants[1];
+    EXPECT_EQ(bones.parameterClass, ParameterClass::MatrixRows);
+    EXPECT_EQ(bones.rows, 4u);
+    EXPECT_EQ(bones.columns, 3u);
+    EXPECT_EQ(bones.elements, 20u);
+    EXPECT_EQ(bones.registerCount, 58u);
+    EXPECT_EQ(table.constants[4].registerSet, RegisterSet::Sampler);
+}
+
+TEST(ShaderCodeTest, MalformedStreamsAreRefused)
+{
+    const Tokens cases[] = {
+        {},
+        {0x12345678, 0x0000FFFF},
+        {0xFFFE0200},
+        {0xFFFE0200, 0x0005FFFE, 1, 0x0000FFFF},
+        {0xFFFE0200, 0x00000077, 0x0000FFFF},
+        {0xFFFE0200, 0x03000001, 0x800F0000, 0x80E40000, 0x0000FFFF},
+        {0xFFFE0200, 0x02000001, 0x800F0000, 0x0F000000, 0x0000FFFF},
+        {0xFFFE0101, 0x00000014, 0xC00F0000, 0x90E40000},
+    };
+    for (const Tokens& tokens : cases) {
+        ShaderProgram program;
+        std::string error;
+        EXPECT_FALSE(ShaderParser::parse(tokens, program, error));
+        EXPECT_FALSE(error.empty());
+    }
+    ConstantTableData table;
+    const Tokens brokenTable = {0xFFFE0200, 0x0003FFFE, ConstantTableData::kFourCC, 28, 0x7FFF, 0x0000FFFF};
+    EXPECT_FALSE(ConstantTableData::find(brokenTable, table));
+}
+
+TEST(ShaderCodeTest, AssemblerReportsTheLineOfAMistake)
+{
+    struct Case {
+        const char* text;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"mov r0, r1\n", "line 1: expected a shader version"},
+        {"vs_2_0\n\nfoo r0, r1\n", "line 3: unknown instruction 'foo'"},
+        {"vs_2_0\nmov r0\n", "line 2: 'mov' takes 2 parameters"},
+        {"vs_2_0\nmov r0.xx, r1\n", "line 2: bad write mask"},
+        {"vs_2_0\nmov r0, q1\n", "line 2: unknown register 'q1'"},
+        {"ps_2_0\n.constant s c0 sampler2D\n", "line 2: bad constant type"},
+        {"vs_2_0\ndef c0, 1, 2, x, 4\n", "line 2: bad value 'x'"},
+    };
+    for (const Case& c : cases) {
+        Tokens tokens;
+        std::string error;
+        EXPECT_FALSE(ShaderAssembler::assemble(c.text, tokens, error));
+        EXPECT_EQ(error.rfind(c.message, 0), 0u) << error;
+    }
+}
+
+} // namespace
+} // namespace qm::gfx::test

@@ -1,0 +1,6 @@
+# The shader assembler is a tool, not part of the engine: its sources (all but its main)
+# are compiled into the tests that assemble shaders.
+file(GLOB shaderasm_srcs CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/tools/shaderasm/*.cpp")
+list(FILTER shaderasm_srcs EXCLUDE REGEX "/main\\.cpp$")
+target_sources(${exe} PRIVATE ${shaderasm_srcs})
+target_include_directories(${exe} PRIVATE "${PROJECT_SOURCE_DIR}/tools/shaderasm")

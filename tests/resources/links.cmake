@@ -1,0 +1,2 @@
+# The packer's own test runs the built tool.
+add_dependencies(${exe} qm-pack)

@@ -1,0 +1,353 @@
+#include "ShaderAssembler.h"
+
+#include <bit>
+#include <charconv>
+
+#include "ParameterParser.h"
+#include "platform/gfx/shader/OpcodeTable.h"
+#include "platform/gfx/shader/ShaderEncoder.h"
+#include "platform/gfx/shader/ShaderSyntax.h"
+
+namespace qm::gfx {
+
+using namespace shadersyntax;
+
+namespace {
+
+constexpr const char* kCreator = "qm-shaderasm";
+
+std::vector<std::string_view> split(std::string_view text, char separator)
+{
+    std::vector<std::string_view> parts;
+    std::size_t start = 0;
+    while (true) {
+        const auto at = text.find(separator, start);
+        parts.push_back(trimmed(text.substr(start, at == std::string_view::npos ? std::string_view::npos : at - start)));
+        if (at == std::string_view::npos)
+            return parts;
+        start = at + 1;
+    }
+}
+
+std::vector<std::string_view> words(std::string_view text)
+{
+    std::vector<std::string_view> out;
+    for (std::string_view w : split(text, ' '))
+        if (!w.empty())
+            out.push_back(w);
+    return out;
+}
+
+template <typename T>
+bool number(std::string_view text, T& out)
+{
+    auto res = std::from_chars(text.data(), text.data() + text.size(), out);
+    return !text.empty() && res.ec == std::errc{} && res.ptr == text.data() + text.size();
+}
+
+std::optional<ShaderVersion> parseVersion(std::string_view text)
+{
+    if (text.size() != 6 || (text.substr(0, 3) != "vs_" && text.substr(0, 3) != "ps_") || text[4] != '_')
+        return std::nullopt;
+    ShaderVersion v{text[0] == 'v' ? ShaderType::Vertex : ShaderType::Pixel, 0, 0};
+    v.major = static_cast<std::uint32_t>(text[3] - '0');
+    v.minor = text[5] == 'x' ? 1 : static_cast<std::uint32_t>(text[5] - '0');
+    ShaderVersion checked;
+    if (!ShaderVersion::fromToken(v.token(), checked))
+        return std::nullopt;
+    return checked;
+}
+
+// "float4x4[3]" into type, class, rows, columns and elements.
+bool parseConstantType(std::string_view text, ConstantInfo& c)
+{
+    const auto bracket = text.find('[');
+    if (bracket != std::string_view::npos) {
+        if (text.back() != ']' || !number(text.substr(bracket + 1, text.size() - bracket - 2), c.elements) || c.elements == 0)
+            return false;
+        text = text.substr(0, bracket);
+    }
+    static const std::pair<std::string_view, ParameterType> objects[] = {
+        {"sampler", ParameterType::Sampler}, {"sampler1D", ParameterType::Sampler1D},
+        {"sampler2D", ParameterType::Sampler2D}, {"sampler3D", ParameterType::Sampler3D},
+        {"samplerCUBE", ParameterType::SamplerCube}, {"texture", ParameterType::Texture}};
+    for (const auto& [name, type] : objects) {
+        if (text == name) {
+            c.type = type;
+            c.parameterClass = ParameterClass::Object;
+            c.rows = c.columns = 1;
+            return true;
+        }
+    }
+    static const std::pair<std::string_view, ParameterType> numbers[] = {
+        {"float", ParameterType::Float}, {"int", ParameterType::Int}, {"bool", ParameterType::Bool}};
+    for (const auto& [name, type] : numbers) {
+        if (text.substr(0, name.size()) != name)
+            continue;
+        const std::string_view shape = text.substr(name.size());
+        c.type = type;
+        c.rows = c.columns = 1;
+        c.parameterClass = ParameterClass::Scalar;
+        if (shape.empty())
+            return true;
+        if (shape.size() == 1 && number(shape, c.columns) && c.columns >= 1 && c.columns <= 4) {
+            c.parameterClass = ParameterClass::Vector;
+            return true;
+        }
+        c.parameterClass = ParameterClass::MatrixColumns;
+        return shape.size() == 3 && shape[1] == 'x' && number(shape.substr(0, 1), c.rows) && number(shape.substr(2), c.columns)
+            && c.rows >= 1 && c.rows <= 4 && c.columns >= 1 && c.columns <= 4;
+    }
+    return false;
+}
+
+} // namespace
+
+bool ShaderAssembler::assemble(std::string_view text, std::vector<std::uint32_t>& out, std::string& error)
+{
+    ShaderAssembler a;
+    if (!a.run(text)) {
+        error = a.error_;
+        return false;
+    }
+    if (a.hasTable_) {
+        a.table_.version = a.program_.version.token();
+        a.table_.target = a.program_.version.name();
+        ShaderInstruction comment;
+        comment.opcode = opcode::Comment;
+        comment.comment = a.table_.comment();
+        a.program_.instructions.insert(a.program_.instructions.begin(), std::move(comment));
+    }
+    out = ShaderEncoder::encode(a.program_);
+    return true;
+}
+
+bool ShaderAssembler::fail(const std::string& message)
+{
+    error_ = "line " + std::to_string(lineNumber_) + ": " + message;
+    return false;
+}
+
+bool ShaderAssembler::run(std::string_view text)
+{
+    table_.creator = kCreator;
+    for (std::string_view raw : split(text, '\n')) {
+        ++lineNumber_;
+        const auto comment = raw.find("//");
+        if (!line(trimmed(raw.substr(0, comment))))
+            return false;
+    }
+    return hasVersion_ || fail("no shader version");
+}
+
+bool ShaderAssembler::line(std::string_view text)
+{
+    if (text.empty())
+        return true;
+    if (!hasVersion_) {
+        const std::optional<ShaderVersion> version = parseVersion(text);
+        if (!version)
+            return fail("expected a shader version such as vs_2_0, found '" + std::string(text) + "'");
+        program_.version = *version;
+        hasVersion_ = true;
+        return true;
+    }
+    return text[0] == '.' ? directive(text) : instruction(text);
+}
+
+bool ShaderAssembler::directive(std::string_view text)
+{
+    if (text.substr(0, 9) == ".creator ") {
+        const std::string_view quoted = trimmed(text.substr(9));
+        if (quoted.size() < 2 || quoted.front() != '"' || quoted.back() != '"')
+            return fail("the creator is a quoted text");
+        table_.creator = std::string(quoted.substr(1, quoted.size() - 2));
+        hasTable_ = true;
+        return true;
+    }
+    if (text.substr(0, 10) == ".constant ")
+        return constant(text.substr(10));
+    return fail("unknown directive '" + std::string(text) + "'");
+}
+
+bool ShaderAssembler::constant(std::string_view text)
+{
+    const std::vector<std::string_view> w = words(text);
+    ConstantInfo c;
+    if (w.size() < 3)
+        return fail("a constant needs a name, a register and a type");
+    c.name = std::string(w[0]);
+    const auto digits = w[1].find_first_of("0123456789");
+    const std::optional<RegisterSet> set = registerSetFromPrefix(w[1].substr(0, digits));
+    if (!set || digits == std::string_view::npos || !number(w[1].substr(digits), c.registerIndex))
+        return fail("bad constant register '" + std::string(w[1]) + "'");
+    c.registerSet = *set;
+    if (!parseConstantType(w[2], c) || ((c.parameterClass == ParameterClass::Object) != (*set == RegisterSet::Sampler)))
+        return fail("bad constant type '" + std::string(w[2]) + "'");
+    c.registerCount = 0;
+    for (std::size_t i = 3; i < w.size(); ++i) {
+        if (w[i] == "row_major" && c.parameterClass == ParameterClass::MatrixColumns)
+            c.parameterClass = ParameterClass::MatrixRows;
+        else if (w[i] == "column_major" && c.parameterClass == ParameterClass::MatrixColumns)
+            continue;
+        else if (w[i] == "count" && i + 1 < w.size() && number(w[i + 1], c.registerCount))
+            ++i;
+        else
+            return fail("unexpected '" + std::string(w[i]) + "' in a constant");
+    }
+    c.registerCount = c.registerCount ? c.registerCount : naturalRegisterCount(c);
+    table_.constants.push_back(std::move(c));
+    hasTable_ = true;
+    return true;
+}
+
+bool ShaderAssembler::instruction(std::string_view text)
+{
+    ShaderInstruction ins;
+    if (text[0] == '+') {
+        ins.coissue = true;
+        text = trimmed(text.substr(1));
+    }
+    if (!text.empty() && text[0] == '(') {
+        const auto close = text.find(')');
+        std::string error;
+        if (close == std::string_view::npos)
+            return fail("unclosed predicate");
+        ins.predicate = ParameterParser(program_.version).source(text.substr(1, close - 1), error);
+        if (!ins.predicate)
+            return fail(error);
+        text = trimmed(text.substr(close + 1));
+    }
+    const auto space = text.find_first_of(" \t");
+    if (!mnemonic(text.substr(0, space), ins))
+        return false;
+    if (!parameters(space == std::string_view::npos ? std::string_view{} : trimmed(text.substr(space)), ins))
+        return false;
+    program_.instructions.push_back(std::move(ins));
+    return true;
+}
+
+bool ShaderAssembler::mnemonic(std::string_view text, ShaderInstruction& ins)
+{
+    const ShaderVersion& version = program_.version;
+    const auto underscore = text.find('_');
+    std::string base(text.substr(0, underscore));
+    std::string_view rest = underscore == std::string_view::npos ? std::string_view{} : text.substr(underscore);
+    auto nextPart = [&rest]() {
+        const auto end = rest.find('_', 1);
+        const std::string_view part = rest.substr(1, end == std::string_view::npos ? std::string_view::npos : end - 1);
+        return std::pair{part, end == std::string_view::npos ? std::string_view{} : rest.substr(end)};
+    };
+    if ((base == "texldp" || base == "texldb") && version.atLeast(1, 4)) {
+        ins.control = base == "texldp" ? 1 : 2;
+        base = "texld";
+    }
+    if ((base == "if" || base == "break" || base == "setp") && !rest.empty()) {
+        const auto [part, after] = nextPart();
+        if (const std::uint32_t cmp = comparisonFromName(part)) {
+            base = base == "if" ? "ifc" : base == "break" ? "breakc" : "setp";
+            ins.control = static_cast<std::uint8_t>(cmp);
+            rest = after;
+        }
+    }
+    const OpcodeInfo* info = findOpcode(base, version);
+    const bool comparisonMissing = base == "setp" && ins.control == 0;
+    if (!info || comparisonMissing)
+        return fail("unknown instruction '" + std::string(text) + "'");
+    ins.opcode = info->opcode;
+    ins.declaration = ins.opcode == opcode::Dcl ? token::ParamBit : 0;
+    if (ins.opcode == opcode::Dcl && !rest.empty()) {
+        const auto [part, after] = nextPart();
+        const auto digits = part.find_first_of("0123456789");
+        const std::optional<std::uint32_t> usage = usageFromName(part.substr(0, digits));
+        const std::optional<std::uint32_t> sampler = samplerTypeFromName(part);
+        std::uint32_t index = 0;
+        if (usage && (digits == std::string_view::npos || number(part.substr(digits), index)) && index < 16) {
+            ins.declaration |= *usage | index << 16;
+            rest = after;
+        } else if (sampler) {
+            ins.declaration |= *sampler << 27;
+            rest = after;
+        }
+    }
+    std::uint8_t resultModifiers = 0;
+    std::int8_t shift = 0;
+    if (!modifiers(rest, ins, resultModifiers, shift))
+        return false;
+    ins.destinations.resize(info->destinations);
+    for (ShaderParameter& d : ins.destinations) {
+        d.resultModifiers = resultModifiers;
+        d.shift = shift;
+    }
+    return true;
+}
+
+bool ShaderAssembler::modifiers(std::string_view suffixes, ShaderInstruction&, std::uint8_t& resultModifiers,
+                                std::int8_t& shift)
+{
+    for (std::string_view part : split(suffixes, '_')) {
+        if (part.empty())
+            continue;
+        const std::string suffix = "_" + std::string(part);
+        if (part == "sat")
+            resultModifiers |= resultmod::Saturate;
+        else if (part == "pp")
+            resultModifiers |= resultmod::PartialPrecision;
+        else if (part == "centroid")
+            resultModifiers |= resultmod::Centroid;
+        else if (const std::optional<std::int8_t> s = shiftFromText(suffix))
+            shift = *s;
+        else
+            return fail("unknown instruction modifier '" + suffix + "'");
+    }
+    return true;
+}
+
+bool ShaderAssembler::parameters(std::string_view text, ShaderInstruction& ins)
+{
+    const std::vector<std::string_view> texts = text.empty() ? std::vector<std::string_view>{} : split(text, ',');
+    const OpcodeInfo* info = findOpcode(ins.opcode, program_.version);
+    const bool defines = ins.opcode == opcode::Def || ins.opcode == opcode::Defi || ins.opcode == opcode::Defb;
+    const std::size_t wanted = info->destinations + (defines ? (ins.opcode == opcode::Defb ? 1 : 4) : info->sources);
+    if (texts.size() != wanted)
+        return fail("'" + std::string(info->name) + "' takes " + std::to_string(wanted) + " parameters");
+    const ParameterParser parser(program_.version);
+    std::string error;
+    for (std::size_t i = 0; i < ins.destinations.size(); ++i) {
+        std::optional<ShaderParameter> d = parser.destination(texts[i], error);
+        if (!d)
+            return fail(error);
+        d->resultModifiers = ins.destinations[i].resultModifiers;
+        d->shift = ins.destinations[i].shift;
+        ins.destinations[i] = *d;
+    }
+    std::vector<std::string_view> rest(texts.begin() + static_cast<std::ptrdiff_t>(info->destinations), texts.end());
+    if (defines)
+        return literal(rest, ins);
+    for (std::string_view s : rest) {
+        std::optional<ShaderParameter> p = parser.source(s, error);
+        if (!p)
+            return fail(error);
+        ins.sources.push_back(*p);
+    }
+    return true;
+}
+
+bool ShaderAssembler::literal(const std::vector<std::string_view>& texts, ShaderInstruction& ins)
+{
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        float f = 0.0f;
+        std::int32_t n = 0;
+        if (ins.opcode == opcode::Defb && (texts[i] == "true" || texts[i] == "false"))
+            ins.literal[i] = texts[i] == "true" ? 1 : 0;
+        else if (ins.opcode == opcode::Defi && number(texts[i], n))
+            ins.literal[i] = static_cast<std::uint32_t>(n);
+        else if (ins.opcode == opcode::Def && number(texts[i], f))
+            ins.literal[i] = std::bit_cast<std::uint32_t>(f);
+        else
+            return fail("bad value '" + std::string(texts[i]) + "'");
+    }
+    return true;
+}
+
+} // namespace qm::gfx
