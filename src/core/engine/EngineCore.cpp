@@ -139,6 +139,7 @@ int EngineCore::start(const StartArguments& arguments)
 // table's log file), the object repository and the crash report's executable path.
 void EngineCore::attachGlobals()
 {
+    globalsAttached_ = true;
     Log::setCurrent(log.get());
     ObjectRepository::setCurrent(objects.get());
     AppPaths* table = paths.get();

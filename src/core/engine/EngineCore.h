@@ -142,6 +142,7 @@ private:
     void destroyMembers();
 
     os::SingleInstance singleInstance_;
+    bool globalsAttached_ = false;
     std::unique_ptr<PackageDataSource> scriptData_;
     std::unique_ptr<EngineLoadCreators> loadCreators_;
 };

@@ -4,6 +4,7 @@
 #include "animation/AnimationManagers.h"
 #include "audio/SoundSystem.h"
 #include "core/config/IniFile.h"
+#include "core/crash/CrashReport.h"
 #include "core/engine/EngineLoadCreators.h"
 #include "script/PackageDataSource.h"
 #include "core/engine/ThisMainLoop.h"
@@ -76,12 +77,14 @@ EngineCore::~EngineCore()
     destroyMembers();
 }
 
-// The members in the order of their destruction. The log takes its last records
-// before the path table it asks for its file goes.
+// The members in the order of their destruction. The log takes its last records,
+// and the log and the crash report forget the path table, before the table goes.
 void EngineCore::destroyMembers()
 {
     log->flush(true);
     log->setPathSource({});
+    if (globalsAttached_)
+        CrashReport::setExecutablePath({});
     waypoints.reset();
     sceneActions.reset();
     lightSets.reset();

@@ -94,7 +94,8 @@ bool MainWindow::startVideo()
         return true;
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (!initVideo()) {
-        SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+        // Over whatever driver the environment names.
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
         if (!initVideo())
             return false;
     }
