@@ -105,7 +105,7 @@ std::string ScriptFixture::global(const char* name)
     lua_State* L = host.state();
     lua_getglobal(L, name);
     const char* text = lua_tostring(L, -1);
-    std::string value = text ? text : (lua_isnil(L, -1) ? "nil" : "?");
+    std::string value = text ? text : lua_isnil(L, -1) ? "nil" : lua_isboolean(L, -1) ? (lua_toboolean(L, -1) ? "true" : "false") : "?";
     lua_pop(L, 1);
     return value;
 }
