@@ -175,11 +175,10 @@ void ScriptHost::traceCall() const
                     "", at.source.c_str(), at.function.c_str(), at.line, at.text.c_str());
 }
 
-bool ScriptHost::postEvent(std::string_view label, const ScriptStringArgs& record)
+bool ScriptHost::postEvent(std::string_view label, ScriptStringArgs record)
 {
-    ScriptStringArgs labelled = record;
-    labelled.setLabel(label);
-    queue_.push(std::move(labelled));
+    record.setLabel(label);
+    queue_.push(std::move(record));
     return true;
 }
 

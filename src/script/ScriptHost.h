@@ -47,7 +47,7 @@ public:
     bool callNow(std::string_view label, const ScriptStringArgs& record);
     void traceCall() const;
 
-    bool postEvent(std::string_view label, const ScriptStringArgs& record);
+    bool postEvent(std::string_view label, ScriptStringArgs record);
     bool postCall(const char* name);
     void dispatch() { queue_.dispatch(); }
 
