@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -134,6 +136,32 @@ TEST_F(AppPathsTest, TextsAreCutAndIndexesChecked)
     EXPECT_STREQ(paths.get(123), "");
     EXPECT_STREQ(AppPaths().get(AppPaths::kDebugLanguage), "ru");
     EXPECT_STREQ(AppPaths().get(AppPaths::kDrive), "r:\\");
+}
+
+} // namespace
+} // namespace qm
+
+namespace qm {
+namespace {
+
+TEST(AppPathsSetup, UsesThisProgramAndTheXdgDataFolder)
+{
+    test::TempFolder folder;
+    const std::string xdg = folder.native("xdg");
+    const char* old = std::getenv("XDG_DATA_HOME");
+    const std::string saved = old ? old : "";
+    ::setenv("XDG_DATA_HOME", xdg.c_str(), 1);
+    AppPaths paths;
+    const int mode = paths.setup();
+    old ? ::setenv("XDG_DATA_HOME", saved.c_str(), 1) : ::unsetenv("XDG_DATA_HOME");
+
+    ASSERT_EQ(mode, 10);
+    EXPECT_STREQ(paths.get(AppPaths::kExecutableName), "core_tests");
+    EXPECT_TRUE(std::filesystem::is_directory(xdg));
+    std::string expected = folder.engine("xdg");
+    for (char& c : expected)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    EXPECT_STREQ(paths.get(AppPaths::kAppDataFolder), expected.c_str());
 }
 
 } // namespace

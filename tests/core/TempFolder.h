@@ -2,7 +2,9 @@
 
 #include "platform/os/NativePath.h"
 
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace qm::test {
@@ -18,18 +20,26 @@ public:
     ~TempFolder()
     {
         std::error_code ignored;
-        if (!native_.empty())
-            std::filesystem::remove_all(native_, ignored);
+        std::filesystem::remove_all(native_, ignored);
     }
     TempFolder(const TempFolder&) = delete;
     TempFolder& operator=(const TempFolder&) = delete;
 
-    const std::string& native() const { return native_; }
-    // The folder as an engine path ("c:\tmp\qm-test-..."), with a relative part appended.
+    // A native path below the folder (UTF-8, "/").
+    std::string native(const std::string& relative = {}) const
+    {
+        return relative.empty() ? native_ : native_ + "/" + relative;
+    }
+    // The folder as an engine path ("c:\tmp\qm-test-..."), with a Windows-1251
+    // relative part appended.
     std::string engine(const std::string& relative = {}) const
     {
         const std::string base = os::fromNativePath(native_);
         return relative.empty() ? base : base + "\\" + relative;
+    }
+    void makeFile(const std::string& relative, const std::string& text = "x") const
+    {
+        std::ofstream(native(relative), std::ios::binary) << text;
     }
 
 private:

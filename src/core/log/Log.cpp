@@ -4,6 +4,7 @@
 #include "core/stream/WinFileStream.h"
 #include "platform/os/FileSystem.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 
@@ -12,7 +13,8 @@ namespace {
 
 const char* const kSeverityText[] = {" SysError |", " Error    |", " Warning  |", " Info     |"};
 
-Log* g_current = nullptr;
+// Set by the main thread; read by any thread that logs.
+std::atomic<Log*> g_current{nullptr};
 
 Log& quietLog()
 {
@@ -29,15 +31,16 @@ Log::Log()
 
 Log::~Log()
 {
-    if (g_current == this)
-        g_current = nullptr;
+    Log* self = this;
+    g_current.compare_exchange_strong(self, nullptr);
     clear();
     close();
 }
 
 Log& Log::current()
 {
-    return g_current ? *g_current : quietLog();
+    Log* log = g_current.load();
+    return log ? *log : quietLog();
 }
 
 void Log::setCurrent(Log* log)

@@ -13,10 +13,14 @@ namespace qm {
 
 MemoryStream::MemoryStream(bool doublesOnGrowth) : doublesOnGrowth_(doublesOnGrowth) {}
 
-MemoryStream::MemoryStream(const void* data, int32_t size)
-    : capacity_(size), ownsBuffer_(false),
-      data_(static_cast<uint8_t*>(const_cast<void*>(data))), size_(size)
+MemoryStream::MemoryStream(void* data, int32_t size)
+    : capacity_(std::max(size, 0)), ownsBuffer_(false), data_(static_cast<uint8_t*>(data)), size_(std::max(size, 0))
 {
+}
+
+MemoryStream::MemoryStream(const void* data, int32_t size) : MemoryStream(const_cast<void*>(data), size)
+{
+    readOnly_ = true;
 }
 
 MemoryStream::~MemoryStream() { release(); }
@@ -32,6 +36,7 @@ MemoryStream& MemoryStream::operator=(MemoryStream&& other) noexcept
         capacity_ = std::exchange(other.capacity_, 0);
         ownsBuffer_ = std::exchange(other.ownsBuffer_, true);
         doublesOnGrowth_ = other.doublesOnGrowth_;
+        readOnly_ = std::exchange(other.readOnly_, false);
         data_ = std::exchange(other.data_, nullptr);
         size_ = std::exchange(other.size_, 0);
     }
@@ -45,13 +50,7 @@ void MemoryStream::release()
     data_ = nullptr;
     size_ = position_ = capacity_ = 0;
     ownsBuffer_ = true;
-}
-
-void MemoryStream::freeBuffer()
-{
-    if (ownsBuffer_)
-        std::free(data_);
-    data_ = nullptr;
+    readOnly_ = false;
 }
 
 bool MemoryStream::reserve(int32_t extra)
@@ -76,6 +75,7 @@ bool MemoryStream::reserve(int32_t extra)
     data_ = buffer;
     capacity_ = int32_t(wanted);
     ownsBuffer_ = true;
+    readOnly_ = false;
     return true;
 }
 
@@ -83,6 +83,8 @@ int32_t MemoryStream::write(const void* source, int32_t length)
 {
     if (!source || length <= 0)
         return 0;
+    if (readOnly_)
+        return -1;
     if (!ownsBuffer_) {
         length = position_ < size_ ? std::min(length, size_ - position_) : 0;
     } else {
@@ -130,6 +132,7 @@ void MemoryStream::adopt(uint8_t* buffer, int32_t size, int32_t capacity)
     capacity_ = capacity;
     position_ = 0;
     ownsBuffer_ = true;
+    readOnly_ = false;
 }
 
 bool MemoryStream::compressInPlace(int level)
@@ -160,25 +163,33 @@ int32_t MemoryStream::writePacked(DataStream& target, bool compress, int level)
             Log::systemError("Can't compress memory data");
     }
     if (!packed)
-        return target.write(data_, size_);
+        return writeAll(target, data_, size_);
 
-    const uint8_t method = 1;
-    int32_t total = target.write(&method, 1);
-    if (total < 0)
-        return total;
-    uint8_t sizes[8];
+    uint8_t header[kHeaderSize];
+    header[0] = 1; // zlib
     const uint32_t stored = uint32_t(size_);
     for (int i = 0; i < 4; ++i) {
-        sizes[i] = uint8_t(stored >> (8 * i));
-        sizes[4 + i] = uint8_t(uint32_t(unpacked) >> (8 * i));
+        header[1 + i] = uint8_t(stored >> (8 * i));
+        header[5 + i] = uint8_t(uint32_t(unpacked) >> (8 * i));
     }
-    const int32_t header = target.write(sizes, 8);
-    if (header < 0)
-        return header;
-    const int32_t body = target.write(data_, size_);
+    const int32_t method = writeAll(target, header, 1);
+    if (method < 0)
+        return method;
+    const int32_t sizes = writeAll(target, header + 1, 8);
+    if (sizes < 0)
+        return sizes;
+    const int32_t body = writeAll(target, data_, size_);
     if (body < 0)
         return body;
-    return total + header + body;
+    return method + sizes + body;
+}
+
+int32_t MemoryStream::writeAll(DataStream& target, const void* bytes, int32_t length)
+{
+    if (length <= 0)
+        return 0;
+    const int32_t written = target.write(bytes, length);
+    return written < 0 || written == length ? written : -1;
 }
 
 int32_t MemoryStream::readBare(DataStream& source, int32_t count)

@@ -15,7 +15,9 @@ public:
     static constexpr uint32_t kMaxUnpackedSize = 256u * 1024 * 1024;
 
     explicit MemoryStream(bool doublesOnGrowth = false);
-    // Wraps bytes owned by someone else.
+    // Wrap bytes owned by someone else; writes stay within size. Over const bytes
+    // (a read-only mapped file, a literal) every write fails with -1.
+    MemoryStream(void* data, int32_t size);
     MemoryStream(const void* data, int32_t size);
     ~MemoryStream() override;
     MemoryStream(const MemoryStream&) = delete;
@@ -30,11 +32,14 @@ public:
     int32_t setPosition(int32_t position) override;
     int32_t size() override { return size_; }
 
+    // Both empty the stream: the buffer is freed when owned, and size, position
+    // and capacity go to 0.
     void release();
-    void freeBuffer();
+    void freeBuffer() { release(); }
 
     // Writes the whole content to target, as a compressed block when compress is set
-    // (the stream then holds the compressed bytes), bare otherwise.
+    // (the stream then holds the compressed bytes), bare otherwise. A write that takes
+    // fewer bytes than given (a full disk) fails with -1.
     int32_t writePacked(DataStream& target, bool compress, int level);
     // Fills the stream from source: a block, or bare bytes when the data does not match
     // a block of the expected length. length -1 means unknown (trust the header).
@@ -47,6 +52,7 @@ public:
 
 private:
     bool compressInPlace(int level);
+    static int32_t writeAll(DataStream& target, const void* bytes, int32_t length);
     int32_t readBare(DataStream& source, int32_t count);
     bool inflate(uint32_t unpackedSize);
     void adopt(uint8_t* buffer, int32_t size, int32_t capacity);
@@ -55,6 +61,7 @@ private:
     int32_t capacity_ = 0;
     bool ownsBuffer_ = true;
     bool doublesOnGrowth_ = false;
+    bool readOnly_ = false;
     uint8_t* data_ = nullptr;
     int32_t size_ = 0;
 };

@@ -7,8 +7,13 @@ namespace qm {
 
 void StreamReader::fail()
 {
+    failAt(stream_.tell());
+}
+
+void StreamReader::failAt(int32_t offset)
+{
     if (ok_)
-        failureOffset_ = stream_.tell();
+        failureOffset_ = offset;
     ok_ = false;
 }
 
@@ -20,9 +25,10 @@ bool StreamReader::bytes(void* destination, int32_t length)
     }
     if (length == 0)
         return ok_;
+    const int32_t at = stream_.tell(); // a short read reports where its field began
     if (!ok_ || stream_.read(destination, length) != length) {
         std::memset(destination, 0, size_t(length));
-        fail();
+        failAt(at);
         return false;
     }
     return true;

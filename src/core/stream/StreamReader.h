@@ -42,6 +42,8 @@ public:
     DataStream& stream() { return stream_; }
 
 private:
+    void failAt(int32_t offset);
+
     DataStream& stream_;
     bool ok_ = true;
     int32_t failureOffset_ = -1;

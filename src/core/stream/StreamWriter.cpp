@@ -1,6 +1,7 @@
 #include "core/stream/StreamWriter.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace qm {
@@ -52,7 +53,9 @@ StreamWriter& StreamWriter::zeros(int32_t length)
 
 StreamWriter& StreamWriter::fixedString(std::string_view text, int32_t size)
 {
-    const int32_t n = std::min<int32_t>(int32_t(text.size()), size - 1);
+    if (size <= 0)
+        return *this;
+    const int32_t n = std::min<int32_t>(int32_t(std::min<size_t>(text.size(), INT32_MAX)), size - 1);
     bytes(text.data(), n);
     return zeros(size - n);
 }

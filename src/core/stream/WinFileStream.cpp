@@ -59,9 +59,10 @@ int32_t WinFileStream::tell()
     return int32_t(file_->tell());
 }
 
+// A negative position is refused and the position stays, as on Windows.
 int32_t WinFileStream::setPosition(int32_t position)
 {
-    return int32_t(file_->seek(position < 0 ? 0 : position));
+    return int32_t(position < 0 ? file_->tell() : file_->seek(position));
 }
 
 int32_t WinFileStream::size()

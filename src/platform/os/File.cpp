@@ -10,9 +10,11 @@
 
 namespace qm::os {
 
-// Closing hands written data to the system; flush() waits for the disk.
+// A written file reaches the disk before it is closed.
 File::~File()
 {
+    if (writable())
+        flush();
     ::close(fd_);
 }
 

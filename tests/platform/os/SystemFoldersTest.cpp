@@ -1,5 +1,6 @@
 #include "platform/os/NativePath.h"
 #include "platform/os/SystemFolders.h"
+#include "core/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -32,13 +33,8 @@ private:
 
 class SystemFolders : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        root = (fs::temp_directory_path() / ("qm-os-" + std::to_string(::getpid()))).string();
-        fs::remove_all(root);
-    }
-    void TearDown() override { fs::remove_all(root); }
-    std::string root;
+    qm::test::TempFolder folder;
+    const std::string root = folder.native();
 };
 
 TEST_F(SystemFolders, ExecutablePathNamesThisProgram)
