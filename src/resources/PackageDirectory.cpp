@@ -11,20 +11,17 @@
 namespace qm {
 namespace {
 
-// A string16 of at most max bytes. A longer one is skipped whole and reported
-// through tooLong; the result is then empty.
+// A string16; one longer than max is read whole, reported through tooLong and cut.
 std::string readString16(StreamReader& reader, uint32_t max, bool& tooLong)
 {
     const uint16_t length = reader.u16();
     if (!reader.fits(length, 1))
         return {};
-    tooLong = length > max;
-    if (tooLong) {
-        reader.skip(length);
-        return {};
-    }
     std::string text(length, '\0');
     reader.bytes(text.data(), length);
+    tooLong = length > max;
+    if (tooLong)
+        text.resize(max);
     return text;
 }
 
@@ -42,13 +39,13 @@ bool readHeader(PackageRecord& record, MemoryStream& header, int32_t directorySi
     record.headerNames.assign(names, std::string());
     for (std::string& name : record.headerNames) {
         bool tooLong = false;
-        name = readString16(reader, 0xffff, tooLong);
-        if (name.size() > kPackageHeaderNameMax) {
+        name = readString16(reader, kPackageHeaderNameMax, tooLong);
+        if (tooLong)
             Log::resourceError("Bad package [%s] header name: longer than %u bytes", record.path.c_str(),
                                kPackageHeaderNameMax);
-            name.resize(kPackageHeaderNameMax);
-        }
     }
+    if (reader.failed() && header.size() > 0) // an unreadable block was reported already
+        Log::resourceError("Bad package [%s] header at +%i", record.path.c_str(), reader.failureOffset());
     return reader.ok();
 }
 

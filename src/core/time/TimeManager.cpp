@@ -1,9 +1,7 @@
 #include "core/time/TimeManager.h"
 
-#include "core/stream/StreamReader.h"
-#include "core/stream/StreamWriter.h"
+#include "core/math/MathStream.h"
 
-#include <bit>
 #include <cmath>
 
 namespace qm {
@@ -22,9 +20,9 @@ struct SavedClock {
 
 void writeClock(StreamWriter& w, const Time& clock, bool withMode)
 {
-    w.u64(std::bit_cast<uint64_t>(clock.time));
-    w.u64(std::bit_cast<uint64_t>(clock.cycle));
-    w.u64(std::bit_cast<uint64_t>(clock.delta));
+    writeF64(w, clock.time);
+    writeF64(w, clock.cycle);
+    writeF64(w, clock.delta);
     w.u8(clock.paused).i32(clock.stepCount);
     if (withMode)
         w.i32(clock.mode);
@@ -33,9 +31,9 @@ void writeClock(StreamWriter& w, const Time& clock, bool withMode)
 SavedClock readClock(StreamReader& r, bool withMode)
 {
     SavedClock c;
-    c.time = std::bit_cast<double>(r.u64());
-    c.cycle = std::bit_cast<double>(r.u64());
-    c.delta = std::bit_cast<double>(r.u64());
+    c.time = readF64(r);
+    c.cycle = readF64(r);
+    c.delta = readF64(r);
     c.paused = r.u8();
     c.stepCount = r.i32();
     if (withMode)

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "resources/manager/ResourceEntry.h"
+#include "resources/manager/ResourceReferences.h"
+
+namespace qm {
+
+// One resource name of a manager: its entry and the objects that use it.
+template <typename T>
+class ResourceRecord {
+public:
+    ResourceRecord(const ResourceKind& kind, std::string_view name, ResourceContext& context)
+        : entry_(kind, name, context)
+    {
+    }
+    ~ResourceRecord() { references_.reportLost(entry_); }
+    ResourceRecord(const ResourceRecord&) = delete;
+    ResourceRecord& operator=(const ResourceRecord&) = delete;
+
+    bool pushReference(ResourceUser& user) { return references_.push(user, entry_); }
+    bool popReference(ResourceUser& user) { return references_.pop(user, entry_); }
+
+    ResourceEntry<T>& entry() { return entry_; }
+    const ResourceEntry<T>& entry() const { return entry_; }
+    const ResourceReferences& references() const { return references_; }
+    const char* name() const { return entry_.name(); }
+
+private:
+    ResourceReferences references_;
+    ResourceEntry<T> entry_;
+};
+
+} // namespace qm
