@@ -39,9 +39,10 @@ ScriptHost::ScriptHost() : queue_(*this) {}
 
 ScriptHost::~ScriptHost() = default;
 
-void ScriptHost::attachVariables(ScriptVariableDatabases& databases)
+void ScriptHost::attachVariables(ScriptVariableDatabases& databases, AppPaths* paths)
 {
     ScriptVariableDatabases* trees = &databases;
+    registrations_.set(ScriptRegistrations::kVariable, [paths](lua_State* L) { registerVariableClass(L, paths); });
     registrations_.set(ScriptRegistrations::kGlobalsRoot,
                        [trees](lua_State* L) { registerVariableRoot(L, "globals", trees->globals.root()); });
     registrations_.set(ScriptRegistrations::kLocalesRoot,

@@ -13,6 +13,7 @@ struct lua_State;
 
 namespace qm {
 
+class AppPaths;
 class DataStream;
 class ScriptDataSource;
 struct ScriptVariableDatabases;
@@ -33,8 +34,9 @@ public:
     ScriptHost(const ScriptHost&) = delete;
     ScriptHost& operator=(const ScriptHost&) = delete;
 
-    // The script classes of the variables and timers, given the objects they reach.
-    void attachVariables(ScriptVariableDatabases& databases);
+    // The script classes of the variables and timers, given the objects they reach;
+    // "dump" of a variable needs the path table.
+    void attachVariables(ScriptVariableDatabases& databases, AppPaths* paths);
     void attachTimers(TimerCoreAPI& timers);
     bool initialize(ScriptDataSource& data);
     // Frees the sources and the queued calls (engine release).

@@ -18,7 +18,7 @@ void ScriptFixture::SetUp()
     ASSERT_FALSE(folder.native().empty());
     std::ofstream(folder.native() + "/data.txt") << "[data#.pak]\nscripts.lua >> scripts\n";
     host.setSessionFlags(&sessionFlags);
-    host.attachVariables(variables);
+    host.attachVariables(variables, &paths);
     host.attachTimers(timers);
 }
 
@@ -86,7 +86,7 @@ bool ScriptFixture::start(const std::vector<std::pair<std::string, std::string>>
     for (const auto& [name, source] : sources)
         files.push_back(lua(name, source));
     writePackage(0, files);
-    return buildDatabase() && variables.initialize(data) && host.initialize(data);
+    return buildDatabase() && variables.initialize() && host.initialize(data);
 }
 
 bool ScriptFixture::exec(const std::string& chunk)

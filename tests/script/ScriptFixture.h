@@ -51,7 +51,7 @@ protected:
     AppPaths paths;
     FilePackageDBData db{paths};
     PackageDataSource data{db};
-    ScriptVariableDatabases variables;
+    ScriptVariableDatabases variables{db};
     ScriptHost host;
     TimerCoreAPI timers{&host};
     uint32_t sessionFlags = 0;

@@ -24,7 +24,7 @@ TEST_F(ScriptHostTest, SourcesLoadOncePerNameInByteOrderThenTheStartFunctionsRun
     }());
     writePackage(1, {lua("main", "order = (order or '') .. 'main2,'"), lua("alpha", "order = (order or '') .. 'alpha,'")});
     ASSERT_TRUE(buildDatabase());
-    ASSERT_TRUE(variables.initialize(data));
+    ASSERT_TRUE(variables.initialize());
     ASSERT_TRUE(host.initialize(data)) << ::testing::PrintToString(logTexts());
     EXPECT_EQ(global("order"), "Boot,alpha,main2,pre,reset");
     EXPECT_TRUE(logged("Script initialized. Run 'system_reset'"));

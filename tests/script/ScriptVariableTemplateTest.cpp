@@ -1,4 +1,6 @@
 #include "core/log/Log.h"
+#include "core/paths/AppPaths.h"
+#include "resources/FilePackageDBData.h"
 #include "core/stream/MemoryStream.h"
 #include "core/stream/StreamWriter.h"
 #include "script/ScriptGlobals.h"
@@ -51,7 +53,9 @@ protected:
     }
 
     Log log;
-    ScriptGlobals globals;
+    AppPaths paths;
+    FilePackageDBData db{paths};
+    ScriptGlobals globals{db};
 };
 
 TEST_F(ScriptVariableTemplateTest, MalformedSingleFilesAreStreamErrors)
@@ -131,23 +135,23 @@ TEST_F(ScriptVariableTemplateTest, AttachingCreatesTheLowerCasePathOnceUnlessUpd
         });
     };
     MemoryStream first = resource("Items.Sword", 1.0f);
-    EXPECT_EQ(globals.loadResource(first, "sword", false), 0);
+    EXPECT_EQ(globals.loadResource(first, "sword", 0), 0);
     ScriptVariable* speed = globals.root().get("items.sword.speed");
     ASSERT_NE(speed, nullptr);
     EXPECT_EQ(globals.root().get("items")->type(), SVT_ARRAY);
 
     MemoryStream twice = resource("items.sword", 2.0f);
-    EXPECT_LT(globals.loadResource(twice, "sword", false), 0);
+    EXPECT_LT(globals.loadResource(twice, "sword", 0), 0);
     EXPECT_TRUE(logged("Try to twice attach existing element [speed]"));
     EXPECT_TRUE(logged("Fail, while attach variable [sword] data"));
 
     MemoryStream update = resource("items.sword", 3.0f);
-    EXPECT_EQ(globals.loadResource(update, "sword", true), 0);
+    EXPECT_EQ(globals.loadResource(update, "sword", 1), 0);
     EXPECT_FLOAT_EQ(globals.root().get("items.sword.speed")->number(), 3.0f);
     EXPECT_TRUE(logged("Update variable value [speed]"));
 
     MemoryStream cut(update.data(), 6);
-    EXPECT_LT(globals.loadResource(cut, "cut", false), 0);
+    EXPECT_LT(globals.loadResource(cut, "cut", 0), 0);
     EXPECT_TRUE(logged("Can't read script variables data from variable resource [cut]"));
 }
 
