@@ -112,6 +112,28 @@ TEST_F(ScriptHostTest, MsgAndLogWriteTheirArgumentsOnlyWhileTheDebugFlagIsSet)
     EXPECT_TRUE(logTexts().empty());
 }
 
+TEST_F(ScriptHostTest, EachVariableDatabaseNeedsItsSingleFile)
+{
+    writePackage(0, {variableFiles()[1], lua("main", kReset)});
+    ASSERT_TRUE(buildDatabase());
+    EXPECT_FALSE(variables.initialize());
+    EXPECT_TRUE(logged("Expected single file data for package [Game global variables data]"));
+    EXPECT_TRUE(logged("Can't initialize Game global variables data from single file"));
+    EXPECT_NE(variables.locales.tree(), nullptr);
+}
+
+TEST_F(ScriptHostTest, CallNowRunsTheRecordAtOnceUnderItsLabel)
+{
+    ASSERT_TRUE(start({{"main", std::string(kReset) + "function typed(a) got = a end"}}));
+    EXPECT_TRUE(host.callNow("edit box", ScriptStringArgs("typed", "abc", "")));
+    EXPECT_EQ(global("got"), "abc");
+    ScriptStringArgs tooMany("typed", "1", "2");
+    for (const char* more : {"3", "4", "5", "6"})
+        tooMany.add(more);
+    EXPECT_FALSE(host.callNow(std::string(200, 'L'), tooMany));
+    EXPECT_TRUE(logged("Invalid " + std::string(126, 'L') + " [typed('1', '2', '3', '4', '5', '6');]: Args count is to big"));
+}
+
 TEST_F(ScriptHostTest, TraceCallPrintsTheEmptyCallPosition)
 {
     host.traceCall();
