@@ -95,50 +95,37 @@ bool ScriptHost::functionExists(const char* name)
     return defined;
 }
 
+// How each direct call runs its function and reports a failure.
+struct ScriptHost::CallStyle {
+    const char* errorFormat;
+    const char* exceptionFormat;
+    bool withHandler; // the binding library's call with the installed error handler
+    int results;
+};
+
+const ScriptHost::CallStyle ScriptHost::kRunStyle{"Lua [run %s()] Exception: %s", "Lua [run %s()] Exception", true, 0};
+const ScriptHost::CallStyle ScriptHost::kTestStyle{"Lua [test %s()]Exception: %s", "Exception: Lua [test %s()]", false, 1};
+const ScriptHost::CallStyle ScriptHost::kEventStyle{"Lua [event %s()] Exception: %s", "Lua [event %s()] Exception", false, 1};
+
 // A script error answers false: callers such as the game start treat false as a failed call.
 bool ScriptHost::run(const char* name)
 {
-    if (scriptsDisabled())
-        return true;
-    if (!functionExists(name))
-        return false;
-    lua_State* L = queue_.state();
-    StackGuard guard(L);
-    try {
-        lua_getglobal(L, name);
-        if (luabind::detail::pcall(L, 0, 0) != 0) {
-            Log::scriptError("Lua [run %s()] Exception: %s", name, errorText(L));
-            return false;
-        }
-    } catch (...) {
-        Log::scriptError("Lua [run %s()] Exception", name);
-        return false;
-    }
-    return true;
+    return callFunction(name, kRunStyle, nullptr);
 }
 
 bool ScriptHost::testFunction(const char* name)
 {
-    if (scriptsDisabled())
-        return true;
-    if (!functionExists(name))
-        return false;
-    lua_State* L = queue_.state();
-    StackGuard guard(L);
-    try {
-        lua_getglobal(L, name);
-        if (lua_pcall(L, 0, 1, 0) != 0) {
-            Log::scriptError("Lua [test %s()]Exception: %s", name, errorText(L));
-            return false;
-        }
-        return lua_toboolean(L, -1) != 0;
-    } catch (...) {
-        Log::scriptError("Exception: Lua [test %s()]", name);
-        return false;
-    }
+    return callFunction(name, kTestStyle, nullptr);
 }
 
 bool ScriptHost::callEvent(const char* name, const ScriptObjectRef& object)
+{
+    return callFunction(name, kEventStyle, &object);
+}
+
+// Answers true while scripts are disabled; otherwise the call's success, or with a
+// result asked for, its Lua truth.
+bool ScriptHost::callFunction(const char* name, const CallStyle& style, const ScriptObjectRef* object)
 {
     if (scriptsDisabled())
         return true;
@@ -148,17 +135,20 @@ bool ScriptHost::callEvent(const char* name, const ScriptObjectRef& object)
     StackGuard guard(L);
     try {
         lua_getglobal(L, name);
-        if (object)
-            object.push(L, object.object);
-        else
+        if (object && *object)
+            object->push(L, object->object);
+        else if (object)
             lua_pushnil(L);
-        if (lua_pcall(L, 1, 1, 0) != 0) {
-            Log::scriptError("Lua [event %s()] Exception: %s", name, errorText(L));
+        const int arguments = object ? 1 : 0;
+        const int result = style.withHandler ? luabind::detail::pcall(L, arguments, style.results)
+                                             : lua_pcall(L, arguments, style.results, 0);
+        if (result != 0) {
+            Log::scriptError(style.errorFormat, name, errorText(L));
             return false;
         }
-        return lua_toboolean(L, -1) != 0;
+        return style.results == 0 || lua_toboolean(L, -1) != 0;
     } catch (...) {
-        Log::scriptError("Lua [event %s()] Exception", name);
+        Log::scriptError(style.exceptionFormat, name);
         return false;
     }
 }

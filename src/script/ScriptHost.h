@@ -70,6 +70,13 @@ public:
     ScriptRegistrations& registrations() { return registrations_; }
 
 private:
+    struct CallStyle;
+    static const CallStyle kRunStyle;
+    static const CallStyle kTestStyle;
+    static const CallStyle kEventStyle;
+
+    bool callFunction(const char* name, const CallStyle& style, const ScriptObjectRef* object);
+
     uint8_t scriptsDisabled_ = 0;
     uint32_t* sessionFlags_ = nullptr;
     uint32_t debugFlags_ = kDebugScriptCallLog | kDebugScriptMessages;

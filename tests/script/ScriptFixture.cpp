@@ -40,9 +40,7 @@ PackageWriter::File ScriptFixture::bytes(const std::string& extension, const std
     return {extension, mask, name, content, 0, true};
 }
 
-namespace {
-
-std::vector<uint8_t> compileVariables(const std::string& text)
+std::vector<uint8_t> compileVariableText(const std::string& text)
 {
     ScriptVariable root("root", SVT_ARRAY);
     ScriptVariableText parser;
@@ -53,14 +51,12 @@ std::vector<uint8_t> compileVariables(const std::string& text)
     return std::vector<uint8_t>(stream.data(), stream.data() + stream.size());
 }
 
-} // namespace
-
 ScriptFixture::Files ScriptFixture::variableFiles()
 {
     return {
         bytes(".ptxt4", "var", "globals",
-              compileVariables("system {\n  SF_ui_title = \"Quenmire test\"\n  volume = 0.5\n}\n")),
-        bytes(".ptxt4", "loc", "locale", compileVariables("menu {\n  start = \"Start\"\n}\n")),
+              compileVariableText("system {\n  SF_ui_title = \"Quenmire test\"\n  volume = 0.5\n}\n")),
+        bytes(".ptxt4", "loc", "locale", compileVariableText("menu {\n  start = \"Start\"\n}\n")),
     };
 }
 

@@ -17,6 +17,9 @@
 
 namespace qm::test {
 
+// The node form of a tree given in the readable text form, as a ".ptxt4" file holds it.
+std::vector<uint8_t> compileVariableText(const std::string& text);
+
 // A run-time root with data.txt and packages holding the test's Lua sources and
 // variable files, the database over it, and a script host started from it.
 class ScriptFixture : public ::testing::Test {

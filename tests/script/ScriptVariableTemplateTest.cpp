@@ -1,3 +1,5 @@
+#include "ScriptFixture.h"
+
 #include "core/log/Log.h"
 #include "core/paths/AppPaths.h"
 #include "resources/FilePackageDBData.h"
@@ -5,7 +7,6 @@
 #include "core/stream/StreamWriter.h"
 #include "script/ScriptGlobals.h"
 #include "script/ScriptVariableFormat.h"
-#include "script/ScriptVariableText.h"
 
 #include <gtest/gtest.h>
 
@@ -37,14 +38,9 @@ protected:
     }
     void loadText(const std::string& text)
     {
-        ScriptVariable root("root", SVT_ARRAY);
-        ScriptVariableText parser;
-        ASSERT_TRUE(parser.parse(text, root)) << parser.error();
-        MemoryStream stream;
-        StreamWriter writer(stream);
-        ASSERT_TRUE(ScriptVariableFormat::writeNode(writer, root));
-        stream.setPosition(0);
-        ASSERT_EQ(globals.readSingleFile(stream, "globals", false), stream.size());
+        const std::vector<uint8_t> file = test::compileVariableText(text);
+        MemoryStream stream(file.data(), int32_t(file.size()));
+        ASSERT_EQ(globals.readSingleFile(stream, "globals", 0), stream.size());
     }
     bool logged(const std::string& text) const
     {
@@ -78,7 +74,7 @@ TEST_F(ScriptVariableTemplateTest, MalformedSingleFilesAreStreamErrors)
     for (const MemoryStream& c : cases) {
         MemoryStream stream(c.data(), const_cast<MemoryStream&>(c).size());
         log.clear();
-        EXPECT_EQ(globals.readSingleFile(stream, "globals", false), -1);
+        EXPECT_EQ(globals.readSingleFile(stream, "globals", 0), -1);
         EXPECT_TRUE(logged("Can't read single-file variables [globals] data"));
         EXPECT_EQ(globals.tree(), nullptr);
     }
@@ -188,7 +184,7 @@ TEST_F(ScriptVariableTemplateTest, WithoutATreeTheSaveFormsAndTheSingleFileWrite
     EXPECT_TRUE(logged("[Game global variables data] data not created"));
     EXPECT_EQ(globals.writeSingleFile(stream, "globals"), -1);
     EXPECT_TRUE(logged("Can't write single data package to globals: Create first"));
-    EXPECT_EQ(globals.readSingleFile(stream, "globals", true), -1);
+    EXPECT_EQ(globals.readSingleFile(stream, "globals", 1), -1);
 }
 
 } // namespace
