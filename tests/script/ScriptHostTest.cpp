@@ -30,6 +30,21 @@ TEST_F(ScriptHostTest, SourcesLoadOncePerNameInByteOrderThenTheStartFunctionsRun
     EXPECT_TRUE(logged("Script initialized. Run 'system_reset'"));
 }
 
+TEST_F(ScriptHostTest, ClassesRegisterInTheirSlotOrderBeforeTheSourcesLoad)
+{
+    std::string order;
+    for (int slot : {ScriptRegistrations::kMorph, ScriptRegistrations::kWorldAndTime, ScriptRegistrations::kQuest})
+        host.registrations().set(slot, [&order, slot](lua_State*) { order += std::to_string(slot) + ","; });
+    EXPECT_FALSE(host.registrations().filled(ScriptRegistrations::kSound));
+    EXPECT_STREQ(ScriptRegistrations::describe(ScriptRegistrations::kSound), "SoundManager, Sound");
+    ASSERT_TRUE(start({{"main", std::string(kReset) +
+                                    "classes = type(Variable) .. type(Blender) .. type(Timer) .. type(class)\n"
+                                    "roots = globals:classof() .. locales.id .. timersAPI:classof()"}}));
+    EXPECT_EQ(order, "2,15,27,");
+    EXPECT_EQ(global("classes"), "userdatauserdatauserdatafunction");
+    EXPECT_EQ(global("roots"), "VariablerootTimerCoreAPI");
+}
+
 TEST_F(ScriptHostTest, StartUpFailuresAreLoggedAndAnswerFalse)
 {
     struct Case {
