@@ -1,0 +1,70 @@
+#pragma once
+
+#include "script/ScriptSource.h"
+#include "script/ScriptStringArgs.h"
+
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct lua_State;
+
+namespace qm {
+
+class ScriptDataSource;
+class ScriptHost;
+
+// The Lua state, the loaded sources and the queue of deferred calls.
+class ScriptEventQueue {
+public:
+    static constexpr int32_t kDispatchLimit = 50;
+
+    // Shown by ScriptHost::traceCall; nothing fills it.
+    struct CallPosition {
+        std::string source;
+        std::string function;
+        std::string text;
+        bool flags[2] = {};
+        int32_t line = 0;
+    };
+
+    explicit ScriptEventQueue(ScriptHost& host);
+    ~ScriptEventQueue();
+    ScriptEventQueue(const ScriptEventQueue&) = delete;
+    ScriptEventQueue& operator=(const ScriptEventQueue&) = delete;
+
+    bool openState();
+    lua_State* state() const { return state_; }
+
+    // Every ".lua" file of the database, sorted by name, each name once.
+    void collectSources(ScriptDataSource& data);
+    bool sourcesBound() const { return boundState_ != nullptr; }
+    // Binds the list to the state and loads every source; false at the first failure.
+    bool loadSources(ScriptDataSource& data);
+    bool loadSource(ScriptDataSource& data, ScriptSource& source);
+    const std::vector<std::unique_ptr<ScriptSource>>& sources() const { return sources_; }
+
+    void push(ScriptStringArgs record);
+    void dispatch();
+    // Runs the record's function with its string arguments; error gets the message of a failed call.
+    bool runCall(const char* label, const ScriptStringArgs& record, std::string* error = nullptr);
+
+    size_t pending() const { return queue_.size(); }
+    const CallPosition& callPosition() const { return callPosition_; }
+
+    // Frees the sources and the queued calls, then the state.
+    void release();
+
+private:
+    bool invoke(const ScriptStringArgs& record, std::string& error);
+
+    ScriptHost& host_;
+    lua_State* state_ = nullptr;
+    std::vector<std::unique_ptr<ScriptSource>> sources_;
+    lua_State* boundState_ = nullptr;
+    std::deque<ScriptStringArgs> queue_;
+    CallPosition callPosition_;
+};
+
+} // namespace qm

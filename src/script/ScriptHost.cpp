@@ -1,0 +1,186 @@
+#include "script/ScriptHost.h"
+
+#include "core/log/Log.h"
+#include "script/ScriptDataSource.h"
+#include "script/ScriptErrorHandler.h"
+#include "script/ScriptHostFunctions.h"
+#include "script/ScriptVariableDatabases.h"
+#include "script/TimerCoreAPI.h"
+#include "script/bindings/TimerBinding.h"
+#include "script/bindings/VariableBinding.h"
+
+#include <luabind/detail/pcall.hpp>
+#include <luabind/error.hpp>
+#include <lua.hpp>
+
+namespace qm {
+namespace {
+
+// Restores the Lua stack to its height at construction.
+class StackGuard {
+public:
+    explicit StackGuard(lua_State* state) : state_(state), top_(lua_gettop(state)) {}
+    ~StackGuard() { lua_settop(state_, top_); }
+
+private:
+    lua_State* state_;
+    int top_;
+};
+
+const char* errorText(lua_State* state)
+{
+    const char* text = lua_tostring(state, -1);
+    return text ? text : "";
+}
+
+} // namespace
+
+ScriptHost::ScriptHost() : queue_(*this) {}
+
+ScriptHost::~ScriptHost() = default;
+
+void ScriptHost::attachVariables(ScriptVariableDatabases& databases, AppPaths* paths)
+{
+    ScriptVariableDatabases* trees = &databases;
+    registrations_.set(ScriptRegistrations::kVariable, [paths](lua_State* L) { registerVariableClass(L, paths); });
+    registrations_.set(ScriptRegistrations::kGlobalsRoot,
+                       [trees](lua_State* L) { registerVariableRoot(L, "globals", trees->globals.root()); });
+    registrations_.set(ScriptRegistrations::kLocalesRoot,
+                       [trees](lua_State* L) { registerVariableRoot(L, "locales", trees->locales.root()); });
+}
+
+void ScriptHost::attachTimers(TimerCoreAPI& timers)
+{
+    registrations_.set(ScriptRegistrations::kTimers, [&timers](lua_State* L) { registerTimerClasses(L, timers); });
+}
+
+bool ScriptHost::initialize(ScriptDataSource& data)
+{
+    if (!queue_.openState())
+        return Log::error("Cannot open LUA context. Script engine can't initialized.");
+    lua_State* L = queue_.state();
+    luaL_openlibs(L);
+    registerHostFunctions(L, *this);
+    luabind::set_pcall_callback(&onLuaPCallFailed);
+    registrations_.registerAll(L);
+    queue_.collectSources(data);
+    if (queue_.sourcesBound()) {
+        Log::error("Lua sources already connected. Use refresh to re-load Lua source run-time");
+        return Log::error("Cannot find script sources");
+    }
+    if (!queue_.loadSources(data))
+        return false;
+    luabind::set_pcall_callback(&scriptErrorHandler);
+    if (debugFlags_ & kDebugScriptCallLog)
+        Log::scriptInfo("Script initialized. Run 'system_reset'");
+    run("system_script_precompilation");
+    if (!run("system_reset"))
+        return Log::error("Can't execute script system reset: system_reset() is invalid");
+    return true;
+}
+
+bool ScriptHost::functionExists(const char* name)
+{
+    if (!name)
+        return Log::error("Can't call NULL Lua function");
+    lua_State* L = queue_.state();
+    bool defined = false;
+    if (L) {
+        lua_getglobal(L, name);
+        defined = lua_isfunction(L, -1) && !lua_iscfunction(L, -1);
+        lua_pop(L, 1);
+    }
+    if (!defined)
+        Log::error("Can't call undefined script function [%s]", name);
+    return defined;
+}
+
+// How each direct call runs its function and reports a failure.
+struct ScriptHost::CallStyle {
+    const char* errorFormat;
+    const char* exceptionFormat;
+    bool withHandler; // the binding library's call with the installed error handler
+    int results;
+};
+
+const ScriptHost::CallStyle ScriptHost::kRunStyle{"Lua [run %s()] Exception: %s", "Lua [run %s()] Exception", true, 0};
+const ScriptHost::CallStyle ScriptHost::kTestStyle{"Lua [test %s()]Exception: %s", "Exception: Lua [test %s()]", false, 1};
+const ScriptHost::CallStyle ScriptHost::kEventStyle{"Lua [event %s()] Exception: %s", "Lua [event %s()] Exception", false, 1};
+
+// A script error answers false: callers such as the game start treat false as a failed call.
+bool ScriptHost::run(const char* name)
+{
+    return callFunction(name, kRunStyle, nullptr);
+}
+
+bool ScriptHost::testFunction(const char* name)
+{
+    return callFunction(name, kTestStyle, nullptr);
+}
+
+bool ScriptHost::callEvent(const char* name, const ScriptObjectRef& object)
+{
+    return callFunction(name, kEventStyle, &object);
+}
+
+// Answers true while scripts are disabled; otherwise the call's success, or with a
+// result asked for, its Lua truth.
+bool ScriptHost::callFunction(const char* name, const CallStyle& style, const ScriptObjectRef* object)
+{
+    if (scriptsDisabled())
+        return true;
+    if (!functionExists(name))
+        return false;
+    lua_State* L = queue_.state();
+    StackGuard guard(L);
+    try {
+        lua_getglobal(L, name);
+        if (object && *object)
+            object->push(L, object->object);
+        else if (object)
+            lua_pushnil(L);
+        const int arguments = object ? 1 : 0;
+        const int result = style.withHandler ? luabind::detail::pcall(L, arguments, style.results)
+                                             : lua_pcall(L, arguments, style.results, 0);
+        if (result != 0) {
+            Log::scriptError(style.errorFormat, name, errorText(L));
+            return false;
+        }
+        return style.results == 0 || lua_toboolean(L, -1) != 0;
+    } catch (...) {
+        Log::scriptError(style.exceptionFormat, name);
+        return false;
+    }
+}
+
+bool ScriptHost::callNow(std::string_view label, const ScriptStringArgs& record)
+{
+    std::string text(label.substr(0, ScriptSource::kNameLimit));
+    return queue_.runCall(text.c_str(), record);
+}
+
+void ScriptHost::traceCall() const
+{
+    const ScriptEventQueue::CallPosition& at = queue_.callPosition();
+    Log::scriptInfo("------------------%s---------------------------------------------------------------------------------\n%s %s() at %i: %s",
+                    "", at.source.c_str(), at.function.c_str(), at.line, at.text.c_str());
+}
+
+bool ScriptHost::postEvent(std::string_view label, ScriptStringArgs record)
+{
+    record.setLabel(label);
+    queue_.push(std::move(record));
+    return true;
+}
+
+bool ScriptHost::postCall(const char* name)
+{
+    if (name && *name) {
+        ScriptStringArgs record;
+        record.add(name);
+        queue_.push(record);
+    }
+    return true;
+}
+
+} // namespace qm

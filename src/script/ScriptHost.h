@@ -1,0 +1,88 @@
+#pragma once
+
+#include "script/ScriptApiObjects.h"
+#include "script/ScriptEventQueue.h"
+#include "script/ScriptObjectRef.h"
+#include "script/ScriptRegistrations.h"
+#include "script/ScriptStringArgs.h"
+
+#include <cstdint>
+#include <string_view>
+
+struct lua_State;
+
+namespace qm {
+
+class AppPaths;
+class DataStream;
+class ScriptDataSource;
+struct ScriptVariableDatabases;
+class TimerCoreAPI;
+
+// The Lua host: the state, the sources, direct calls and the queue of
+// deferred calls. Main thread only.
+class ScriptHost {
+public:
+    // Debug switches the host reads (the engine's debug flags).
+    static constexpr uint32_t kDebugScriptCallLog = 0x2;
+    static constexpr uint32_t kDebugScriptMessages = 0x8;
+    // The game session's in-event bit, set while a queued call runs.
+    static constexpr uint32_t kSessionInEvent = 0x2;
+
+    ScriptHost();
+    ~ScriptHost();
+    ScriptHost(const ScriptHost&) = delete;
+    ScriptHost& operator=(const ScriptHost&) = delete;
+
+    // The script classes of the variables and timers, given the objects they reach;
+    // "dump" of a variable needs the path table.
+    void attachVariables(ScriptVariableDatabases& databases, AppPaths* paths);
+    void attachTimers(TimerCoreAPI& timers);
+    bool initialize(ScriptDataSource& data);
+    // Frees the sources and the queued calls (engine release).
+    void release() { queue_.release(); }
+
+    bool functionExists(const char* name);
+    bool run(const char* name);
+    bool testFunction(const char* name);
+    bool callEvent(const char* name, const ScriptObjectRef& object);
+    bool callNow(std::string_view label, const ScriptStringArgs& record);
+    void traceCall() const;
+
+    bool postEvent(std::string_view label, ScriptStringArgs record);
+    bool postCall(const char* name);
+    void dispatch() { queue_.dispatch(); }
+
+    int32_t writeState(DataStream& stream) const { return apiObjects_.write(stream); }
+    int32_t readState(DataStream& stream) { return apiObjects_.read(stream); }
+
+    bool scriptsDisabled() const { return scriptsDisabled_ != 0; }
+    void setScriptsDisabled(bool disabled) { scriptsDisabled_ = disabled ? 1 : 0; }
+    // The game session's flags word; the host sets kSessionInEvent in it.
+    void setSessionFlags(uint32_t* flags) { sessionFlags_ = flags; }
+    uint32_t* sessionFlags() const { return sessionFlags_; }
+    void setDebugFlags(uint32_t flags) { debugFlags_ = flags; }
+    uint32_t debugFlags() const { return debugFlags_; }
+
+    lua_State* state() const { return queue_.state(); }
+    ScriptEventQueue& queue() { return queue_; }
+    ScriptApiObjects& apiObjects() { return apiObjects_; }
+    ScriptRegistrations& registrations() { return registrations_; }
+
+private:
+    struct CallStyle;
+    static const CallStyle kRunStyle;
+    static const CallStyle kTestStyle;
+    static const CallStyle kEventStyle;
+
+    bool callFunction(const char* name, const CallStyle& style, const ScriptObjectRef* object);
+
+    uint8_t scriptsDisabled_ = 0;
+    uint32_t* sessionFlags_ = nullptr;
+    uint32_t debugFlags_ = kDebugScriptCallLog | kDebugScriptMessages;
+    ScriptRegistrations registrations_;
+    ScriptApiObjects apiObjects_;
+    ScriptEventQueue queue_;
+};
+
+} // namespace qm

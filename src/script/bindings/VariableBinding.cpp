@@ -1,0 +1,157 @@
+#include "script/bindings/VariableBinding.h"
+
+#include "core/log/Log.h"
+#include "script/ScriptVariable.h"
+#include "script/ScriptVariableDump.h"
+
+#include <luabind/luabind.hpp>
+
+namespace qm {
+namespace {
+
+const char* classOf(const ScriptVariable&)
+{
+    return "Variable";
+}
+
+std::string idOf(const ScriptVariable& node)
+{
+    return node.name();
+}
+
+const char* typeOf(const ScriptVariable& node)
+{
+    return ScriptVariable::typeName(node.type());
+}
+
+void ignore(ScriptVariable&, const luabind::object&) {}
+
+luabind::object valueOf(const ScriptVariable& node, lua_State* L)
+{
+    switch (node.type()) {
+    case SVT_BOOLEAN: return luabind::object(L, node.boolean());
+    case SVT_STRING: return luabind::object(L, node.text());
+    case SVT_WSTRING: return luabind::object(L, node.toText());
+    case SVT_NUMBER: return luabind::object(L, node.number());
+    default: return luabind::object();
+    }
+}
+
+// Any other script value frees the text of a string node and nothing else.
+void setValue(ScriptVariable& node, const luabind::object& value)
+{
+    node.setChanged(true);
+    switch (luabind::type(value)) {
+    case LUA_TBOOLEAN:
+        if (node.type() != SVT_BOOLEAN)
+            ScriptVariable::error(&node, "New cell value has another type");
+        node.setBoolean(luabind::object_cast<bool>(value));
+        break;
+    case LUA_TNUMBER:
+        if (node.type() != SVT_NUMBER)
+            Log::scriptError("New cell value has another type");
+        node.setNumber(luabind::object_cast<float>(value));
+        break;
+    case LUA_TSTRING:
+        if (node.type() != SVT_STRING)
+            ScriptVariable::error(&node, "New cell value has another type");
+        node.setString(luabind::object_cast<std::string>(value));
+        break;
+    default:
+        if (node.type() == SVT_STRING || node.type() == SVT_WSTRING)
+            node.freeText();
+        break;
+    }
+}
+
+int32_t widthOf(const ScriptVariable& node)
+{
+    return node.width();
+}
+
+int32_t heightOf(const ScriptVariable& node)
+{
+    return node.height();
+}
+
+bool testPath(const ScriptVariable& node, const char* path)
+{
+    return ScriptVariable::test(&node, path);
+}
+
+bool testIndex(const ScriptVariable& node, int32_t index)
+{
+    return index >= 1 && size_t(index) <= node.children().size();
+}
+
+ScriptVariable* select(ScriptVariable* node, const char* path)
+{
+    return ScriptVariable::get(node, path);
+}
+
+ScriptVariable* select(ScriptVariable* node, int32_t index)
+{
+    return ScriptVariable::getByIndex(node, index);
+}
+
+template <class A>
+ScriptVariable* getOne(ScriptVariable& node, A a)
+{
+    return select(&node, a);
+}
+
+template <class A, class B>
+ScriptVariable* getTwo(ScriptVariable& node, A a, B b)
+{
+    ScriptVariable* first = select(&node, a);
+    if (!first) {
+        Log::error("Script variable child has NULL PTR");
+        return nullptr;
+    }
+    return select(first, b);
+}
+
+// The path table "dump" writes through, kept in the registry.
+const char kPathsKey = 0;
+
+bool dump(const ScriptVariable& node, bool valueDump, lua_State* L)
+{
+    lua_pushlightuserdata(L, const_cast<char*>(&kPathsKey));
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    auto* paths = static_cast<AppPaths*>(lua_touserdata(L, -1));
+    lua_pop(L, 1);
+    return paths && ScriptVariableDump::dump(node, valueDump, *paths);
+}
+
+} // namespace
+
+void registerVariableClass(lua_State* state, AppPaths* paths)
+{
+    lua_pushlightuserdata(state, const_cast<char*>(&kPathsKey));
+    lua_pushlightuserdata(state, paths);
+    lua_rawset(state, LUA_REGISTRYINDEX);
+    using namespace luabind;
+    module(state)[class_<ScriptVariable>("Variable")
+                      .def("classof", &classOf)
+                      .property("id", &idOf, &ignore)
+                      .property("value", &valueOf, &setValue)
+                      .property("type", &typeOf, &ignore)
+                      .property("width", &widthOf)
+                      .property("height", &heightOf)
+                      .def("test", &testPath)
+                      .def("test", &testIndex)
+                      .def("get", &getOne<const char*>)
+                      .def("get", &getOne<int32_t>)
+                      .def("get", &getTwo<int32_t, int32_t>)
+                      .def("get", &getTwo<const char*, int32_t>)
+                      .def("get", &getTwo<const char*, const char*>)
+                      .def("get", &getTwo<int32_t, const char*>)
+                      .def("dump", &dump)];
+}
+
+void registerVariableRoot(lua_State* state, const char* name, ScriptVariable& root)
+{
+    luabind::globals(state)[name] = &root;
+}
+
+} // namespace qm

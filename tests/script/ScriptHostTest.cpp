@@ -1,0 +1,174 @@
+#include "ScriptFixture.h"
+
+#include "core/stream/MemoryStream.h"
+
+#include <luabind/object.hpp>
+#include <lua.hpp>
+
+namespace qm::test {
+namespace {
+
+const char* const kReset = "function system_reset() end\n";
+
+using ScriptHostTest = ScriptFixture;
+
+TEST_F(ScriptHostTest, SourcesLoadOncePerNameInByteOrderThenTheStartFunctionsRun)
+{
+    writePackage(0, [] {
+        Files files = variableFiles();
+        files.push_back(lua("main", "order = (order or '') .. 'main1,'"));
+        files.push_back(lua("Boot", "order = (order or '') .. 'Boot,'\n"
+                                    "function system_script_precompilation() order = order .. 'pre,' end\n"
+                                    "function system_reset() order = order .. 'reset' end\n"));
+        return files;
+    }());
+    writePackage(1, {lua("main", "order = (order or '') .. 'main2,'"), lua("alpha", "order = (order or '') .. 'alpha,'")});
+    ASSERT_TRUE(buildDatabase());
+    ASSERT_TRUE(variables.initialize());
+    ASSERT_TRUE(host.initialize(data)) << ::testing::PrintToString(logTexts());
+    EXPECT_EQ(global("order"), "Boot,alpha,main2,pre,reset");
+    EXPECT_TRUE(logged("Script initialized. Run 'system_reset'"));
+}
+
+TEST_F(ScriptHostTest, ClassesRegisterInTheirSlotOrderBeforeTheSourcesLoad)
+{
+    std::string order;
+    for (int slot : {ScriptRegistrations::kMorph, ScriptRegistrations::kWorldAndTime, ScriptRegistrations::kQuest})
+        host.registrations().set(slot, [&order, slot](lua_State*) { order += std::to_string(slot) + ","; });
+    EXPECT_FALSE(host.registrations().filled(ScriptRegistrations::kSound));
+    EXPECT_STREQ(ScriptRegistrations::describe(ScriptRegistrations::kSound), "SoundManager, Sound");
+    ASSERT_TRUE(start({{"main", std::string(kReset) +
+                                    "classes = type(Variable) .. type(Blender) .. type(Timer) .. type(class)\n"
+                                    "roots = globals:classof() .. locales.id .. timersAPI:classof()"}}));
+    EXPECT_EQ(order, "2,15,27,");
+    EXPECT_EQ(global("classes"), "userdatauserdatauserdatafunction");
+    EXPECT_EQ(global("roots"), "VariablerootTimerCoreAPI");
+}
+
+TEST_F(ScriptHostTest, StartUpFailuresAreLoggedAndAnswerFalse)
+{
+    struct Case {
+        const char* source;
+        std::vector<std::string> messages;
+    };
+    const Case cases[] = {
+        {"function broken(", {"Fail to load Lua file :[main]", "Can't load script resource [main]", "Cannot find script sources"}},
+        {"error('at load')", {"Fail to compile Lua file :[main]", "Can't load script resource [main]"}},
+        {"x = 1", {"Can't call undefined script function [system_reset]",
+                   "Can't execute script system reset: system_reset() is invalid"}},
+    };
+    for (const Case& c : cases) {
+        ScriptHost fresh;
+        log.clear();
+        Files files = variableFiles();
+        files.push_back(lua("main", c.source));
+        writePackage(0, files);
+        ASSERT_TRUE(buildDatabase());
+        EXPECT_FALSE(fresh.initialize(data)) << c.source;
+        for (const std::string& m : c.messages)
+            EXPECT_TRUE(logged(m)) << m << "\n" << ::testing::PrintToString(logTexts());
+    }
+}
+
+TEST_F(ScriptHostTest, RunAnswersFalseForAnErrorWhichTheHandlerPrefixesWithItsPlace)
+{
+    ASSERT_TRUE(start({{"main", std::string(kReset) +
+                                    "function helper()\n"
+                                    "  error('boom')\n"
+                                    "end\n"
+                                    "function game_start() helper() end\n"
+                                    "function fine() ran = 'yes' end\n"}}));
+    EXPECT_FALSE(host.run("game_start"));
+    EXPECT_TRUE(logged("Lua [run game_start()] Exception: main:3 helper> main:3: boom"))
+        << ::testing::PrintToString(logTexts());
+    EXPECT_FALSE(host.run("missing"));
+    EXPECT_TRUE(logged("Can't call undefined script function [missing]"));
+    EXPECT_FALSE(host.run("print")); // engine functions do not count as script functions
+    EXPECT_FALSE(host.run(nullptr));
+    EXPECT_TRUE(logged("Can't call NULL Lua function"));
+    EXPECT_TRUE(host.run("fine"));
+    EXPECT_EQ(global("ran"), "yes");
+    EXPECT_EQ(lua_gettop(host.state()), 0);
+}
+
+TEST_F(ScriptHostTest, TestFunctionAndCallEventAnswerTheLuaTruthOfTheResult)
+{
+    ASSERT_TRUE(start({{"main", std::string(kReset) +
+                                    "function yes() return 1 end\n"
+                                    "function no() return nil end\n"
+                                    "function bad() error('x', 0) end\n"
+                                    "function named(v) return v:classof() == 'Variable' and v.id == 'system' end\n"}}));
+    EXPECT_TRUE(host.testFunction("yes"));
+    EXPECT_FALSE(host.testFunction("no"));
+    EXPECT_FALSE(host.testFunction("bad"));
+    EXPECT_TRUE(logged("Lua [test bad()]Exception: x"));
+    ScriptVariable* system = variables.globals.root().get("system");
+    ASSERT_NE(system, nullptr);
+    EXPECT_TRUE(host.callEvent("named", ScriptObjectRef{"Variable", "system", system, [](lua_State* L, void* p) {
+                                   luabind::object(L, static_cast<ScriptVariable*>(p)).push(L);
+                               }}));
+    EXPECT_FALSE(host.callEvent("bad", ScriptObjectRef{}));
+    EXPECT_TRUE(logged("Lua [event bad()] Exception: x"));
+    EXPECT_EQ(lua_gettop(host.state()), 0);
+}
+
+TEST_F(ScriptHostTest, MsgAndLogWriteTheirArgumentsOnlyWhileTheDebugFlagIsSet)
+{
+    ASSERT_TRUE(start({{"main", kReset}}));
+    ASSERT_TRUE(exec("t = setmetatable({}, {__tostring = function() return 'T' end})\n"
+                     "msg('a', 1, true, t); log('%s', nil)"));
+    EXPECT_TRUE(logged("msg(): a1trueT"));
+    EXPECT_TRUE(logged("log():%snil"));
+    ASSERT_TRUE(exec("msg(setmetatable({}, {__tostring = function() return {} end}))"));
+    EXPECT_TRUE(logged(" `tostring' must return a string to `msg'"));
+    log.clear();
+    host.setDebugFlags(0);
+    ASSERT_TRUE(exec("msg('quiet'); log('quiet')"));
+    EXPECT_TRUE(logTexts().empty());
+}
+
+TEST_F(ScriptHostTest, EachVariableDatabaseNeedsItsSingleFile)
+{
+    writePackage(0, {variableFiles()[1], lua("main", kReset)});
+    ASSERT_TRUE(buildDatabase());
+    EXPECT_FALSE(variables.initialize());
+    EXPECT_TRUE(logged("Expected single file data for package [Game global variables data]"));
+    EXPECT_TRUE(logged("Can't initialize Game global variables data from single file"));
+    EXPECT_NE(variables.locales.tree(), nullptr);
+}
+
+TEST_F(ScriptHostTest, CallNowRunsTheRecordAtOnceUnderItsLabel)
+{
+    ASSERT_TRUE(start({{"main", std::string(kReset) + "function typed(a) got = a end"}}));
+    EXPECT_TRUE(host.callNow("edit box", ScriptStringArgs("typed", "abc", "")));
+    EXPECT_EQ(global("got"), "abc");
+    ScriptStringArgs tooMany("typed", "1", "2");
+    for (const char* more : {"3", "4", "5", "6"})
+        tooMany.add(more);
+    EXPECT_FALSE(host.callNow(std::string(200, 'L'), tooMany));
+    EXPECT_TRUE(logged("Invalid " + std::string(126, 'L') + " [typed('1', '2', '3', '4', '5', '6');]: Args count is to big"));
+}
+
+TEST_F(ScriptHostTest, TraceCallPrintsTheEmptyCallPosition)
+{
+    host.traceCall();
+    EXPECT_TRUE(logged("---------------------------------------------------------------------------------------------------"
+                       "\n () at 0: "));
+}
+
+TEST_F(ScriptHostTest, SaveStateHoldsTheTriggerNamesThenTheWorldHandlers)
+{
+    host.apiObjects().worldEvents.set(S_EVENT_ACTION_LAYER_OVER, "onLayer", {"World", "world"});
+    MemoryStream stream;
+    const int32_t written = host.writeState(stream);
+    EXPECT_EQ(written, 8 + 2 * 16 + 7);
+    ScriptHost other;
+    stream.setPosition(0);
+    EXPECT_EQ(other.readState(stream), written);
+    EXPECT_EQ(other.apiObjects().worldEvents.get(S_EVENT_ACTION_LAYER_OVER), "onLayer");
+    MemoryStream cut(stream.data(), written - 1);
+    EXPECT_LT(other.readState(cut), 0);
+}
+
+} // namespace
+} // namespace qm::test
