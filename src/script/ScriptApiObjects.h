@@ -16,14 +16,10 @@ public:
     virtual int32_t read(DataStream& stream) = 0;
 };
 
-// The script-side objects the host keeps for the game layer. The trigger,
-// animations, morphs and screen-actions objects belong to their subsystems,
-// which attach them here; the world object's handler slots live here.
+// The script-side objects the host saves for the game layer: the trigger object
+// (attached by its subsystem) and the world object's handler slots.
 struct ScriptApiObjects {
     ScriptStatePart* triggers = nullptr;
-    void* animations = nullptr;
-    void* morphs = nullptr;
-    void* screenActions = nullptr;
     ScriptEvents worldEvents;
 
     // Trigger handler names then the world's slots; bytes or the first negative result.

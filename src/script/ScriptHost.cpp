@@ -39,9 +39,10 @@ ScriptHost::ScriptHost() : queue_(*this) {}
 
 ScriptHost::~ScriptHost() = default;
 
-void ScriptHost::attachVariables(ScriptVariableDatabases& databases)
+void ScriptHost::attachVariables(ScriptVariableDatabases& databases, AppPaths* paths)
 {
     ScriptVariableDatabases* trees = &databases;
+    registrations_.set(ScriptRegistrations::kVariable, [paths](lua_State* L) { registerVariableClass(L, paths); });
     registrations_.set(ScriptRegistrations::kGlobalsRoot,
                        [trees](lua_State* L) { registerVariableRoot(L, "globals", trees->globals.root()); });
     registrations_.set(ScriptRegistrations::kLocalesRoot,
@@ -94,50 +95,37 @@ bool ScriptHost::functionExists(const char* name)
     return defined;
 }
 
+// How each direct call runs its function and reports a failure.
+struct ScriptHost::CallStyle {
+    const char* errorFormat;
+    const char* exceptionFormat;
+    bool withHandler; // the binding library's call with the installed error handler
+    int results;
+};
+
+const ScriptHost::CallStyle ScriptHost::kRunStyle{"Lua [run %s()] Exception: %s", "Lua [run %s()] Exception", true, 0};
+const ScriptHost::CallStyle ScriptHost::kTestStyle{"Lua [test %s()]Exception: %s", "Exception: Lua [test %s()]", false, 1};
+const ScriptHost::CallStyle ScriptHost::kEventStyle{"Lua [event %s()] Exception: %s", "Lua [event %s()] Exception", false, 1};
+
 // A script error answers false: callers such as the game start treat false as a failed call.
 bool ScriptHost::run(const char* name)
 {
-    if (scriptsDisabled())
-        return true;
-    if (!functionExists(name))
-        return false;
-    lua_State* L = queue_.state();
-    StackGuard guard(L);
-    try {
-        lua_getglobal(L, name);
-        if (luabind::detail::pcall(L, 0, 0) != 0) {
-            Log::scriptError("Lua [run %s()] Exception: %s", name, errorText(L));
-            return false;
-        }
-    } catch (...) {
-        Log::scriptError("Lua [run %s()] Exception", name);
-        return false;
-    }
-    return true;
+    return callFunction(name, kRunStyle, nullptr);
 }
 
 bool ScriptHost::testFunction(const char* name)
 {
-    if (scriptsDisabled())
-        return true;
-    if (!functionExists(name))
-        return false;
-    lua_State* L = queue_.state();
-    StackGuard guard(L);
-    try {
-        lua_getglobal(L, name);
-        if (lua_pcall(L, 0, 1, 0) != 0) {
-            Log::scriptError("Lua [test %s()]Exception: %s", name, errorText(L));
-            return false;
-        }
-        return lua_toboolean(L, -1) != 0;
-    } catch (...) {
-        Log::scriptError("Exception: Lua [test %s()]", name);
-        return false;
-    }
+    return callFunction(name, kTestStyle, nullptr);
 }
 
 bool ScriptHost::callEvent(const char* name, const ScriptObjectRef& object)
+{
+    return callFunction(name, kEventStyle, &object);
+}
+
+// Answers true while scripts are disabled; otherwise the call's success, or with a
+// result asked for, its Lua truth.
+bool ScriptHost::callFunction(const char* name, const CallStyle& style, const ScriptObjectRef* object)
 {
     if (scriptsDisabled())
         return true;
@@ -147,17 +135,20 @@ bool ScriptHost::callEvent(const char* name, const ScriptObjectRef& object)
     StackGuard guard(L);
     try {
         lua_getglobal(L, name);
-        if (object)
-            object.push(L, object.object);
-        else
+        if (object && *object)
+            object->push(L, object->object);
+        else if (object)
             lua_pushnil(L);
-        if (lua_pcall(L, 1, 1, 0) != 0) {
-            Log::scriptError("Lua [event %s()] Exception: %s", name, errorText(L));
+        const int arguments = object ? 1 : 0;
+        const int result = style.withHandler ? luabind::detail::pcall(L, arguments, style.results)
+                                             : lua_pcall(L, arguments, style.results, 0);
+        if (result != 0) {
+            Log::scriptError(style.errorFormat, name, errorText(L));
             return false;
         }
-        return lua_toboolean(L, -1) != 0;
+        return style.results == 0 || lua_toboolean(L, -1) != 0;
     } catch (...) {
-        Log::scriptError("Lua [event %s()] Exception", name);
+        Log::scriptError(style.exceptionFormat, name);
         return false;
     }
 }
@@ -175,11 +166,10 @@ void ScriptHost::traceCall() const
                     "", at.source.c_str(), at.function.c_str(), at.line, at.text.c_str());
 }
 
-bool ScriptHost::postEvent(std::string_view label, const ScriptStringArgs& record)
+bool ScriptHost::postEvent(std::string_view label, ScriptStringArgs record)
 {
-    ScriptStringArgs labelled = record;
-    labelled.setLabel(label);
-    queue_.push(std::move(labelled));
+    record.setLabel(label);
+    queue_.push(std::move(record));
     return true;
 }
 

@@ -13,6 +13,7 @@ struct lua_State;
 
 namespace qm {
 
+class AppPaths;
 class DataStream;
 class ScriptDataSource;
 struct ScriptVariableDatabases;
@@ -33,8 +34,9 @@ public:
     ScriptHost(const ScriptHost&) = delete;
     ScriptHost& operator=(const ScriptHost&) = delete;
 
-    // The script classes of the variables and timers, given the objects they reach.
-    void attachVariables(ScriptVariableDatabases& databases);
+    // The script classes of the variables and timers, given the objects they reach;
+    // "dump" of a variable needs the path table.
+    void attachVariables(ScriptVariableDatabases& databases, AppPaths* paths);
     void attachTimers(TimerCoreAPI& timers);
     bool initialize(ScriptDataSource& data);
     // Frees the sources and the queued calls (engine release).
@@ -47,7 +49,7 @@ public:
     bool callNow(std::string_view label, const ScriptStringArgs& record);
     void traceCall() const;
 
-    bool postEvent(std::string_view label, const ScriptStringArgs& record);
+    bool postEvent(std::string_view label, ScriptStringArgs record);
     bool postCall(const char* name);
     void dispatch() { queue_.dispatch(); }
 
@@ -68,6 +70,13 @@ public:
     ScriptRegistrations& registrations() { return registrations_; }
 
 private:
+    struct CallStyle;
+    static const CallStyle kRunStyle;
+    static const CallStyle kTestStyle;
+    static const CallStyle kEventStyle;
+
+    bool callFunction(const char* name, const CallStyle& style, const ScriptObjectRef* object);
+
     uint8_t scriptsDisabled_ = 0;
     uint32_t* sessionFlags_ = nullptr;
     uint32_t debugFlags_ = kDebugScriptCallLog | kDebugScriptMessages;

@@ -7,11 +7,11 @@ namespace qm {
 // The localised variables: texts of the current language.
 class ScriptLocales : public ScriptVariableTemplate {
 public:
-    ScriptLocales() : ScriptVariableTemplate(1) {}
-    int32_t sourceFolder() const override { return 34; }
-    const char* description() const override { return "Game locales variables data"; }
-    const char* packageMask() const override { return "loc"; }
-    const char* singleFileName() const override { return "locale"; }
+    explicit ScriptLocales(FilePackageDBData& database) : ScriptVariableTemplate(database, 1) {}
+    int32_t sourceFolder() override { return 34; }
+    const char* description() override { return "Game locales variables data"; }
+    const char* packageMask() override { return "loc"; }
+    const char* singleFileName() override { return "locale"; }
 };
 
 } // namespace qm

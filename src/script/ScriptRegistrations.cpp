@@ -45,7 +45,7 @@ const char* const kDescriptions[ScriptRegistrations::kLastSlot + 1] = {
 ScriptRegistrations::ScriptRegistrations()
 {
     set(kClassSupport, [](lua_State* state) { luabind::open(state); });
-    set(kVariable, &registerVariableClass);
+    set(kVariable, [](lua_State* state) { registerVariableClass(state, nullptr); });
     set(kBlender, &registerBlender);
 }
 

@@ -2,10 +2,10 @@
 
 namespace qm {
 
-bool ScriptVariableDatabases::initialize(ScriptDataSource& data)
+bool ScriptVariableDatabases::initialize()
 {
-    const bool global = globals.initialize(data);
-    const bool local = locales.initialize(data);
+    const bool global = globals.initialize();
+    const bool local = locales.initialize();
     return global && local;
 }
 

@@ -5,15 +5,15 @@
 
 namespace qm {
 
-class ScriptDataSource;
-
 // The global and the localised variables, owned by the engine.
 struct ScriptVariableDatabases {
+    explicit ScriptVariableDatabases(FilePackageDBData& database) : globals(database), locales(database) {}
+
     ScriptGlobals globals;
     ScriptLocales locales;
 
     // Both are always tried, the globals first; true when both load.
-    bool initialize(ScriptDataSource& data);
+    bool initialize();
     void release();
 };
 

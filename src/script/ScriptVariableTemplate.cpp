@@ -5,7 +5,6 @@
 #include "core/stream/StreamReader.h"
 #include "core/stream/StreamWriter.h"
 #include "platform/os/Cp1251.h"
-#include "script/ScriptDataSource.h"
 #include "script/ScriptVariableFormat.h"
 
 namespace qm {
@@ -63,7 +62,8 @@ bool readValue(StreamReader& reader, ScriptVariable& node)
 
 } // namespace
 
-ScriptVariableTemplate::ScriptVariableTemplate(int32_t index) : index_(index)
+ScriptVariableTemplate::ScriptVariableTemplate(FilePackageDBData& database, int32_t index)
+    : DataManager(database), index_(index)
 {
     if (index_ >= 0 && index_ < 2)
         g_instances[index_] = this;
@@ -87,17 +87,16 @@ ScriptVariable& ScriptVariableTemplate::root()
     return *root_;
 }
 
-int32_t ScriptVariableTemplate::loadResource(DataStream& stream, std::string_view name, bool update)
+int32_t ScriptVariableTemplate::loadResource(DataStream& stream, const char* name, int32_t flag)
 {
-    const std::string text(name);
     StreamReader reader(stream);
     bool readFailed = false;
-    if (attach(reader, update, readFailed))
+    if (attach(reader, flag != 0, readFailed))
         return 0;
     if (readFailed)
-        Log::error("Can't read script variables data from variable resource [%s]", text.c_str());
+        Log::error("Can't read script variables data from variable resource [%s]", name);
     else
-        Log::error("Fail, while attach variable [%s] data", text.c_str());
+        Log::error("Fail, while attach variable [%s] data", name);
     return -1;
 }
 
@@ -142,7 +141,7 @@ bool ScriptVariableTemplate::attachUpdate(ScriptVariable& parent, ScriptVariable
     return true;
 }
 
-int32_t ScriptVariableTemplate::readSingleFile(DataStream& stream, std::string_view name, bool flag)
+int32_t ScriptVariableTemplate::readSingleFile(DataStream& stream, const char* name, int32_t flag)
 {
     if (flag)
         return -1;
@@ -151,38 +150,23 @@ int32_t ScriptVariableTemplate::readSingleFile(DataStream& stream, std::string_v
     StreamReader reader(stream);
     if (!ScriptVariableFormat::readNode(reader, root())) {
         release();
-        const std::string text(name);
-        Log::error("Can't read single-file variables [%s] data", text.c_str());
+        Log::error("Can't read single-file variables [%s] data", name);
         return -1;
     }
     return stream.tell() - start;
 }
 
-int32_t ScriptVariableTemplate::writeSingleFile(DataStream& stream, std::string_view name)
+int32_t ScriptVariableTemplate::writeSingleFile(DataStream& stream, const char* name)
 {
     if (!root_) {
-        const std::string text(name);
-        Log::error("Can't write single data package to %s: Create first", text.c_str());
+        Log::error("Can't write single data package to %s: Create first", name);
         return -1;
     }
     StreamWriter writer(stream);
     return ScriptVariableFormat::writeNode(writer, *root_) ? writer.result() : -1;
 }
 
-bool ScriptVariableTemplate::initialize(ScriptDataSource& data)
-{
-    MemoryStream stream;
-    if (!data.findAndLoad(singleFileExtension(), singleFileName(), packageMask(), stream)) {
-        Log::error("Expected single file data for package [%s]", description());
-        return Log::error("Can't initialize %s from single file", description());
-    }
-    if (readSingleFile(stream, singleFileName(), false) >= 0)
-        return true;
-    Log::error("Can't read single file data from package [%s](file [package\\%s])", description(), singleFileName());
-    return Log::error("Can't initialize %s from single file", description());
-}
-
-int32_t ScriptVariableTemplate::writeChanged(DataStream& stream) const
+int32_t ScriptVariableTemplate::writeChanged(DataStream& stream)
 {
     if (!root_) {
         Log::error("[%s] data not created", description());

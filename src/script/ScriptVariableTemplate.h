@@ -1,5 +1,6 @@
 #pragma once
 
+#include "resources/manager/DataManager.h"
 #include "script/ScriptVariable.h"
 
 #include <cstdint>
@@ -9,38 +10,35 @@
 namespace qm {
 
 class DataStream;
-class ScriptDataSource;
+class FilePackageDBData;
 class StreamReader;
 
 // A tree of script variables loaded from the data packages: the base of the
 // global and the localised variables.
-class ScriptVariableTemplate {
+class ScriptVariableTemplate : public DataManager {
 public:
-    explicit ScriptVariableTemplate(int32_t index);
-    virtual ~ScriptVariableTemplate();
-    ScriptVariableTemplate(const ScriptVariableTemplate&) = delete;
-    ScriptVariableTemplate& operator=(const ScriptVariableTemplate&) = delete;
+    ScriptVariableTemplate(FilePackageDBData& database, int32_t index);
+    ~ScriptVariableTemplate() override;
 
-    virtual const char* sourceExtension() const { return ".xls"; }
-    virtual const char* dataExtension() const { return ".txt4"; }
-    virtual int32_t sourceFolder() const = 0;
-    virtual const char* description() const = 0;
-    virtual const char* packageMask() const = 0;
-    virtual const char* singleFileExtension() const { return ".ptxt4"; }
-    virtual const char* singleFileName() const = 0;
-    int32_t index() const { return index_; }
+    const char* sourceExtension() override { return ".xls"; }
+    const char* dataExtension() override { return ".txt4"; }
+    const char* textAttribute() override { return ""; }
+    const char* singleFileExtension() override { return ".ptxt4"; }
+    // 0 for the global, 1 for the local variables.
+    virtual int32_t index() const { return index_; }
 
-    // One ".txt4" resource attached at its path; negative on failure.
-    int32_t loadResource(DataStream& stream, std::string_view name, bool update);
-    int32_t readSingleFile(DataStream& stream, std::string_view name, bool flag);
-    int32_t writeSingleFile(DataStream& stream, std::string_view name);
-    bool compile() { return false; }
+    // One ".txt4" resource attached at its path; a non-zero flag updates a loaded tree.
+    int32_t loadResource(DataStream& stream, const char* name, int32_t flag) override;
+    // A set flag answers -1 at once.
+    int32_t readSingleFile(DataStream& stream, const char* name, int32_t flag) override;
+    int32_t writeSingleFile(DataStream& stream, const char* name) override;
+    bool compile(const char*, const char*, const char*, int32_t, int32_t) override { return false; }
     // Reads the single file from the packages.
-    bool initialize(ScriptDataSource& data);
-    void release() { root_.reset(); }
+    bool initialize() override { return loadFromPackages(0); }
+    void release() override { root_.reset(); }
 
     // The save-game form of the changed variables.
-    int32_t writeChanged(DataStream& stream) const;
+    int32_t writeChanged(DataStream& stream);
     int32_t readChanged(DataStream& stream);
 
     ScriptVariable* tree() const { return root_.get(); }

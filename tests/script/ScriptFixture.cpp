@@ -18,7 +18,7 @@ void ScriptFixture::SetUp()
     ASSERT_FALSE(folder.native().empty());
     std::ofstream(folder.native() + "/data.txt") << "[data#.pak]\nscripts.lua >> scripts\n";
     host.setSessionFlags(&sessionFlags);
-    host.attachVariables(variables);
+    host.attachVariables(variables, &paths);
     host.attachTimers(timers);
 }
 
@@ -40,9 +40,7 @@ PackageWriter::File ScriptFixture::bytes(const std::string& extension, const std
     return {extension, mask, name, content, 0, true};
 }
 
-namespace {
-
-std::vector<uint8_t> compileVariables(const std::string& text)
+std::vector<uint8_t> compileVariableText(const std::string& text)
 {
     ScriptVariable root("root", SVT_ARRAY);
     ScriptVariableText parser;
@@ -53,14 +51,12 @@ std::vector<uint8_t> compileVariables(const std::string& text)
     return std::vector<uint8_t>(stream.data(), stream.data() + stream.size());
 }
 
-} // namespace
-
 ScriptFixture::Files ScriptFixture::variableFiles()
 {
     return {
         bytes(".ptxt4", "var", "globals",
-              compileVariables("system {\n  SF_ui_title = \"Quenmire test\"\n  volume = 0.5\n}\n")),
-        bytes(".ptxt4", "loc", "locale", compileVariables("menu {\n  start = \"Start\"\n}\n")),
+              compileVariableText("system {\n  SF_ui_title = \"Quenmire test\"\n  volume = 0.5\n}\n")),
+        bytes(".ptxt4", "loc", "locale", compileVariableText("menu {\n  start = \"Start\"\n}\n")),
     };
 }
 
@@ -86,7 +82,7 @@ bool ScriptFixture::start(const std::vector<std::pair<std::string, std::string>>
     for (const auto& [name, source] : sources)
         files.push_back(lua(name, source));
     writePackage(0, files);
-    return buildDatabase() && variables.initialize(data) && host.initialize(data);
+    return buildDatabase() && variables.initialize() && host.initialize(data);
 }
 
 bool ScriptFixture::exec(const std::string& chunk)
@@ -105,7 +101,7 @@ std::string ScriptFixture::global(const char* name)
     lua_State* L = host.state();
     lua_getglobal(L, name);
     const char* text = lua_tostring(L, -1);
-    std::string value = text ? text : (lua_isnil(L, -1) ? "nil" : "?");
+    std::string value = text ? text : lua_isnil(L, -1) ? "nil" : lua_isboolean(L, -1) ? (lua_toboolean(L, -1) ? "true" : "false") : "?";
     lua_pop(L, 1);
     return value;
 }

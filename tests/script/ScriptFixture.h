@@ -17,6 +17,9 @@
 
 namespace qm::test {
 
+// The node form of a tree given in the readable text form, as a ".ptxt4" file holds it.
+std::vector<uint8_t> compileVariableText(const std::string& text);
+
 // A run-time root with data.txt and packages holding the test's Lua sources and
 // variable files, the database over it, and a script host started from it.
 class ScriptFixture : public ::testing::Test {
@@ -51,7 +54,7 @@ protected:
     AppPaths paths;
     FilePackageDBData db{paths};
     PackageDataSource data{db};
-    ScriptVariableDatabases variables;
+    ScriptVariableDatabases variables{db};
     ScriptHost host;
     TimerCoreAPI timers{&host};
     uint32_t sessionFlags = 0;

@@ -24,10 +24,25 @@ TEST_F(ScriptHostTest, SourcesLoadOncePerNameInByteOrderThenTheStartFunctionsRun
     }());
     writePackage(1, {lua("main", "order = (order or '') .. 'main2,'"), lua("alpha", "order = (order or '') .. 'alpha,'")});
     ASSERT_TRUE(buildDatabase());
-    ASSERT_TRUE(variables.initialize(data));
+    ASSERT_TRUE(variables.initialize());
     ASSERT_TRUE(host.initialize(data)) << ::testing::PrintToString(logTexts());
     EXPECT_EQ(global("order"), "Boot,alpha,main2,pre,reset");
     EXPECT_TRUE(logged("Script initialized. Run 'system_reset'"));
+}
+
+TEST_F(ScriptHostTest, ClassesRegisterInTheirSlotOrderBeforeTheSourcesLoad)
+{
+    std::string order;
+    for (int slot : {ScriptRegistrations::kMorph, ScriptRegistrations::kWorldAndTime, ScriptRegistrations::kQuest})
+        host.registrations().set(slot, [&order, slot](lua_State*) { order += std::to_string(slot) + ","; });
+    EXPECT_FALSE(host.registrations().filled(ScriptRegistrations::kSound));
+    EXPECT_STREQ(ScriptRegistrations::describe(ScriptRegistrations::kSound), "SoundManager, Sound");
+    ASSERT_TRUE(start({{"main", std::string(kReset) +
+                                    "classes = type(Variable) .. type(Blender) .. type(Timer) .. type(class)\n"
+                                    "roots = globals:classof() .. locales.id .. timersAPI:classof()"}}));
+    EXPECT_EQ(order, "2,15,27,");
+    EXPECT_EQ(global("classes"), "userdatauserdatauserdatafunction");
+    EXPECT_EQ(global("roots"), "VariablerootTimerCoreAPI");
 }
 
 TEST_F(ScriptHostTest, StartUpFailuresAreLoggedAndAnswerFalse)
@@ -110,6 +125,28 @@ TEST_F(ScriptHostTest, MsgAndLogWriteTheirArgumentsOnlyWhileTheDebugFlagIsSet)
     host.setDebugFlags(0);
     ASSERT_TRUE(exec("msg('quiet'); log('quiet')"));
     EXPECT_TRUE(logTexts().empty());
+}
+
+TEST_F(ScriptHostTest, EachVariableDatabaseNeedsItsSingleFile)
+{
+    writePackage(0, {variableFiles()[1], lua("main", kReset)});
+    ASSERT_TRUE(buildDatabase());
+    EXPECT_FALSE(variables.initialize());
+    EXPECT_TRUE(logged("Expected single file data for package [Game global variables data]"));
+    EXPECT_TRUE(logged("Can't initialize Game global variables data from single file"));
+    EXPECT_NE(variables.locales.tree(), nullptr);
+}
+
+TEST_F(ScriptHostTest, CallNowRunsTheRecordAtOnceUnderItsLabel)
+{
+    ASSERT_TRUE(start({{"main", std::string(kReset) + "function typed(a) got = a end"}}));
+    EXPECT_TRUE(host.callNow("edit box", ScriptStringArgs("typed", "abc", "")));
+    EXPECT_EQ(global("got"), "abc");
+    ScriptStringArgs tooMany("typed", "1", "2");
+    for (const char* more : {"3", "4", "5", "6"})
+        tooMany.add(more);
+    EXPECT_FALSE(host.callNow(std::string(200, 'L'), tooMany));
+    EXPECT_TRUE(logged("Invalid " + std::string(126, 'L') + " [typed('1', '2', '3', '4', '5', '6');]: Args count is to big"));
 }
 
 TEST_F(ScriptHostTest, TraceCallPrintsTheEmptyCallPosition)

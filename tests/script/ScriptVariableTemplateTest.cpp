@@ -1,9 +1,12 @@
+#include "ScriptFixture.h"
+
 #include "core/log/Log.h"
+#include "core/paths/AppPaths.h"
+#include "resources/FilePackageDBData.h"
 #include "core/stream/MemoryStream.h"
 #include "core/stream/StreamWriter.h"
 #include "script/ScriptGlobals.h"
 #include "script/ScriptVariableFormat.h"
-#include "script/ScriptVariableText.h"
 
 #include <gtest/gtest.h>
 
@@ -35,14 +38,9 @@ protected:
     }
     void loadText(const std::string& text)
     {
-        ScriptVariable root("root", SVT_ARRAY);
-        ScriptVariableText parser;
-        ASSERT_TRUE(parser.parse(text, root)) << parser.error();
-        MemoryStream stream;
-        StreamWriter writer(stream);
-        ASSERT_TRUE(ScriptVariableFormat::writeNode(writer, root));
-        stream.setPosition(0);
-        ASSERT_EQ(globals.readSingleFile(stream, "globals", false), stream.size());
+        const std::vector<uint8_t> file = test::compileVariableText(text);
+        MemoryStream stream(file.data(), int32_t(file.size()));
+        ASSERT_EQ(globals.readSingleFile(stream, "globals", 0), stream.size());
     }
     bool logged(const std::string& text) const
     {
@@ -51,7 +49,9 @@ protected:
     }
 
     Log log;
-    ScriptGlobals globals;
+    AppPaths paths;
+    FilePackageDBData db{paths};
+    ScriptGlobals globals{db};
 };
 
 TEST_F(ScriptVariableTemplateTest, MalformedSingleFilesAreStreamErrors)
@@ -74,7 +74,7 @@ TEST_F(ScriptVariableTemplateTest, MalformedSingleFilesAreStreamErrors)
     for (const MemoryStream& c : cases) {
         MemoryStream stream(c.data(), const_cast<MemoryStream&>(c).size());
         log.clear();
-        EXPECT_EQ(globals.readSingleFile(stream, "globals", false), -1);
+        EXPECT_EQ(globals.readSingleFile(stream, "globals", 0), -1);
         EXPECT_TRUE(logged("Can't read single-file variables [globals] data"));
         EXPECT_EQ(globals.tree(), nullptr);
     }
@@ -131,23 +131,23 @@ TEST_F(ScriptVariableTemplateTest, AttachingCreatesTheLowerCasePathOnceUnlessUpd
         });
     };
     MemoryStream first = resource("Items.Sword", 1.0f);
-    EXPECT_EQ(globals.loadResource(first, "sword", false), 0);
+    EXPECT_EQ(globals.loadResource(first, "sword", 0), 0);
     ScriptVariable* speed = globals.root().get("items.sword.speed");
     ASSERT_NE(speed, nullptr);
     EXPECT_EQ(globals.root().get("items")->type(), SVT_ARRAY);
 
     MemoryStream twice = resource("items.sword", 2.0f);
-    EXPECT_LT(globals.loadResource(twice, "sword", false), 0);
+    EXPECT_LT(globals.loadResource(twice, "sword", 0), 0);
     EXPECT_TRUE(logged("Try to twice attach existing element [speed]"));
     EXPECT_TRUE(logged("Fail, while attach variable [sword] data"));
 
     MemoryStream update = resource("items.sword", 3.0f);
-    EXPECT_EQ(globals.loadResource(update, "sword", true), 0);
+    EXPECT_EQ(globals.loadResource(update, "sword", 1), 0);
     EXPECT_FLOAT_EQ(globals.root().get("items.sword.speed")->number(), 3.0f);
     EXPECT_TRUE(logged("Update variable value [speed]"));
 
     MemoryStream cut(update.data(), 6);
-    EXPECT_LT(globals.loadResource(cut, "cut", false), 0);
+    EXPECT_LT(globals.loadResource(cut, "cut", 0), 0);
     EXPECT_TRUE(logged("Can't read script variables data from variable resource [cut]"));
 }
 
@@ -184,7 +184,7 @@ TEST_F(ScriptVariableTemplateTest, WithoutATreeTheSaveFormsAndTheSingleFileWrite
     EXPECT_TRUE(logged("[Game global variables data] data not created"));
     EXPECT_EQ(globals.writeSingleFile(stream, "globals"), -1);
     EXPECT_TRUE(logged("Can't write single data package to globals: Create first"));
-    EXPECT_EQ(globals.readSingleFile(stream, "globals", true), -1);
+    EXPECT_EQ(globals.readSingleFile(stream, "globals", 1), -1);
 }
 
 } // namespace

@@ -1,7 +1,12 @@
 #include "ScriptFixture.h"
 
+#include "core/file/FilePath.h"
 #include "core/stream/MemoryStream.h"
+#include "platform/os/NativePath.h"
 #include "script/ScriptVariableText.h"
+
+#include <fstream>
+#include <sstream>
 
 namespace qm::test {
 namespace {
@@ -92,8 +97,8 @@ TEST_F(ScriptVariableTest, ChangedGlobalsRoundTripThroughTheSaveForm)
     const int32_t written = variables.globals.writeChanged(saved);
     ASSERT_GT(written, 0);
 
-    ScriptGlobals fresh;
-    ASSERT_TRUE(fresh.initialize(data));
+    ScriptGlobals fresh(db);
+    ASSERT_TRUE(fresh.initialize());
     saved.setPosition(0);
     EXPECT_EQ(fresh.readChanged(saved), written);
     ScriptVariable* title = fresh.root().get("system.SF_ui_title");
@@ -101,6 +106,44 @@ TEST_F(ScriptVariableTest, ChangedGlobalsRoundTripThroughTheSaveForm)
     EXPECT_FLOAT_EQ(title->number(), 5.0f);
     EXPECT_TRUE(title->changed());
     EXPECT_FLOAT_EQ(fresh.root().get("system.volume")->number(), 0.25f);
+}
+
+} // namespace
+} // namespace qm::test
+
+namespace qm::test {
+namespace {
+
+std::string readNative(const std::string& enginePath)
+{
+    std::ifstream in(os::toNativePath(enginePath), std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+TEST_F(ScriptVariableTest, DumpWritesTheNodeAsXmlNamedAfterItsPath)
+{
+    ASSERT_TRUE(exec("ok = globals:get('system'):dump(false)")) << lastError;
+    EXPECT_EQ(global("ok"), "true");
+    EXPECT_EQ(std::string(paths.get(AppPaths::kVariableDumpName)), "globals.root.system");
+    FilePath file(paths.get(AppPaths::kVariableDump));
+    file.setExtension(".xml");
+    const std::string xml = readNative(file.toString());
+    EXPECT_NE(xml.find("href='..\\..\\..\\.doc\\xsl\\vardump.xsl'"), std::string::npos) << xml;
+    EXPECT_NE(xml.find("<globals>"), std::string::npos) << xml;
+    EXPECT_NE(xml.find("<value>Quenmire test</value>"), std::string::npos) << xml;
+    EXPECT_NE(xml.find("<value>0.5000</value>"), std::string::npos) << xml;
+}
+
+TEST_F(ScriptVariableTest, ADumpNamedAfterHostileNodeNamesStaysInItsFolder)
+{
+    globalsRoot().addChild("..\\..\\x:y/z", SVT_BOOLEAN);
+    ASSERT_TRUE(exec("ok = globals:get(2):dump(true)")) << lastError;
+    EXPECT_EQ(global("ok"), "true");
+    EXPECT_EQ(std::string(paths.get(AppPaths::kVariableDumpName)), "globals.root..._.._x_y_z");
+    const std::string xml = readNative(paths.get(AppPaths::kVariableValueDump));
+    EXPECT_NE(xml.find("<var id='..\\..\\x:y/z' type='boolean'>"), std::string::npos) << paths.get(AppPaths::kVariableValueDump);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "core/log/Log.h"
 #include "script/ScriptVariable.h"
+#include "script/ScriptVariableDump.h"
 
 #include <luabind/luabind.hpp>
 
@@ -110,10 +111,25 @@ ScriptVariable* getTwo(ScriptVariable& node, A a, B b)
     return select(first, b);
 }
 
+// The path table "dump" writes through, kept in the registry.
+const char kPathsKey = 0;
+
+bool dump(const ScriptVariable& node, bool valueDump, lua_State* L)
+{
+    lua_pushlightuserdata(L, const_cast<char*>(&kPathsKey));
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    auto* paths = static_cast<AppPaths*>(lua_touserdata(L, -1));
+    lua_pop(L, 1);
+    return paths && ScriptVariableDump::dump(node, valueDump, *paths);
+}
+
 } // namespace
 
-void registerVariableClass(lua_State* state)
+void registerVariableClass(lua_State* state, AppPaths* paths)
 {
+    lua_pushlightuserdata(state, const_cast<char*>(&kPathsKey));
+    lua_pushlightuserdata(state, paths);
+    lua_rawset(state, LUA_REGISTRYINDEX);
     using namespace luabind;
     module(state)[class_<ScriptVariable>("Variable")
                       .def("classof", &classOf)
@@ -129,7 +145,8 @@ void registerVariableClass(lua_State* state)
                       .def("get", &getTwo<int32_t, int32_t>)
                       .def("get", &getTwo<const char*, int32_t>)
                       .def("get", &getTwo<const char*, const char*>)
-                      .def("get", &getTwo<int32_t, const char*>)];
+                      .def("get", &getTwo<int32_t, const char*>)
+                      .def("dump", &dump)];
 }
 
 void registerVariableRoot(lua_State* state, const char* name, ScriptVariable& root)

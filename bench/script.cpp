@@ -1,0 +1,114 @@
+// Dispatching queued script calls with two string arguments, compared in the same
+// run with calling the same Lua function directly through lua_pcall.
+#include "core/log/Log.h"
+#include "core/stream/MemoryStream.h"
+#include "script/ScriptDataSource.h"
+#include "script/ScriptHost.h"
+
+#include <benchmark/benchmark.h>
+#include <lua.hpp>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr int kCalls = 100000;
+
+const char* const kSource = "count = 0\n"
+                            "function handler(a, b) count = count + #a + #b end\n"
+                            "function system_reset() end\n";
+
+// One Lua source held in memory.
+class BenchSource : public qm::ScriptDataSource {
+public:
+    std::vector<std::string> fileNames(std::string_view) override { return {"bench"}; }
+    bool contains(std::string_view, std::string_view, std::string_view) override { return true; }
+    bool findAndLoad(std::string_view, std::string_view, std::string_view, qm::MemoryStream& stream) override
+    {
+        stream.write(kSource, int32_t(std::strlen(kSource)));
+        stream.setPosition(0);
+        return true;
+    }
+};
+
+struct Host {
+    Host()
+    {
+        BenchSource source;
+        if (!host.initialize(source))
+            std::fprintf(stderr, "script host did not start\n");
+    }
+    qm::ScriptHost host;
+};
+
+void dispatchQueued(qm::ScriptHost& host)
+{
+    for (int i = 0; i < kCalls; ++i)
+        host.postEvent("bench", qm::ScriptStringArgs("handler", "first argument", "second"));
+    while (host.queue().pending() > 0)
+        host.dispatch();
+}
+
+void callDirectly(lua_State* L)
+{
+    for (int i = 0; i < kCalls; ++i) {
+        lua_getglobal(L, "handler");
+        lua_pushstring(L, "first argument");
+        lua_pushstring(L, "second");
+        if (lua_pcall(L, 2, 0, 0) != 0)
+            lua_pop(L, 1);
+    }
+}
+
+template <class Run>
+double secondsOf(Run run)
+{
+    const auto start = std::chrono::steady_clock::now();
+    run();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void BM_DispatchQueuedCalls(benchmark::State& state)
+{
+    Host h;
+    for (auto _ : state)
+        dispatchQueued(h.host);
+    state.SetItemsProcessed(int64_t(state.iterations()) * kCalls);
+}
+BENCHMARK(BM_DispatchQueuedCalls)->Unit(benchmark::kMillisecond);
+
+void BM_DirectPcall(benchmark::State& state)
+{
+    Host h;
+    for (auto _ : state)
+        callDirectly(h.host.state());
+    state.SetItemsProcessed(int64_t(state.iterations()) * kCalls);
+}
+BENCHMARK(BM_DirectPcall)->Unit(benchmark::kMillisecond);
+
+// Best of five rounds of each, measured side by side.
+void printRatio()
+{
+    Host h;
+    double queued = 1e9;
+    double direct = 1e9;
+    for (int round = 0; round < 5; ++round) {
+        queued = std::min(queued, secondsOf([&] { dispatchQueued(h.host); }));
+        direct = std::min(direct, secondsOf([&] { callDirectly(h.host.state()); }));
+    }
+    std::printf("%d calls: queued dispatch %.2f ms, direct lua_pcall %.2f ms, ratio %.2f\n", kCalls, queued * 1e3,
+                direct * 1e3, queued / direct);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    printRatio();
+    return 0;
+}

@@ -1,0 +1,161 @@
+#include "ScriptFixture.h"
+
+#include "core/stream/MemoryStream.h"
+
+namespace qm::test {
+namespace {
+
+const char* const kHandlers = R"(
+function system_reset() end
+fired = {}
+function note(timer, what) fired[#fired + 1] = timer.id .. ':' .. what end
+function onAction(timer) note(timer, 'action') end
+function onRelease(timer) note(timer, 'release') end
+function selfDelete(timer) deleted = timersAPI:getGlobal():delete(timer.id); timer:stop() end
+function firedText() return table.concat(fired, ',') end
+)";
+
+class TimerCoreTest : public ScriptFixture {
+protected:
+    void SetUp() override
+    {
+        ScriptFixture::SetUp();
+        ASSERT_TRUE(start({{"timers", kHandlers}})) << ::testing::PrintToString(logTexts());
+    }
+    TimerCore& core() { return timers.global(); }
+    std::string fired()
+    {
+        exec("text = firedText()");
+        return global("text");
+    }
+};
+
+TEST_F(TimerCoreTest, AOneShotFiresOnTheFourthHalfSecondAndIsReleasedInTheSameUpdate)
+{
+    ASSERT_TRUE(exec("t = timersAPI:getGlobal():create('once', 2.0)\n"
+                     "t:setEvent(6, 'onAction'); t:setEvent(15, 'onRelease')"))
+        << lastError;
+    for (int i = 0; i < 3; ++i)
+        core().update(0.5, 0.0);
+    EXPECT_EQ(fired(), "");
+    EXPECT_EQ(core().count(), 1u);
+    core().update(0.5, 0.0);
+    EXPECT_EQ(fired(), "once:action,once:release");
+    EXPECT_EQ(core().count(), 0u);
+}
+
+TEST_F(TimerCoreTest, ALoopingTimerFiresOncePerWholePeriodAndKeepsTheRest)
+{
+    ASSERT_TRUE(exec("t = timersAPI:getGlobal():create('loop', 0.1); t.loop = true; t:setEvent(6, 'onAction')"));
+    core().update(0.35, 0.0);
+    EXPECT_EQ(fired(), "loop:action,loop:action,loop:action");
+    ASSERT_EQ(core().count(), 1u);
+    EXPECT_NEAR(core().at(0)->elapsed(), 0.05, 1e-6);
+}
+
+TEST_F(TimerCoreTest, DeletingATimerInsideItsOwnHandlerIsRefusedButStopWorks)
+{
+    ASSERT_TRUE(exec("t = timersAPI:getGlobal():create('self', 1.0); t.loop = true\n"
+                     "t:setEvent(6, 'selfDelete'); t:setEvent(15, 'onRelease')"));
+    core().update(1.0, 0.0);
+    EXPECT_EQ(global("deleted"), "false");
+    EXPECT_TRUE(logged("Timer Core remove_element(): Timer 'self' CAN'T delete inside self event handler [selfDelete]"));
+    // stop fired "onRelease" at once, and the removal fires it again.
+    EXPECT_EQ(fired(), "self:release,self:release");
+    EXPECT_EQ(core().count(), 0u);
+}
+
+TEST_F(TimerCoreTest, PeriodsBelowTheMinimumFireOnceInsteadOfLoopingForever)
+{
+    ASSERT_TRUE(exec("a = timersAPI:getGlobal():create('zero', 0); a:setEvent(6, 'onAction')\n"
+                     "b = timersAPI:getGlobal():create('prop', 1); b.loop = true; b:setEvent(6, 'onAction'); b.period = 0"));
+    EXPECT_TRUE(logged("Try to launch infinite timer loop [zero]"));
+    EXPECT_TRUE(logged("Try to launch infinite timer loop [prop]"));
+    core().update(0.0, 0.0);
+    EXPECT_EQ(fired(), "zero:action,prop:action");
+    EXPECT_EQ(core().count(), 0u);
+}
+
+TEST_F(TimerCoreTest, GameTimersFollowTheGameClockAndSystemTimersTheRealClock)
+{
+    ASSERT_TRUE(exec("g = timersAPI:getGlobal():create('game', 1); g:setEvent(6, 'onAction')\n"
+                     "s = timersAPI:getGlobal():create_system('real', 1); s:setEvent(6, 'onAction')"));
+    FrameTimeStep paused;
+    paused.real.step = 1.0;
+    core().update(paused);
+    EXPECT_EQ(fired(), "real:action");
+}
+
+TEST_F(TimerCoreTest, ScriptLookupsAndEventSlotsReportTheirRefusals)
+{
+    ASSERT_TRUE(exec("c = timersAPI:getGlobal(); t = c:create('x', 1)\n"
+                     "dup = c:create('x', 2); missing = c:get('y'); gone = c:delete('y')\n"
+                     "first = t:setEvent(6, 'onAction'); second = t:setEvent(6, 'other'); empty = t:setEvent(7, '')\n"
+                     "handler = t:getEvent(6) .. '|' .. t:getEvent(7); scene = timersAPI:get()\n"
+                     "n = c:count(); class = c:classof() .. t:classof() .. timersAPI:classof()"))
+        << lastError;
+    EXPECT_EQ(global("dup"), "nil");
+    EXPECT_EQ(global("missing"), "nil");
+    EXPECT_EQ(global("gone"), "false");
+    EXPECT_EQ(global("second"), "false");
+    EXPECT_EQ(global("empty"), "false");
+    EXPECT_EQ(global("handler"), "onAction|");
+    EXPECT_EQ(global("scene"), "nil");
+    EXPECT_EQ(global("n"), "1");
+    EXPECT_EQ(global("class"), "TimerCoreTimerTimerCoreAPI");
+    for (const char* message : {"Cannot create timer [x]. This identifier already in use", " Cannot find timer [y]",
+                                " Cannot delete timer [y]. Timer with requested name not found",
+                                "Can't set event Timer::[x].onAction = [other]: Already assigned to [onAction]",
+                                "Can't set event Timer::[x].onActionOver to []",
+                                "Can't get timers interface: Create scene first",
+                                "Can't use scene timers: Create scene first"})
+        EXPECT_TRUE(logged(message)) << message;
+}
+
+TEST_F(TimerCoreTest, RemovingMovesTheLastTimerIntoTheGap)
+{
+    for (const char* name : {"first", "second", "third"})
+        core().create(name, 1.0);
+    core().removeAt(1);
+    ASSERT_EQ(core().count(), 2u);
+    EXPECT_EQ(core().at(0)->name(), "first");
+    EXPECT_EQ(core().at(1)->name(), "third");
+}
+
+TEST_F(TimerCoreTest, TheStreamFormRoundTripsAndRefusesOverlongNames)
+{
+    TimerItem* a = core().create("alpha", 1.5);
+    a->setLoop(true);
+    a->setEvent(S_EVENT_ACTION, "onAction");
+    core().createSystem("beta", 0.25)->setElapsed(0.125);
+    MemoryStream stream;
+    const int32_t written = core().write(stream);
+    EXPECT_EQ(written, 4 + (2 + 5 + 19 + 32 + 8) + (2 + 4 + 19 + 32));
+    TimerCore copy(&host);
+    stream.setPosition(0);
+    EXPECT_EQ(copy.read(stream), written);
+    ASSERT_EQ(copy.count(), 2u);
+    EXPECT_TRUE(copy.at(0)->loop());
+    EXPECT_EQ(copy.at(0)->events().get(S_EVENT_ACTION), "onAction");
+    EXPECT_TRUE(copy.at(1)->system());
+    EXPECT_DOUBLE_EQ(copy.at(1)->elapsed(), 0.125);
+    copy.deleteAll();
+
+    stream.data()[4] = 200; // the first name's length
+    stream.setPosition(0);
+    EXPECT_EQ(copy.read(stream), -1);
+    copy.deleteAll();
+}
+
+TEST_F(TimerCoreTest, TimersLeftAtDestructionAreListed)
+{
+    {
+        TimerCore scene(&host);
+        scene.create("left", 1.0);
+    }
+    EXPECT_TRUE(logged("Found unreleased timers:"));
+    EXPECT_TRUE(logged("\t0: [left]"));
+}
+
+} // namespace
+} // namespace qm::test
