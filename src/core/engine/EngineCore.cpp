@@ -69,7 +69,7 @@ EngineCore::EngineCore()
       skyData(std::make_unique<SkyDataManager>()),
       lightSets(std::make_unique<LightSetLibrary>()),
       scriptHost(std::make_unique<ScriptHost>()),
-      scriptVariables(std::make_unique<ScriptVariableDatabases>()),
+      scriptVariables(std::make_unique<ScriptVariableDatabases>(*resourceDatabase)),
       sceneActions(std::make_unique<SceneActionDataManager>()),
       waypoints(std::make_unique<WaypointDataManager>()),
       questData(std::make_unique<QuestDataManager>()),
@@ -96,7 +96,7 @@ EngineCore::EngineCore()
 // What the members need of one another; nothing here touches a file or a device.
 void EngineCore::connectMembers()
 {
-    scriptHost->attachVariables(*scriptVariables);
+    scriptHost->attachVariables(*scriptVariables, paths.get());
     scriptHost->attachTimers(*timers);
     scriptHost->setSessionFlags(&session->flags);
     timers->setSceneTimers([this]() -> TimerCore* {

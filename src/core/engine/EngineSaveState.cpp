@@ -105,7 +105,7 @@ int32_t EngineCore::readState(DataStream& stream)
         log->flush(true);
         return -1;
     }
-    if (!scriptVariables->globals.initialize(*scriptData_))
+    if (!scriptVariables->globals.initialize())
         Log::systemInfo("Can't reset globals data");
     cameraMode = 1;
     int32_t total = 0;

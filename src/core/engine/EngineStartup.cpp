@@ -41,7 +41,7 @@ bool EngineCore::initSystem()
     resourceDatabase->setResourceLog((debugFlags & DEBUG_RESOURCE_LOG) != 0);
     if (!resourceDatabase->build())
         return Log::error("Can't initialize game file resources database");
-    if (!scriptVariables->initialize(*scriptData_))
+    if (!scriptVariables->initialize())
         return Log::error("Can't initialize game variables");
     applyWindowTitle();
     if (!renderDevice->connect())
