@@ -55,10 +55,6 @@ bool ThisMainWindow::translateKeyToCharacters(std::u16string_view units)
     return taken;
 }
 
-} // namespace qm
-
-namespace qm {
-
 bool ThisMainWindow::applyCaption(void* instanceHandle, ScriptLocales* locales, bool windowedMode)
 {
     const std::u16string title = localeText(locales, "system.SF_ui_title").value_or(u"Quenmire");
