@@ -8,11 +8,15 @@ endif()
 
 set_property(GLOBAL PROPERTY QM_LIBRARIES "")
 
-# qm_library(name folder [DEPS ...] [PRIVATE_DEPS ...]): one static library from
-# every .cpp below src/<folder>; an interface library while the folder has none.
+# qm_library(name folder [DEPS ...] [PRIVATE_DEPS ...] [EXCLUDE subfolder ...]): one
+# static library from every .cpp below src/<folder> but the excluded subfolders; an
+# interface library while the folder has none.
 function(qm_library name folder)
-  cmake_parse_arguments(A "" "" "DEPS;PRIVATE_DEPS" ${ARGN})
+  cmake_parse_arguments(A "" "" "DEPS;PRIVATE_DEPS;EXCLUDE" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/src/${folder}/*.cpp")
+  foreach(sub ${A_EXCLUDE})
+    list(FILTER srcs EXCLUDE REGEX "/src/${sub}/")
+  endforeach()
   if(srcs)
     add_library(${name} STATIC ${srcs})
     target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}/src")
