@@ -83,6 +83,16 @@ TEST(Math, PoseProductIsFirstThenSecond)
     multiplyRotations(rotationOnly, b);
     expectNear(rotationOnly.rotation, ab.rotation);
     EXPECT_EQ(rotationOnly.translation, a.translation);
+
+    // A pose multiplied by itself in place is applied twice.
+    Pose squared = a;
+    multiplyPoses(squared, squared);
+    Vector3 twice = p;
+    transformPoint(twice, a);
+    transformPoint(twice, a);
+    Vector3 once = p;
+    transformPoint(once, squared);
+    expectNear(once, twice, 1e-4f);
 }
 
 TEST(Math, InverseUndoesAGeneralPose)
