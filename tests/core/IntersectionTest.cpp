@@ -115,6 +115,8 @@ TEST(Intersection, FrustumPairs)
     const auto view = frustum();
     const auto ahead = sphere({0, 0, -10}, 1);
     const auto justBehindEye = sphere({0, 0, 0.5f}, 1);
+    const auto touchingBehindEye = sphere({0, 0, 1}, 1);
+    const auto behindEye = sphere({0, 0, 1.01f}, 1);
     const auto pastFar = sphere({0, 0, -100.5f}, 1);
     const auto right = sphere({20, 0, -10}, 1);
     const auto smallBox = box({0, 0, -10}, {1, 1, 1});
@@ -127,6 +129,8 @@ TEST(Intersection, FrustumPairs)
     check({
         {"sphere ahead", view, ahead, true},          {"sphere ahead, asked", ahead, view, true},
         {"just behind eye", view, justBehindEye, true}, {"past far", view, pastFar, false},
+        {"touching behind eye", view, touchingBehindEye, true},
+        {"behind eye", view, behindEye, false},
         {"past far, asked", pastFar, view, false},    {"beyond right", view, right, false},
         {"box inside", view, smallBox, true},         {"box inside, asked", smallBox, view, true},
         {"corners beyond right", view, beyondRight, false},

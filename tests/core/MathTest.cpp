@@ -2,6 +2,8 @@
 
 #include "core/math/ConstantMatrices.h"
 #include "core/math/Matrix4.h"
+#include "core/math/PoseXml.h"
+#include "core/xml/XmlNode.h"
 
 #include <cmath>
 #include <numbers>
@@ -81,6 +83,16 @@ TEST(Math, PoseProductIsFirstThenSecond)
     multiplyRotations(rotationOnly, b);
     expectNear(rotationOnly.rotation, ab.rotation);
     EXPECT_EQ(rotationOnly.translation, a.translation);
+
+    // A pose multiplied by itself in place is applied twice.
+    Pose squared = a;
+    multiplyPoses(squared, squared);
+    Vector3 twice = p;
+    transformPoint(twice, a);
+    transformPoint(twice, a);
+    Vector3 once = p;
+    transformPoint(once, squared);
+    expectNear(once, twice, 1e-4f);
 }
 
 TEST(Math, InverseUndoesAGeneralPose)
@@ -193,6 +205,24 @@ TEST(Math, VirtualScreenMatricesMapCornersToClipSpace)
     expectNear(transform(kHalfTexel1280, 0, 0), {-1.0f / 2560, 1.0f / 2048, 0});
     expectNear(transform(kClipToPixels1024, 1, 1), {1536, 1152, 0});
     EXPECT_EQ(kIdentityMatrix.m[3][3], 1.0f);
+}
+
+TEST(Math, PoseXmlHasThreeRowsAndTheTranslation)
+{
+    Matrix3 rotation;
+    rotation.row[1] = {0.5f, -0.25f, 2};
+    XmlNode parent("object");
+    const XmlNode& node = writePoseXml("pose", parent, makePose(rotation, {1.5f, -2, 1e6f}));
+    ASSERT_EQ(parent.childCount(), 1u);
+    EXPECT_EQ(&parent.child(0), &node);
+    std::string text;
+    node.appendTo(text, 1);
+    EXPECT_EQ(text, "\n  <pose>"
+                    "\n    <v-x class='Vector' x='1.000000' y='0.000000' z='0.000000'/>"
+                    "\n    <v-y class='Vector' x='0.500000' y='-0.250000' z='2.000000'/>"
+                    "\n    <v-z class='Vector' x='0.000000' y='0.000000' z='1.000000'/>"
+                    "\n    <c class='Vector' x='1.500000' y='-2.000000' z='1000000.000000'/>"
+                    "\n  </pose>");
 }
 
 } // namespace

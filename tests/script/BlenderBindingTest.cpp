@@ -65,6 +65,15 @@ TEST_F(BlenderBinding, ClassNameAndLevels)
     EXPECT_EQ(envelope_.low, 0.25f);
 }
 
+// Envelopes belong to engine objects: the class has no constructor for scripts.
+TEST_F(BlenderBinding, ScriptsCannotConstructOne)
+{
+    lua_settop(state_, 0);
+    EXPECT_FALSE(eval<bool>("Blender == nil"));
+    ASSERT_EQ(luaL_loadstring(state_, "return Blender()"), 0);
+    EXPECT_NE(lua_pcall(state_, 0, LUA_MULTRET, 0), 0);
+}
+
 TEST_F(BlenderBinding, StartAndFinishDriveTheFades)
 {
     EXPECT_TRUE(eval<bool>("env:run()"));

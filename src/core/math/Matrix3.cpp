@@ -6,9 +6,9 @@ namespace qm {
 
 void multiplyRotations(Matrix3& a, const Matrix3& b)
 {
-    for (Vector3& r : a.row) {
-        r = multiply(r, b);
-    }
+    // Into a copy, so that a and b may be the same matrix.
+    const Matrix3 product{{multiply(a.row[0], b), multiply(a.row[1], b), multiply(a.row[2], b)}};
+    a = product;
 }
 
 void invertMatrix3(Matrix3& out, const Matrix3& rows)

@@ -7,8 +7,9 @@ namespace qm {
 
 void multiplyPoses(Pose& a, const Pose& b)
 {
-    multiplyRotations(a.rotation, b.rotation);
+    // The translation first: it needs b's rotation as it was, should a and b be one pose.
     a.translation = multiply(a.translation, b.rotation) + b.translation;
+    multiplyRotations(a.rotation, b.rotation);
 }
 
 void invertRigidPose(const Pose& pose, Pose& out)

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "core/math/Pose.h"
+
+#include <string_view>
+
+namespace qm {
+
+class XmlNode;
+
+// Adds the child `name` to `parent` with the children "v-x", "v-y", "v-z" (the rotation
+// rows) and "c" (the translation), each of class "Vector" with "x", "y", "z" printed as %f.
+XmlNode& writePoseXml(std::string_view name, XmlNode& parent, const Pose& pose);
+
+} // namespace qm
