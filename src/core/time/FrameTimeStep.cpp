@@ -2,6 +2,8 @@
 
 #include "core/time/TimeManager.h"
 
+#include <algorithm>
+
 namespace qm {
 
 namespace {
@@ -43,6 +45,11 @@ void FrameTimeStep::copyWithDelta(double override, const FrameTimeStep& source, 
 {
     target = source;
     target.overrideSteps(override);
+}
+
+double FrameTimeStep::subStepLimit(int32_t minSimulationFps)
+{
+    return 1.0 / double(std::max(minSimulationFps, 10));
 }
 
 bool FrameTimeStep::splitSubSteps(double maxStep, double scale)
