@@ -53,13 +53,6 @@ TEST(FrameTimeStep, SplitsLongFramesIntoSubSteps)
     }
 }
 
-TEST(FrameTimeStep, MainLoopLimitIsAtLeastATenthOfASecond)
-{
-    struct Case { int32_t fps; double limit; };
-    for (const Case c : {Case{60, 1.0 / 60}, Case{10, 0.1}, Case{5, 0.1}, Case{0, 0.1}, Case{-30, 0.1}})
-        EXPECT_EQ(FrameTimeStep::subStepLimit(c.fps), c.limit) << c.fps;
-}
-
 TEST(FrameTimeStep, ScaleMultipliesStepAndLimit)
 {
     const std::vector<SubStep> seen = subSteps(1.0 / 85, 0.02, 1.0, 0.5);

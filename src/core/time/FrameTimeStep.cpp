@@ -2,8 +2,6 @@
 
 #include "core/time/TimeManager.h"
 
-#include <algorithm>
-
 namespace qm {
 
 namespace {
@@ -45,11 +43,6 @@ void FrameTimeStep::copyWithDelta(double override, const FrameTimeStep& source, 
 {
     target = source;
     target.overrideSteps(override);
-}
-
-double FrameTimeStep::subStepLimit(int32_t minSimulationFps)
-{
-    return 1.0 / double(std::max(minSimulationFps, 10));
 }
 
 bool FrameTimeStep::splitSubSteps(double maxStep, double scale)

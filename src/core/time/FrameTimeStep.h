@@ -1,7 +1,5 @@
 #pragma once
 
-#include <cstdint>
-
 namespace qm {
 
 class TimeManager;
@@ -22,8 +20,6 @@ struct FrameTimeStep {
 
     // Takes time and step of the three clocks; an override of 0 or more replaces the steps.
     void capture(const TimeManager& clocks, double override = -1.0);
-    // The main loop's largest sub-step: 1 / max(min_simulation_fps, 10) seconds.
-    static double subStepLimit(int32_t minSimulationFps);
     static void copyWithDelta(double override, const FrameTimeStep& source, FrameTimeStep& target);
     // Moves each clock back to the start of its excess over maxStep * scale.
     bool splitSubSteps(double maxStep, double scale);
