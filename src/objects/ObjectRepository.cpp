@@ -19,6 +19,12 @@ ObjectRepository* currentRepository = nullptr;
 constexpr GameObjectKind kWriteOrder[] = {GO_SCENE, GO_PHYSICS_SCENE, GO_PARTICLE, GO_MODEL, GO_LIGHT, GO_SPRITE,
     GO_GRID, GO_TRIGGER, GO_PHYSICS_MODEL, GO_PHYSICS_TRIGGER, GO_SOUND, GO_DIALOG};
 
+// An object of no valid kind goes to the first pass, where writeObject reports it once.
+bool writtenInPass(int32_t objectKind, GameObjectKind pass)
+{
+    return objectKind == pass || (pass == kWriteOrder[0] && !isValidGameObjectKind(objectKind));
+}
+
 constexpr const char* kBrokenSave = "Can't load object: save file data is broken";
 
 int32_t brokenSave()
@@ -143,13 +149,8 @@ int32_t ObjectRepository::write(DataStream& stream) const
         return w.result();
     total += w.result();
     for (const GameObjectKind kind : kWriteOrder) {
-        for (size_t i = 0; i < objects_.size(); ++i) {
-            GameObject* object = objects_[i];
-            if (!object)
-                continue;
-            const int32_t objectKind = object->kind();
-            // An object of no valid kind is reported once, in the first pass.
-            if (objectKind != kind && (kind != kWriteOrder[0] || isValidGameObjectKind(objectKind)))
+        for (GameObject* object : objects_) {
+            if (!object || !writtenInPass(object->kind(), kind))
                 continue;
             const int32_t n = writeObject(stream, *object);
             if (n < 0)

@@ -72,8 +72,7 @@ void KzResourceManager<T, N, M>::collectGarbage(const FrameTimeStep& step)
     for (size_t i = 0; i < visits && !records_.empty(); ++i) {
         if (size_t(sweepCursor_) >= records_.size())
             sweepCursor_ = 0;
-        sweep(*records_[size_t(sweepCursor_)]);
-        sweepCursor_ = size_t(sweepCursor_) + 1 < records_.size() ? sweepCursor_ + 1 : 0;
+        sweep(*records_[size_t(sweepCursor_++)]);
     }
 }
 
