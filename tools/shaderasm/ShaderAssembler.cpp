@@ -227,23 +227,48 @@ bool ShaderAssembler::instruction(std::string_view text)
     return true;
 }
 
+namespace {
+
+// The first "_part" of a suffix text and what follows it.
+std::pair<std::string_view, std::string_view> firstPart(std::string_view rest)
+{
+    const auto end = rest.find('_', 1);
+    const std::string_view part = rest.substr(1, end == std::string_view::npos ? std::string_view::npos : end - 1);
+    return {part, end == std::string_view::npos ? std::string_view{} : rest.substr(end)};
+}
+
+// "dcl_texcoord3" or "dcl_2d": the usage and index, or the sampler type, into the declaration
+// token; the suffix is consumed when it names one.
+void declarationSuffix(std::string_view& rest, ShaderInstruction& ins)
+{
+    const auto [part, after] = firstPart(rest);
+    const auto digits = part.find_first_of("0123456789");
+    const std::optional<std::uint32_t> usage = usageFromName(part.substr(0, digits));
+    const std::optional<std::uint32_t> sampler = samplerTypeFromName(part);
+    std::uint32_t index = 0;
+    if (usage && (digits == std::string_view::npos || number(part.substr(digits), index)) && index < 16) {
+        ins.declaration |= *usage | index << 16;
+        rest = after;
+    } else if (sampler) {
+        ins.declaration |= *sampler << 27;
+        rest = after;
+    }
+}
+
+} // namespace
+
 bool ShaderAssembler::mnemonic(std::string_view text, ShaderInstruction& ins)
 {
     const ShaderVersion& version = program_.version;
     const auto underscore = text.find('_');
     std::string base(text.substr(0, underscore));
     std::string_view rest = underscore == std::string_view::npos ? std::string_view{} : text.substr(underscore);
-    auto nextPart = [&rest]() {
-        const auto end = rest.find('_', 1);
-        const std::string_view part = rest.substr(1, end == std::string_view::npos ? std::string_view::npos : end - 1);
-        return std::pair{part, end == std::string_view::npos ? std::string_view{} : rest.substr(end)};
-    };
     if ((base == "texldp" || base == "texldb") && version.atLeast(1, 4)) {
         ins.control = base == "texldp" ? 1 : 2;
         base = "texld";
     }
     if ((base == "if" || base == "break" || base == "setp") && !rest.empty()) {
-        const auto [part, after] = nextPart();
+        const auto [part, after] = firstPart(rest);
         if (const std::uint32_t cmp = comparisonFromName(part)) {
             base = base == "if" ? "ifc" : base == "break" ? "breakc" : "setp";
             ins.control = static_cast<std::uint8_t>(cmp);
@@ -256,20 +281,8 @@ bool ShaderAssembler::mnemonic(std::string_view text, ShaderInstruction& ins)
         return fail("unknown instruction '" + std::string(text) + "'");
     ins.opcode = info->opcode;
     ins.declaration = ins.opcode == opcode::Dcl ? token::ParamBit : 0;
-    if (ins.opcode == opcode::Dcl && !rest.empty()) {
-        const auto [part, after] = nextPart();
-        const auto digits = part.find_first_of("0123456789");
-        const std::optional<std::uint32_t> usage = usageFromName(part.substr(0, digits));
-        const std::optional<std::uint32_t> sampler = samplerTypeFromName(part);
-        std::uint32_t index = 0;
-        if (usage && (digits == std::string_view::npos || number(part.substr(digits), index)) && index < 16) {
-            ins.declaration |= *usage | index << 16;
-            rest = after;
-        } else if (sampler) {
-            ins.declaration |= *sampler << 27;
-            rest = after;
-        }
-    }
+    if (ins.opcode == opcode::Dcl && !rest.empty())
+        declarationSuffix(rest, ins);
     std::uint8_t resultModifiers = 0;
     std::int8_t shift = 0;
     if (!modifiers(rest, ins, resultModifiers, shift))

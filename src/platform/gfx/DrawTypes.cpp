@@ -68,15 +68,16 @@ const char* transformSlotName(TransformSlot slot)
     return "?";
 }
 
-std::uint32_t verticesForPrimitives(PrimitiveType type, std::uint32_t count)
+std::uint64_t verticesForPrimitives(PrimitiveType type, std::uint32_t count)
 {
+    const std::uint64_t n = count;
     switch (type) {
-    case PrimitiveType::PointList: return count;
-    case PrimitiveType::LineList: return count * 2;
-    case PrimitiveType::LineStrip: return count + 1;
-    case PrimitiveType::TriangleList: return count * 3;
+    case PrimitiveType::PointList: return n;
+    case PrimitiveType::LineList: return n * 2;
+    case PrimitiveType::LineStrip: return n + 1;
+    case PrimitiveType::TriangleList: return n * 3;
     case PrimitiveType::TriangleStrip:
-    case PrimitiveType::TriangleFan: return count + 2;
+    case PrimitiveType::TriangleFan: return n + 2;
     }
     return 0;
 }

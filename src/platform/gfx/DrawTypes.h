@@ -75,7 +75,7 @@ const char* declUsageName(DeclUsage usage);
 const char* primitiveTypeName(PrimitiveType type);
 const char* transformSlotName(TransformSlot slot);
 
-// Vertices a draw of `count` primitives of `type` reads.
-std::uint32_t verticesForPrimitives(PrimitiveType type, std::uint32_t count);
+// Vertices a draw of `count` primitives of `type` reads (wide enough for any count).
+std::uint64_t verticesForPrimitives(PrimitiveType type, std::uint32_t count);
 
 } // namespace qm::gfx

@@ -351,6 +351,10 @@ TEST_F(RecordingDeviceTest, DrawsCheckScenesBindingsAndRanges)
     device->beginScene();
     EXPECT_EQ(device->drawPrimitive(PrimitiveType::TriangleStrip, 0, 2), Result::Ok);
     EXPECT_EQ(device->drawPrimitive(PrimitiveType::TriangleStrip, 1, 2), Result::InvalidCall) << "past the buffer";
+    EXPECT_EQ(device->drawPrimitive(PrimitiveType::TriangleList, 0, 0x55555556), Result::InvalidCall)
+        << "a vertex count past 32 bits does not wrap round to a small one";
+    EXPECT_EQ(device->drawPrimitive(PrimitiveType::PointList, 0x7FFFFFFF, 1), Result::InvalidCall)
+        << "an offset whose byte position passes 32 bits";
     EXPECT_EQ(device->drawIndexedPrimitive(PrimitiveType::TriangleList, 0, 0, 4, 0, 2), Result::Ok);
     EXPECT_EQ(device->drawIndexedPrimitive(PrimitiveType::TriangleList, 0, 0, 3, 0, 2), Result::InvalidCall)
         << "index 3 lies outside the announced vertex range";

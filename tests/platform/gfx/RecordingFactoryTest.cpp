@@ -141,5 +141,18 @@ TEST(RecordingShaderCreationTest, ShaderModelsFollowTheCardAndTheVertexProcessin
     EXPECT_EQ(sm2->createVertexShader(truncated, vs), Result::InvalidCall);
 }
 
+TEST(RecordingFactoryTest, AFixedFunctionCardTakesStateForAllEightStages)
+{
+    RecordingFactory factory({AdapterDescription::fixedFunctionCard()});
+    PresentParameters p = fullScreen(800, 600);
+    std::unique_ptr<Device> device;
+    ASSERT_EQ(factory.createDevice(0, DeviceType::Hal, nullptr, createflag::HardwareVertexProcessing, p, device), Result::Ok);
+    EXPECT_EQ(device->setTextureStageState(7, TextureStageState::ColorOp, 1), Result::Ok) << "two blend stages in its caps";
+    std::uint32_t value = 0;
+    ASSERT_EQ(device->getTextureStageState(7, TextureStageState::ColorOp, value), Result::Ok);
+    EXPECT_EQ(value, 1u);
+    EXPECT_EQ(device->setTextureStageState(8, TextureStageState::ColorOp, 1), Result::InvalidCall);
+}
+
 } // namespace
 } // namespace qm::gfx::test

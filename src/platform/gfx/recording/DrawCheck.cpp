@@ -20,9 +20,12 @@ Result DrawCheck::vertices(std::int64_t first, std::uint64_t count) const
         const auto* buffer = dynamic_cast<const RecordingVertexBuffer*>(s.buffer);
         if (!buffer || buffer->isLocked())
             return Result::InvalidCall;
-        const std::uint64_t end = s.offset + (static_cast<std::uint64_t>(first) + count - 1) * s.stride + e.offset
-            + declTypeSize(e.type);
-        if (count > 0 && end > buffer->description().size)
+        // The last vertex's element must end inside the buffer: last * stride + reach <= size,
+        // compared without forming a product that could wrap.
+        const std::uint64_t size = buffer->description().size;
+        const std::uint64_t reach = std::uint64_t{s.offset} + e.offset + declTypeSize(e.type);
+        const std::uint64_t last = static_cast<std::uint64_t>(first) + count - 1;
+        if (count > 0 && (reach > size || (s.stride > 0 && last > (size - reach) / s.stride)))
             return Result::InvalidCall;
     }
     return Result::Ok;

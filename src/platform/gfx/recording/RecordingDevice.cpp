@@ -263,8 +263,10 @@ Result RecordingDevice::getSamplerState(std::uint32_t sampler, SamplerState stat
 
 Result RecordingDevice::setTextureStageState(std::uint32_t stage, TextureStageState state, std::uint32_t value)
 {
-    const Result r = stage < caps_.maxTextureBlendStages ? state_.setStageState(stage, state, value) : Result::InvalidCall;
-    return record(call("setTextureStageState", num(stage), stageState(state), stageStateValue(state, value)), r);
+    // Stages 0..7 take states on every card, whatever its blend-stage count; draws are where a
+    // card would refuse an unsupported stage setup.
+    return record(call("setTextureStageState", num(stage), stageState(state), stageStateValue(state, value)),
+                  state_.setStageState(stage, state, value));
 }
 
 Result RecordingDevice::getTextureStageState(std::uint32_t stage, TextureStageState state, std::uint32_t& value)
