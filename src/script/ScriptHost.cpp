@@ -27,6 +27,9 @@ private:
     int top_;
 };
 
+// callNow's label buffer holds 128 bytes, of which it fills at most 126.
+constexpr size_t kCallNowLabelLimit = 126;
+
 const char* errorText(lua_State* state)
 {
     const char* text = lua_tostring(state, -1);
@@ -155,7 +158,7 @@ bool ScriptHost::callFunction(const char* name, const CallStyle& style, const Sc
 
 bool ScriptHost::callNow(std::string_view label, const ScriptStringArgs& record)
 {
-    std::string text(label.substr(0, ScriptSource::kNameLimit));
+    std::string text(label.substr(0, kCallNowLabelLimit));
     return queue_.runCall(text.c_str(), record);
 }
 

@@ -27,9 +27,10 @@ TimerCore::~TimerCore()
     deleteAll();
 }
 
+// A null name is reported by the lookup and again by the new timer, which is named "ERROR TIMER!!!".
 TimerItem* TimerCore::add(const char* name, double period, bool system)
 {
-    if (name && find(name)) {
+    if (find(name)) {
         if (host_)
             host_->traceCall();
         Log::error("Cannot create timer [%s]. This identifier already in use", name);

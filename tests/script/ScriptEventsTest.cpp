@@ -60,6 +60,11 @@ TEST_F(ScriptEventsTest, TheStreamFormHoldsSixteenLengthPrefixedNames)
     stream.data()[0] = 0xff; // a length past the end
     stream.setPosition(0);
     EXPECT_EQ(copy.read(stream), -1);
+
+    ScriptEvents overlong; // a name its u16 length cannot hold is refused, not wrapped
+    ASSERT_TRUE(overlong.set(S_EVENT_PLAY, std::string(0x10000, 'h').c_str(), owner));
+    MemoryStream refused;
+    EXPECT_LT(overlong.write(refused), 0);
 }
 
 // A handler that deletes every timer of its core keeps its own timer alive until it returns.

@@ -56,6 +56,9 @@ TEST_F(ScriptHostTest, StartUpFailuresAreLoggedAndAnswerFalse)
         {"error('at load')", {"Fail to compile Lua file :[main]", "Can't load script resource [main]"}},
         {"x = 1", {"Can't call undefined script function [system_reset]",
                    "Can't execute script system reset: system_reset() is invalid"}},
+        {"function system_reset() error('no reset', 0) end",
+         {"Lua [run system_reset()] Exception: main:1 > no reset",
+          "Can't execute script system reset: system_reset() is invalid"}},
     };
     for (const Case& c : cases) {
         ScriptHost fresh;

@@ -112,6 +112,15 @@ TEST_F(TimerCoreTest, ScriptLookupsAndEventSlotsReportTheirRefusals)
         EXPECT_TRUE(logged(message)) << message;
 }
 
+TEST_F(TimerCoreTest, ANullNameIsReportedByTheLookupAndGivesTheErrorTimer)
+{
+    TimerItem* item = core().create(nullptr, 1.0);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->name(), "ERROR TIMER!!!");
+    EXPECT_TRUE(logged("Can't find timer with NULL name."));
+    EXPECT_TRUE(logged("Can't create timer with NULL name!!!"));
+}
+
 TEST_F(TimerCoreTest, RemovingMovesTheLastTimerIntoTheGap)
 {
     for (const char* name : {"first", "second", "third"})
