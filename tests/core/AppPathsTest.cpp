@@ -1,13 +1,17 @@
 #include "core/log/Log.h"
 #include "core/paths/AppPaths.h"
+#include "core/paths/DerivedPaths.h"
 #include "core/TempFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
+#include <random>
 #include <string>
 
 namespace qm {
@@ -121,6 +125,23 @@ TEST_F(AppPathsTest, OutsideComponentsCannotLeaveTheirFolder)
     EXPECT_EQ(paths.get(AppPaths::kUserFolder), base + "\\root\\bin\\Games\\.._up");
     EXPECT_TRUE(paths.setSlot(AppPaths::kLanguage, "..\\..\\x"));
     EXPECT_EQ(paths.get(73), base + "\\root\\bin\\.text\\locales\\.._.._x");
+}
+
+// Rebuilding only what reads a changed entry gives the table a full rebuild gives.
+TEST_F(AppPathsTest, RebuildMatchesAFullDerivation)
+{
+    paths.setupFor(folder.engine("Root\\Bin\\game.exe"), "");
+    const std::string texts[] = {"", "Ab", "x.y", ".hidden", "d:\\Drive", "a/b\\c", "\"q\"", "ru", std::string(200, 'l')};
+    std::mt19937 random(7);
+    for (int step = 0; step < 150; ++step) {
+        const int index = int(random() % AppPaths::kInputCount);
+        paths.setSlot(index, texts[random() % std::size(texts)]);
+        std::array<std::string, AppPaths::kCount> full;
+        for (int i = 0; i < AppPaths::kCount; ++i)
+            full[size_t(i)] = i < AppPaths::kInputCount ? paths.get(i) : derivePathEntry(i, full).substr(0, 1023);
+        for (int i = AppPaths::kInputCount; i < AppPaths::kCount; ++i)
+            ASSERT_EQ(paths.get(i), full[size_t(i)]) << "entry " << i << " after setting " << index;
+    }
 }
 
 TEST_F(AppPathsTest, TextsAreCutAndIndexesChecked)

@@ -8,6 +8,7 @@
 #include "platform/os/LocalTime.h"
 #include "platform/os/SystemFolders.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 
@@ -48,6 +49,7 @@ AppPaths::AppPaths()
 {
     entries_[kDebugLanguage] = "ru";
     entries_[kDrive] = "r:\\";
+    changed_.set(); // the first rebuild computes every entry
 }
 
 const char* AppPaths::get(int index) const
@@ -58,6 +60,7 @@ const char* AppPaths::get(int index) const
 void AppPaths::store(int index, std::string_view text)
 {
     entries_[size_t(index)].assign(text.substr(0, kMaxText));
+    changed_.set(size_t(index));
 }
 
 bool AppPaths::setSlot(int index, std::string_view text)
@@ -95,11 +98,22 @@ bool AppPaths::setSlotFromPath(int index, const FilePath& path)
 void AppPaths::rebuild()
 {
     for (int i = 0; i < kInputCount; ++i) {
+        if (!changed_[size_t(i)])
+            continue; // lower-cased by an earlier rebuild
         for (char& c : entries_[size_t(i)])
             c = char(os::cp1251ToLower(static_cast<unsigned char>(c)));
     }
-    for (int i = kInputCount; i < kCount; ++i)
-        store(i, derivePathEntry(i, entries_));
+    for (int i = kInputCount; i < kCount; ++i) {
+        if (!changed_[size_t(i)] && !derivedPathReadsAny(i, changed_))
+            continue;
+        std::string text = derivePathEntry(i, entries_);
+        text.resize(std::min(text.size(), kMaxText));
+        if (text != entries_[size_t(i)]) {
+            entries_[size_t(i)] = std::move(text);
+            changed_.set(size_t(i));
+        }
+    }
+    changed_.reset();
 }
 
 int AppPaths::setup()

@@ -3,6 +3,7 @@
 #include "core/log/Log.h"
 
 #include <array>
+#include <bitset>
 #include <string>
 #include <string_view>
 
@@ -88,14 +89,15 @@ public:
     // empty folder leaves the user folder under the executable's folder).
     int setupFor(std::string_view executablePath, std::string_view appDataFolder);
 
-    // Lower-cases the inputs and recomputes every derived entry.
+    // Lower-cases the inputs and recomputes every derived entry. Only the entries that
+    // read a changed entry are computed again: the others would come out the same.
     void rebuild();
 
 private:
-    std::string derive(int index) const;
     void store(int index, std::string_view text);
 
     std::array<std::string, kCount> entries_;
+    std::bitset<kCount> changed_; // entries stored since the last rebuild
 };
 
 } // namespace qm

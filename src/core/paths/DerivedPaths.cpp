@@ -170,7 +170,37 @@ FilePath special(int index, const std::array<std::string, 123>& e)
     return path;
 }
 
+// The entries each special rule above reads (kNone pads).
+std::array<int, 4> specialInputs(int index)
+{
+    if (index == 95)
+        return {94, kNone, kNone, kNone};
+    if (index <= 103)
+        return {95, kNone, kNone, kNone};
+    if (index == 104)
+        return {94, 38, kNone, kNone};
+    if (index <= 112)
+        return {104, kNone, kNone, kNone};
+    if (index == 119)
+        return {41, 19, kNone, kNone};
+    return {41, 6, 7, 8}; // 120
+}
+
 } // namespace
+
+bool derivedPathReadsAny(int index, const std::bitset<123>& entries)
+{
+    if (index < kFirstDerived || index >= 123)
+        return false;
+    const Recipe& r = kRecipes[index - kFirstDerived];
+    const std::array<int, 4> inputs =
+        r.base == kNone ? specialInputs(index) : std::array<int, 4>{r.base, r.entry, kNone, kNone};
+    for (int input : inputs) {
+        if (input != kNone && entries[size_t(input)])
+            return true;
+    }
+    return false;
+}
 
 std::string derivePathEntry(int index, const std::array<std::string, 123>& entries)
 {
