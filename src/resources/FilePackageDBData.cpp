@@ -65,6 +65,8 @@ bool FilePackageDBData::readRules(PackageRules& rules)
 bool FilePackageDBData::mergePackages(const PackageRules& rules)
 {
     lastPackageNumber_ = -1;
+    if (rules.definitions().size() > kDefinitionLimit)
+        Log::resourceError("Package definitions after the first %u are not read", unsigned(kDefinitionLimit));
     bool found = true;
     while (found) {
         if (lastPackageNumber_ == kLastPackageNumber) {

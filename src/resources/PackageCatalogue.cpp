@@ -55,11 +55,17 @@ int32_t PackageCatalogue::findGroup(std::string_view extension, std::string_view
     return -1;
 }
 
-int32_t PackageCatalogue::findGroupByName(std::string_view name) const
+size_t PackageCatalogue::groupPlace(std::string_view name) const
 {
     const auto it = std::lower_bound(groups_.begin(), groups_.end(), name,
                                      [](const PackageGroup& g, std::string_view key) { return g.groupName < key; });
-    return it != groups_.end() && it->groupName == name ? int32_t(it - groups_.begin()) : -1;
+    return size_t(it - groups_.begin());
+}
+
+int32_t PackageCatalogue::findGroupByName(std::string_view name) const
+{
+    const size_t place = groupPlace(name);
+    return place < groups_.size() && groups_[place].groupName == name ? int32_t(place) : -1;
 }
 
 int32_t PackageCatalogue::addGroup(const PackageSectionInfo& info)
@@ -71,10 +77,8 @@ int32_t PackageCatalogue::addGroup(const PackageSectionInfo& info)
     group.extension = std::string(extension);
     group.mask = std::string(mask);
     group.entries.reserve(kGroupReserve);
-    const auto it = std::lower_bound(groups_.begin(), groups_.end(), info.groupName,
-                                     [](const PackageGroup& g, const std::string& key) { return g.groupName < key; });
-    const auto place = it - groups_.begin();
-    groups_.insert(it, std::move(group));
+    const size_t place = groupPlace(info.groupName);
+    groups_.insert(groups_.begin() + ptrdiff_t(place), std::move(group));
     return int32_t(place);
 }
 
@@ -111,11 +115,7 @@ bool PackageCatalogue::canMergeSorted(const PackageSectionInfo& info, size_t add
         const auto [extension, mask] = splitGroupName(info.groupName);
         if (byName >= 0 || extension != info.extension || mask != info.mask)
             return false;
-        groupIndex = size_t(std::lower_bound(groups_.begin(), groups_.end(), info.groupName,
-                                             [](const PackageGroup& g, const std::string& key) {
-                                                 return g.groupName < key;
-                                             }) -
-                            groups_.begin());
+        groupIndex = groupPlace(info.groupName);
     }
     return FileId::addressable(uint32_t(groupIndex), uint32_t(size + added - 1));
 }
@@ -162,8 +162,6 @@ void PackageCatalogue::mergeEntry(const PackageSectionInfo& info, const PackageF
         Log::resourceError("Can't add package file [%s]: Already registered", e.name);
         return;
     }
-    if (entries.size() == entries.capacity())
-        entries.reserve(entries.size() + kGroupReserve);
     entries.insert(entries.begin() + ptrdiff_t(s.place), e);
 }
 

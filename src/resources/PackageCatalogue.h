@@ -47,6 +47,8 @@ private:
     // The first group, in group order, of that extension and mask; -1 for none.
     int32_t findGroup(std::string_view extension, std::string_view mask) const;
     int32_t findGroupByName(std::string_view name) const;
+    // Where a group of that name is or would be inserted.
+    size_t groupPlace(std::string_view name) const;
     int32_t addGroup(const PackageSectionInfo& info);
     bool canMergeSorted(const PackageSectionInfo& info, size_t added) const;
     void mergeSorted(PackageGroup& group, std::vector<PackageFileEntry> entries);

@@ -93,7 +93,7 @@ int32_t readPackageDirectory(DataStream& file, PackageRecord& record, MemoryStre
     if (!trailer.ok())
         return -1;
     // An offset past the trailer names no block; reading there would wrap around.
-    const bool inside = uint64_t(record.directoryOffset) + MemoryStream::kHeaderSize <= uint64_t(size) - 4;
+    const bool inside = uint64_t(record.directoryOffset) + MemoryStream::kHeaderSize + 4 <= uint64_t(size);
     if (inside)
         file.setPosition(int32_t(record.directoryOffset));
     if (!inside || directory.readPacked(file, false, -1) < 0)
@@ -111,6 +111,8 @@ int32_t readPackageDirectory(DataStream& file, PackageRecord& record, MemoryStre
 int32_t readPackageSection(PackageRecord& record, std::vector<PackageFileEntry>& entries,
                            PackageSectionInfo& info, DataStream& directory)
 {
+    record.headerNames.clear(); // read over, never used
+    record.headerNames.shrink_to_fit();
     const int32_t start = directory.tell();
     StreamReader reader(directory);
     const uint32_t count = reader.count(PackageFileEntry::kMinStoredSize);
@@ -131,8 +133,11 @@ int32_t readPackageSection(PackageRecord& record, std::vector<PackageFileEntry>&
     info.extension = readString16(reader, kPackageSectionStringMax, tooLong[1]);
     info.mask = readString16(reader, kPackageSectionStringMax, tooLong[2]);
     info.descriptor = readString16(reader, kPackageSectionStringMax, tooLong[3]);
-    if (reader.failed())
+    if (reader.failed()) {
+        Log::resourceError("Bad package [%s] directory at +%i: section cut short", record.path.c_str(),
+                           reader.failureOffset());
         return -1;
+    }
     if (tooLong[0] || tooLong[1] || tooLong[2] || tooLong[3]) {
         Log::resourceError("Skip package [%s] section at +%i: its group strings are longer than %u bytes",
                            record.path.c_str(), start, kPackageSectionStringMax);

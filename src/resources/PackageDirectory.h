@@ -22,7 +22,8 @@ inline constexpr int32_t kPackageMinSectionSize = 12;
 // block of an open package file into the record. Bytes read, or negative on failure.
 int32_t readPackageDirectory(DataStream& file, PackageRecord& record, MemoryStream& directory);
 
-// Reads the next section of an unpacked directory. Entries that do not belong to the
+// Reads the next section of an unpacked directory, first freeing the record's header
+// names, which nothing reads. Entries that do not belong to the
 // record's package, lie outside its file or do not fit their fields are logged and
 // left out; so are all entries of a section whose strings do not fit. Bytes read, or
 // negative on failure.

@@ -148,6 +148,20 @@ TEST_F(FilePackageDBDataTest, PackageNumbersStopAt255)
     EXPECT_TRUE(logged("Package numbers stop at 255"));
 }
 
+TEST_F(FilePackageDBDataTest, DefinitionsPastAByteAreNotRead)
+{
+    std::string rules;
+    for (int k = 0; k <= 256; ++k)
+        rules += "[p" + std::to_string(k) + "]\n.x >> y\n";
+    writeText("data.txt", rules);
+    writePackage("p255", 255, 0, {file(".x", "", "last", "1")});
+    writePackage("p256", 0, 0, {file(".x", "", "beyond", "2")});
+    ASSERT_TRUE(build());
+    EXPECT_TRUE(logged("Package definitions after the first 256 are not read"));
+    EXPECT_EQ(load(".x", "last"), "1");
+    EXPECT_EQ(db.findFile(".x", "beyond", ""), 0u);
+}
+
 TEST_F(FilePackageDBDataTest, RulesFileErrorsFailTheBuild)
 {
     const std::string rules = lower(enginePath("data.txt"));

@@ -108,7 +108,15 @@ TEST_F(PackageMalformedTest, BadEntriesAndSectionsAreSkipped)
         {"huge entry count", [](StreamWriter& w) { w.u32(0xffffffffu).zeros(20); }, [](StreamWriter& w) { sections(w, 1); },
          "Bad package [%s] directory at +0: entry count beyond the data", false},
         {"entry count past the entries", [](StreamWriter& w) { w.u32(2); PackageWriter::writeEntry(w, entry("good")); },
-         [](StreamWriter& w) { sections(w, 1); }, nullptr, false},
+         [](StreamWriter& w) { sections(w, 1); }, "Bad package [%s] directory at +0: entry count beyond the data",
+         false},
+        {"section cut short",
+         [](StreamWriter& w) {
+             w.u32(1);
+             PackageWriter::writeEntry(w, entry("good"));
+             w.u16(4).bytes(".bin", 4);
+         },
+         [](StreamWriter& w) { sections(w, 1); }, "Bad package [%s] directory at +40: section cut short", false},
         {"huge section count", oneSection({entry("good")}), [](StreamWriter& w) { sections(w, 0x10000000); },
          "Bad package [%s] header: 268435456 sections in 50 bytes", false},
         {"huge name count", oneSection({entry("good")}), [](StreamWriter& w) { w.u32(1).u32(0xffffffffu); },
