@@ -36,10 +36,13 @@ bool readHeader(PackageRecord& record, MemoryStream& header, int32_t directorySi
         return false;
     }
     record.sectionCount = reader.ok() ? sections : 0;
-    record.headerNames.assign(names, std::string());
-    for (std::string& name : record.headerNames) {
+    // Kept as one text with zero separators: its size stays within the header's bytes
+    // whatever the count says.
+    record.headerNames.clear();
+    for (uint32_t i = 0; i < names && reader.ok(); ++i) {
         bool tooLong = false;
-        name = readString16(reader, kPackageHeaderNameMax, tooLong);
+        record.headerNames += readString16(reader, kPackageHeaderNameMax, tooLong);
+        record.headerNames += '\0';
         if (tooLong)
             Log::resourceError("Bad package [%s] header name: longer than %u bytes", record.path.c_str(),
                                kPackageHeaderNameMax);

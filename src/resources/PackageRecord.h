@@ -29,7 +29,7 @@ struct PackageRecord {
     FileMapping mapping;
     std::unique_ptr<WinFileStream> stream; // opened on first use
     uint32_t sectionCount = 0;
-    std::vector<std::string> headerNames;
+    std::string headerNames; // zero-separated; read over, never used
     // Where the record sits in the database and how long its file is: entries are
     // checked against them while the directory is read.
     uint8_t definitionIndex = 0;
