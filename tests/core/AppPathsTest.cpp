@@ -1,7 +1,7 @@
 #include "core/log/Log.h"
 #include "core/paths/AppPaths.h"
 #include "core/paths/DerivedPaths.h"
-#include "core/TempFolder.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "LogCapture.h"
+#include "support/LogCapture.h"
 
 #include "core/fade/BlenderHeader.h"
 #include "core/stream/MemoryStream.h"

@@ -3,7 +3,7 @@
 #include "core/file/Files.h"
 #include "core/log/Log.h"
 #include "core/stream/MemoryStream.h"
-#include "core/TempFolder.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 

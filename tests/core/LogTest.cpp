@@ -1,6 +1,6 @@
 #include "core/log/Log.h"
 #include "core/stream/MemoryStream.h"
-#include "core/TempFolder.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "core/LogCapture.h"
+#include "support/LogCapture.h"
 #include "core/stream/MemoryStream.h"
 #include "core/stream/StreamWriter.h"
 #include "core/stream/WinFileStream.h"
-#include "core/TempFolder.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "LogCapture.h"
+#include "support/LogCapture.h"
 #include "MathTestUtil.h"
 
 #include "core/smooth/QuadSmooth.h"

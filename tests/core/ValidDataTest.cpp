@@ -2,7 +2,7 @@
 #include "core/log/Log.h"
 #include "core/stream/MemoryStream.h"
 #include "core/stream/WinFileStream.h"
-#include "core/TempFolder.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "core/stream/WinFileStream.h"
-#include "core/TempFolder.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #include "core/file/Files.h"
 #include "core/xml/XmlDocument.h"
 #include "core/xml/XmlEscape.h"
-#include "core/TempFolder.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 

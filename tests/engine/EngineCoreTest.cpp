@@ -1,5 +1,5 @@
 // The engine object in-process: states, pause, the loop's ends, settings, save state.
-#include "core/TempFolder.h"
+#include "support/TempFolder.h"
 #include "core/config/IniFile.h"
 #include "core/engine/EngineCore.h"
 #include "core/engine/SimulationRate.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/TempFolder.h"
+#include "support/TempFolder.h"
 
 #include <sys/types.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/LogCapture.h"
+#include "support/LogCapture.h"
 #include "core/stream/StreamReader.h"
 #include "core/stream/StreamWriter.h"
 #include "objects/GameObject.h"

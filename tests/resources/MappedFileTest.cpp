@@ -1,4 +1,4 @@
-#include "core/TempFolder.h"
+#include "support/TempFolder.h"
 #include "core/log/Log.h"
 #include "platform/os/MappedFile.h"
 #include "resources/FileMapping.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/TempFolder.h"
+#include "support/TempFolder.h"
 #include "core/log/Log.h"
 #include "core/paths/AppPaths.h"
 #include "resources/FilePackageDBData.h"

@@ -1,6 +1,6 @@
 #include "platform/os/Cp1251.h"
 #include "platform/os/NativePath.h"
-#include "core/TempFolder.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 

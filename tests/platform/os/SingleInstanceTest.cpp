@@ -1,4 +1,4 @@
-#include "core/TempFolder.h"
+#include "support/TempFolder.h"
 #include "platform/os/Registry.h"
 #include "platform/os/SingleInstance.h"
 

@@ -1,6 +1,6 @@
 #include "platform/os/NativePath.h"
 #include "platform/os/SystemFolders.h"
-#include "core/TempFolder.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
