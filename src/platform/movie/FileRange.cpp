@@ -2,10 +2,7 @@
 
 #include "platform/os/File.h"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 
 namespace qm::movie {
 
@@ -18,18 +15,7 @@ std::int64_t FileRange::read(std::int64_t position, void* destination, std::int6
 {
     if (!file || position < 0 || count <= 0 || position >= length)
         return 0;
-    count = std::min(count, length - position);
-    std::int64_t done = 0;
-    while (done < count) {
-        const ssize_t n = ::pread(file->descriptor(), static_cast<char*>(destination) + done,
-                                  static_cast<size_t>(count - done), offset + position + done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        done += n;
-    }
-    return done;
+    return file->readAt(offset + position, destination, std::min(count, length - position));
 }
 
 } // namespace qm::movie

@@ -29,7 +29,8 @@ Movie::Movie(std::unique_ptr<FrameSource> source, const MovieClock& clock)
 std::int64_t Movie::framesToMicroseconds(std::uint32_t frames) const
 {
     const MovieInfo& i = info();
-    return static_cast<std::int64_t>(double(frames) * 1e6 * i.frameRateDiv / i.frameRate);
+    // Held below the int64 range, which a stream's odd frame rate could pass.
+    return static_cast<std::int64_t>(std::min(double(frames) * 1e6 * i.frameRateDiv / i.frameRate, 1e18));
 }
 
 std::int64_t Movie::dueTime(std::uint32_t frame) const

@@ -1,12 +1,13 @@
 #include "platform/movie/ffmpeg/FfmpegMovieWriter.h"
 
+#include "platform/movie/ffmpeg/CustomIo.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libswscale/swscale.h>
 }
 
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -14,7 +15,6 @@ namespace qm::movie {
 
 namespace {
 
-constexpr int kIoBufferSize = 32 * 1024;
 constexpr int kKeyFrameInterval = 4;
 
 struct MemoryOutput {
@@ -64,9 +64,7 @@ struct Encoder {
         av_frame_free(&frame);
         avcodec_free_context(&codec);
         avformat_free_context(format);
-        if (io)
-            av_freep(&io->buffer);
-        avio_context_free(&io);
+        closeCustomIo(io);
     }
 
     bool openCodec(const MovieInfo& info, FfmpegMovieWriter::Codec kind)
@@ -98,10 +96,7 @@ struct Encoder {
         if (avformat_alloc_output_context2(&format, nullptr, "matroska", nullptr) < 0 || !openCodec(info, kind))
             return false;
         stream = avformat_new_stream(format, nullptr);
-        auto* buffer = static_cast<std::uint8_t*>(av_malloc(kIoBufferSize));
-        io = buffer ? avio_alloc_context(buffer, kIoBufferSize, 1, &output, nullptr, writeMemory, seekMemory) : nullptr;
-        if (!io)
-            av_free(buffer);
+        io = openCustomIo(&output, nullptr, writeMemory, seekMemory);
         frame = av_frame_alloc();
         packet = av_packet_alloc();
         if (!stream || !io || !frame || !packet || avcodec_parameters_from_context(stream->codecpar, codec) < 0)

@@ -1,5 +1,7 @@
 #include "platform/movie/ffmpeg/FfmpegSource.h"
 
+#include "platform/movie/ffmpeg/CustomIo.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -13,7 +15,6 @@ namespace qm::movie {
 
 namespace {
 
-constexpr int kIoBufferSize = 32 * 1024;
 constexpr int kMaxEdge = 16384;
 
 // Reads the range through a position of its own, so the file's position is left alone.
@@ -74,20 +75,13 @@ struct FfmpegSource::State {
         av_packet_free(&packet);
         avcodec_free_context(&codec);
         avformat_close_input(&format);
-        if (io)
-            av_freep(&io->buffer);
-        avio_context_free(&io);
+        closeCustomIo(io);
     }
 
     bool openInput()
     {
-        auto* buffer = static_cast<std::uint8_t*>(av_malloc(kIoBufferSize));
-        io = buffer ? avio_alloc_context(buffer, kIoBufferSize, 0, &cursor, readRange, nullptr, seekRange) : nullptr;
-        if (!io) {
-            av_free(buffer);
-            return false;
-        }
-        format = avformat_alloc_context();
+        io = openCustomIo(&cursor, readRange, nullptr, seekRange);
+        format = io ? avformat_alloc_context() : nullptr;
         if (!format)
             return false;
         format->pb = io;
