@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/gfx/Caps.h"
 #include "platform/gfx/Device.h"
@@ -47,5 +48,9 @@ public:
                                 std::uint32_t behaviorFlags, PresentParameters& params,
                                 std::unique_ptr<Device>& out) = 0;
 };
+
+// The factory of the backend of that name: "recording" (a RecordingFactory with its default
+// adapter) or "opengl"; null for other names.
+std::unique_ptr<DeviceFactory> createDeviceFactory(std::string_view name);
 
 } // namespace qm::gfx

@@ -1,0 +1,49 @@
+#include "platform/gfx/gl/GlCore.h"
+
+#define GL_GLEXT_PROTOTYPES
+#include <GL/glcorearb.h>
+
+namespace qm::gfx {
+
+GlCore::GlCore(std::unique_ptr<GlContext> context) : context_(std::move(context))
+{
+    context_->makeCurrent();
+    s3tc_ = context_->hasExtension("GL_EXT_texture_compression_s3tc");
+    GLuint names[2] = {};
+    glGenFramebuffers(2, names);
+    drawFramebuffer_ = names[0];
+    readFramebuffer_ = names[1];
+    glGenVertexArrays(1, &vertexArray_);
+    glBindVertexArray(vertexArray_);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+}
+
+GlCore::~GlCore()
+{
+    context_->makeCurrent();
+    programs_.clear();
+    glDeleteVertexArrays(1, &vertexArray_);
+    const GLuint names[2] = {drawFramebuffer_, readFramebuffer_};
+    glDeleteFramebuffers(2, names);
+}
+
+GlProgram* GlCore::program(std::uint64_t vertexKey, std::uint32_t vertexShader, std::uint64_t pixelKey,
+                           std::uint32_t pixelShader, std::string& error)
+{
+    const auto key = std::make_pair(vertexKey, pixelKey);
+    auto it = programs_.find(key);
+    if (it != programs_.end())
+        return it->second.get();
+    auto program = std::make_unique<GlProgram>();
+    if (!program->link(vertexShader, pixelShader, error))
+        return nullptr;
+    return programs_.emplace(key, std::move(program)).first->second.get();
+}
+
+void GlCore::forgetShader(std::uint64_t key)
+{
+    std::erase_if(programs_, [key](const auto& entry) { return entry.first.first == key || entry.first.second == key; });
+}
+
+} // namespace qm::gfx

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "platform/gfx/gl/GlContext.h"
+#include "platform/gfx/gl/GlProgram.h"
+
+namespace qm::gfx {
+
+// The context and what the device and its resources share: the framebuffer objects, the
+// vertex array, and the programs linked from pairs of shader stages. Resources hold it, so
+// it outlives the device while any remain.
+class GlCore {
+public:
+    explicit GlCore(std::unique_ptr<GlContext> context);
+    ~GlCore();
+    GlCore(const GlCore&) = delete;
+    GlCore& operator=(const GlCore&) = delete;
+
+    GlContext& context() { return *context_; }
+    bool s3tc() const { return s3tc_; }
+    std::uint32_t drawFramebuffer() const { return drawFramebuffer_; }
+    std::uint32_t readFramebuffer() const { return readFramebuffer_; }
+
+    // A key for a new shader stage; 0 names the fixed-function stages.
+    std::uint64_t newShaderKey() { return ++lastKey_; }
+    // The program of two compiled stages, linked on first use; null when linking fails.
+    GlProgram* program(std::uint64_t vertexKey, std::uint32_t vertexShader, std::uint64_t pixelKey,
+                       std::uint32_t pixelShader, std::string& error);
+    // Drops the programs that use the stage.
+    void forgetShader(std::uint64_t key);
+
+private:
+    std::unique_ptr<GlContext> context_;
+    bool s3tc_ = false;
+    std::uint32_t drawFramebuffer_ = 0;
+    std::uint32_t readFramebuffer_ = 0;
+    std::uint32_t vertexArray_ = 0;
+    std::uint64_t lastKey_ = 0;
+    std::map<std::pair<std::uint64_t, std::uint64_t>, std::unique_ptr<GlProgram>> programs_;
+};
+
+} // namespace qm::gfx

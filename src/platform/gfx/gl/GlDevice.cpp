@@ -1,0 +1,770 @@
+#include "platform/gfx/gl/GlDevice.h"
+
+#define GL_GLEXT_PROTOTYPES
+#include <GL/glcorearb.h>
+
+#include <algorithm>
+
+#include "platform/gfx/gl/FixedFunctionProgram.h"
+#include "platform/gfx/gl/GlFormat.h"
+#include "platform/gfx/gl/GlTexture.h"
+#include "platform/gfx/gl/GlVertexInput.h"
+
+namespace qm::gfx {
+
+namespace {
+
+constexpr std::uint32_t kTextureMemory = 512u << 20;
+
+GLenum primitiveMode(PrimitiveType type)
+{
+    switch (type) {
+    case PrimitiveType::PointList: return GL_POINTS;
+    case PrimitiveType::LineList: return GL_LINES;
+    case PrimitiveType::LineStrip: return GL_LINE_STRIP;
+    case PrimitiveType::TriangleList: return GL_TRIANGLES;
+    case PrimitiveType::TriangleStrip: return GL_TRIANGLE_STRIP;
+    case PrimitiveType::TriangleFan: return GL_TRIANGLE_FAN;
+    }
+    return GL_TRIANGLES;
+}
+
+Matrix multiply(const Matrix& a, const Matrix& b)
+{
+    Matrix r;
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            for (int k = 0; k < 4; ++k)
+                r.m[i][j] += a.m[i][k] * b.m[k][j];
+    return r;
+}
+
+} // namespace
+
+GlDevice::GlDevice(std::shared_ptr<GlCore> core, const Caps& caps, const PresentParameters& params)
+    : core_(std::move(core)), caps_(caps), params_(params)
+{
+    fixedVertex_ = GlProgram::compile(false, FixedFunctionProgram::vertexSource(), fixedError_);
+    fixedPixel_ = GlProgram::compile(true, FixedFunctionProgram::pixelSource(), fixedError_);
+    makeSwapChain();
+    resetState();
+}
+
+GlDevice::~GlDevice()
+{
+    core_->forgetShader(0);
+    GlProgram::destroyShader(fixedVertex_);
+    GlProgram::destroyShader(fixedPixel_);
+}
+
+bool GlDevice::ready(std::string& error) const
+{
+    error = fixedError_;
+    return fixedVertex_ && fixedPixel_ && backBuffer_ && backBuffer_->hasImage();
+}
+
+void GlDevice::makeSwapChain()
+{
+    params_.backBufferWidth = std::max(params_.backBufferWidth, 1u);
+    params_.backBufferHeight = std::max(params_.backBufferHeight, 1u);
+    if (params_.backBufferFormat == Format::Unknown)
+        params_.backBufferFormat = Format::X8R8G8B8;
+    SurfaceDesc d;
+    d.format = params_.backBufferFormat;
+    d.usage = usage::RenderTarget;
+    d.width = params_.backBufferWidth;
+    d.height = params_.backBufferHeight;
+    const GlImage image{GlSurface::createTexture(*core_, d.format, d.width, d.height, 1, false), GL_TEXTURE_2D, 0, 0};
+    const bool lockable = (params_.flags & 1) != 0; // lockable back buffer
+    backBuffer_ = std::make_unique<GlSurface>(core_, d, image, lockable, true);
+    autoDepth_.reset();
+    if (params_.enableAutoDepthStencil) {
+        d.format = params_.autoDepthStencilFormat;
+        d.usage = usage::DepthStencil;
+        const GlImage depth{0, 0, 0, GlSurface::createRenderbuffer(d.format, d.width, d.height)};
+        autoDepth_ = std::make_unique<GlSurface>(core_, d, depth, false, true);
+    }
+    targets_ = {backBuffer_.get(), nullptr, nullptr, nullptr};
+    depthStencil_ = autoDepth_.get();
+    bindTargets();
+}
+
+Viewport GlDevice::fullViewport() const
+{
+    const SurfaceDesc d = targets_[0] ? targets_[0]->desc() : backBuffer_->desc();
+    return Viewport{0, 0, d.width, d.height, 0.0f, 1.0f};
+}
+
+void GlDevice::resetState()
+{
+    state_.resetToDefaults(params_.enableAutoDepthStencil, fullViewport());
+    pipeline_.applyAll(state_);
+    setViewport(state_.viewport);
+    textures_.fill(nullptr);
+    streams_.fill(Stream{});
+    indices_ = nullptr;
+    declaration_ = nullptr;
+    vertexShader_ = nullptr;
+    pixelShader_ = nullptr;
+}
+
+void GlDevice::bindTargets()
+{
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, core_->drawFramebuffer());
+    GLenum buffers[kTargets] = {};
+    for (std::uint32_t i = 0; i < kTargets; ++i) {
+        if (targets_[i])
+            targets_[i]->attach(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0 + i);
+        else
+            glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0 + i, GL_TEXTURE_2D, 0, 0);
+        buffers[i] = targets_[i] ? GL_COLOR_ATTACHMENT0 + i : GL_NONE;
+    }
+    glDrawBuffers(kTargets, buffers);
+    glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
+    if (depthStencil_) {
+        const bool stencil = depthStencil_->desc().format == Format::D24S8 || depthStencil_->desc().format == Format::D24X4S4
+            || depthStencil_->desc().format == Format::D15S1;
+        depthStencil_->attach(GL_DRAW_FRAMEBUFFER, stencil ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT);
+    }
+}
+
+Result GlDevice::testCooperativeLevel()
+{
+    return Result::Ok;
+}
+
+Result GlDevice::reset(PresentParameters& params)
+{
+    if (inScene_)
+        return Result::InvalidCall;
+    params_ = params;
+    makeSwapChain();
+    resetState();
+    params = params_;
+    return Result::Ok;
+}
+
+Result GlDevice::beginScene()
+{
+    if (inScene_)
+        return Result::InvalidCall;
+    inScene_ = true;
+    return Result::Ok;
+}
+
+Result GlDevice::endScene()
+{
+    if (!inScene_)
+        return Result::InvalidCall;
+    inScene_ = false;
+    return Result::Ok;
+}
+
+Result GlDevice::present(const Rect* /*source*/, const Rect* /*dest*/)
+{
+    if (inScene_)
+        return Result::InvalidCall;
+    const auto w = static_cast<GLint>(params_.backBufferWidth);
+    const auto h = static_cast<GLint>(params_.backBufferHeight);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, core_->readFramebuffer());
+    backBuffer_->attach(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glDisable(GL_SCISSOR_TEST);
+    // The back buffer holds its top row first; the window's first row is its bottom.
+    glBlitFramebuffer(0, 0, w, h, 0, h, w, 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+    core_->context().swap();
+    bindTargets();
+    pipeline_.applyRenderState(RenderState::ScissorTestEnable, state_);
+    return Result::Ok;
+}
+
+Result GlDevice::getDeviceCaps(Caps& out)
+{
+    out = caps_;
+    return Result::Ok;
+}
+
+std::uint32_t GlDevice::getAvailableTextureMem()
+{
+    return kTextureMemory;
+}
+
+Result GlDevice::setViewport(const Viewport& viewport)
+{
+    state_.viewport = viewport;
+    glViewport(static_cast<GLint>(viewport.x), static_cast<GLint>(viewport.y), static_cast<GLsizei>(viewport.width),
+               static_cast<GLsizei>(viewport.height));
+    glDepthRange(viewport.minZ, viewport.maxZ);
+    return Result::Ok;
+}
+
+Result GlDevice::getViewport(Viewport& out)
+{
+    out = state_.viewport;
+    return Result::Ok;
+}
+
+Result GlDevice::clear(std::span<const Rect> rects, std::uint32_t flags, Color color, float z, std::uint32_t stencil)
+{
+    if (!flags || ((flags & (clearflag::ZBuffer | clearflag::Stencil)) && !depthStencil_))
+        return Result::InvalidCall;
+    const Viewport& v = state_.viewport;
+    const Rect whole{static_cast<std::int32_t>(v.x), static_cast<std::int32_t>(v.y),
+                     static_cast<std::int32_t>(v.x + v.width), static_cast<std::int32_t>(v.y + v.height)};
+    pipeline_.openWrites();
+    glClearColor((color >> 16 & 0xFF) / 255.0f, (color >> 8 & 0xFF) / 255.0f, (color & 0xFF) / 255.0f,
+                 (color >> 24) / 255.0f);
+    glClearDepth(z);
+    glClearStencil(static_cast<GLint>(stencil));
+    const GLbitfield mask = (flags & clearflag::Target ? GL_COLOR_BUFFER_BIT : 0u)
+        | (flags & clearflag::ZBuffer ? GL_DEPTH_BUFFER_BIT : 0u) | (flags & clearflag::Stencil ? GL_STENCIL_BUFFER_BIT : 0u);
+    const std::span<const Rect> areas = rects.empty() ? std::span<const Rect>(&whole, 1) : rects;
+    for (const Rect& r : areas) {
+        const std::int32_t left = std::max(r.left, whole.left);
+        const std::int32_t top = std::max(r.top, whole.top);
+        const std::int32_t right = std::min(r.right, whole.right);
+        const std::int32_t bottom = std::min(r.bottom, whole.bottom);
+        if (left >= right || top >= bottom)
+            continue;
+        glScissor(left, top, right - left, bottom - top);
+        glClear(mask);
+    }
+    pipeline_.restoreWrites(state_);
+    return Result::Ok;
+}
+
+void GlDevice::setGammaRamp(std::uint32_t, std::uint32_t, const GammaRamp& ramp)
+{
+    state_.gamma = ramp;
+}
+
+void GlDevice::getGammaRamp(std::uint32_t, GammaRamp& out)
+{
+    out = state_.gamma;
+}
+
+Result GlDevice::setClipPlane(std::uint32_t index, const float plane[4])
+{
+    return state_.setClipPlane(index, plane);
+}
+
+Result GlDevice::getClipPlane(std::uint32_t index, float plane[4])
+{
+    return state_.getClipPlane(index, plane);
+}
+
+Result GlDevice::setRenderState(RenderState state, std::uint32_t value)
+{
+    const Result r = state_.setRenderState(state, value);
+    if (succeeded(r))
+        pipeline_.applyRenderState(state, state_);
+    return r;
+}
+
+Result GlDevice::getRenderState(RenderState state, std::uint32_t& value)
+{
+    return state_.getRenderState(state, value);
+}
+
+Result GlDevice::setSamplerState(std::uint32_t sampler, SamplerState state, std::uint32_t value)
+{
+    const Result r = state_.setSamplerState(sampler, state, value);
+    if (succeeded(r))
+        pipeline_.applySamplerState(sampler, state_);
+    return r;
+}
+
+Result GlDevice::getSamplerState(std::uint32_t sampler, SamplerState state, std::uint32_t& value)
+{
+    return state_.getSamplerState(sampler, state, value);
+}
+
+Result GlDevice::setTextureStageState(std::uint32_t stage, TextureStageState state, std::uint32_t value)
+{
+    return state_.setStageState(stage, state, value);
+}
+
+Result GlDevice::getTextureStageState(std::uint32_t stage, TextureStageState state, std::uint32_t& value)
+{
+    return state_.getStageState(stage, state, value);
+}
+
+Result GlDevice::setTransform(TransformSlot slot, const Matrix& matrix)
+{
+    return state_.setTransform(slot, matrix);
+}
+
+Result GlDevice::getTransform(TransformSlot slot, Matrix& out)
+{
+    return state_.getTransform(slot, out);
+}
+
+Result GlDevice::setLight(std::uint32_t index, const Light& light)
+{
+    state_.setLight(index, light);
+    return Result::Ok;
+}
+
+Result GlDevice::getLight(std::uint32_t index, Light& out)
+{
+    return state_.getLight(index, out);
+}
+
+Result GlDevice::lightEnable(std::uint32_t index, bool enable)
+{
+    state_.enableLight(index, enable);
+    return Result::Ok;
+}
+
+Result GlDevice::getLightEnable(std::uint32_t index, bool& out)
+{
+    return state_.getLightEnable(index, out);
+}
+
+Result GlDevice::setMaterial(const Material& material)
+{
+    state_.material = material;
+    return Result::Ok;
+}
+
+Result GlDevice::getMaterial(Material& out)
+{
+    out = state_.material;
+    return Result::Ok;
+}
+
+Result GlDevice::createVertexShader(std::span<const std::uint32_t> code, std::unique_ptr<VertexShader>& out)
+{
+    GlslShader glsl;
+    std::string error;
+    if (!ShaderTranslator::translate(code, glsl, error) || glsl.pixel)
+        return Result::InvalidCall;
+    const std::uint32_t shader = GlProgram::compile(false, glsl.source, error);
+    if (!shader)
+        return Result::InvalidCall;
+    out = std::make_unique<GlVertexShader>(core_, code, std::move(glsl), shader);
+    return Result::Ok;
+}
+
+Result GlDevice::createPixelShader(std::span<const std::uint32_t> code, std::unique_ptr<PixelShader>& out)
+{
+    GlslShader glsl;
+    std::string error;
+    if (!ShaderTranslator::translate(code, glsl, error) || !glsl.pixel)
+        return Result::InvalidCall;
+    const std::uint32_t shader = GlProgram::compile(true, glsl.source, error);
+    if (!shader)
+        return Result::InvalidCall;
+    out = std::make_unique<GlPixelShader>(core_, code, std::move(glsl), shader);
+    return Result::Ok;
+}
+
+Result GlDevice::setVertexShader(VertexShader* shader)
+{
+    vertexShader_ = static_cast<GlVertexShader*>(shader);
+    return Result::Ok;
+}
+
+Result GlDevice::setPixelShader(PixelShader* shader)
+{
+    pixelShader_ = static_cast<GlPixelShader*>(shader);
+    return Result::Ok;
+}
+
+Result GlDevice::setVertexShaderConstantF(std::uint32_t start, const float* data, std::uint32_t count)
+{
+    return state_.vertexConstants.floats.set(start, data, count);
+}
+
+Result GlDevice::getVertexShaderConstantF(std::uint32_t start, float* data, std::uint32_t count)
+{
+    return state_.vertexConstants.floats.get(start, data, count);
+}
+
+Result GlDevice::setVertexShaderConstantI(std::uint32_t start, const std::int32_t* data, std::uint32_t count)
+{
+    return state_.vertexConstants.ints.set(start, data, count);
+}
+
+Result GlDevice::getVertexShaderConstantI(std::uint32_t start, std::int32_t* data, std::uint32_t count)
+{
+    return state_.vertexConstants.ints.get(start, data, count);
+}
+
+Result GlDevice::setVertexShaderConstantB(std::uint32_t start, const std::int32_t* data, std::uint32_t count)
+{
+    return state_.vertexConstants.bools.set(start, data, count);
+}
+
+Result GlDevice::getVertexShaderConstantB(std::uint32_t start, std::int32_t* data, std::uint32_t count)
+{
+    return state_.vertexConstants.bools.get(start, data, count);
+}
+
+Result GlDevice::setPixelShaderConstantF(std::uint32_t start, const float* data, std::uint32_t count)
+{
+    return state_.pixelConstants.floats.set(start, data, count);
+}
+
+Result GlDevice::getPixelShaderConstantF(std::uint32_t start, float* data, std::uint32_t count)
+{
+    return state_.pixelConstants.floats.get(start, data, count);
+}
+
+Result GlDevice::setPixelShaderConstantI(std::uint32_t start, const std::int32_t* data, std::uint32_t count)
+{
+    return state_.pixelConstants.ints.set(start, data, count);
+}
+
+Result GlDevice::getPixelShaderConstantI(std::uint32_t start, std::int32_t* data, std::uint32_t count)
+{
+    return state_.pixelConstants.ints.get(start, data, count);
+}
+
+Result GlDevice::setPixelShaderConstantB(std::uint32_t start, const std::int32_t* data, std::uint32_t count)
+{
+    return state_.pixelConstants.bools.set(start, data, count);
+}
+
+Result GlDevice::getPixelShaderConstantB(std::uint32_t start, std::int32_t* data, std::uint32_t count)
+{
+    return state_.pixelConstants.bools.get(start, data, count);
+}
+
+Result GlDevice::createVertexDeclaration(std::span<const VertexElement> elements, std::unique_ptr<VertexDeclaration>& out)
+{
+    auto end = std::find_if(elements.begin(), elements.end(), isDeclEnd);
+    if (end == elements.end())
+        return Result::InvalidCall;
+    out = std::make_unique<GlVertexDeclaration>(std::vector<VertexElement>(elements.begin(), end + 1));
+    return Result::Ok;
+}
+
+Result GlDevice::setVertexDeclaration(VertexDeclaration* declaration)
+{
+    declaration_ = static_cast<GlVertexDeclaration*>(declaration);
+    return Result::Ok;
+}
+
+Result GlDevice::createVertexBuffer(std::uint32_t length, std::uint32_t usage, std::uint32_t fvf, Pool pool,
+                                    std::unique_ptr<VertexBuffer>& out)
+{
+    if (length == 0)
+        return Result::InvalidCall;
+    out = std::make_unique<GlVertexBuffer>(core_, BufferDesc{Format::VertexData, ResourceType::VertexBuffer, usage, pool, length, fvf});
+    return Result::Ok;
+}
+
+Result GlDevice::createIndexBuffer(std::uint32_t length, std::uint32_t usage, Format format, Pool pool,
+                                   std::unique_ptr<IndexBuffer>& out)
+{
+    if (length == 0 || (format != Format::Index16 && format != Format::Index32))
+        return Result::InvalidCall;
+    out = std::make_unique<GlIndexBuffer>(core_, BufferDesc{format, ResourceType::IndexBuffer, usage, pool, length, 0});
+    return Result::Ok;
+}
+
+Result GlDevice::setStreamSource(std::uint32_t stream, VertexBuffer* buffer, std::uint32_t offset, std::uint32_t stride)
+{
+    if (stream >= kStreams)
+        return Result::InvalidCall;
+    streams_[stream] = Stream{static_cast<GlVertexBuffer*>(buffer), offset, stride};
+    return Result::Ok;
+}
+
+Result GlDevice::setIndices(IndexBuffer* buffer)
+{
+    indices_ = static_cast<GlIndexBuffer*>(buffer);
+    return Result::Ok;
+}
+
+bool GlDevice::bindVertexInputs(const std::vector<ShaderInput>& inputs, std::int64_t baseVertex)
+{
+    GlVertexInput::Streams streams{};
+    for (std::uint32_t i = 0; i < kStreams; ++i)
+        streams[i] = {streams_[i].buffer ? streams_[i].buffer->buffer() : 0u, streams_[i].offset, streams_[i].stride};
+    return GlVertexInput::bind(inputs, declaration_->list(), streams, baseVertex);
+}
+
+void GlDevice::bindTextures()
+{
+    for (std::uint32_t i = 0; i < textures_.size(); ++i) {
+        glActiveTexture(GL_TEXTURE0 + i);
+        const GlTextureLevels* levels = textures_[i] ? &textures_[i]->levels() : nullptr;
+        glBindTexture(GL_TEXTURE_2D, levels && !levels->cube() ? levels->texture() : 0);
+        glBindTexture(GL_TEXTURE_CUBE_MAP, levels && levels->cube() ? levels->texture() : 0);
+    }
+    glActiveTexture(GL_TEXTURE0);
+}
+
+void GlDevice::uploadConstants(GlProgram& program, bool fixedVertex, bool fixedPixel)
+{
+    const Viewport& v = state_.viewport;
+    glUniform4f(program.location("qm_posFixup"), 1.0f / static_cast<float>(std::max(v.width, 1u)),
+                1.0f / static_cast<float>(std::max(v.height, 1u)), 0.0f, 0.0f);
+    std::uint32_t alphaTest = 0;
+    std::uint32_t alphaFunc = 0;
+    std::uint32_t alphaRef = 0;
+    state_.getRenderState(RenderState::AlphaTestEnable, alphaTest);
+    state_.getRenderState(RenderState::AlphaFunc, alphaFunc);
+    state_.getRenderState(RenderState::AlphaRef, alphaRef);
+    glUniform1i(program.location("qm_alphaFunc"), alphaTest ? static_cast<GLint>(alphaFunc) : 8);
+    glUniform1f(program.location("qm_alphaRef"), static_cast<float>(alphaRef & 0xFF));
+    std::vector<float> f(256 * 4);
+    std::vector<std::int32_t> i(16 * 4);
+    std::vector<std::int32_t> b(16);
+    if (!fixedVertex) {
+        state_.vertexConstants.floats.get(0, f.data(), 256);
+        state_.vertexConstants.ints.get(0, i.data(), 16);
+        state_.vertexConstants.bools.get(0, b.data(), 16);
+        glUniform4fv(program.location("vc"), 256, f.data());
+        glUniform4iv(program.location("vi"), 16, i.data());
+        glUniform1iv(program.location("vb"), 16, b.data());
+    }
+    if (!fixedPixel) {
+        state_.pixelConstants.floats.get(0, f.data(), 224);
+        state_.pixelConstants.ints.get(0, i.data(), 16);
+        state_.pixelConstants.bools.get(0, b.data(), 16);
+        glUniform4fv(program.location("pc"), 224, f.data());
+        glUniform4iv(program.location("pi"), 16, i.data());
+        glUniform1iv(program.location("pb"), 16, b.data());
+    }
+    if (fixedVertex || fixedPixel)
+        uploadFixedFunction(program);
+}
+
+void GlDevice::uploadFixedFunction(GlProgram& program)
+{
+    Matrix world;
+    Matrix view;
+    Matrix projection;
+    state_.getTransform(TransformSlot::World, world);
+    state_.getTransform(TransformSlot::View, view);
+    state_.getTransform(TransformSlot::Projection, projection);
+    const Matrix wvp = multiply(multiply(world, view), projection);
+    // Row-major with row vectors read as column-major with column vectors: the same product.
+    glUniformMatrix4fv(program.location("qm_wvp"), 1, GL_FALSE, &wvp.m[0][0]);
+    const bool pretransformed = declaration_ && std::any_of(declaration_->list().begin(), declaration_->list().end(),
+                                                            [](const VertexElement& e) { return e.usage == DeclUsage::PositionT; });
+    glUniform1i(program.location("qm_pretransformed"), pretransformed ? 1 : 0);
+    const Viewport& v = state_.viewport;
+    glUniform4f(program.location("qm_viewport"), static_cast<float>(v.x), static_cast<float>(v.y),
+                static_cast<float>(v.width), static_cast<float>(v.height));
+    glUniform1i(program.location("qm_hasTexture"), textures_[0] ? 1 : 0);
+    const std::pair<const char*, TextureStageState> stage[] = {
+        {"qm_colorOp", TextureStageState::ColorOp}, {"qm_colorArg1", TextureStageState::ColorArg1},
+        {"qm_colorArg2", TextureStageState::ColorArg2}, {"qm_alphaOp", TextureStageState::AlphaOp},
+        {"qm_alphaArg1", TextureStageState::AlphaArg1}, {"qm_alphaArg2", TextureStageState::AlphaArg2}};
+    for (const auto& [name, s] : stage) {
+        std::uint32_t value = 0;
+        state_.getStageState(0, s, value);
+        glUniform1i(program.location(name), static_cast<GLint>(value));
+    }
+    std::uint32_t factor = 0;
+    state_.getRenderState(RenderState::TextureFactor, factor);
+    glUniform4f(program.location("qm_textureFactor"), (factor >> 16 & 0xFF) / 255.0f, (factor >> 8 & 0xFF) / 255.0f,
+                (factor & 0xFF) / 255.0f, (factor >> 24) / 255.0f);
+}
+
+bool GlDevice::prepareDraw(std::int64_t baseVertex)
+{
+    if (!declaration_)
+        return false;
+    const std::uint64_t vertexKey = vertexShader_ ? vertexShader_->key() : 0;
+    const std::uint64_t pixelKey = pixelShader_ ? pixelShader_->key() : 0;
+    std::string error;
+    GlProgram* program = core_->program(vertexKey, vertexShader_ ? vertexShader_->shader() : fixedVertex_, pixelKey,
+                                        pixelShader_ ? pixelShader_->shader() : fixedPixel_, error);
+    if (!program)
+        return false;
+    program->use();
+    uploadConstants(*program, !vertexShader_, !pixelShader_);
+    bindTextures();
+    if (!vertexShader_)
+        glVertexAttrib4f(FixedFunctionProgram::kDiffuseRegister, 1.0f, 1.0f, 1.0f, 1.0f);
+    return bindVertexInputs(vertexShader_ ? vertexShader_->glsl().inputs : FixedFunctionProgram::inputs(), baseVertex);
+}
+
+Result GlDevice::drawPrimitive(PrimitiveType type, std::uint32_t startVertex, std::uint32_t primitiveCount)
+{
+    const std::uint64_t count = verticesForPrimitives(type, primitiveCount);
+    if (!inScene_ || count > 0x7FFFFFFF || !prepareDraw(0))
+        return Result::InvalidCall;
+    glDrawArrays(primitiveMode(type), static_cast<GLint>(startVertex), static_cast<GLsizei>(count));
+    return Result::Ok;
+}
+
+Result GlDevice::drawIndexedPrimitive(PrimitiveType type, std::int32_t baseVertex, std::uint32_t /*minIndex*/,
+                                      std::uint32_t /*numVertices*/, std::uint32_t startIndex, std::uint32_t primitiveCount)
+{
+    const std::uint64_t count = verticesForPrimitives(type, primitiveCount);
+    if (!inScene_ || !indices_ || count > 0x7FFFFFFF || !prepareDraw(baseVertex))
+        return Result::InvalidCall;
+    const bool wide = indices_->desc().format == Format::Index32;
+    const std::uint64_t end = (std::uint64_t{startIndex} + count) * (wide ? 4 : 2);
+    if (end > indices_->desc().size)
+        return Result::InvalidCall;
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indices_->buffer());
+    const auto offset = static_cast<std::uintptr_t>(startIndex) * (wide ? 4 : 2);
+    glDrawElements(primitiveMode(type), static_cast<GLsizei>(count), wide ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
+                   reinterpret_cast<const void*>(offset));
+    return Result::Ok;
+}
+
+Result GlDevice::createTexture(std::uint32_t width, std::uint32_t height, std::uint32_t levels, std::uint32_t usage,
+                               Format format, Pool pool, std::unique_ptr<Texture>& out)
+{
+    if (width == 0 || height == 0)
+        return Result::InvalidCall;
+    SurfaceDesc d{format, ResourceType::Texture, usage, pool, MultisampleType::None, 0, width, height};
+    auto store = std::make_unique<GlTextureLevels>(core_, d, levels, false);
+    if (!store->valid())
+        return Result::InvalidCall;
+    out = std::make_unique<GlTexture>(std::move(store));
+    return Result::Ok;
+}
+
+Result GlDevice::createCubeTexture(std::uint32_t edge, std::uint32_t levels, std::uint32_t usage, Format format,
+                                   Pool pool, std::unique_ptr<CubeTexture>& out)
+{
+    if (edge == 0)
+        return Result::InvalidCall;
+    SurfaceDesc d{format, ResourceType::CubeTexture, usage, pool, MultisampleType::None, 0, edge, edge};
+    auto store = std::make_unique<GlTextureLevels>(core_, d, levels, true);
+    if (!store->valid())
+        return Result::InvalidCall;
+    out = std::make_unique<GlCubeTexture>(std::move(store));
+    return Result::Ok;
+}
+
+Result GlDevice::setTexture(std::uint32_t stage, BaseTexture* texture)
+{
+    if (stage >= textures_.size())
+        return Result::InvalidCall;
+    textures_[stage] = dynamic_cast<GlSampled*>(texture);
+    return Result::Ok;
+}
+
+Result GlDevice::createSurface(const SurfaceDesc& desc, bool lockable, std::unique_ptr<Surface>& out)
+{
+    if (desc.width == 0 || desc.height == 0 || formatLayout(desc.format).blockBytes == 0)
+        return Result::InvalidCall;
+    GlImage image;
+    if (desc.usage & usage::DepthStencil)
+        image.renderbuffer = GlSurface::createRenderbuffer(desc.format, desc.width, desc.height);
+    else if (desc.usage & usage::RenderTarget)
+        image = GlImage{GlSurface::createTexture(*core_, desc.format, desc.width, desc.height, 1, false), GL_TEXTURE_2D, 0, 0};
+    const bool needsImage = desc.usage & (usage::DepthStencil | usage::RenderTarget);
+    if (needsImage && !image.texture && !image.renderbuffer)
+        return Result::InvalidCall;
+    out = std::make_unique<GlSurface>(core_, desc, image, lockable, true);
+    return Result::Ok;
+}
+
+Result GlDevice::createRenderTarget(std::uint32_t width, std::uint32_t height, Format format, MultisampleType multiSample,
+                                    std::uint32_t quality, bool lockable, std::unique_ptr<Surface>& out)
+{
+    return createSurface({format, ResourceType::Surface, usage::RenderTarget, Pool::Default, multiSample, quality, width, height},
+                         lockable, out);
+}
+
+Result GlDevice::createDepthStencilSurface(std::uint32_t width, std::uint32_t height, Format format,
+                                           MultisampleType multiSample, std::uint32_t quality, bool /*discard*/,
+                                           std::unique_ptr<Surface>& out)
+{
+    if (!isDepthFormat(format))
+        return Result::InvalidCall;
+    return createSurface({format, ResourceType::Surface, usage::DepthStencil, Pool::Default, multiSample, quality, width, height},
+                         false, out);
+}
+
+Result GlDevice::createOffscreenPlainSurface(std::uint32_t width, std::uint32_t height, Format format, Pool pool,
+                                             std::unique_ptr<Surface>& out)
+{
+    return createSurface({format, ResourceType::Surface, 0, pool, MultisampleType::None, 0, width, height}, true, out);
+}
+
+Result GlDevice::getBackBuffer(std::uint32_t swapChain, std::uint32_t index, Surface*& out)
+{
+    if (swapChain != 0 || index != 0)
+        return Result::InvalidCall;
+    out = backBuffer_.get();
+    return Result::Ok;
+}
+
+Result GlDevice::setRenderTarget(std::uint32_t index, Surface* target)
+{
+    auto* surface = static_cast<GlSurface*>(target);
+    if (index >= kTargets || (index == 0 && !surface) || (surface && !(surface->desc().usage & usage::RenderTarget)))
+        return Result::InvalidCall;
+    targets_[index] = surface;
+    bindTargets();
+    if (index == 0)
+        setViewport(fullViewport());
+    return Result::Ok;
+}
+
+Result GlDevice::getRenderTarget(std::uint32_t index, Surface*& out)
+{
+    if (index >= kTargets || !targets_[index])
+        return index >= kTargets ? Result::InvalidCall : Result::NotFound;
+    out = targets_[index];
+    return Result::Ok;
+}
+
+Result GlDevice::setDepthStencilSurface(Surface* surface)
+{
+    auto* s = static_cast<GlSurface*>(surface);
+    if (s && !(s->desc().usage & usage::DepthStencil))
+        return Result::InvalidCall;
+    depthStencil_ = s;
+    bindTargets();
+    return Result::Ok;
+}
+
+Result GlDevice::getDepthStencilSurface(Surface*& out)
+{
+    out = depthStencil_;
+    return depthStencil_ ? Result::Ok : Result::NotFound;
+}
+
+Result GlDevice::stretchRect(Surface* source, const Rect* sourceRect, Surface* dest, const Rect* destRect,
+                             TextureFilter filter)
+{
+    auto* from = static_cast<GlSurface*>(source);
+    auto* to = static_cast<GlSurface*>(dest);
+    if (!from || !to || !from->image().texture || !to->image().texture)
+        return Result::InvalidCall;
+    const SurfaceDesc fd = from->desc();
+    const SurfaceDesc td = to->desc();
+    const Rect s = sourceRect ? *sourceRect : Rect{0, 0, static_cast<std::int32_t>(fd.width), static_cast<std::int32_t>(fd.height)};
+    const Rect d = destRect ? *destRect : Rect{0, 0, static_cast<std::int32_t>(td.width), static_cast<std::int32_t>(td.height)};
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, core_->readFramebuffer());
+    from->attach(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, core_->drawFramebuffer());
+    glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+    to->attach(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0);
+    glDisable(GL_SCISSOR_TEST);
+    glBlitFramebuffer(s.left, s.top, s.right, s.bottom, d.left, d.top, d.right, d.bottom, GL_COLOR_BUFFER_BIT,
+                      filter == TextureFilter::Point || filter == TextureFilter::None ? GL_NEAREST : GL_LINEAR);
+    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+    bindTargets();
+    pipeline_.applyRenderState(RenderState::ScissorTestEnable, state_);
+    return Result::Ok;
+}
+
+Result GlDevice::getRenderTargetData(Surface* renderTarget, Surface* dest)
+{
+    auto* from = static_cast<GlSurface*>(renderTarget);
+    auto* to = static_cast<GlSurface*>(dest);
+    if (!from || !to || to->pool() != Pool::SystemMem)
+        return Result::InvalidCall;
+    const SurfaceDesc fd = from->desc();
+    const SurfaceDesc td = to->desc();
+    if (fd.width != td.width || fd.height != td.height || fd.format != td.format)
+        return Result::InvalidCall;
+    return from->readInto(to->memory()) ? Result::Ok : Result::InvalidCall;
+}
+
+} // namespace qm::gfx

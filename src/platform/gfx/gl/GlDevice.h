@@ -1,0 +1,156 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/gfx/Device.h"
+#include "platform/gfx/gl/GlBuffer.h"
+#include "platform/gfx/gl/GlCore.h"
+#include "platform/gfx/gl/GlPipelineState.h"
+#include "platform/gfx/gl/GlShader.h"
+#include "platform/gfx/gl/GlSurface.h"
+#include "platform/gfx/gl/GlVertexDeclaration.h"
+#include "platform/gfx/recording/DeviceState.h"
+
+namespace qm::gfx {
+
+class GlSampled;
+
+// A device that draws with OpenGL 3.3. Frames are drawn into framebuffer objects in the
+// device's row order (top row first); present() copies the back buffer to the window.
+class GlDevice final : public Device {
+public:
+    GlDevice(std::shared_ptr<GlCore> core, const Caps& caps, const PresentParameters& params);
+    ~GlDevice() override;
+
+    // False with a message when the fixed-function stages do not compile.
+    bool ready(std::string& error) const;
+
+    Result testCooperativeLevel() override;
+    Result reset(PresentParameters& params) override;
+    Result beginScene() override;
+    Result endScene() override;
+    Result present(const Rect* source, const Rect* dest) override;
+    Result getDeviceCaps(Caps& out) override;
+    std::uint32_t getAvailableTextureMem() override;
+
+    Result setViewport(const Viewport& viewport) override;
+    Result getViewport(Viewport& out) override;
+    Result clear(std::span<const Rect> rects, std::uint32_t flags, Color color, float z, std::uint32_t stencil) override;
+    void setGammaRamp(std::uint32_t swapChain, std::uint32_t flags, const GammaRamp& ramp) override;
+    void getGammaRamp(std::uint32_t swapChain, GammaRamp& out) override;
+    Result setClipPlane(std::uint32_t index, const float plane[4]) override;
+    Result getClipPlane(std::uint32_t index, float plane[4]) override;
+
+    Result setRenderState(RenderState state, std::uint32_t value) override;
+    Result getRenderState(RenderState state, std::uint32_t& value) override;
+    Result setSamplerState(std::uint32_t sampler, SamplerState state, std::uint32_t value) override;
+    Result getSamplerState(std::uint32_t sampler, SamplerState state, std::uint32_t& value) override;
+    Result setTextureStageState(std::uint32_t stage, TextureStageState state, std::uint32_t value) override;
+    Result getTextureStageState(std::uint32_t stage, TextureStageState state, std::uint32_t& value) override;
+    Result setTransform(TransformSlot slot, const Matrix& matrix) override;
+    Result getTransform(TransformSlot slot, Matrix& out) override;
+    Result setLight(std::uint32_t index, const Light& light) override;
+    Result getLight(std::uint32_t index, Light& out) override;
+    Result lightEnable(std::uint32_t index, bool enable) override;
+    Result getLightEnable(std::uint32_t index, bool& out) override;
+    Result setMaterial(const Material& material) override;
+    Result getMaterial(Material& out) override;
+
+    Result createVertexShader(std::span<const std::uint32_t> code, std::unique_ptr<VertexShader>& out) override;
+    Result createPixelShader(std::span<const std::uint32_t> code, std::unique_ptr<PixelShader>& out) override;
+    Result setVertexShader(VertexShader* shader) override;
+    Result setPixelShader(PixelShader* shader) override;
+    Result setVertexShaderConstantF(std::uint32_t start, const float* data, std::uint32_t count) override;
+    Result getVertexShaderConstantF(std::uint32_t start, float* data, std::uint32_t count) override;
+    Result setVertexShaderConstantI(std::uint32_t start, const std::int32_t* data, std::uint32_t count) override;
+    Result getVertexShaderConstantI(std::uint32_t start, std::int32_t* data, std::uint32_t count) override;
+    Result setVertexShaderConstantB(std::uint32_t start, const std::int32_t* data, std::uint32_t count) override;
+    Result getVertexShaderConstantB(std::uint32_t start, std::int32_t* data, std::uint32_t count) override;
+    Result setPixelShaderConstantF(std::uint32_t start, const float* data, std::uint32_t count) override;
+    Result getPixelShaderConstantF(std::uint32_t start, float* data, std::uint32_t count) override;
+    Result setPixelShaderConstantI(std::uint32_t start, const std::int32_t* data, std::uint32_t count) override;
+    Result getPixelShaderConstantI(std::uint32_t start, std::int32_t* data, std::uint32_t count) override;
+    Result setPixelShaderConstantB(std::uint32_t start, const std::int32_t* data, std::uint32_t count) override;
+    Result getPixelShaderConstantB(std::uint32_t start, std::int32_t* data, std::uint32_t count) override;
+
+    Result createVertexDeclaration(std::span<const VertexElement> elements,
+                                   std::unique_ptr<VertexDeclaration>& out) override;
+    Result setVertexDeclaration(VertexDeclaration* declaration) override;
+    Result createVertexBuffer(std::uint32_t length, std::uint32_t usage, std::uint32_t fvf, Pool pool,
+                              std::unique_ptr<VertexBuffer>& out) override;
+    Result createIndexBuffer(std::uint32_t length, std::uint32_t usage, Format format, Pool pool,
+                             std::unique_ptr<IndexBuffer>& out) override;
+    Result setStreamSource(std::uint32_t stream, VertexBuffer* buffer, std::uint32_t offset, std::uint32_t stride) override;
+    Result setIndices(IndexBuffer* buffer) override;
+    Result drawPrimitive(PrimitiveType type, std::uint32_t startVertex, std::uint32_t primitiveCount) override;
+    Result drawIndexedPrimitive(PrimitiveType type, std::int32_t baseVertex, std::uint32_t minIndex,
+                                std::uint32_t numVertices, std::uint32_t startIndex, std::uint32_t primitiveCount) override;
+
+    Result createTexture(std::uint32_t width, std::uint32_t height, std::uint32_t levels, std::uint32_t usage,
+                         Format format, Pool pool, std::unique_ptr<Texture>& out) override;
+    Result createCubeTexture(std::uint32_t edge, std::uint32_t levels, std::uint32_t usage, Format format, Pool pool,
+                             std::unique_ptr<CubeTexture>& out) override;
+    Result setTexture(std::uint32_t stage, BaseTexture* texture) override;
+    Result createRenderTarget(std::uint32_t width, std::uint32_t height, Format format, MultisampleType multiSample,
+                              std::uint32_t quality, bool lockable, std::unique_ptr<Surface>& out) override;
+    Result createDepthStencilSurface(std::uint32_t width, std::uint32_t height, Format format,
+                                     MultisampleType multiSample, std::uint32_t quality, bool discard,
+                                     std::unique_ptr<Surface>& out) override;
+    Result createOffscreenPlainSurface(std::uint32_t width, std::uint32_t height, Format format, Pool pool,
+                                      std::unique_ptr<Surface>& out) override;
+    Result getBackBuffer(std::uint32_t swapChain, std::uint32_t index, Surface*& out) override;
+    Result setRenderTarget(std::uint32_t index, Surface* target) override;
+    Result getRenderTarget(std::uint32_t index, Surface*& out) override;
+    Result setDepthStencilSurface(Surface* surface) override;
+    Result getDepthStencilSurface(Surface*& out) override;
+    Result stretchRect(Surface* source, const Rect* sourceRect, Surface* dest, const Rect* destRect,
+                       TextureFilter filter) override;
+    Result getRenderTargetData(Surface* renderTarget, Surface* dest) override;
+
+private:
+    static constexpr std::uint32_t kTargets = 4;
+    static constexpr std::uint32_t kStreams = 16;
+
+    struct Stream {
+        GlVertexBuffer* buffer = nullptr;
+        std::uint32_t offset = 0;
+        std::uint32_t stride = 0;
+    };
+
+    void makeSwapChain();
+    void bindTargets();
+    void resetState();
+    Viewport fullViewport() const;
+    Result createSurface(const SurfaceDesc& desc, bool lockable, std::unique_ptr<Surface>& out);
+    // Program, constants, vertex inputs and textures of the next draw; false when nothing can be drawn.
+    bool prepareDraw(std::int64_t baseVertex);
+    void uploadConstants(GlProgram& program, bool fixedVertex, bool fixedPixel);
+    void uploadFixedFunction(GlProgram& program);
+    bool bindVertexInputs(const std::vector<ShaderInput>& inputs, std::int64_t baseVertex);
+    void bindTextures();
+
+    std::shared_ptr<GlCore> core_;
+    Caps caps_;
+    PresentParameters params_;
+    DeviceState state_;
+    GlPipelineState pipeline_;
+    std::unique_ptr<GlSurface> backBuffer_;
+    std::unique_ptr<GlSurface> autoDepth_;
+    std::array<GlSurface*, kTargets> targets_{};
+    GlSurface* depthStencil_ = nullptr;
+    std::array<GlSampled*, DeviceState::kSamplers> textures_{};
+    std::array<Stream, kStreams> streams_{};
+    GlIndexBuffer* indices_ = nullptr;
+    GlVertexDeclaration* declaration_ = nullptr;
+    GlVertexShader* vertexShader_ = nullptr;
+    GlPixelShader* pixelShader_ = nullptr;
+    std::uint32_t fixedVertex_ = 0;
+    std::uint32_t fixedPixel_ = 0;
+    std::string fixedError_;
+    bool inScene_ = false;
+};
+
+} // namespace qm::gfx

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <string>
+
+#include "platform/gfx/DeviceFactory.h"
+
+namespace qm::gfx {
+
+// One adapter that draws with OpenGL 3.3 through SDL: its modes are the display's, its formats
+// those GL holds. createDevice answers NOTAVAILABLE when no context can be made; lastError()
+// tells why.
+class GlFactory final : public DeviceFactory {
+public:
+    const std::string& lastError() const { return lastError_; }
+
+    std::uint32_t getAdapterCount() override;
+    Result getAdapterIdentifier(std::uint32_t adapter, std::uint32_t flags, AdapterIdentifier& out) override;
+    std::uint32_t getAdapterModeCount(std::uint32_t adapter, Format format) override;
+    Result enumAdapterModes(std::uint32_t adapter, Format format, std::uint32_t index, DisplayMode& out) override;
+    Result getAdapterDisplayMode(std::uint32_t adapter, DisplayMode& out) override;
+    Result getDeviceCaps(std::uint32_t adapter, DeviceType type, Caps& out) override;
+    Result checkDeviceType(std::uint32_t adapter, DeviceType type, Format adapterFormat, Format backBufferFormat,
+                           bool windowed) override;
+    Result checkDeviceFormat(std::uint32_t adapter, DeviceType type, Format adapterFormat, std::uint32_t usage,
+                             ResourceType resourceType, Format format) override;
+    Result checkDeviceMultiSampleType(std::uint32_t adapter, DeviceType type, Format surfaceFormat, bool windowed,
+                                      MultisampleType multiSample, std::uint32_t* qualityLevels) override;
+    Result checkDepthStencilMatch(std::uint32_t adapter, DeviceType type, Format adapterFormat, Format renderTargetFormat,
+                                  Format depthStencilFormat) override;
+    Result createDevice(std::uint32_t adapter, DeviceType type, void* focusWindow, std::uint32_t behaviorFlags,
+                        PresentParameters& params, std::unique_ptr<Device>& out) override;
+
+private:
+    static Caps caps(std::uint32_t adapter);
+    static Result adapterCheck(std::uint32_t adapter, DeviceType type);
+
+    std::string lastError_;
+};
+
+} // namespace qm::gfx

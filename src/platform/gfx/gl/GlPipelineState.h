@@ -1,0 +1,37 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "platform/gfx/RenderStates.h"
+#include "platform/gfx/recording/DeviceState.h"
+
+namespace qm::gfx {
+
+// Carries render and sampler states into GL: render states on the context, sampler states
+// on one GL sampler object per stage.
+class GlPipelineState {
+public:
+    GlPipelineState();
+    ~GlPipelineState();
+    GlPipelineState(const GlPipelineState&) = delete;
+    GlPipelineState& operator=(const GlPipelineState&) = delete;
+
+    void applyRenderState(RenderState state, const DeviceState& s);
+    void applySamplerState(std::uint32_t sampler, const DeviceState& s);
+    void applyAll(const DeviceState& s);
+    // Full colour, depth and stencil writes for a clear; restore() puts the states back.
+    void openWrites();
+    void restoreWrites(const DeviceState& s);
+
+private:
+    void blend(const DeviceState& s);
+    void depth(const DeviceState& s);
+    void stencil(const DeviceState& s);
+    void cull(const DeviceState& s);
+    void colorMask(const DeviceState& s);
+
+    std::array<std::uint32_t, DeviceState::kSamplers> samplers_{};
+};
+
+} // namespace qm::gfx

@@ -1,0 +1,100 @@
+#include "platform/gfx/gl/GlProgram.h"
+
+#define GL_GLEXT_PROTOTYPES
+#include <GL/glcorearb.h>
+
+#include <vector>
+
+namespace qm::gfx {
+
+namespace {
+
+constexpr int kAttributes = 16;
+constexpr int kSamplers = 16;
+
+std::string shaderLog(GLuint shader)
+{
+    GLint length = 0;
+    glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
+    std::vector<char> text(static_cast<std::size_t>(length) + 1);
+    glGetShaderInfoLog(shader, length, nullptr, text.data());
+    return text.data();
+}
+
+std::string programLog(GLuint program)
+{
+    GLint length = 0;
+    glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
+    std::vector<char> text(static_cast<std::size_t>(length) + 1);
+    glGetProgramInfoLog(program, length, nullptr, text.data());
+    return text.data();
+}
+
+} // namespace
+
+GlProgram::~GlProgram()
+{
+    if (program_)
+        glDeleteProgram(program_);
+}
+
+std::uint32_t GlProgram::compile(bool pixel, const std::string& source, std::string& error)
+{
+    const GLuint shader = glCreateShader(pixel ? GL_FRAGMENT_SHADER : GL_VERTEX_SHADER);
+    const char* text = source.c_str();
+    glShaderSource(shader, 1, &text, nullptr);
+    glCompileShader(shader);
+    GLint ok = 0;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        error = shaderLog(shader);
+        glDeleteShader(shader);
+        return 0;
+    }
+    return shader;
+}
+
+void GlProgram::destroyShader(std::uint32_t shader)
+{
+    glDeleteShader(shader);
+}
+
+bool GlProgram::link(std::uint32_t vertexShader, std::uint32_t pixelShader, std::string& error)
+{
+    program_ = glCreateProgram();
+    glAttachShader(program_, vertexShader);
+    glAttachShader(program_, pixelShader);
+    for (int i = 0; i < kAttributes; ++i)
+        glBindAttribLocation(program_, static_cast<GLuint>(i), ("v" + std::to_string(i)).c_str());
+    glLinkProgram(program_);
+    glDetachShader(program_, vertexShader);
+    glDetachShader(program_, pixelShader);
+    GLint ok = 0;
+    glGetProgramiv(program_, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        error = programLog(program_);
+        return false;
+    }
+    glUseProgram(program_);
+    for (int i = 0; i < kSamplers; ++i) {
+        const int at = location("s" + std::to_string(i));
+        if (at >= 0)
+            glUniform1i(at, i);
+    }
+    return true;
+}
+
+void GlProgram::use() const
+{
+    glUseProgram(program_);
+}
+
+int GlProgram::location(const std::string& name)
+{
+    auto it = locations_.find(name);
+    if (it == locations_.end())
+        it = locations_.emplace(name, glGetUniformLocation(program_, name.c_str())).first;
+    return it->second;
+}
+
+} // namespace qm::gfx

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+namespace qm::gfx {
+
+// One linked GLSL program of a vertex and a pixel stage. Vertex input register N is attribute
+// location N; samplers sN read texture unit N.
+class GlProgram {
+public:
+    GlProgram() = default;
+    ~GlProgram();
+    GlProgram(const GlProgram&) = delete;
+    GlProgram& operator=(const GlProgram&) = delete;
+
+    // Compiles one stage; 0 with the compiler's log in `error` on failure.
+    static std::uint32_t compile(bool pixel, const std::string& source, std::string& error);
+    static void destroyShader(std::uint32_t shader);
+
+    bool link(std::uint32_t vertexShader, std::uint32_t pixelShader, std::string& error);
+    void use() const;
+    // The uniform's location, -1 when the program does not use it.
+    int location(const std::string& name);
+
+private:
+    std::uint32_t program_ = 0;
+    std::map<std::string, int> locations_;
+};
+
+} // namespace qm::gfx

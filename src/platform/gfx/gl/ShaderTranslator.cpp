@@ -1,0 +1,473 @@
+#include "platform/gfx/gl/ShaderTranslator.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <iterator>
+
+#include "platform/gfx/shader/OpcodeTable.h"
+#include "platform/gfx/shader/ShaderParser.h"
+
+namespace qm::gfx {
+
+namespace {
+
+constexpr std::uint32_t kUsageIndexShift = 16;
+constexpr std::uint32_t kSamplerTypeShift = 27;
+constexpr std::uint8_t kSampler2d = 2;
+constexpr std::uint8_t kSamplerCube = 3;
+constexpr std::uint8_t kSamplerVolume = 4;
+constexpr int kTemps = 32;
+constexpr int kInputs = 16;
+constexpr int kOutputs = 12;
+
+// Instructions that are one GLSL expression of their sources $0, $1, $2 (vec4 each).
+struct Pattern {
+    std::uint16_t opcode;
+    const char* glsl;
+};
+
+const Pattern kPatterns[] = {
+    {1, "$0"},
+    {2, "$0 + $1"},
+    {3, "$0 - $1"},
+    {4, "$0 * $1 + $2"},
+    {5, "$0 * $1"},
+    {6, "vec4(1.0 / $0.w)"},
+    {7, "vec4(inversesqrt(abs($0.w)))"},
+    {8, "vec4(dot($0.xyz, $1.xyz))"},
+    {9, "vec4(dot($0, $1))"},
+    {10, "min($0, $1)"},
+    {11, "max($0, $1)"},
+    {12, "vec4(lessThan($0, $1))"},
+    {13, "vec4(greaterThanEqual($0, $1))"},
+    {14, "vec4(exp2($0.w))"},
+    {15, "vec4(log2(abs($0.w)))"},
+    {16, "qm_lit($0)"},
+    {17, "vec4(1.0, $0.y * $1.y, $0.z, $1.w)"},
+    {18, "mix($2, $1, $0)"},
+    {19, "fract($0)"},
+    {32, "vec4(pow(abs($0.w), $1.w))"},
+    {33, "vec4(cross($0.xyz, $1.xyz), 0.0)"},
+    {34, "sign($0)"},
+    {35, "abs($0)"},
+    {36, "($0 * inversesqrt(dot($0.xyz, $0.xyz)))"},
+    {37, "vec4(cos($0.w), sin($0.w), 0.0, 0.0)"},
+    {46, "round($0)"},
+    {78, "vec4(exp2($0.w))"},
+    {79, "vec4(log2(abs($0.w)))"},
+    {80, "mix($2, $1, greaterThan($0, vec4(0.5)))"},
+    {88, "mix($2, $1, greaterThanEqual($0, vec4(0.0)))"},
+    {90, "vec4(dot($0.xy, $1.xy) + $2.w)"},
+    {91, "dFdx($0)"},
+    {92, "dFdy($0)"},
+};
+
+// Matrix instructions: columns read from the vector, rows (consecutive registers) of the matrix.
+struct MatrixShape {
+    std::uint16_t opcode;
+    std::uint32_t columns;
+    std::uint32_t rows;
+};
+
+const MatrixShape kMatrices[] = {{20, 4, 4}, {21, 4, 3}, {22, 3, 4}, {23, 3, 3}, {24, 3, 2}};
+
+const char* const kComparisons[] = {"", ">", "==", ">=", "<", "!=", "<="};
+
+const char* kCommonHelpers = R"(vec4 qm_lit(vec4 s)
+{
+    float d = max(s.x, 0.0);
+    float sp = s.x > 0.0 ? pow(max(s.y, 0.0), clamp(s.w, -128.0, 128.0)) : 0.0;
+    return vec4(1.0, d, sp, 1.0);
+}
+)";
+
+std::string replaceAll(std::string text, const std::string& from, const std::string& to)
+{
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+std::string hexWord(std::uint32_t w)
+{
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "0x%08Xu", w);
+    return buffer;
+}
+
+const char* samplerGlslType(std::uint8_t type)
+{
+    return type == kSamplerCube ? "samplerCube" : type == kSamplerVolume ? "sampler3D" : "sampler2D";
+}
+
+std::string declareAll(const char* type, const char* prefix, int count, const std::string& init)
+{
+    std::string s = "    ";
+    s += type;
+    for (int i = 0; i < count; ++i)
+        s += std::string(i ? ", " : " ") + prefix + std::to_string(i) + " = " + init;
+    return s + ";\n";
+}
+
+} // namespace
+
+const char* ShaderTranslator::vertexInterface()
+{
+    return "uniform vec4 qm_posFixup;\nout vec4 qm_tex[8];\nout vec4 qm_color[2];\nout float qm_fog;\n";
+}
+
+const char* ShaderTranslator::pixelInterface()
+{
+    return R"(in vec4 qm_tex[8];
+in vec4 qm_color[2];
+in float qm_fog;
+layout(location = 0) out vec4 qm_fragColor;
+uniform int qm_alphaFunc;
+uniform float qm_alphaRef;
+bool qm_alphaPass(float alpha)
+{
+    float a = floor(clamp(alpha, 0.0, 1.0) * 255.0 + 0.5);
+    switch (qm_alphaFunc) {
+    case 1: return false;
+    case 2: return a < qm_alphaRef;
+    case 3: return a == qm_alphaRef;
+    case 4: return a <= qm_alphaRef;
+    case 5: return a > qm_alphaRef;
+    case 6: return a != qm_alphaRef;
+    case 7: return a >= qm_alphaRef;
+    default: return true;
+    }
+}
+)";
+}
+
+std::string ShaderTranslator::vertexEpilogue(const std::string& pos)
+{
+    return "    gl_Position = " + pos + ";\n"
+           "    gl_Position.y = -gl_Position.y;\n"
+           "    gl_Position.xy += qm_posFixup.xy * gl_Position.w;\n"
+           "    gl_Position.z = 2.0 * gl_Position.z - gl_Position.w;\n";
+}
+
+std::string ShaderTranslator::pixelEpilogue(const std::string& color)
+{
+    return "    if (!qm_alphaPass(" + color + ".a))\n        discard;\n    qm_fragColor = " + color + ";\n";
+}
+
+bool ShaderTranslator::translate(std::span<const std::uint32_t> tokens, GlslShader& out, std::string& error)
+{
+    ShaderProgram program;
+    if (!ShaderParser::parse(tokens, program, error))
+        return false;
+    ShaderTranslator t(program);
+    return t.run(out, error);
+}
+
+bool ShaderTranslator::run(GlslShader& out, std::string& error)
+{
+    shader_.pixel = pixel();
+    if (pixel())
+        shader_.samplerTypes.fill(kSampler2d);
+    for (const ShaderInstruction& ins : program_.instructions)
+        if (!definition(ins))
+            break;
+    for (const ShaderInstruction& ins : program_.instructions) {
+        if (!error_.empty() || !instruction(ins)) {
+            error = error_.empty() ? "unsupported instruction" : error_;
+            return false;
+        }
+    }
+    if (loops_ != 0) {
+        error = "unbalanced flow control";
+        return false;
+    }
+    shader_.source = header() + body_ + epilogue() + "}\n";
+    out = std::move(shader_);
+    return true;
+}
+
+std::string ShaderTranslator::header() const
+{
+    const char* p = pixel() ? "p" : "v";
+    std::string s = "#version 330 core\n";
+    s += std::string("uniform vec4 ") + p + "c[" + (pixel() ? "224" : "256") + "];\n";
+    s += std::string("uniform ivec4 ") + p + "i[16];\nuniform bool " + p + "b[16];\n";
+    if (pixel()) {
+        for (std::uint32_t i = 0; i < shader_.samplerTypes.size(); ++i)
+            s += std::string("uniform ") + samplerGlslType(shader_.samplerTypes[i]) + " s" + std::to_string(i) + ";\n";
+        s += pixelInterface();
+    } else {
+        s += vertexInterface();
+        for (int i = 0; i < kInputs; ++i)
+            s += "in vec4 v" + std::to_string(i) + ";\n";
+    }
+    s += kCommonHelpers;
+    s += "void main()\n{\n";
+    s += declareAll("vec4", "r", kTemps, "vec4(0.0)");
+    s += "    int aL = 0;\n";
+    if (pixel()) {
+        for (int i = 0; i < 8; ++i)
+            s += "    vec4 t" + std::to_string(i) + " = qm_tex[" + std::to_string(i) + "];\n";
+        s += declareAll("vec4", "v", 10, "vec4(0.0)");
+        s += declareAll("vec4", "oC", 4, "vec4(0.0)");
+        s += "    vec4 oDepth = vec4(gl_FragCoord.z);\n";
+        s += "    vec4 vPos = vec4(gl_FragCoord.xy - 0.5, 0.0, 0.0);\n";
+        s += "    vec4 vFace = vec4(gl_FrontFacing ? 1.0 : -1.0);\n";
+    } else {
+        s += "    ivec4 a0 = ivec4(0);\n";
+        s += "    vec4 oPos = vec4(0.0, 0.0, 0.0, 1.0), oFog = vec4(0.0), oPts = vec4(0.0);\n";
+        s += declareAll("vec4", "o", kOutputs, "vec4(0.0)");
+        s += "    for (int i = 0; i < 8; ++i)\n        qm_tex[i] = vec4(0.0);\n";
+        s += "    qm_color[0] = vec4(1.0);\n    qm_color[1] = vec4(0.0);\n";
+    }
+    return s;
+}
+
+std::string ShaderTranslator::epilogue() const
+{
+    if (!pixel())
+        return outputs_ + "    qm_fog = oFog.x;\n" + vertexEpilogue("oPos");
+    std::string s;
+    const bool writesDepth = std::any_of(program_.instructions.begin(), program_.instructions.end(), [](const auto& i) {
+        return !i.destinations.empty() && i.opcode != opcode::Dcl && i.destinations[0].type == RegisterType::DepthOut;
+    });
+    if (writesDepth)
+        s += "    gl_FragDepth = oDepth.x;\n";
+    return s + pixelEpilogue(program_.version.major < 2 ? "r0" : "oC0");
+}
+
+std::string ShaderTranslator::src(const ShaderInstruction& ins, std::size_t i, std::uint32_t offset)
+{
+    if (i >= ins.sources.size()) {
+        error_ = "missing source";
+        return "vec4(0.0)";
+    }
+    std::string s = regs_.source(ins.sources[i], offset);
+    if (s.empty()) {
+        error_ = "unsupported source register";
+        return "vec4(0.0)";
+    }
+    return s;
+}
+
+bool ShaderTranslator::definition(const ShaderInstruction& ins)
+{
+    if (ins.destinations.empty())
+        return true;
+    const ShaderParameter& d = ins.destinations[0];
+    const std::string n = std::to_string(d.number);
+    const auto& l = ins.literal;
+    if (ins.opcode == opcode::Def) {
+        emit("vec4 cd" + n + " = uintBitsToFloat(uvec4(" + hexWord(l[0]) + ", " + hexWord(l[1]) + ", " + hexWord(l[2])
+             + ", " + hexWord(l[3]) + "));");
+    } else if (ins.opcode == opcode::Defi) {
+        std::string values;
+        for (int i = 0; i < 4; ++i)
+            values += (i ? ", " : "") + std::to_string(static_cast<std::int32_t>(l[static_cast<std::size_t>(i)]));
+        emit("ivec4 ci" + n + " = ivec4(" + values + ");");
+    } else if (ins.opcode == opcode::Defb) {
+        emit("bool cb" + n + " = " + (l[0] ? "true" : "false") + ";");
+    } else {
+        return true;
+    }
+    regs_.define(d.type, d.number);
+    return true;
+}
+
+bool ShaderTranslator::instruction(const ShaderInstruction& ins)
+{
+    if (ins.predicate) {
+        error_ = "predicated instructions are not supported";
+        return false;
+    }
+    switch (ins.opcode) {
+    case opcode::Nop:
+    case opcode::Comment:
+    case opcode::Phase:
+    case opcode::Def:
+    case opcode::Defi:
+    case opcode::Defb:
+        return true;
+    case opcode::Dcl:
+        return declaration(ins);
+    default:
+        break;
+    }
+    if (ins.opcode >= 64 && ins.opcode != 78 && ins.opcode != 79 && ins.opcode != 80 && ins.opcode != 88
+        && (ins.opcode < 90 || ins.opcode > 92))
+        return texture(ins);
+    for (const MatrixShape& m : kMatrices)
+        if (m.opcode == ins.opcode)
+            return matrix(ins, m.columns, m.rows);
+    if (ins.destinations.empty())
+        return flow(ins);
+    return arithmetic(ins);
+}
+
+bool ShaderTranslator::arithmetic(const ShaderInstruction& ins)
+{
+    auto it = std::find_if(std::begin(kPatterns), std::end(kPatterns),
+                           [&](const Pattern& p) { return p.opcode == ins.opcode; });
+    if (it == std::end(kPatterns)) {
+        const OpcodeInfo* info = findOpcode(ins.opcode, program_.version);
+        error_ = std::string("unsupported instruction ") + (info ? info->name : "?");
+        return false;
+    }
+    std::string value = it->glsl;
+    for (std::size_t i = 0; i < 3; ++i)
+        if (value.find("$" + std::to_string(i)) != std::string::npos)
+            value = replaceAll(value, "$" + std::to_string(i), src(ins, i));
+    const ShaderParameter& d = ins.destinations[0];
+    if (d.type == RegisterType::Address && !pixel() && ins.opcode == opcode::Mov)
+        value = "floor(" + value + ")";
+    if (regs_.registerName(d).empty()) {
+        error_ = "unsupported destination register";
+        return false;
+    }
+    emit(regs_.assign(d, value));
+    return error_.empty();
+}
+
+bool ShaderTranslator::matrix(const ShaderInstruction& ins, std::uint32_t columns, std::uint32_t rows)
+{
+    const std::string v = src(ins, 0);
+    const char* part = columns == 4 ? "" : ".xyz";
+    std::string value = "vec4(";
+    for (std::uint32_t r = 0; r < 4; ++r) {
+        value += r ? ", " : "";
+        value += r < rows ? "dot((" + v + ")" + part + ", (" + src(ins, 1, r) + ")" + part + ")" : "0.0";
+    }
+    ShaderParameter d = ins.destinations.at(0);
+    d.writeMask = static_cast<std::uint8_t>(d.writeMask & ((1u << rows) - 1));
+    emit(regs_.assign(d, value + ")"));
+    return error_.empty();
+}
+
+std::string ShaderTranslator::sample(std::uint32_t sampler, const std::string& coords, const char* extra) const
+{
+    const std::uint8_t type = sampler < shader_.samplerTypes.size() ? shader_.samplerTypes[sampler] : kSampler2d;
+    const char* part = type == kSampler2d ? ".xy" : ".xyz";
+    return "texture(s" + std::to_string(sampler) + ", (" + coords + ")" + part + extra + ")";
+}
+
+bool ShaderTranslator::texture(const ShaderInstruction& ins)
+{
+    if (!pixel() || ins.destinations.empty()) {
+        error_ = "vertex texture fetch is not supported";
+        return false;
+    }
+    const ShaderParameter& d = ins.destinations[0];
+    const std::string n = std::to_string(d.number);
+    const bool model1 = program_.version.major < 2;
+    const bool model14 = model1 && program_.version.minor == 4;
+    switch (ins.opcode) {
+    case 64: // texcoord / texcrd
+        emit(model14 ? regs_.assign(d, src(ins, 0)) : "t" + n + " = clamp(qm_tex[" + n + "], 0.0, 1.0);");
+        return error_.empty();
+    case 65: // texkill
+        emit("if (any(lessThan((" + regs_.registerName(d) + ").xyz, vec3(0.0))))\n        discard;");
+        return true;
+    case 66: { // tex / texld
+        if (model1 && !model14) {
+            emit("t" + n + " = " + sample(d.number, "qm_tex[" + n + "]", "") + ";");
+            return true;
+        }
+        if (model14) {
+            emit(regs_.assign(d, sample(d.number, src(ins, 0), "")));
+            return error_.empty();
+        }
+        const std::uint32_t sampler = ins.sources.size() > 1 ? ins.sources[1].number : 0;
+        const std::string c = src(ins, 0);
+        if (ins.control == 1)
+            emit(regs_.assign(d, sample(sampler, "(" + c + " / " + c + ".w)", "")));
+        else
+            emit(regs_.assign(d, sample(sampler, c, ins.control == 2 ? (", " + c + ".w").c_str() : "")));
+        return error_.empty();
+    }
+    default:
+        break;
+    }
+    const OpcodeInfo* info = findOpcode(ins.opcode, program_.version);
+    error_ = std::string("unsupported instruction ") + (info ? info->name : "?");
+    return false;
+}
+
+bool ShaderTranslator::flow(const ShaderInstruction& ins)
+{
+    const auto compare = [&](const char* tail) {
+        const char* op = ins.control < std::size(kComparisons) ? kComparisons[ins.control] : "==";
+        return "if ((" + src(ins, 0) + ").x " + op + " (" + src(ins, 1) + ").x)" + tail;
+    };
+    const std::string counter = "qm_i" + std::to_string(loops_);
+    switch (ins.opcode) {
+    case 40: emit("if (" + src(ins, 0) + ") {"); ++loops_; break;
+    case 41: emit(compare(" {")); ++loops_; break;
+    case 42: emit("} else {"); break;
+    case 43: case 29: case 39: emit(ins.opcode == 29 ? "} aL = qm_s" + std::to_string(loops_ - 1) + "; }" : "}"); --loops_; break;
+    case 44: emit("break;"); break;
+    case 45: emit(compare(" break;")); break;
+    case 38: {
+        const std::string i = regs_.registerName(ins.sources.at(0));
+        emit("for (int " + counter + " = 0; " + counter + " < " + i + ".x; ++" + counter + ") {");
+        ++loops_;
+        break;
+    }
+    case 27: {
+        const std::string i = regs_.registerName(ins.sources.at(1));
+        emit("{ int qm_s" + std::to_string(loops_) + " = aL; aL = " + i + ".y;");
+        emit("for (int " + counter + " = 0; " + counter + " < " + i + ".x; ++" + counter + ", aL += " + i + ".z) {");
+        ++loops_;
+        break;
+    }
+    default: {
+        const OpcodeInfo* info = findOpcode(ins.opcode, program_.version);
+        error_ = std::string("unsupported instruction ") + (info ? info->name : "?");
+        return false;
+    }
+    }
+    return error_.empty() && loops_ >= 0;
+}
+
+bool ShaderTranslator::declaration(const ShaderInstruction& ins)
+{
+    if (ins.destinations.empty())
+        return true;
+    const ShaderParameter& d = ins.destinations[0];
+    const auto usage = static_cast<DeclUsage>(ins.declaration & 0x1F);
+    const auto index = static_cast<std::uint8_t>(ins.declaration >> kUsageIndexShift & 0xF);
+    if (d.type == RegisterType::Sampler) {
+        if (pixel() && d.number < shader_.samplerTypes.size())
+            shader_.samplerTypes[d.number] = static_cast<std::uint8_t>(ins.declaration >> kSamplerTypeShift & 0xF);
+        return true;
+    }
+    const bool model3 = program_.version.major >= 3;
+    std::string target;
+    if (model3 && (d.type == RegisterType::Input || d.type == RegisterType::Output)) {
+        if (usage == DeclUsage::TexCoord && index < 8)
+            target = "qm_tex[" + std::to_string(index) + "]";
+        else if (usage == DeclUsage::Color && index < 2)
+            target = "qm_color[" + std::to_string(index) + "]";
+        else if (usage == DeclUsage::Position && d.type == RegisterType::Output)
+            target = "oPos";
+        else if (usage == DeclUsage::Fog)
+            target = pixel() ? "vec4(qm_fog)" : "oFog";
+        else if (usage == DeclUsage::PSize)
+            target = "oPts";
+    }
+    if (!pixel() && d.type == RegisterType::Input) {
+        shader_.inputs.push_back({d.number, usage, index});
+    } else if (model3 && (d.type == RegisterType::Input || d.type == RegisterType::Output)) {
+        if (target.empty() || (pixel() && (target == "oPos" || target == "oPts"))) {
+            error_ = "unsupported varying usage";
+            return false;
+        }
+        const std::string reg = regs_.registerName(d);
+        if (pixel())
+            emit(reg + " = " + target + ";");
+        else
+            outputs_ += "    " + target + " = " + reg + ";\n";
+    }
+    return true;
+}
+
+} // namespace qm::gfx

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/gfx/DrawTypes.h"
+#include "platform/gfx/gl/GlslRegisters.h"
+#include "platform/gfx/shader/ShaderProgram.h"
+
+namespace qm::gfx {
+
+// A vertex shader input register and the declaration usage that feeds it.
+struct ShaderInput {
+    std::uint32_t reg = 0;
+    DeclUsage usage = DeclUsage::Position;
+    std::uint8_t index = 0;
+};
+
+struct GlslShader {
+    std::string source;
+    bool pixel = false;
+    std::vector<ShaderInput> inputs;     // vertex shaders
+    std::array<std::uint8_t, 16> samplerTypes{}; // pixel shaders: 2 = 2d, 3 = cube, 4 = volume
+};
+
+// Translates a shader token stream (vs/ps 1.1 to 3.0) into GLSL 3.30. Both stages share the
+// varyings qm_tex[8], qm_color[2] and qm_fog, so any vertex stage links with any pixel stage.
+// Unsupported: subroutines (call, label, ret), predication, texture instructions of the
+// model 1 bump and matrix family, vertex texture fetch, and model 3 varyings other than
+// texcoord, color and fog.
+class ShaderTranslator {
+public:
+    static bool translate(std::span<const std::uint32_t> tokens, GlslShader& out, std::string& error);
+
+    // The declarations and helpers of each stage, shared with the fixed-function program.
+    static const char* vertexInterface();
+    static const char* pixelInterface();
+    // Moves D3D clip space (y down in target memory, z from 0) into GL's: `pos` is the name.
+    static std::string vertexEpilogue(const std::string& pos);
+    // Alpha test and output of `color`.
+    static std::string pixelEpilogue(const std::string& color);
+
+private:
+    explicit ShaderTranslator(const ShaderProgram& program) : program_(program), regs_(program.version) {}
+
+    bool run(GlslShader& out, std::string& error);
+    bool instruction(const ShaderInstruction& ins);
+    bool declaration(const ShaderInstruction& ins);
+    bool definition(const ShaderInstruction& ins);
+    bool arithmetic(const ShaderInstruction& ins);
+    bool matrix(const ShaderInstruction& ins, std::uint32_t columns, std::uint32_t rows);
+    bool texture(const ShaderInstruction& ins);
+    bool flow(const ShaderInstruction& ins);
+    std::string sample(std::uint32_t sampler, const std::string& coords, const char* extra) const;
+    std::string src(const ShaderInstruction& ins, std::size_t i, std::uint32_t offset = 0);
+    std::string scalar(const ShaderInstruction& ins, std::size_t i);
+    void emit(const std::string& line) { body_ += "    " + line + "\n"; }
+    bool pixel() const { return program_.version.type == ShaderType::Pixel; }
+    std::string header() const;
+    std::string epilogue() const;
+
+    const ShaderProgram& program_;
+    GlslRegisters regs_;
+    GlslShader shader_;
+    std::string body_;
+    std::string error_;
+    std::string outputs_; // model 3 vertex outputs copied to the varyings at the end
+    int loops_ = 0;
+};
+
+} // namespace qm::gfx

@@ -1,0 +1,51 @@
+#include "GlFixture.h"
+
+#include <cstring>
+
+#include "ShaderAssembler.h"
+#include "platform/gfx/gl/GlFactory.h"
+
+namespace qm::gfx::test {
+
+void GlFixture::SetUp()
+{
+    factory = createDeviceFactory("opengl");
+    ASSERT_TRUE(factory);
+    PresentParameters params;
+    params.backBufferWidth = kSize;
+    params.backBufferHeight = kSize;
+    params.backBufferFormat = Format::X8R8G8B8;
+    params.windowed = true;
+    params.enableAutoDepthStencil = true;
+    params.autoDepthStencilFormat = Format::D24S8;
+    const Result r = factory->createDevice(0, DeviceType::Hal, nullptr, createflag::HardwareVertexProcessing, params, device);
+    if (failed(r))
+        GTEST_SKIP() << "no OpenGL 3.3 context could be made: " << static_cast<GlFactory&>(*factory).lastError();
+}
+
+std::vector<std::uint32_t> GlFixture::assemble(const std::string& text)
+{
+    std::vector<std::uint32_t> tokens;
+    std::string error;
+    EXPECT_TRUE(ShaderAssembler::assemble(text, tokens, error)) << error;
+    return tokens;
+}
+
+std::vector<std::uint32_t> GlFixture::readBackBuffer()
+{
+    Surface* back = nullptr;
+    std::unique_ptr<Surface> copy;
+    std::vector<std::uint32_t> pixels(kSize * kSize);
+    EXPECT_EQ(device->getBackBuffer(0, 0, back), Result::Ok);
+    EXPECT_EQ(device->createOffscreenPlainSurface(kSize, kSize, Format::X8R8G8B8, Pool::SystemMem, copy), Result::Ok);
+    EXPECT_EQ(device->getRenderTargetData(back, copy.get()), Result::Ok);
+    LockedRect locked;
+    EXPECT_EQ(copy->lockRect(locked, nullptr, lock::ReadOnly), Result::Ok);
+    for (std::uint32_t y = 0; y < kSize; ++y)
+        std::memcpy(&pixels[y * kSize], static_cast<const std::uint8_t*>(locked.bits) + y * static_cast<std::uint32_t>(locked.pitch),
+                    kSize * 4);
+    copy->unlockRect();
+    return pixels;
+}
+
+} // namespace qm::gfx::test
