@@ -10,9 +10,6 @@ namespace {
 constexpr std::uint32_t kMouseButtons = 5;
 constexpr std::uint32_t kSliders = 2;
 
-const Guid kSystemMouse = Guid::make("QMSM", 0);
-const Guid kSystemKeyboard = Guid::make("QMSK", 0);
-
 constexpr ObjectType kJoystickAxes[] = {ObjectType::XAxis,  ObjectType::YAxis,  ObjectType::ZAxis,
                                         ObjectType::RxAxis, ObjectType::RyAxis, ObjectType::RzAxis};
 constexpr const char* kJoystickAxisNames[] = {"X Axis", "Y Axis", "Z Axis", "X Rotation", "Y Rotation", "Z Rotation"};
@@ -64,10 +61,22 @@ std::int32_t DeviceDescription::restValue(ObjectType type) const
     return isAxis(type) && !relativeAxes ? kAxisCentre : 0;
 }
 
+const Guid& DeviceDescription::systemMouseGuid()
+{
+    static const Guid guid = Guid::make("QMSM", 0);
+    return guid;
+}
+
+const Guid& DeviceDescription::systemKeyboardGuid()
+{
+    static const Guid guid = Guid::make("QMSK", 0);
+    return guid;
+}
+
 DeviceDescription DeviceDescription::systemMouse()
 {
     DeviceDescription d;
-    d.instance = {kSystemMouse, kSystemMouse, devtype::Mouse | devtype::MouseTraditional, "Mouse", "Mouse"};
+    d.instance = {systemMouseGuid(), systemMouseGuid(), devtype::Mouse | devtype::MouseTraditional, "Mouse", "Mouse"};
     d.relativeAxes = true;
     d.emulated = true;
     d.objects = {{{ObjectType::XAxis, 0}, "X-axis"}, {{ObjectType::YAxis, 0}, "Y-axis"}, {{ObjectType::ZAxis, 0}, "Wheel"}};
@@ -78,7 +87,7 @@ DeviceDescription DeviceDescription::systemMouse()
 DeviceDescription DeviceDescription::systemKeyboard()
 {
     DeviceDescription d;
-    d.instance = {kSystemKeyboard, kSystemKeyboard, devtype::Keyboard | devtype::KeyboardEnhanced, "Keyboard",
+    d.instance = {systemKeyboardGuid(), systemKeyboardGuid(), devtype::Keyboard | devtype::KeyboardEnhanced, "Keyboard",
                   "Keyboard"};
     d.emulated = true;
     for (const KeyInfo& key : keyTable())

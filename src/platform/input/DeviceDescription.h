@@ -31,6 +31,8 @@ struct DeviceDescription {
     // The value an object holds before any event: centred axes and hats, buttons up.
     std::int32_t restValue(ObjectType type) const;
 
+    static const Guid& systemMouseGuid();
+    static const Guid& systemKeyboardGuid();
     // The one system mouse: X, Y and wheel as relative axes, five buttons.
     static DeviceDescription systemMouse();
     // The one system keyboard: every key of the key table.

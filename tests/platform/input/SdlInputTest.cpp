@@ -36,7 +36,7 @@ TEST_F(SdlInputTest, ListsTheSystemKeyboardAndMouse)
 
 TEST_F(SdlInputTest, KeysArriveByScanCodeWithoutRepeats)
 {
-    const Guid keyboardGuid = DeviceDescription::systemKeyboard().instance.instanceGuid;
+    const Guid keyboardGuid = DeviceDescription::systemKeyboardGuid();
     auto keyboard = open(input, keyboardGuid, DataFormat::Keyboard, coop::NonExclusive | coop::Background);
     ASSERT_TRUE(sdlpush::key(kHidA, true));
     ASSERT_TRUE(sdlpush::key(kHidA, true, true));
@@ -50,7 +50,7 @@ TEST_F(SdlInputTest, KeysArriveByScanCodeWithoutRepeats)
 
 TEST_F(SdlInputTest, MouseMotionButtonsAndWheel)
 {
-    const Guid mouseGuid = DeviceDescription::systemMouse().instance.instanceGuid;
+    const Guid mouseGuid = DeviceDescription::systemMouseGuid();
     auto mouse = open(input, mouseGuid, DataFormat::Mouse, coop::NonExclusive | coop::Background);
     sdlpush::mouseMotion(5, -3);
     sdlpush::mouseButton(3, true); // right: the device's second button
@@ -63,7 +63,7 @@ TEST_F(SdlInputTest, MouseMotionButtonsAndWheel)
 
 TEST_F(SdlInputTest, ForegroundDevicesFollowTheWindowFocus)
 {
-    const Guid keyboardGuid = DeviceDescription::systemKeyboard().instance.instanceGuid;
+    const Guid keyboardGuid = DeviceDescription::systemKeyboardGuid();
     std::unique_ptr<Device> keyboard;
     ASSERT_EQ(input.createDevice(keyboardGuid, keyboard), Result::Ok);
     keyboard->setCooperativeLevel(&window, coop::NonExclusive | coop::Foreground);
@@ -85,7 +85,7 @@ TEST_F(SdlInputTest, ForegroundDevicesFollowTheWindowFocus)
 TEST_F(SdlInputTest, DataArriveWhileTheWindowDrainsTheQueue)
 {
     ASSERT_TRUE(window.create("GameDirect3D", "Loading...", 320, 240, false)) << os::MainWindow::lastError();
-    const Guid mouseGuid = DeviceDescription::systemMouse().instance.instanceGuid;
+    const Guid mouseGuid = DeviceDescription::systemMouseGuid();
     sdlpush::focus(true);
     auto mouse = open(input, mouseGuid, DataFormat::Mouse, coop::Exclusive | coop::Foreground);
     sdlpush::mouseButton(1, true);

@@ -16,12 +16,12 @@ ScriptedInput::~ScriptedInput()
 
 Guid ScriptedInput::mouse()
 {
-    return DeviceDescription::systemMouse().instance.instanceGuid;
+    return DeviceDescription::systemMouseGuid();
 }
 
 Guid ScriptedInput::keyboard()
 {
-    return DeviceDescription::systemKeyboard().instance.instanceGuid;
+    return DeviceDescription::systemKeyboardGuid();
 }
 
 void ScriptedInput::attach(const DeviceDescription& description)

@@ -114,8 +114,8 @@ void SdlInput::grabMouse(bool grab)
 void SdlInput::handle(const void* sdlEvent)
 {
     const SDL_Event& e = *static_cast<const SDL_Event*>(sdlEvent);
-    const Guid keyboard = DeviceDescription::systemKeyboard().instance.instanceGuid;
-    const Guid mouse = DeviceDescription::systemMouse().instance.instanceGuid;
+    const Guid& keyboard = DeviceDescription::systemKeyboardGuid();
+    const Guid& mouse = DeviceDescription::systemMouseGuid();
     switch (e.type) {
     case SDL_KEYDOWN:
     case SDL_KEYUP:
