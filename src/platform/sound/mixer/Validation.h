@@ -1,0 +1,20 @@
+#pragma once
+
+#include <cstdint>
+
+#include "platform/sound/Records.h"
+#include "platform/sound/Result.h"
+
+// The checks the device makes of what it is given, with the answers it gives.
+namespace qm::sound {
+
+// PCM, 1 or 2 channels of 8 or 16 bits, a rate in FrequencyMin..FrequencyMax, block align and
+// byte rate that follow from them.
+Result checkFormat(const WaveFormat& format);
+Result checkSecondaryDesc(const BufferDesc& desc);
+Result checkPrimaryDesc(const BufferDesc& desc);
+Result checkListener(const ListenerParameters& params);
+Result checkParameters3D(const BufferParameters3D& params);
+bool validApply(std::uint32_t apply);
+
+} // namespace qm::sound
