@@ -83,73 +83,66 @@ Result SecondaryBuffer::getStatus(std::uint32_t& out)
     return Result::Ok;
 }
 
-Result SecondaryBuffer::getVolume(std::int32_t& out)
+template <typename T>
+Result SecondaryBuffer::readControl(const char* call, std::uint32_t control, T Voice::*field, T& out)
 {
     std::lock_guard lock(mixer_->mutex());
-    if (Result r = begin("getVolume", bufcaps::CtrlVolume); failed(r)) {
+    if (Result r = begin(call, control); failed(r)) {
         return r;
     }
-    out = voice_->volume;
+    out = (*voice_).*field;
     return Result::Ok;
+}
+
+template <typename T>
+Result SecondaryBuffer::writeControl(const char* call, std::uint32_t control, T Voice::*field, T value, bool valid)
+{
+    std::lock_guard lock(mixer_->mutex());
+    if (Result r = begin(call + (" " + std::to_string(value)), control); failed(r)) {
+        return r;
+    }
+    if (!valid) {
+        return Result::InvalidParam;
+    }
+    (*voice_).*field = value;
+    return Result::Ok;
+}
+
+Result SecondaryBuffer::getVolume(std::int32_t& out)
+{
+    return readControl("getVolume", bufcaps::CtrlVolume, &Voice::volume, out);
 }
 
 Result SecondaryBuffer::setVolume(std::int32_t volume)
 {
-    std::lock_guard lock(mixer_->mutex());
-    if (Result r = begin("setVolume " + std::to_string(volume), bufcaps::CtrlVolume); failed(r)) {
-        return r;
-    }
-    if (volume < VolumeMin || volume > VolumeMax) {
-        return Result::InvalidParam;
-    }
-    voice_->volume = volume;
-    return Result::Ok;
+    return writeControl("setVolume", bufcaps::CtrlVolume, &Voice::volume, volume,
+                        volume >= VolumeMin && volume <= VolumeMax);
 }
 
 Result SecondaryBuffer::getPan(std::int32_t& out)
 {
-    std::lock_guard lock(mixer_->mutex());
-    if (Result r = begin("getPan", bufcaps::CtrlPan); failed(r)) {
-        return r;
-    }
-    out = voice_->pan;
-    return Result::Ok;
+    return readControl("getPan", bufcaps::CtrlPan, &Voice::pan, out);
 }
 
 Result SecondaryBuffer::setPan(std::int32_t pan)
 {
-    std::lock_guard lock(mixer_->mutex());
-    if (Result r = begin("setPan " + std::to_string(pan), bufcaps::CtrlPan); failed(r)) {
-        return r;
-    }
-    if (pan < PanLeft || pan > PanRight) {
-        return Result::InvalidParam;
-    }
-    voice_->pan = pan;
-    return Result::Ok;
+    return writeControl("setPan", bufcaps::CtrlPan, &Voice::pan, pan, pan >= PanLeft && pan <= PanRight);
 }
 
 Result SecondaryBuffer::getFrequency(std::uint32_t& out)
 {
-    std::lock_guard lock(mixer_->mutex());
-    if (Result r = begin("getFrequency", bufcaps::CtrlFrequency); failed(r)) {
-        return r;
+    Result r = readControl("getFrequency", bufcaps::CtrlFrequency, &Voice::frequency, out);
+    if (r == Result::Ok && out == FrequencyOriginal) {
+        std::lock_guard lock(mixer_->mutex());
+        out = voice_->format.samplesPerSec;
     }
-    out = voice_->playRate();
-    return Result::Ok;
+    return r;
 }
 
 Result SecondaryBuffer::setFrequency(std::uint32_t frequency)
 {
-    std::lock_guard lock(mixer_->mutex());
-    if (Result r = begin("setFrequency " + std::to_string(frequency), bufcaps::CtrlFrequency); failed(r)) {
-        return r;
-    }
-    if (frequency != FrequencyOriginal && (frequency < FrequencyMin || frequency > FrequencyMax)) {
-        return Result::InvalidParam;
-    }
-    voice_->frequency = frequency;
-    return Result::Ok;
+    return writeControl("setFrequency", bufcaps::CtrlFrequency, &Voice::frequency, frequency,
+                        frequency == FrequencyOriginal || (frequency >= FrequencyMin && frequency <= FrequencyMax));
 }
 
 Result SecondaryBuffer::lock(std::uint32_t offset, std::uint32_t bytes, LockedRegion& out, std::uint32_t flags)

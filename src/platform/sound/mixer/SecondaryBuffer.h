@@ -36,6 +36,11 @@ public:
 private:
     // The hook's answer for this call, or CONTROLUNAVAIL when `control` is missing.
     Result begin(const std::string& call, std::uint32_t control = 0);
+    template <typename T>
+    Result readControl(const char* call, std::uint32_t control, T Voice::*field, T& out);
+    // Stores `value` when `valid`, else INVALIDPARAM.
+    template <typename T>
+    Result writeControl(const char* call, std::uint32_t control, T Voice::*field, T value, bool valid);
 
     std::shared_ptr<Mixer> mixer_;
     std::shared_ptr<Voice> voice_;
