@@ -33,11 +33,15 @@ std::unique_ptr<File> File::open(std::string_view path, Mode mode)
     return std::unique_ptr<File>(new File(fd, mode));
 }
 
-int64_t File::read(void* destination, int64_t length)
+namespace {
+
+// Repeats a partial read or write until `length` bytes moved, the end, or an error.
+template <typename Step>
+int64_t transfer(int64_t length, Step step)
 {
     int64_t done = 0;
     while (done < length) {
-        const ssize_t n = ::read(fd_, static_cast<char*>(destination) + done, size_t(length - done));
+        const ssize_t n = step(done);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -47,18 +51,27 @@ int64_t File::read(void* destination, int64_t length)
     return done;
 }
 
+} // namespace
+
+int64_t File::read(void* destination, int64_t length)
+{
+    return transfer(length, [&](int64_t done) {
+        return ::read(fd_, static_cast<char*>(destination) + done, size_t(length - done));
+    });
+}
+
+int64_t File::readAt(int64_t position, void* destination, int64_t length) const
+{
+    return transfer(length, [&](int64_t done) {
+        return ::pread(fd_, static_cast<char*>(destination) + done, size_t(length - done), position + done);
+    });
+}
+
 int64_t File::write(const void* source, int64_t length)
 {
-    int64_t done = 0;
-    while (done < length) {
-        const ssize_t n = ::write(fd_, static_cast<const char*>(source) + done, size_t(length - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        done += n;
-    }
-    return done;
+    return transfer(length, [&](int64_t done) {
+        return ::write(fd_, static_cast<const char*>(source) + done, size_t(length - done));
+    });
 }
 
 int64_t File::tell() const

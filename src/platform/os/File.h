@@ -21,6 +21,8 @@ public:
 
     // Bytes moved; 0 at the end of the file or on failure.
     int64_t read(void* destination, int64_t length);
+    // Reads at `position` without moving the file's position.
+    int64_t readAt(int64_t position, void* destination, int64_t length) const;
     int64_t write(const void* source, int64_t length);
     int64_t tell() const;
     int64_t seek(int64_t position);
