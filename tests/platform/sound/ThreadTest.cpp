@@ -47,11 +47,11 @@ TEST_F(ThreadTest, AStreamingThreadFillsWhileTheMixerReads)
     }
 }
 
-// The real backend, on SDL's dummy driver when no sound card is there: its own audio thread
-// moves the play cursor in real time.
-TEST(SdlOutputTest, TheAudioThreadPlaysTheBuffers)
+// The real backend with no sound device to open falls back to SDL's silent driver, whose
+// audio thread moves the play cursor in real time.
+TEST(SdlOutputTest, WithoutADeviceTheAudioThreadStillPlaysTheBuffers)
 {
-    ::setenv("SDL_AUDIODRIVER", "dummy", 0);
+    ::setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
     std::unique_ptr<Device> device;
     ASSERT_EQ(createDevice("sdl", device), Result::Ok);
     DeviceCaps caps;

@@ -15,10 +15,10 @@ SdlOutput::~SdlOutput()
     }
 }
 
-Result SdlOutput::open()
+bool SdlOutput::openDevice()
 {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        return Result::NoDriver;
+        return false;
     }
     SDL_AudioSpec want{};
     want.freq = static_cast<int>(rate_);
@@ -32,9 +32,19 @@ Result SdlOutput::open()
     device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (device_ == 0) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return Result::NoDriver;
+        return false;
     }
-    return Result::Ok;
+    return true;
+}
+
+Result SdlOutput::open()
+{
+    if (openDevice()) {
+        return Result::Ok;
+    }
+    // No sound device: play into SDL's silent driver, as the window goes offscreen.
+    SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
+    return openDevice() ? Result::Ok : Result::NoDriver;
 }
 
 void SdlOutput::start(std::shared_ptr<Mixer> mixer)
