@@ -22,7 +22,7 @@ struct WaveFormat {
 // PCM format with block align and byte rate derived from the rest.
 WaveFormat pcmFormat(std::uint16_t channels, std::uint32_t samplesPerSec, std::uint16_t bitsPerSample);
 
-// How a 3D buffer is rendered: the default algorithm, or plain stereo panning.
+// How a 3D buffer is rendered. Our mixer renders both as plain stereo panning.
 enum class Algorithm3D : std::uint32_t {
     Default = 0,
     NoVirtualization = 1,

@@ -128,6 +128,15 @@ TEST_F(BufferTest, CursorsFollowTheClockWithTheWriteCursorAhead)
     ASSERT_EQ(buffer->setCurrentPosition((Rate - 10) * 2), Result::Ok);
     ASSERT_EQ(buffer->getCurrentPosition(&playCursor, &writeCursor), Result::Ok);
     EXPECT_EQ(writeCursor, (Rate / 100 + 1 - 10) * 2);
+
+    // The cursor never rests on a part frame at the end.
+    BufferDesc desc;
+    desc.flags = VoiceFlags;
+    desc.bufferBytes = 6;
+    desc.format = pcmFormat(2, Rate, 16);
+    std::unique_ptr<Buffer> odd;
+    ASSERT_EQ(device->createBuffer(desc, odd), Result::Ok);
+    EXPECT_EQ(odd->setCurrentPosition(4), Result::InvalidParam);
 }
 
 TEST_F(BufferTest, VolumePanAndFrequencyNeedTheirControlsAndRanges)

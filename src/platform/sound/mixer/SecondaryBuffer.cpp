@@ -41,7 +41,8 @@ Result SecondaryBuffer::setCurrentPosition(std::uint32_t position)
     if (Result r = begin("setCurrentPosition " + std::to_string(position)); failed(r)) {
         return r;
     }
-    if (position >= voice_->data.size()) {
+    // A trailing part frame is never played.
+    if (position / voice_->format.blockAlign >= voice_->frameCount()) {
         return Result::InvalidParam;
     }
     voice_->position = position / voice_->format.blockAlign;
