@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "SoundFixture.h"
 
 namespace qm::sound::test {
@@ -111,6 +113,7 @@ TEST_F(SpatialTest, ParametersAreChecked)
     EXPECT_EQ(buffer3D->setMode(3, apply::Immediate), Result::InvalidParam);
     EXPECT_EQ(buffer3D->setMinDistance(0.0f, apply::Immediate), Result::InvalidParam);
     EXPECT_EQ(buffer3D->setPosition({}, 2), Result::InvalidParam);
+    EXPECT_EQ(buffer3D->setPosition({std::nanf(""), 0.0f, 0.0f}, apply::Immediate), Result::InvalidParam);
     BufferParameters3D wrongSize;
     wrongSize.size = 60;
     EXPECT_EQ(buffer3D->setAllParameters(wrongSize, apply::Immediate), Result::InvalidParam);

@@ -1,5 +1,7 @@
 #include "platform/sound/mixer/Validation.h"
 
+#include <cmath>
+
 namespace qm::sound {
 
 namespace {
@@ -7,6 +9,11 @@ namespace {
 bool inFactorRange(float f)
 {
     return f >= 0.0f && f <= 10.0f;
+}
+
+bool finite(const Vector3& v)
+{
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
 
 } // namespace
@@ -61,7 +68,8 @@ Result checkPrimaryDesc(const BufferDesc& desc)
 Result checkListener(const ListenerParameters& params)
 {
     if (params.size != 64 || !inFactorRange(params.rolloffFactor) || !inFactorRange(params.dopplerFactor) ||
-        !(params.distanceFactor > 0.0f)) {
+        !(params.distanceFactor > 0.0f) || !std::isfinite(params.distanceFactor) || !finite(params.position) ||
+        !finite(params.velocity) || !finite(params.orientFront) || !finite(params.orientTop)) {
         return Result::InvalidParam;
     }
     return Result::Ok;
@@ -71,7 +79,8 @@ Result checkParameters3D(const BufferParameters3D& params)
 {
     if (params.size != 64 || params.mode > mode3d::Disable || !(params.minDistance > 0.0f) ||
         !(params.maxDistance > 0.0f) || params.insideConeAngle > 360 || params.outsideConeAngle > 360 ||
-        params.coneOutsideVolume < VolumeMin || params.coneOutsideVolume > VolumeMax) {
+        params.coneOutsideVolume < VolumeMin || params.coneOutsideVolume > VolumeMax || !finite(params.position) ||
+        !finite(params.velocity) || !finite(params.coneOrientation) || !std::isfinite(params.minDistance)) {
         return Result::InvalidParam;
     }
     return Result::Ok;

@@ -13,6 +13,7 @@ namespace qm::sound {
 Result checkFormat(const WaveFormat& format);
 Result checkSecondaryDesc(const BufferDesc& desc);
 Result checkPrimaryDesc(const BufferDesc& desc);
+// Listener and 3D parameters must also be finite: the mixer computes gains from them.
 Result checkListener(const ListenerParameters& params);
 Result checkParameters3D(const BufferParameters3D& params);
 bool validApply(std::uint32_t apply);
