@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+#include "platform/sound/Records.h"
+#include "platform/sound/Result.h"
+
+namespace qm::sound {
+
+class Mixer;
+
+// Where a device's mixed sound goes: 16-bit stereo frames at the output's rate. The real
+// backend plays them (SdlOutput), the test backend keeps them (MemoryOutput). Owned by its
+// device; created and started on the thread that creates the device.
+class Output {
+public:
+    virtual ~Output() = default;
+
+    virtual const char* name() const = 0;
+    // NODRIVER when the output cannot be opened.
+    virtual Result open() = 0;
+    // Frames per second of the mix; known once open.
+    virtual std::uint32_t rate() const = 0;
+    // What the device reports about itself.
+    virtual DeviceCaps caps() const = 0;
+    // From now on the output takes its frames from the mixer.
+    virtual void start(std::shared_ptr<Mixer> mixer) = 0;
+};
+
+// The output of the given backend name ("sdl", "memory"); null for another name.
+std::unique_ptr<Output> createOutput(std::string_view backend);
+
+// A software-only device: every format and rate, no hardware buffers.
+DeviceCaps softwareCaps();
+
+} // namespace qm::sound

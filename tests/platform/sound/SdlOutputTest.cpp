@@ -1,0 +1,43 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include "platform/sound/Device.h"
+
+namespace qm::sound::test {
+namespace {
+
+// The real backend with no sound device to open falls back to SDL's silent driver, whose
+// audio thread moves the play cursor in real time.
+TEST(SdlOutputTest, WithoutADeviceTheAudioThreadStillPlaysTheBuffers)
+{
+    ::setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    std::unique_ptr<Device> device;
+    ASSERT_EQ(createDevice("sdl", device), Result::Ok);
+    DeviceCaps caps;
+    ASSERT_EQ(device->getCaps(caps), Result::Ok);
+    EXPECT_EQ(caps.maxSecondarySampleRate, FrequencyMax);
+
+    BufferDesc desc;
+    desc.flags = 0x10080 | bufcaps::LocSoftware;
+    desc.bufferBytes = 44100 * 2;
+    desc.format = pcmFormat(1, 44100, 16);
+    std::unique_ptr<Buffer> buffer;
+    ASSERT_EQ(device->createBuffer(desc, buffer), Result::Ok);
+    ASSERT_EQ(buffer->play(play::Looping), Result::Ok);
+    std::uint32_t playCursor = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (playCursor == 0 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ASSERT_EQ(buffer->getCurrentPosition(&playCursor, nullptr), Result::Ok);
+    }
+    EXPECT_GT(playCursor, 0u);
+    device.reset();
+    // The buffer outlives the device; nothing mixes it any more.
+    EXPECT_EQ(buffer->stop(), Result::Ok);
+}
+
+} // namespace
+} // namespace qm::sound::test
