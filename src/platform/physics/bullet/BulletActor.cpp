@@ -123,6 +123,16 @@ void BulletActor::shapesChanged()
     scene_.refreshBody(*this);
 }
 
+BulletActor* BulletActor::of(const btCollisionObject* object)
+{
+    return object ? static_cast<BulletActor*>(object->getUserPointer()) : nullptr;
+}
+
+BulletActor* BulletActor::of(const btBroadphaseProxy* proxy)
+{
+    return of(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+}
+
 Scene& BulletActor::scene() { return scene_; }
 
 Shape& BulletActor::shape(std::uint32_t index) { return *shapes_.at(index); }

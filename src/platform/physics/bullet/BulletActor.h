@@ -5,8 +5,10 @@
 
 #include "platform/physics/Actor.h"
 
+class btCollisionObject;
 class btCompoundShape;
 class btRigidBody;
+struct btBroadphaseProxy;
 
 namespace qm::phys::bullet {
 
@@ -54,6 +56,10 @@ public:
     void addForceAtPos(Vec3 force, Vec3 worldPos, ForceMode mode, bool wake) override;
     void addLocalTorque(Vec3 torque, ForceMode mode, bool wake) override;
     void addForce(Vec3 force, ForceMode mode, bool wake) override;
+
+    // The actor of a body of this backend; null for other collision objects (query probes).
+    static BulletActor* of(const btCollisionObject* object);
+    static BulletActor* of(const btBroadphaseProxy* proxy);
 
     btRigidBody* body() const { return body_.get(); }
     BulletShape& bulletShape(std::uint32_t index) const { return *shapes_[index]; }

@@ -23,11 +23,6 @@ namespace {
 
 constexpr int kSlideIterations = 4;
 
-BulletActor* actorOf(const btCollisionObject* object)
-{
-    return object ? static_cast<BulletActor*>(object->getUserPointer()) : nullptr;
-}
-
 class ClosestSweep final : public btCollisionWorld::ClosestConvexResultCallback {
 public:
     ClosestSweep(const BulletActor& self, const btVector3& from, const btVector3& to, std::uint32_t groups)
@@ -37,13 +32,13 @@ public:
 
     bool needsCollision(btBroadphaseProxy* proxy) const override
     {
-        BulletActor* other = actorOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+        BulletActor* other = BulletActor::of(proxy);
         return other && other != &self_ && !other->hasTriggerShape();
     }
 
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result, bool normalInWorld) override
     {
-        BulletActor* other = actorOf(result.m_hitCollisionObject);
+        BulletActor* other = BulletActor::of(result.m_hitCollisionObject);
         BulletShape& shape = other->shapeAt(result.m_localShapeInfo ? result.m_localShapeInfo->m_triangleIndex : -1);
         btVector3 normal = normalInWorld ? result.m_hitNormalLocal
                                          : result.m_hitCollisionObject->getWorldTransform().getBasis()

@@ -12,6 +12,7 @@
 #include "platform/physics/bullet/BulletSdk.h"
 #include "platform/physics/bullet/BulletShape.h"
 #include "platform/physics/bullet/GroupFilter.h"
+#include "platform/physics/bullet/Owned.h"
 
 namespace qm::phys::bullet {
 
@@ -19,16 +20,6 @@ namespace {
 
 // Steps closer than this to a whole number count as whole: n × step in single precision.
 constexpr double kStepTolerance = 1e-4;
-
-template <class T, class U> std::unique_ptr<T> takeOut(std::vector<std::unique_ptr<T>>& items, U* item)
-{
-    auto it = std::find_if(items.begin(), items.end(), [&](const auto& p) { return p.get() == item; });
-    if (it == items.end())
-        return nullptr;
-    std::unique_ptr<T> out = std::move(*it);
-    items.erase(it);
-    return out;
-}
 
 } // namespace
 
@@ -166,13 +157,7 @@ void BulletScene::releaseActor(Actor& actor)
     world_->removeRigidBody(owned->body());
 }
 
-std::vector<Actor*> BulletScene::actors()
-{
-    std::vector<Actor*> out;
-    for (const auto& a : actors_)
-        out.push_back(a.get());
-    return out;
-}
+std::vector<Actor*> BulletScene::actors() { return pointers<Actor>(actors_); }
 
 Joint* BulletScene::createJoint(const JointDesc& desc)
 {
@@ -200,13 +185,7 @@ void BulletScene::releaseJoint(Joint& joint)
         owned->removeFromWorld();
 }
 
-std::vector<Joint*> BulletScene::joints()
-{
-    std::vector<Joint*> out;
-    for (const auto& j : joints_)
-        out.push_back(j.get());
-    return out;
-}
+std::vector<Joint*> BulletScene::joints() { return pointers<Joint>(joints_); }
 
 std::uint16_t BulletScene::createMaterial(const MaterialDesc& desc)
 {

@@ -15,11 +15,6 @@ namespace {
 // Rays longer than this are cut: the backend's ray test needs a finite end.
 constexpr float kLongestRay = 1.0e5f;
 
-BulletActor* actorOf(const btCollisionObject* object)
-{
-    return object ? static_cast<BulletActor*>(object->getUserPointer()) : nullptr;
-}
-
 class ClosestRay final : public btCollisionWorld::ClosestRayResultCallback {
 public:
     ClosestRay(const btVector3& from, const btVector3& to, ShapesType types, std::uint32_t groups)
@@ -29,12 +24,12 @@ public:
 
     bool needsCollision(btBroadphaseProxy* proxy) const override
     {
-        return actorOf(static_cast<const btCollisionObject*>(proxy->m_clientObject)) != nullptr;
+        return BulletActor::of(proxy) != nullptr;
     }
 
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& result, bool normalInWorld) override
     {
-        BulletActor* actor = actorOf(result.m_collisionObject);
+        BulletActor* actor = BulletActor::of(result.m_collisionObject);
         int part = result.m_localShapeInfo ? result.m_localShapeInfo->m_triangleIndex : -1;
         BulletShape& shape = actor->shapeAt(part);
         if (result.m_hitFraction > m_closestHitFraction || (shape.flags() & ShapeDisableRaycasting)
@@ -59,16 +54,16 @@ public:
 
     bool needsCollision(btBroadphaseProxy* proxy) const override
     {
-        return actorOf(static_cast<const btCollisionObject*>(proxy->m_clientObject)) != nullptr;
+        return BulletActor::of(proxy) != nullptr;
     }
 
     btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper* w0, int, int index0,
                              const btCollisionObjectWrapper* w1, int, int index1) override
     {
-        BulletActor* actor = actorOf(w0->getCollisionObject());
+        BulletActor* actor = BulletActor::of(w0->getCollisionObject());
         int index = index0;
         if (!actor) {
-            actor = actorOf(w1->getCollisionObject());
+            actor = BulletActor::of(w1->getCollisionObject());
             index = index1;
         }
         if (actor && point.getDistance() <= 0 && BulletScene::queryAccepts(actor->shapeAt(index), types_, groups_))

@@ -5,15 +5,11 @@
 #include "platform/physics/bullet/BulletActor.h"
 #include "platform/physics/bullet/BulletScene.h"
 #include "platform/physics/bullet/BulletShape.h"
+#include "platform/physics/bullet/Owned.h"
 
 namespace qm::phys::bullet {
 
 namespace {
-
-BulletActor* actorOf(const btCollisionObject* object)
-{
-    return object ? static_cast<BulletActor*>(object->getUserPointer()) : nullptr;
-}
 
 // Shapes of other actors that touch one trigger actor's trigger shapes.
 class TriggerOverlaps final : public btCollisionWorld::ContactResultCallback {
@@ -22,7 +18,7 @@ public:
 
     bool needsCollision(btBroadphaseProxy* proxy) const override
     {
-        BulletActor* other = actorOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+        BulletActor* other = BulletActor::of(proxy);
         return other && other != &trigger_ && !other->hasTriggerShape();
     }
 
@@ -31,9 +27,9 @@ public:
     {
         if (point.getDistance() > 0)
             return 0;
-        bool triggerFirst = actorOf(w0->getCollisionObject()) == &trigger_;
+        bool triggerFirst = BulletActor::of(w0->getCollisionObject()) == &trigger_;
         BulletShape& triggerShape = trigger_.shapeAt(triggerFirst ? index0 : index1);
-        BulletActor* other = actorOf((triggerFirst ? w1 : w0)->getCollisionObject());
+        BulletActor* other = BulletActor::of((triggerFirst ? w1 : w0)->getCollisionObject());
         BulletShape& otherShape = other->shapeAt(triggerFirst ? index1 : index0);
         if (triggerShape.isTrigger() && !(otherShape.flags() & ShapeDisableCollision)
             && scene_.shapesCollide(triggerShape, otherShape))
@@ -63,13 +59,7 @@ void BulletScene::reportTriggers()
     for (const auto& actor : actors_)
         if (actor->hasTriggerShape())
             collectTriggerPairs(*actor, now);
-    std::vector<std::pair<ShapePair, std::uint32_t>> events;
-    for (const ShapePair& p : now)
-        events.push_back({p, triggerPairs_.count(p) ? TriggerStay : TriggerEnter});
-    for (const ShapePair& p : triggerPairs_)
-        if (!now.count(p))
-            events.push_back({p, TriggerLeave});
-    triggerPairs_ = std::move(now);
+    auto events = pairEvents(triggerPairs_, std::move(now), TriggerEnter, TriggerStay, TriggerLeave);
     for (const auto& [pair, status] : events)
         if (desc_.triggerReport && (pair.first->flags() & status))
             desc_.triggerReport->onTrigger(*pair.first, *pair.second, status);
@@ -80,19 +70,13 @@ void BulletScene::reportContacts()
     std::set<ActorPair> now;
     for (int i = 0; i < dispatcher_->getNumManifolds(); ++i) {
         btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(i);
-        BulletActor* a = actorOf(m->getBody0());
-        BulletActor* b = actorOf(m->getBody1());
+        BulletActor* a = BulletActor::of(m->getBody0());
+        BulletActor* b = BulletActor::of(m->getBody1());
         if (!a || !b || m->getNumContacts() == 0 || actorGroupPairFlags(a->group(), b->group()) == 0)
             continue;
         now.insert(a < b ? ActorPair{a, b} : ActorPair{b, a});
     }
-    std::vector<std::pair<ActorPair, std::uint32_t>> events;
-    for (const ActorPair& p : now)
-        events.push_back({p, touching_.count(p) ? NotifyOnTouch : NotifyOnStartTouch});
-    for (const ActorPair& p : touching_)
-        if (!now.count(p))
-            events.push_back({p, NotifyOnEndTouch});
-    touching_ = std::move(now);
+    auto events = pairEvents(touching_, std::move(now), NotifyOnStartTouch, NotifyOnTouch, NotifyOnEndTouch);
     for (const auto& [pair, event] : events) {
         std::uint32_t wanted = actorGroupPairFlags(pair.first->group(), pair.second->group()) & event;
         if (desc_.contactReport && wanted)

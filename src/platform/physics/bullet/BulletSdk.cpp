@@ -6,6 +6,7 @@
 #include "platform/physics/Reports.h"
 #include "platform/physics/bullet/BulletMesh.h"
 #include "platform/physics/bullet/BulletScene.h"
+#include "platform/physics/bullet/Owned.h"
 
 namespace qm::phys::bullet {
 
@@ -49,13 +50,7 @@ void BulletSdk::releaseScene(Scene& scene)
     std::erase_if(scenes_, [&](const auto& s) { return s.get() == &scene; });
 }
 
-std::vector<Scene*> BulletSdk::scenes()
-{
-    std::vector<Scene*> out;
-    for (const auto& s : scenes_)
-        out.push_back(s.get());
-    return out;
-}
+std::vector<Scene*> BulletSdk::scenes() { return pointers<Scene>(scenes_); }
 
 Mesh* BulletSdk::createMesh(std::span<const std::uint8_t> cooked)
 {
@@ -77,13 +72,7 @@ bool BulletSdk::releaseMesh(Mesh& mesh)
     return std::erase_if(meshes_, [&](const auto& m) { return m.get() == &mesh; }) != 0;
 }
 
-std::vector<Mesh*> BulletSdk::meshes()
-{
-    std::vector<Mesh*> out;
-    for (const auto& m : meshes_)
-        out.push_back(m.get());
-    return out;
-}
+std::vector<Mesh*> BulletSdk::meshes() { return pointers<Mesh>(meshes_); }
 
 const MeshDesc* BulletSdk::meshDesc(const Mesh& mesh) const { return &static_cast<const BulletMesh&>(mesh).desc(); }
 

@@ -32,20 +32,14 @@ GroupsMask apply(FilterOp op, const GroupsMask& a, const GroupsMask& b)
     return out;
 }
 
-BulletActor* actorOf(const btBroadphaseProxy* proxy)
-{
-    auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-    return object ? static_cast<BulletActor*>(object->getUserPointer()) : nullptr;
-}
-
 class Filter final : public btOverlapFilterCallback {
 public:
     explicit Filter(BulletScene& scene) : scene_(scene) {}
 
     bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override
     {
-        BulletActor* a = actorOf(p0);
-        BulletActor* b = actorOf(p1);
+        BulletActor* a = BulletActor::of(p0);
+        BulletActor* b = BulletActor::of(p1);
         if (!a || !b || a == b)
             return false;
         // Triggers are found by their own overlap tests (BulletScene reports).
