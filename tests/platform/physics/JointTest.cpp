@@ -39,11 +39,11 @@ TEST_F(Joints, FixedJointsKeepBodiesTogether)
     EXPECT_LT(a->globalPose().pos.y, 4.5f);
 }
 
-TEST_F(Joints, EveryKindWithACounterpartIsMade)
+TEST_F(Joints, EveryKindIsMade)
 {
-    const JointType made[] = {JointType::Prismatic, JointType::Revolute,    JointType::Cylindrical,
-                              JointType::Spherical, JointType::PointOnLine, JointType::PointInPlane,
-                              JointType::Fixed};
+    const JointType made[] = {JointType::Prismatic,   JointType::Revolute,     JointType::Cylindrical,
+                              JointType::Spherical,   JointType::PointOnLine,  JointType::PointInPlane,
+                              JointType::Distance,    JointType::Pulley,       JointType::Fixed};
     Actor* a = box({0, 5, 0}, {0.2f, 0.2f, 0.2f}, true);
     for (JointType type : made) {
         JointDesc desc;
@@ -62,19 +62,53 @@ TEST_F(Joints, EveryKindWithACounterpartIsMade)
     EXPECT_TRUE(output.errors.empty());
 }
 
-TEST_F(Joints, MissingKindsAndJointsWithoutBodiesAreRefused)
+TEST_F(Joints, UnknownKindsAndJointsWithoutBodiesAreRefused)
 {
     Actor* a = box({0, 5, 0}, {0.2f, 0.2f, 0.2f}, true);
     JointDesc desc;
     desc.actors[0] = a;
-    for (JointType type : {JointType::Distance, JointType::Pulley}) {
-        desc.type = type;
-        EXPECT_EQ(scene->createJoint(desc), nullptr);
-    }
+    desc.type = JointType(9);
+    EXPECT_EQ(scene->createJoint(desc), nullptr);
     desc.type = JointType::Fixed;
     desc.actors[0] = nullptr;
     EXPECT_EQ(scene->createJoint(desc), nullptr);
-    EXPECT_EQ(output.errors.size(), 3u);
+    EXPECT_EQ(output.errors.size(), 2u);
+}
+
+TEST_F(Joints, DistanceJointsKeepTheAnchorsWithinTheirRange)
+{
+    Actor* weight = box({0, 4.5f, 0}, {0.2f, 0.2f, 0.2f}, true);
+    JointDesc desc;
+    desc.type = JointType::Distance;
+    desc.actors[0] = weight;
+    desc.setGlobalAnchor({0, 5, 0});
+    desc.localAnchor[0] = {0, 0, 0};
+    desc.typeFlags = DistanceMaxEnabled;
+    desc.maxDistance = 1.0f;
+    ASSERT_NE(scene->createJoint(desc), nullptr);
+    run(160);
+    EXPECT_NEAR(weight->globalPose().pos.y, 4.0f, 0.03f); // fell slack, then held
+}
+
+TEST_F(Joints, RigidPulleysTradeOneSidesFallForTheOthersRise)
+{
+    Actor* heavy = box({-1, 3, 0}, {0.2f, 0.2f, 0.2f}, true);
+    Actor* light = box({1, 3, 0}, {0.1f, 0.1f, 0.1f}, true);
+    heavy->addForce({0, -10, 0}, ForceMode::VelocityChange, true);
+    JointDesc desc;
+    desc.type = JointType::Pulley;
+    desc.actors[0] = heavy;
+    desc.actors[1] = light;
+    desc.pulley[0] = {-1, 5, 0};
+    desc.pulley[1] = {1, 5, 0};
+    desc.distance = 4.0f;
+    desc.ratio = 1.0f;
+    desc.typeFlags = PulleyIsRigid;
+    ASSERT_NE(scene->createJoint(desc), nullptr);
+    run(20);
+    float ropes = (5 - heavy->globalPose().pos.y) + (5 - light->globalPose().pos.y);
+    EXPECT_NEAR(ropes, 4.0f, 0.05f);
+    EXPECT_GT(light->globalPose().pos.y, 3.1f);
 }
 
 TEST_F(Joints, ReleasingAnActorBreaksItsJoints)

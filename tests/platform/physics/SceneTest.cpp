@@ -8,7 +8,7 @@ using Scene_ = PhysicsFixture;
 TEST(SdkFactory, RefusesUnknownBackendsAndVersions)
 {
     SdkCreateError error;
-    EXPECT_EQ(createSdk("physx", {}, error), nullptr);
+    EXPECT_EQ(createSdk("missing", {}, error), nullptr);
     EXPECT_EQ(error, SdkCreateError::LibrariesNotFound);
     EXPECT_EQ(createSdk("bullet", {0x02060000, nullptr}, error), nullptr);
     EXPECT_EQ(error, SdkCreateError::WrongVersion);

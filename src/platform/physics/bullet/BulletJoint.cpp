@@ -8,6 +8,7 @@
 #include "platform/physics/bullet/BulletActor.h"
 #include "platform/physics/bullet/BulletConvert.h"
 #include "platform/physics/bullet/BulletScene.h"
+#include "platform/physics/bullet/CableConstraints.h"
 
 namespace qm::phys::bullet {
 
@@ -101,8 +102,8 @@ std::unique_ptr<btTypedConstraint> makeConstraint(const JointDesc& d, btRigidBod
     case JointType::Fixed: return std::make_unique<btFixedConstraint>(a, b, frameOf(d, 0, 0), frameOf(d, 1, 0));
     case JointType::PointOnLine: return makeSixDof(d, a, b, true, false);
     case JointType::PointInPlane: return makeSixDof(d, a, b, false, true);
-    case JointType::Distance:
-    case JointType::Pulley: return nullptr;
+    case JointType::Distance: return makeDistanceConstraint(d, a, b);
+    case JointType::Pulley: return makePulleyConstraint(d, a, b);
     }
     return nullptr;
 }

@@ -11,11 +11,10 @@ namespace qm::phys::bullet {
 class BulletActor;
 class BulletScene;
 
-// A joint as one constraint of the world. Kinds without a counterpart (distance, pulley)
-// are not made.
+// A joint as one constraint of the world.
 class BulletJoint final : public Joint {
 public:
-    // Null for a kind the backend does not have.
+    // Null for an unknown kind.
     static std::unique_ptr<BulletJoint> create(BulletScene& scene, const JointDesc& desc);
     BulletJoint(BulletScene& scene, const JointDesc& desc, std::unique_ptr<btTypedConstraint> constraint);
     ~BulletJoint() override;

@@ -169,7 +169,7 @@ Joint* BulletScene::createJoint(const JointDesc& desc)
     }
     auto joint = BulletJoint::create(*this, desc);
     if (!joint) {
-        reportError(ErrInvalidParameter, "createJoint: joint type not supported");
+        reportError(ErrInvalidParameter, "createJoint: unknown joint type");
         return nullptr;
     }
     joints_.push_back(std::move(joint));
