@@ -88,6 +88,49 @@ TEST_F(Scene_, ImpulsesChangeVelocityByTheMass)
     EXPECT_NEAR(body->angularVelocity().y, 1.0f, 1e-5f);
 }
 
+TEST_F(Scene_, MaterialsCombineByTheHigherMode)
+{
+    struct Case {
+        float boxFriction, groundFriction;
+        CombineMode mode;
+        bool slides;
+    };
+    const Case cases[] = {
+        {0.0f, 1.0f, CombineMode::Average, false}, // 0.5
+        {0.0f, 1.0f, CombineMode::Min, true},
+        {0.0f, 1.0f, CombineMode::Multiply, true},
+        {0.0f, 0.0f, CombineMode::Max, true},
+    };
+    for (const Case& c : cases) {
+        SdkCreateError error;
+        sdk = createSdk("bullet", {}, error);
+        scene = sdk->createScene(gameSceneDesc());
+        MaterialDesc slippery, rough;
+        slippery.dynamicFriction = c.boxFriction;
+        slippery.frictionCombineMode = c.mode;
+        rough.dynamicFriction = c.groundFriction;
+        scene->setMaterial(1, slippery);
+        scene->setMaterial(2, rough);
+        ActorDesc floor;
+        floor.globalPose.pos = {0, -0.5f, 0};
+        floor.shapes.push_back(ShapeDesc{});
+        floor.shapes[0].dimensions = {50, 0.5f, 50};
+        floor.shapes[0].materialIndex = 2;
+        scene->createActor(floor);
+        ActorDesc sliding;
+        sliding.hasBody = true;
+        sliding.body.mass = 1;
+        sliding.body.linearVelocity = {3, 0, 0};
+        sliding.globalPose.pos = {0, 0.5f, 0};
+        sliding.shapes.push_back(ShapeDesc{});
+        sliding.shapes[0].dimensions = {0.5f, 0.5f, 0.5f};
+        sliding.shapes[0].materialIndex = 1;
+        Actor* slider = scene->createActor(sliding);
+        run(80); // 1 s: friction 0.5 stops it in about 0.6 s
+        EXPECT_EQ(slider->linearVelocity().x > 2.5f, c.slides) << int(c.mode);
+    }
+}
+
 TEST_F(Scene_, KinematicActorsReachTheirMoveTargets)
 {
     ActorDesc desc;

@@ -49,8 +49,8 @@ BulletActor::BulletActor(BulletScene& scene, const ActorDesc& desc) : scene_(sce
     info.m_startWorldTransform = toBt(desc_.globalPose);
     info.m_linearDamping = desc_.body.linearDamping;
     info.m_angularDamping = desc_.body.angularDamping;
-    info.m_friction = scene_.frictionOf(shapes_.front()->desc().materialIndex);
-    info.m_restitution = scene_.restitutionOf(shapes_.front()->desc().materialIndex);
+    info.m_friction = contactMaterial().dynamicFriction;
+    info.m_restitution = contactMaterial().restitution;
     body_ = std::make_unique<btRigidBody>(info);
     body_->setUserPointer(this);
     if (desc_.hasBody) {
@@ -131,6 +131,11 @@ BulletActor* BulletActor::of(const btCollisionObject* object)
 BulletActor* BulletActor::of(const btBroadphaseProxy* proxy)
 {
     return of(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+}
+
+const MaterialDesc& BulletActor::contactMaterial() const
+{
+    return scene_.materialOrDefault(shapes_.front()->desc().materialIndex);
 }
 
 Scene& BulletActor::scene() { return scene_; }

@@ -67,6 +67,8 @@ public:
     BulletShape& shapeAt(int childIndex) const;
     bool isKinematic() const { return readBodyFlag(BodyKinematic); }
     bool hasTriggerShape() const;
+    // The material of the actor's contacts: its first shape's.
+    const MaterialDesc& contactMaterial() const;
     // Refreshes the body after a shape changed its size or flags.
     void shapesChanged();
 

@@ -12,6 +12,7 @@
 #include "platform/physics/bullet/BulletSdk.h"
 #include "platform/physics/bullet/BulletShape.h"
 #include "platform/physics/bullet/GroupFilter.h"
+#include "platform/physics/bullet/MaterialCombine.h"
 #include "platform/physics/bullet/Owned.h"
 
 namespace qm::phys::bullet {
@@ -35,7 +36,11 @@ BulletScene::BulletScene(BulletSdk& sdk, const SceneDesc& desc) : sdk_(sdk), des
     world_->getPairCache()->setOverlapFilterCallback(filter_.get());
     world_->setGravity(toBt(desc_.gravity));
     std::fill(std::begin(groupCollision_), std::end(groupCollision_), 0xffffffffu);
-    materials_[0] = MaterialDesc{};
+    MaterialDesc fallback;
+    fallback.dynamicFriction = 0.5f;
+    fallback.staticFriction = 0.5f;
+    materials_[0] = fallback;
+    installMaterialCombiners();
 }
 
 BulletScene::~BulletScene()
@@ -222,16 +227,10 @@ bool BulletScene::releaseMaterial(std::uint16_t index)
     return index != 0 && materials_.erase(index) != 0;
 }
 
-float BulletScene::frictionOf(std::uint16_t material) const
+const MaterialDesc& BulletScene::materialOrDefault(std::uint16_t index) const
 {
-    auto it = materials_.find(material);
-    return it == materials_.end() ? 0.5f : it->second.dynamicFriction;
-}
-
-float BulletScene::restitutionOf(std::uint16_t material) const
-{
-    auto it = materials_.find(material);
-    return it == materials_.end() ? 0.0f : it->second.restitution;
+    auto it = materials_.find(index);
+    return it == materials_.end() ? materials_.at(0) : it->second;
 }
 
 void BulletScene::refreshBody(BulletActor& actor)

@@ -81,8 +81,8 @@ public:
 
     // For the other backend classes.
     btDiscreteDynamicsWorld& world() { return *world_; }
-    float frictionOf(std::uint16_t material) const;
-    float restitutionOf(std::uint16_t material) const;
+    // A released or unknown material index stands for the default material.
+    const MaterialDesc& materialOrDefault(std::uint16_t index) const;
     void refreshBody(BulletActor& actor);
     // Whether two shapes collide by their groups and the group-mask filter.
     bool shapesCollide(const BulletShape& a, const BulletShape& b) const;
