@@ -66,6 +66,10 @@ bool ActorDesc::isValid() const
             return false;
     if (!hasBody)
         return true;
+    // Planes and triangle meshes cannot move by themselves: only static or kinematic actors take them.
+    for (const ShapeDesc& s : shapes)
+        if ((s.type == ShapeType::Plane || s.type == ShapeType::Mesh) && !(body.flags & BodyKinematic))
+            return false;
     // A dynamic body needs a mass, a density or shapes that give one.
     return body.isValid() && (body.mass > 0 || density > 0 || (body.flags & BodyKinematic) != 0
                               || shapes.front().density > 0);

@@ -71,10 +71,17 @@ TEST_F(Scene_, InvalidDescriptorsAreRefused)
     EXPECT_EQ(box({0, 0, 0}, {-1, 1, 1}, false), nullptr);
     ActorDesc noShapes;
     EXPECT_EQ(scene->createActor(noShapes), nullptr);
+    ActorDesc fallingPlane;
+    fallingPlane.hasBody = true;
+    fallingPlane.shapes.push_back(ShapeDesc{});
+    fallingPlane.shapes[0].type = ShapeType::Plane;
+    EXPECT_EQ(scene->createActor(fallingPlane), nullptr);
+    fallingPlane.body.flags = BodyKinematic;
+    EXPECT_NE(scene->createActor(fallingPlane), nullptr);
     SceneDesc badScene = gameSceneDesc();
     badScene.maxIter = 0;
     EXPECT_EQ(sdk->createScene(badScene), nullptr);
-    EXPECT_EQ(output.errors.size(), 3u);
+    EXPECT_EQ(output.errors.size(), 4u);
 }
 
 TEST_F(Scene_, ImpulsesChangeVelocityByTheMass)

@@ -45,6 +45,7 @@ BulletScene::BulletScene(BulletSdk& sdk, const SceneDesc& desc) : sdk_(sdk), des
 
 BulletScene::~BulletScene()
 {
+    simulating_ = false; // the releases below must not be refused
     controllers_.clear();
     while (!joints_.empty())
         releaseJoint(*joints_.back());
