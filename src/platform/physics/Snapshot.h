@@ -1,0 +1,74 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/physics/Descs.h"
+
+namespace qm::phys {
+
+class Actor;
+class Joint;
+class Scene;
+class Sdk;
+
+// The state of all scenes of an SDK, free of any backend: what a save game keeps.
+struct SnapshotActor {
+    ActorDesc desc; // shapes' mesh pointers are null: see shapeMeshes
+    std::vector<std::int32_t> shapeMeshes; // per shape: index into the meshes, -1 for none
+    Vec3 linearVelocity, angularVelocity;
+    bool sleeping = false;
+};
+
+struct SnapshotJoint {
+    JointDesc desc; // actor pointers are null: see actorIndices
+    std::int32_t actorIndices[2] = {-1, -1}; // into the scene's actors, -1 for the world
+};
+
+struct SnapshotMaterial {
+    std::uint16_t index = 0;
+    MaterialDesc desc;
+};
+
+struct SnapshotPairFlags {
+    std::uint16_t a = 0, b = 0;
+    std::uint32_t flags = 0;
+};
+
+struct SnapshotScene {
+    SceneDesc desc; // report pointers are null
+    std::uint32_t groupCollision[kGroupCount] = {}; // row a, bit b
+    std::vector<SnapshotPairFlags> pairFlags; // the non-zero ones, a <= b
+    bool filterBool = false;
+    FilterOp filterOps[3] = {FilterOp::And, FilterOp::And, FilterOp::And};
+    GroupsMask filterConstants[2];
+    std::vector<SnapshotMaterial> materials;
+    std::vector<SnapshotActor> actors;
+    std::vector<SnapshotJoint> joints;
+};
+
+struct SnapshotCollection {
+    std::string id;
+    std::vector<MeshDesc> meshes;
+    std::vector<SnapshotScene> scenes;
+};
+
+// Told of every object instantiateSnapshot makes, with its user data already set.
+class SnapshotNotify {
+public:
+    virtual ~SnapshotNotify() = default;
+    virtual void sceneCreated(Scene&) {}
+    virtual void actorCreated(Actor&) {}
+    virtual void jointCreated(Joint&) {}
+};
+
+SnapshotCollection extractSnapshot(Sdk& sdk, const std::string& id);
+std::vector<std::uint8_t> saveSnapshot(const SnapshotCollection& collection);
+// False for bytes that are not a whole snapshot; every count is checked against the bytes left.
+bool loadSnapshot(std::span<const std::uint8_t> bytes, SnapshotCollection& out);
+// Makes every mesh, scene, material, actor and joint in `sdk`; false at the first refusal.
+bool instantiateSnapshot(const SnapshotCollection& collection, Sdk& sdk, SnapshotNotify& notify);
+
+} // namespace qm::phys

@@ -1,0 +1,307 @@
+#include "platform/physics/bullet/BulletScene.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <btBulletDynamicsCommon.h>
+
+#include "platform/physics/bullet/BulletActor.h"
+#include "platform/physics/bullet/BulletController.h"
+#include "platform/physics/bullet/BulletConvert.h"
+#include "platform/physics/bullet/BulletJoint.h"
+#include "platform/physics/bullet/BulletSdk.h"
+#include "platform/physics/bullet/BulletShape.h"
+#include "platform/physics/bullet/GroupFilter.h"
+#include "platform/physics/bullet/MaterialCombine.h"
+#include "platform/physics/bullet/Owned.h"
+
+namespace qm::phys::bullet {
+
+namespace {
+
+// Steps closer than this to a whole number count as whole: n × step in single precision.
+constexpr double kStepTolerance = 1e-4;
+
+} // namespace
+
+BulletScene::BulletScene(BulletSdk& sdk, const SceneDesc& desc) : sdk_(sdk), desc_(desc)
+{
+    configuration_ = std::make_unique<btDefaultCollisionConfiguration>();
+    dispatcher_ = std::make_unique<btCollisionDispatcher>(configuration_.get());
+    broadphase_ = std::make_unique<btDbvtBroadphase>();
+    solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
+    world_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
+                                                       configuration_.get());
+    filter_ = makeGroupFilter(*this);
+    world_->getPairCache()->setOverlapFilterCallback(filter_.get());
+    world_->setGravity(toBt(desc_.gravity));
+    std::fill(std::begin(groupCollision_), std::end(groupCollision_), 0xffffffffu);
+    MaterialDesc fallback;
+    fallback.dynamicFriction = 0.5f;
+    fallback.staticFriction = 0.5f;
+    materials_[0] = fallback;
+    installMaterialCombiners();
+}
+
+BulletScene::~BulletScene()
+{
+    simulating_ = false; // the releases below must not be refused
+    controllers_.clear();
+    while (!joints_.empty())
+        releaseJoint(*joints_.back());
+    while (!actors_.empty())
+        releaseActor(*actors_.back());
+    world_.reset();
+}
+
+Sdk& BulletScene::sdk() { return sdk_; }
+
+void BulletScene::reportError(std::int32_t code, const char* message) { sdk_.report(code, message); }
+
+bool BulletScene::refuseWhileSimulating(const char* what)
+{
+    if (!simulating_)
+        return false;
+    reportError(ErrInvalidOperation, what);
+    return true;
+}
+
+void BulletScene::setGravity(Vec3 gravity)
+{
+    desc_.gravity = gravity;
+    world_->setGravity(toBt(gravity));
+}
+
+void BulletScene::setTiming(float maxTimestep, std::uint32_t maxIter, TimeStepMethod method)
+{
+    desc_.maxTimestep = maxTimestep;
+    desc_.maxIter = maxIter;
+    desc_.timeStepMethod = method;
+}
+
+void BulletScene::setGroupCollisionFlag(std::uint16_t a, std::uint16_t b, bool collide)
+{
+    if (a >= kGroupCount || b >= kGroupCount)
+        return;
+    auto set = [&](std::uint16_t row, std::uint16_t col) {
+        groupCollision_[row] = collide ? (groupCollision_[row] | (1u << col)) : (groupCollision_[row] & ~(1u << col));
+    };
+    set(a, b);
+    set(b, a);
+}
+
+bool BulletScene::groupCollisionFlag(std::uint16_t a, std::uint16_t b) const
+{
+    return a < kGroupCount && b < kGroupCount && ((groupCollision_[a] >> b) & 1u);
+}
+
+void BulletScene::setActorGroupPairFlags(std::uint16_t a, std::uint16_t b, std::uint32_t flags)
+{
+    if (a >= kGroupCount || b >= kGroupCount)
+        return;
+    pairFlags_[a][b] = flags;
+    pairFlags_[b][a] = flags;
+}
+
+std::uint32_t BulletScene::actorGroupPairFlags(std::uint16_t a, std::uint16_t b) const
+{
+    return a < kGroupCount && b < kGroupCount ? pairFlags_[a][b] : 0;
+}
+
+void BulletScene::setFilterOps(FilterOp op0, FilterOp op1, FilterOp op2)
+{
+    ops_[0] = op0;
+    ops_[1] = op1;
+    ops_[2] = op2;
+}
+
+void BulletScene::filterOps(FilterOp out[3]) const { std::copy(ops_, ops_ + 3, out); }
+
+bool BulletScene::shapesCollide(const BulletShape& a, const BulletShape& b) const
+{
+    if (!groupCollisionFlag(a.group(), b.group()))
+        return false;
+    return groupsMaskPasses(a.desc().groupsMask, b.desc().groupsMask, ops_, constants_, filterBool_);
+}
+
+bool BulletScene::queryAccepts(const BulletShape& shape, ShapesType types, std::uint32_t groups)
+{
+    bool dynamic = shape.owner().isDynamic();
+    std::uint32_t wanted = dynamic ? std::uint32_t(ShapesType::Dynamic) : std::uint32_t(ShapesType::Static);
+    return (std::uint32_t(types) & wanted) && shape.group() < kGroupCount && ((groups >> shape.group()) & 1u);
+}
+
+Actor* BulletScene::createActor(const ActorDesc& desc)
+{
+    if (refuseWhileSimulating("createActor: the scene is simulating"))
+        return nullptr;
+    if (!desc.isValid()) {
+        reportError(ErrInvalidParameter, "createActor: invalid actor descriptor");
+        return nullptr;
+    }
+    actors_.push_back(std::make_unique<BulletActor>(*this, desc));
+    world_->addRigidBody(actors_.back()->body());
+    return actors_.back().get();
+}
+
+void BulletScene::forgetActor(const BulletActor& actor)
+{
+    std::erase_if(triggerPairs_, [&](const ShapePair& p) { return &p.first->owner() == &actor || &p.second->owner() == &actor; });
+    std::erase_if(touching_, [&](const ActorPair& p) { return p.first == &actor || p.second == &actor; });
+    for (const auto& joint : joints_)
+        joint->detachActor(actor);
+}
+
+void BulletScene::releaseActor(Actor& actor)
+{
+    if (refuseWhileSimulating("releaseActor: the scene is simulating"))
+        return;
+    auto owned = takeOut(actors_, &actor);
+    if (!owned)
+        return;
+    forgetActor(*owned);
+    world_->removeRigidBody(owned->body());
+}
+
+std::vector<Actor*> BulletScene::actors() { return pointers<Actor>(actors_); }
+
+Joint* BulletScene::createJoint(const JointDesc& desc)
+{
+    if (refuseWhileSimulating("createJoint: the scene is simulating"))
+        return nullptr;
+    if (!desc.isValid()) {
+        reportError(ErrInvalidParameter, "createJoint: invalid joint descriptor");
+        return nullptr;
+    }
+    auto joint = BulletJoint::create(*this, desc);
+    if (!joint) {
+        reportError(ErrInvalidParameter, "createJoint: unknown joint type");
+        return nullptr;
+    }
+    joints_.push_back(std::move(joint));
+    return joints_.back().get();
+}
+
+void BulletScene::releaseJoint(Joint& joint)
+{
+    if (refuseWhileSimulating("releaseJoint: the scene is simulating"))
+        return;
+    auto owned = takeOut(joints_, &joint);
+    if (owned)
+        owned->removeFromWorld();
+}
+
+std::vector<Joint*> BulletScene::joints() { return pointers<Joint>(joints_); }
+
+std::uint16_t BulletScene::createMaterial(const MaterialDesc& desc)
+{
+    if (!desc.isValid())
+        return 0;
+    for (std::uint32_t i = 1; i <= 0xffff; ++i)
+        if (!materials_.count(std::uint16_t(i))) {
+            materials_[std::uint16_t(i)] = desc;
+            return std::uint16_t(i);
+        }
+    return 0;
+}
+
+bool BulletScene::setMaterial(std::uint16_t index, const MaterialDesc& desc)
+{
+    if (!desc.isValid())
+        return false;
+    materials_[index] = desc;
+    return true;
+}
+
+bool BulletScene::material(std::uint16_t index, MaterialDesc& out) const
+{
+    auto it = materials_.find(index);
+    if (it == materials_.end())
+        return false;
+    out = it->second;
+    return true;
+}
+
+bool BulletScene::releaseMaterial(std::uint16_t index)
+{
+    // The default material stays.
+    return index != 0 && materials_.erase(index) != 0;
+}
+
+const MaterialDesc& BulletScene::materialOrDefault(std::uint16_t index) const
+{
+    auto it = materials_.find(index);
+    return it == materials_.end() ? materials_.at(0) : it->second;
+}
+
+void BulletScene::refreshBody(BulletActor& actor)
+{
+    if (actor.body()->getBroadphaseHandle())
+        world_->updateSingleAabb(actor.body());
+}
+
+Controller* BulletScene::createController(const ControllerDesc& desc)
+{
+    if (refuseWhileSimulating("createController: the scene is simulating"))
+        return nullptr;
+    if (!desc.isValid()) {
+        reportError(ErrInvalidParameter, "createController: invalid controller descriptor");
+        return nullptr;
+    }
+    controllers_.push_back(std::make_unique<BulletController>(*this, desc));
+    return controllers_.back().get();
+}
+
+void BulletScene::releaseController(Controller& controller)
+{
+    auto owned = takeOut(controllers_, &controller);
+    if (owned)
+        releaseActor(owned->actor());
+}
+
+void BulletScene::simulate(float elapsed)
+{
+    if (simulating_ || !(elapsed >= 0))
+        return;
+    accumulator_ += elapsed;
+    simulating_ = true;
+}
+
+std::uint32_t BulletScene::stepsToTake()
+{
+    double step = desc_.maxTimestep;
+    auto n = std::uint32_t(std::floor(accumulator_ / step + kStepTolerance));
+    if (n > desc_.maxIter) {
+        accumulator_ = 0.0; // what the iteration limit cannot take is dropped
+        return desc_.maxIter;
+    }
+    accumulator_ = std::max(0.0, accumulator_ - n * step);
+    return n;
+}
+
+void BulletScene::step(float dt)
+{
+    world_->stepSimulation(dt, 0, dt);
+}
+
+bool BulletScene::fetchResults(bool, std::uint32_t* errorState)
+{
+    if (errorState)
+        *errorState = 0;
+    if (!simulating_)
+        return false;
+    if (desc_.timeStepMethod == TimeStepMethod::Fixed) {
+        for (std::uint32_t n = stepsToTake(); n > 0; --n)
+            step(desc_.maxTimestep);
+    } else if (accumulator_ > 0) {
+        step(float(accumulator_));
+        accumulator_ = 0.0;
+    }
+    // Reports arrive while the scene still counts as simulating, as with the original SDK.
+    reportContacts();
+    reportTriggers();
+    simulating_ = false;
+    return true;
+}
+
+} // namespace qm::phys::bullet

@@ -1,0 +1,160 @@
+#include "PhysicsFixture.h"
+
+namespace qm::phys::test {
+namespace {
+
+using Scene_ = PhysicsFixture;
+
+TEST(SdkFactory, RefusesUnknownBackendsAndVersions)
+{
+    SdkCreateError error;
+    EXPECT_EQ(createSdk("missing", {}, error), nullptr);
+    EXPECT_EQ(error, SdkCreateError::LibrariesNotFound);
+    EXPECT_EQ(createSdk("bullet", {0x02060000, nullptr}, error), nullptr);
+    EXPECT_EQ(error, SdkCreateError::WrongVersion);
+    auto sdk = createSdk("bullet", {}, error);
+    ASSERT_NE(sdk, nullptr);
+    sdk->setParameter(ParamSkinWidth, 0.0025f);
+    sdk->setParameter(39, 1.0f);
+    EXPECT_FLOAT_EQ(sdk->getParameter(ParamSkinWidth), 0.0025f);
+    EXPECT_FLOAT_EQ(sdk->getParameter(39), 1.0f);
+}
+
+TEST_F(Scene_, FixedStepsKeepTheRemainderForTheNextCall)
+{
+    Actor* falling = box({0, 10, 0}, {0.5f, 0.5f, 0.5f}, true);
+    scene->simulate(0.01f); // less than one step: nothing moves
+    ASSERT_TRUE(scene->fetchResults(true));
+    EXPECT_FLOAT_EQ(falling->linearVelocity().y, 0.0f);
+    scene->simulate(0.0025f); // with the remainder, one whole step
+    ASSERT_TRUE(scene->fetchResults(true));
+    EXPECT_NEAR(falling->linearVelocity().y, -9.81f * 0.0125f, 1e-4f);
+    scene->simulate(3 * 0.0125f); // three steps at once, as the game's accumulator asks
+    ASSERT_TRUE(scene->fetchResults(true));
+    EXPECT_NEAR(falling->linearVelocity().y, -9.81f * 0.05f, 1e-4f);
+}
+
+TEST_F(Scene_, BoxFallsAndRestsOnTheGround)
+{
+    ground();
+    Actor* falling = box({0, 2, 0}, {0.5f, 0.5f, 0.5f}, true);
+    run(240);
+    EXPECT_NEAR(falling->globalPose().pos.y, 0.5f, 0.05f);
+    EXPECT_NEAR(falling->linearVelocity().y, 0.0f, 0.05f);
+}
+
+TEST_F(Scene_, GroupsThatDoNotCollidePassThrough)
+{
+    ground(0);
+    Actor* ghost = box({0, 2, 0}, {0.5f, 0.5f, 0.5f}, true, 1);
+    scene->setGroupCollisionFlag(0, 1, false);
+    EXPECT_FALSE(scene->groupCollisionFlag(1, 0));
+    run(80);
+    EXPECT_LT(ghost->globalPose().pos.y, -1.0f);
+}
+
+TEST_F(Scene_, ChangesAreRefusedWhileSimulating)
+{
+    Actor* existing = box({0, 2, 0}, {0.5f, 0.5f, 0.5f}, true);
+    scene->simulate(kStep);
+    EXPECT_TRUE(scene->isSimulating());
+    EXPECT_EQ(box({3, 2, 0}, {0.5f, 0.5f, 0.5f}, true), nullptr);
+    scene->releaseActor(*existing);
+    ASSERT_TRUE(scene->fetchResults(true));
+    EXPECT_EQ(scene->actors().size(), 1u);
+    EXPECT_EQ(output.errors.size(), 2u);
+    EXPECT_FALSE(scene->fetchResults(true)); // nothing left to fetch
+}
+
+TEST_F(Scene_, InvalidDescriptorsAreRefused)
+{
+    EXPECT_EQ(box({0, 0, 0}, {-1, 1, 1}, false), nullptr);
+    ActorDesc noShapes;
+    EXPECT_EQ(scene->createActor(noShapes), nullptr);
+    ActorDesc fallingPlane;
+    fallingPlane.hasBody = true;
+    fallingPlane.shapes.push_back(ShapeDesc{});
+    fallingPlane.shapes[0].type = ShapeType::Plane;
+    EXPECT_EQ(scene->createActor(fallingPlane), nullptr);
+    fallingPlane.body.flags = BodyKinematic;
+    EXPECT_NE(scene->createActor(fallingPlane), nullptr);
+    SceneDesc badScene = gameSceneDesc();
+    badScene.maxIter = 0;
+    EXPECT_EQ(sdk->createScene(badScene), nullptr);
+    EXPECT_EQ(output.errors.size(), 4u);
+}
+
+TEST_F(Scene_, ImpulsesChangeVelocityByTheMass)
+{
+    Actor* body = box({0, 10, 0}, {0.5f, 0.5f, 0.5f}, true);
+    body->addForceAtLocalPos({4, 0, 0}, {0, 0, 0}, ForceMode::Impulse, true);
+    EXPECT_NEAR(body->linearVelocity().x, 2.0f, 1e-5f); // mass 2
+    body->addForce({1, 0, 0}, ForceMode::SmoothVelocityChange, true);
+    EXPECT_NEAR(body->linearVelocity().x, 3.0f, 1e-5f);
+    body->addLocalTorque({0, 1, 0}, ForceMode::SmoothVelocityChange, true);
+    EXPECT_NEAR(body->angularVelocity().y, 1.0f, 1e-5f);
+}
+
+TEST_F(Scene_, MaterialsCombineByTheHigherMode)
+{
+    struct Case {
+        float boxFriction, groundFriction;
+        CombineMode mode;
+        bool slides;
+    };
+    const Case cases[] = {
+        {0.0f, 1.0f, CombineMode::Average, false}, // 0.5
+        {0.0f, 1.0f, CombineMode::Min, true},
+        {0.0f, 1.0f, CombineMode::Multiply, true},
+        {0.0f, 0.0f, CombineMode::Max, true},
+    };
+    for (const Case& c : cases) {
+        SdkCreateError error;
+        sdk = createSdk("bullet", {}, error);
+        scene = sdk->createScene(gameSceneDesc());
+        MaterialDesc slippery, rough;
+        slippery.dynamicFriction = c.boxFriction;
+        slippery.frictionCombineMode = c.mode;
+        rough.dynamicFriction = c.groundFriction;
+        scene->setMaterial(1, slippery);
+        scene->setMaterial(2, rough);
+        ActorDesc floor;
+        floor.globalPose.pos = {0, -0.5f, 0};
+        floor.shapes.push_back(ShapeDesc{});
+        floor.shapes[0].dimensions = {50, 0.5f, 50};
+        floor.shapes[0].materialIndex = 2;
+        scene->createActor(floor);
+        ActorDesc sliding;
+        sliding.hasBody = true;
+        sliding.body.mass = 1;
+        sliding.body.linearVelocity = {3, 0, 0};
+        sliding.globalPose.pos = {0, 0.5f, 0};
+        sliding.shapes.push_back(ShapeDesc{});
+        sliding.shapes[0].dimensions = {0.5f, 0.5f, 0.5f};
+        sliding.shapes[0].materialIndex = 1;
+        Actor* slider = scene->createActor(sliding);
+        run(80); // 1 s: friction 0.5 stops it in about 0.6 s
+        EXPECT_EQ(slider->linearVelocity().x > 2.5f, c.slides) << int(c.mode);
+    }
+}
+
+TEST_F(Scene_, KinematicActorsReachTheirMoveTargets)
+{
+    ActorDesc desc;
+    desc.hasBody = true;
+    desc.body.flags = BodyKinematic | BodyDisableGravity;
+    desc.globalPose.pos = {0, 5, 0};
+    desc.shapes.push_back(ShapeDesc{});
+    Actor* platform = scene->createActor(desc);
+    ASSERT_NE(platform, nullptr);
+    EXPECT_TRUE(platform->readBodyFlag(BodyKinematic));
+    Pose target;
+    target.pos = {1, 5, 0};
+    platform->moveGlobalPose(target);
+    run(10);
+    EXPECT_NEAR(platform->globalPose().pos.x, 1.0f, 1e-5f);
+    EXPECT_NEAR(platform->globalPose().pos.y, 5.0f, 1e-5f);
+}
+
+} // namespace
+} // namespace qm::phys::test
