@@ -4,3 +4,4 @@ file(GLOB shaderasm_srcs CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/tools/shaderas
 list(FILTER shaderasm_srcs EXCLUDE REGEX "/main\\.cpp$")
 target_sources(${exe} PRIVATE ${shaderasm_srcs})
 target_include_directories(${exe} PRIVATE "${PROJECT_SOURCE_DIR}/tools/shaderasm")
+target_link_libraries(${exe} PRIVATE qm_gfx)

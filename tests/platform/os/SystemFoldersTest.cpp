@@ -42,7 +42,7 @@ TEST_F(SystemFolders, ExecutablePathNamesThisProgram)
     const std::string path = executablePath();
     ASSERT_FALSE(path.empty());
     EXPECT_EQ(path.substr(0, 3), "c:\\");
-    EXPECT_EQ(path.substr(path.rfind('\\') + 1), "os_tests");
+    EXPECT_EQ(path.substr(path.rfind('\\') + 1), "platform_os_tests");
     EXPECT_TRUE(fs::equivalent(toNativePath(path), "/proc/self/exe"));
 }
 
