@@ -25,6 +25,12 @@ const char* formatName(DataFormat format)
     return kNames[static_cast<int>(format)];
 }
 
+// Motion sums wrap as the platform's 32-bit fields do, never overflowing.
+std::int32_t addWrapping(std::int32_t a, std::int32_t b)
+{
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
+}
+
 bool exactlyOne(std::uint32_t flags, std::uint32_t a, std::uint32_t b)
 {
     return ((flags & a) != 0) != ((flags & b) != 0);
@@ -213,7 +219,7 @@ void Device::receive(std::span<const ObjectValue> values, std::uint32_t timeMs, 
         if (!offset)
             continue;
         const bool relative = description_.relativeAxes && isAxis(v.object.type);
-        store(*offset, v.object.type, relative ? wideAt(*offset) + v.value : v.value);
+        store(*offset, v.object.type, relative ? addWrapping(wideAt(*offset), v.value) : v.value);
         if (bufferSize_ == 0)
             continue;
         if (buffer_.size() >= bufferSize_) {

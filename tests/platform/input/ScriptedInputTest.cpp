@@ -221,6 +221,17 @@ TEST_F(ScriptedInputTest, MouseMotionWheelAndButtons)
     EXPECT_EQ(state.buttons[0], 0x80);
 }
 
+// The state's motion sum wraps like the platform's 32-bit field when no one reads it.
+TEST_F(ScriptedInputTest, MotionSumWrapsWithoutOverflow)
+{
+    auto mouse = open(input, ScriptedInput::mouse(), DataFormat::Mouse, coop::Exclusive | coop::Foreground);
+    input.mouseMove(INT32_MAX, 0);
+    input.mouseMove(2, 0);
+    MouseState state;
+    ASSERT_EQ(mouse->getDeviceState(state), Result::Ok);
+    EXPECT_EQ(state.x, INT32_MIN + 1);
+}
+
 TEST_F(ScriptedInputTest, FullBufferKeepsTheOldestAndReportsOverflowOnce)
 {
     std::unique_ptr<Device> keyboard;

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace qm::input {
 namespace {
 
@@ -79,6 +81,33 @@ TEST_F(SdlInputTest, ForegroundDevicesFollowTheWindowFocus)
     Result result;
     read(*keyboard, &result);
     EXPECT_EQ(result, Result::InputLost);
+}
+
+// SDL calls the watch on the thread that queues an event; such events wait for the
+// next read on the main thread, while the main thread goes on reading.
+TEST_F(SdlInputTest, EventsQueuedOnAnotherThreadArriveAtTheNextRead)
+{
+    const Guid mouseGuid = DeviceDescription::systemMouseGuid();
+    auto mouse = open(input, mouseGuid, DataFormat::Mouse, coop::NonExclusive | coop::Background);
+    constexpr int kMotions = 30;
+    std::thread other([] {
+        for (int i = 0; i < kMotions; ++i)
+            sdlpush::mouseMotion(1, 0);
+    });
+    std::int64_t sum = 0;
+    std::size_t items = 0;
+    auto take = [&] {
+        for (const DeviceObjectData& d : read(*mouse)) {
+            sum += static_cast<std::int32_t>(d.data);
+            ++items;
+        }
+    };
+    for (int spin = 0; spin < 100000 && items < kMotions / 2; ++spin)
+        take(); // reads race the other thread's pushes
+    other.join();
+    take();
+    EXPECT_EQ(items, std::size_t(kMotions));
+    EXPECT_EQ(sum, kMotions);
 }
 
 // The main window takes every event off SDL's queue; the devices still get theirs.

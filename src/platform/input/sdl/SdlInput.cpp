@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
+#include <vector>
 
 namespace qm::input {
 namespace {
@@ -23,10 +25,19 @@ constexpr ObjectId kJoystickAxes[] = {
 // By SDL's hat bits (up 1, right 2, down 4, left 8): hundredths of a degree clockwise from north.
 constexpr std::int32_t kHatAngles[16] = {-1, 0, 9000, 4500, 18000, -1, 13500, -1, 27000, 31500, -1, -1, 22500, -1, -1, -1};
 
+// Events queued from other threads beyond this many are dropped, newest first, so a
+// program that never reads its devices does not grow the queue without end.
+constexpr std::size_t kMaxForeignEvents = 1024;
+
 int onEvent(void* self, SDL_Event* event)
 {
-    static_cast<SdlInput*>(self)->handle(event);
+    static_cast<SdlInput*>(self)->watch(event);
     return 0;
+}
+
+bool keptWhenFull(std::uint32_t type)
+{
+    return type == SDL_JOYDEVICEADDED || type == SDL_JOYDEVICEREMOVED || type == SDL_WINDOWEVENT;
 }
 
 std::uint32_t joystickType(int deviceIndex)
@@ -59,7 +70,12 @@ std::int32_t wheelMotion(const SDL_MouseWheelEvent& e)
 
 } // namespace
 
-SdlInput::SdlInput()
+struct SdlInput::ForeignEvents {
+    std::mutex mutex;
+    std::vector<SDL_Event> events;
+};
+
+SdlInput::SdlInput() : foreign_(std::make_unique<ForeignEvents>()), mainThread_(std::this_thread::get_id())
 {
     hub().setBackend(this);
 }
@@ -90,6 +106,7 @@ Result SdlInput::start()
         for (int i = 0; i < SDL_NumJoysticks(); ++i)
             attachJoystick(i);
     hub().setFocus(SDL_GetKeyboardFocus() != nullptr);
+    mainThread_ = std::this_thread::get_id();
     SDL_AddEventWatch(onEvent, this);
     watching_ = true;
     return Result::Ok;
@@ -103,6 +120,30 @@ Result SdlInput::openDevice(const DeviceDescription&)
 void SdlInput::pump()
 {
     SDL_PumpEvents();
+    handleForeign();
+}
+
+void SdlInput::watch(const void* sdlEvent)
+{
+    if (std::this_thread::get_id() == mainThread_) {
+        handle(sdlEvent);
+        return;
+    }
+    const SDL_Event& e = *static_cast<const SDL_Event*>(sdlEvent);
+    std::lock_guard lock(foreign_->mutex);
+    if (foreign_->events.size() < kMaxForeignEvents || keptWhenFull(e.type))
+        foreign_->events.push_back(e);
+}
+
+void SdlInput::handleForeign()
+{
+    std::vector<SDL_Event> events;
+    {
+        std::lock_guard lock(foreign_->mutex);
+        events.swap(foreign_->events);
+    }
+    for (const SDL_Event& e : events)
+        handle(&e);
 }
 
 void SdlInput::grabMouse(bool grab)

@@ -1,6 +1,7 @@
 #include "platform/movie/ffmpeg/FfmpegSource.h"
 
 #include "platform/movie/ffmpeg/CustomIo.h"
+#include "platform/movie/ffmpeg/RangeCursor.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -16,40 +17,6 @@ namespace qm::movie {
 namespace {
 
 constexpr int kMaxEdge = 16384;
-
-// Reads the range through a position of its own, so the file's position is left alone.
-struct RangeCursor {
-    FileRange range;
-    std::int64_t position = 0;
-};
-
-int readRange(void* opaque, std::uint8_t* buffer, int size)
-{
-    auto* c = static_cast<RangeCursor*>(opaque);
-    const std::int64_t n = c->range.read(c->position, buffer, size);
-    if (n <= 0)
-        return AVERROR_EOF;
-    c->position += n;
-    return static_cast<int>(n);
-}
-
-std::int64_t seekRange(void* opaque, std::int64_t offset, int whence)
-{
-    auto* c = static_cast<RangeCursor*>(opaque);
-    if (whence & AVSEEK_SIZE)
-        return c->range.length;
-    std::int64_t target = offset;
-    switch (whence & ~AVSEEK_FORCE) {
-    case SEEK_SET: break;
-    case SEEK_CUR: target += c->position; break;
-    case SEEK_END: target += c->range.length; break;
-    default: return AVERROR(EINVAL);
-    }
-    if (target < 0 || target > c->range.length)
-        return AVERROR(EINVAL);
-    c->position = target;
-    return target;
-}
 
 } // namespace
 
@@ -80,7 +47,7 @@ struct FfmpegSource::State {
 
     bool openInput()
     {
-        io = openCustomIo(&cursor, readRange, nullptr, seekRange);
+        io = openCustomIo(&cursor, RangeCursor::read, nullptr, RangeCursor::seek);
         format = io ? avformat_alloc_context() : nullptr;
         if (!format)
             return false;
@@ -140,9 +107,10 @@ struct FfmpegSource::State {
     std::uint32_t numberOfFrame() const
     {
         const std::int64_t pts = frame->best_effort_timestamp;
-        if (pts == AV_NOPTS_VALUE)
-            return nextNumber;
-        const std::int64_t index = av_rescale_q_rnd(pts - startPts, stream->time_base, av_inv_q(frameRate), AV_ROUND_NEAR_INF);
+        std::int64_t sinceStart = 0;
+        if (pts == AV_NOPTS_VALUE || __builtin_sub_overflow(pts, startPts, &sinceStart))
+            return nextNumber; // a timestamp from the file may be anything
+        const std::int64_t index = av_rescale_q_rnd(sinceStart, stream->time_base, av_inv_q(frameRate), AV_ROUND_NEAR_INF);
         return index >= 0 && index < INT32_MAX ? static_cast<std::uint32_t>(index + 1) : nextNumber;
     }
 };
@@ -168,7 +136,9 @@ std::unique_ptr<FfmpegSource> FfmpegSource::open(const FileRange& range)
 bool FfmpegSource::seekTo(std::uint32_t number)
 {
     State& s = *state_;
-    const std::int64_t target = s.startPts + av_rescale_q(number - 1, av_inv_q(s.frameRate), s.stream->time_base);
+    std::int64_t target = s.startPts;
+    if (__builtin_add_overflow(s.startPts, av_rescale_q(number - 1, av_inv_q(s.frameRate), s.stream->time_base), &target))
+        return false;
     if (av_seek_frame(s.format, s.stream->index, target, AVSEEK_FLAG_BACKWARD) < 0
         && av_seek_frame(s.format, s.stream->index, s.startPts, AVSEEK_FLAG_BACKWARD) < 0)
         return false;
