@@ -155,15 +155,40 @@ void SdlInput::grabMouse(bool grab)
 void SdlInput::handle(const void* sdlEvent)
 {
     const SDL_Event& e = *static_cast<const SDL_Event*>(sdlEvent);
-    const Guid& keyboard = DeviceDescription::systemKeyboardGuid();
-    const Guid& mouse = DeviceDescription::systemMouseGuid();
     switch (e.type) {
     case SDL_KEYDOWN:
     case SDL_KEYUP:
         if (std::uint8_t code = scanCodeFromHid(e.key.keysym.scancode); code && !e.key.repeat)
-            postOne(keyboard, {ObjectType::Key, code}, e.type == SDL_KEYDOWN ? kPressed : 0, e.key.timestamp);
+            postOne(DeviceDescription::systemKeyboardGuid(), {ObjectType::Key, code},
+                    e.type == SDL_KEYDOWN ? kPressed : 0, e.key.timestamp);
         break;
-    case SDL_MOUSEMOTION: {
+    case SDL_MOUSEMOTION:
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+    case SDL_MOUSEWHEEL:
+        handleMouse(sdlEvent);
+        break;
+    case SDL_JOYDEVICEADDED:
+        attachJoystick(e.jdevice.which);
+        break;
+    case SDL_JOYDEVICEREMOVED:
+        detachJoystick(e.jdevice.which);
+        break;
+    case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED || e.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
+            hub().setFocus(e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED);
+        break;
+    default:
+        handleJoystick(sdlEvent);
+        break;
+    }
+}
+
+void SdlInput::handleMouse(const void* sdlEvent)
+{
+    const SDL_Event& e = *static_cast<const SDL_Event*>(sdlEvent);
+    const Guid& mouse = DeviceDescription::systemMouseGuid();
+    if (e.type == SDL_MOUSEMOTION) {
         ObjectValue values[2];
         std::size_t n = 0;
         if (e.motion.xrel != 0)
@@ -171,18 +196,19 @@ void SdlInput::handle(const void* sdlEvent)
         if (e.motion.yrel != 0)
             values[n++] = {{ObjectType::YAxis, 0}, e.motion.yrel};
         hub().post(mouse, std::span<const ObjectValue>(values, n), e.motion.timestamp);
-        break;
-    }
-    case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP:
-        if (e.button.button < std::size(kMouseButtons) && e.button.button > 0)
-            postOne(mouse, {ObjectType::Button, kMouseButtons[e.button.button]},
-                    e.type == SDL_MOUSEBUTTONDOWN ? kPressed : 0, e.button.timestamp);
-        break;
-    case SDL_MOUSEWHEEL:
+    } else if (e.type == SDL_MOUSEWHEEL) {
         if (std::int32_t dz = wheelMotion(e.wheel); dz != 0)
             postOne(mouse, {ObjectType::ZAxis, 0}, dz, e.wheel.timestamp);
-        break;
+    } else if (e.button.button < std::size(kMouseButtons) && e.button.button > 0) {
+        postOne(mouse, {ObjectType::Button, kMouseButtons[e.button.button]},
+                e.type == SDL_MOUSEBUTTONDOWN ? kPressed : 0, e.button.timestamp);
+    }
+}
+
+void SdlInput::handleJoystick(const void* sdlEvent)
+{
+    const SDL_Event& e = *static_cast<const SDL_Event*>(sdlEvent);
+    switch (e.type) {
     case SDL_JOYAXISMOTION:
         if (const Guid* g = joystickGuid(e.jaxis.which); g && e.jaxis.axis < std::size(kJoystickAxes))
             postOne(*g, kJoystickAxes[e.jaxis.axis], std::int32_t(e.jaxis.value) + 32768, e.jaxis.timestamp);
@@ -195,16 +221,6 @@ void SdlInput::handle(const void* sdlEvent)
     case SDL_JOYHATMOTION:
         if (const Guid* g = joystickGuid(e.jhat.which))
             postOne(*g, {ObjectType::Pov, e.jhat.hat}, kHatAngles[e.jhat.value & 15], e.jhat.timestamp);
-        break;
-    case SDL_JOYDEVICEADDED:
-        attachJoystick(e.jdevice.which);
-        break;
-    case SDL_JOYDEVICEREMOVED:
-        detachJoystick(e.jdevice.which);
-        break;
-    case SDL_WINDOWEVENT:
-        if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED || e.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
-            hub().setFocus(e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED);
         break;
     default:
         break;

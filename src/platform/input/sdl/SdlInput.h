@@ -32,6 +32,8 @@ private:
     void pump() override;
     void grabMouse(bool grab) override;
 
+    void handleMouse(const void* sdlEvent);
+    void handleJoystick(const void* sdlEvent);
     void attachJoystick(int deviceIndex);
     void postRestingValues(const Guid& instance, void* handle);
     void detachJoystick(std::int32_t joystickId);
