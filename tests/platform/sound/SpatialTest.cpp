@@ -59,6 +59,27 @@ TEST_F(SpatialTest, DeferredParametersWaitForTheCommit)
     EXPECT_EQ(mix(1), (std::vector<std::int16_t>{2500, 2500}));
 }
 
+TEST_F(SpatialTest, AnImmediateChangeLeavesOtherDeferredValuesWaiting)
+{
+    ASSERT_EQ(buffer3D->setMinDistance(2.0f, apply::Deferred), Result::Ok);
+    ASSERT_EQ(buffer3D->setPosition({0.0f, 0.0f, 4.0f}, apply::Immediate), Result::Ok);
+    EXPECT_EQ(mix(1), (std::vector<std::int16_t>{2500, 2500}));
+    BufferParameters3D set;
+    ASSERT_EQ(buffer3D->getAllParameters(set), Result::Ok);
+    EXPECT_EQ(set.minDistance, 2.0f);
+    EXPECT_EQ(set.position, (Vector3{0.0f, 0.0f, 4.0f}));
+    ASSERT_EQ(listener->commitDeferredSettings(), Result::Ok);
+    EXPECT_EQ(mix(1), (std::vector<std::int16_t>{5000, 5000}));
+}
+
+TEST_F(SpatialTest, ABufferGoneIsNotHeardThroughItsHeld3DBuffer)
+{
+    EXPECT_EQ(mix(1), (std::vector<std::int16_t>{10000, 10000}));
+    buffer.reset();
+    EXPECT_EQ(buffer3D->setPosition({0.0f, 0.0f, 0.5f}, apply::Immediate), Result::Ok);
+    EXPECT_EQ(mix(1), (std::vector<std::int16_t>{0, 0}));
+}
+
 TEST_F(SpatialTest, ASourceToOneSideIsLouderThere)
 {
     ASSERT_EQ(buffer3D->setPosition({2.0f, 0.0f, 0.0f}, apply::Immediate), Result::Ok);

@@ -16,7 +16,9 @@ namespace qm::sound {
 
 // The software mixer behind a device: its voices, the primary format, the listener and the
 // cooperative level, behind one lock. Buffers, listeners and 3D buffers take the lock for each
-// call (any thread); the output's thread takes it for each mix.
+// call (any thread); the output's thread takes it for each mix. Lock order: the engine's own
+// sound lock, then this one, then the test output's; nothing under this lock waits on another
+// thread, so the audio thread waits at most for one call.
 class Mixer {
 public:
     // A test hook told of every call before it runs; an answer other than Ok is given instead.

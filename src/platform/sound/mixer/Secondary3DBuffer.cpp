@@ -1,5 +1,7 @@
 #include "platform/sound/mixer/Secondary3DBuffer.h"
 
+#include <optional>
+
 #include "platform/sound/mixer/Validation.h"
 
 namespace qm::sound {
@@ -26,19 +28,24 @@ Result Secondary3DBuffer::change(const std::string& call, std::uint32_t apply,
     if (Result r = mixer_->check(name_ + "." + call + " " + std::to_string(apply)); failed(r)) {
         return r;
     }
-    BufferParameters3D params = voice_->pending3D ? *voice_->pending3D : voice_->params3D;
-    change(params);
-    if (!validApply(apply) || failed(checkParameters3D(params))) {
+    if (!validApply(apply)) {
         return Result::InvalidParam;
     }
-    if (apply == apply::Immediate) {
-        voice_->params3D = params;
-        if (voice_->pending3D) {
-            change(*voice_->pending3D);
-        }
-    } else {
-        voice_->pending3D = params;
+    // An immediate change leaves the other deferred values waiting for the commit.
+    const bool immediate = apply == apply::Immediate;
+    BufferParameters3D now = voice_->params3D;
+    std::optional<BufferParameters3D> later = voice_->pending3D;
+    if (immediate) {
+        change(now);
     }
+    if (later || !immediate) {
+        change(later ? *later : later.emplace(now));
+    }
+    if (failed(checkParameters3D(now)) || (later && failed(checkParameters3D(*later)))) {
+        return Result::InvalidParam;
+    }
+    voice_->params3D = now;
+    voice_->pending3D = later;
     return Result::Ok;
 }
 

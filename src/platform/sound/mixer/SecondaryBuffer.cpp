@@ -12,6 +12,13 @@ SecondaryBuffer::SecondaryBuffer(std::shared_ptr<Mixer> mixer, std::shared_ptr<V
 {
 }
 
+SecondaryBuffer::~SecondaryBuffer()
+{
+    std::lock_guard lock(mixer_->mutex());
+    voice_->playing = false;
+    voice_->locks.clear();
+}
+
 Result SecondaryBuffer::begin(const std::string& call, std::uint32_t control)
 {
     if (Result r = mixer_->check(name_ + "." + call); failed(r)) {
@@ -148,28 +155,28 @@ Result SecondaryBuffer::setFrequency(std::uint32_t frequency)
 
 Result SecondaryBuffer::lock(std::uint32_t offset, std::uint32_t bytes, LockedRegion& out, std::uint32_t flags)
 {
-    std::lock_guard lock(mixer_->mutex());
     out = {};
+    // The data's size never changes, so the copy is allocated before the mixer waits on the lock.
+    const auto size = static_cast<std::uint32_t>(voice_->data.size());
+    const std::uint32_t count = (flags & lockflags::EntireBuffer) != 0 ? size : bytes;
+    auto copy = count != 0 && count <= size ? std::make_unique_for_overwrite<std::uint8_t[]>(count) : nullptr;
+    std::lock_guard lock(mixer_->mutex());
     if (Result r = begin("lock " + std::to_string(offset) + " " + std::to_string(bytes) + " " +
                          std::to_string(flags));
         failed(r)) {
         return r;
     }
-    const auto size = static_cast<std::uint32_t>(voice_->data.size());
     if ((flags & lockflags::FromWriteCursor) != 0) {
         offset = voice_->writeCursor();
     }
-    if ((flags & lockflags::EntireBuffer) != 0) {
-        bytes = size;
-    }
-    if (offset >= size || bytes == 0 || bytes > size) {
+    if (offset >= size || !copy) {
         return Result::InvalidParam;
     }
     if (voice_->lost) {
         return Result::BufferLost;
     }
-    Staging staging{offset, std::min(bytes, size - offset), 0, std::make_unique<std::uint8_t[]>(bytes)};
-    staging.size2 = bytes - staging.size1;
+    Staging staging{offset, std::min(count, size - offset), 0, std::move(copy)};
+    staging.size2 = count - staging.size1;
     std::memcpy(staging.bytes.get(), voice_->data.data() + offset, staging.size1);
     std::memcpy(staging.bytes.get() + staging.size1, voice_->data.data(), staging.size2);
     out.part1 = staging.bytes.get();

@@ -13,6 +13,10 @@ namespace qm::sound {
 class SecondaryBuffer final : public Buffer {
 public:
     SecondaryBuffer(std::shared_ptr<Mixer> mixer, std::shared_ptr<Voice> voice);
+    // Stops the voice: a 3D buffer may still hold it, but nothing is heard from it any more.
+    ~SecondaryBuffer() override;
+    SecondaryBuffer(const SecondaryBuffer&) = delete;
+    SecondaryBuffer& operator=(const SecondaryBuffer&) = delete;
 
     Result getCurrentPosition(std::uint32_t* play, std::uint32_t* write) override;
     Result setCurrentPosition(std::uint32_t position) override;
