@@ -133,7 +133,7 @@ TEST_F(Scene_, MaterialsCombineByTheHigherMode)
         sliding.shapes[0].dimensions = {0.5f, 0.5f, 0.5f};
         sliding.shapes[0].materialIndex = 1;
         Actor* slider = scene->createActor(sliding);
-        run(80); // 1 s: friction 0.5 stops it in about 0.6 s
+        run(16); // 0.2 s: friction 0.5 takes about 1 m/s off
         EXPECT_EQ(slider->linearVelocity().x > 2.5f, c.slides) << int(c.mode);
     }
 }

@@ -248,12 +248,18 @@ Controller* BulletScene::createController(const ControllerDesc& desc)
         reportError(ErrInvalidParameter, "createController: invalid controller descriptor");
         return nullptr;
     }
-    controllers_.push_back(std::make_unique<BulletController>(*this, desc));
+    auto controller = std::make_unique<BulletController>(*this, desc);
+    if (!controller->hasActor())
+        return nullptr; // createActor has reported why
+    controllers_.push_back(std::move(controller));
     return controllers_.back().get();
 }
 
 void BulletScene::releaseController(Controller& controller)
 {
+    // Refused whole: releasing the controller but keeping its actor would orphan the actor.
+    if (refuseWhileSimulating("releaseController: the scene is simulating"))
+        return;
     auto owned = takeOut(controllers_, &controller);
     if (owned)
         releaseActor(owned->actor());
@@ -270,13 +276,14 @@ void BulletScene::simulate(float elapsed)
 std::uint32_t BulletScene::stepsToTake()
 {
     double step = desc_.maxTimestep;
-    auto n = std::uint32_t(std::floor(accumulator_ / step + kStepTolerance));
-    if (n > desc_.maxIter) {
+    // Compared as a double: a count past the iteration limit may not fit 32 bits.
+    double whole = std::floor(accumulator_ / step + kStepTolerance);
+    if (!(whole <= double(desc_.maxIter))) {
         accumulator_ = 0.0; // what the iteration limit cannot take is dropped
         return desc_.maxIter;
     }
-    accumulator_ = std::max(0.0, accumulator_ - n * step);
-    return n;
+    accumulator_ = std::max(0.0, accumulator_ - whole * step);
+    return std::uint32_t(whole);
 }
 
 void BulletScene::step(float dt)

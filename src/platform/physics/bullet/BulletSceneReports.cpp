@@ -18,8 +18,9 @@ public:
 
     bool needsCollision(btBroadphaseProxy* proxy) const override
     {
+        // Static actors never enter a trigger (static triggers meet only bodies).
         BulletActor* other = BulletActor::of(proxy);
-        return other && other != &trigger_ && !other->hasTriggerShape();
+        return other && other != &trigger_ && other->isDynamic() && !other->hasTriggerShape();
     }
 
     btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper* w0, int, int index0,
