@@ -34,11 +34,23 @@ TEST_F(Scene_, FixedStepsKeepTheRemainderForTheNextCall)
     EXPECT_NEAR(falling->linearVelocity().y, -9.81f * 0.05f, 1e-4f);
 }
 
+TEST_F(Scene_, TimeBeyondTheIterationLimitIsDropped)
+{
+    Actor* falling = box({0, 10, 0}, {0.5f, 0.5f, 0.5f}, true);
+    scene->setTiming(0.0125f, 3, TimeStepMethod::Fixed);
+    scene->simulate(1e30f); // far more steps than 32 bits count
+    ASSERT_TRUE(scene->fetchResults(true));
+    EXPECT_NEAR(falling->linearVelocity().y, -9.81f * 3 * 0.0125f, 1e-4f);
+    scene->simulate(0.0125f); // nothing of the excess is left over
+    ASSERT_TRUE(scene->fetchResults(true));
+    EXPECT_NEAR(falling->linearVelocity().y, -9.81f * 4 * 0.0125f, 1e-4f);
+}
+
 TEST_F(Scene_, BoxFallsAndRestsOnTheGround)
 {
     ground();
     Actor* falling = box({0, 2, 0}, {0.5f, 0.5f, 0.5f}, true);
-    run(240);
+    run(80); // lands after about 0.55 s
     EXPECT_NEAR(falling->globalPose().pos.y, 0.5f, 0.05f);
     EXPECT_NEAR(falling->linearVelocity().y, 0.0f, 0.05f);
 }
