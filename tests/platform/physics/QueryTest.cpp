@@ -102,11 +102,18 @@ TEST_F(Queries, MeshesInUseCannotBeReleased)
     EXPECT_TRUE(sdk->meshes().empty());
 }
 
-TEST(Cooking, RoundTripsAndRefusesBrokenMeshes)
+// One flat triangle: a valid triangle mesh, but no hull.
+MeshDesc flatTriangle()
 {
     MeshDesc desc;
     desc.points = {{0, 0, 0}, {1, 0, 0}, {0, 0, 1}};
     desc.triangles = {{0, 1, 2}};
+    return desc;
+}
+
+TEST(Cooking, RoundTripsAndRefusesBrokenMeshes)
+{
+    MeshDesc desc = flatTriangle();
     std::vector<std::uint8_t> cooked;
     ASSERT_TRUE(cookMesh(desc, cooked));
     MeshDesc back;
@@ -133,11 +140,8 @@ TEST(Cooking, RoundTripsAndRefusesBrokenMeshes)
 
 TEST_F(Queries, ConvexShapesNeedAConvexMesh)
 {
-    MeshDesc flat;
-    flat.points = {{0, 0, 0}, {1, 0, 0}, {0, 0, 1}};
-    flat.triangles = {{0, 1, 2}};
     std::vector<std::uint8_t> cooked;
-    ASSERT_TRUE(cookMesh(flat, cooked));
+    ASSERT_TRUE(cookMesh(flatTriangle(), cooked));
     ActorDesc desc;
     desc.hasBody = true;
     desc.body.mass = 1;
