@@ -1,7 +1,8 @@
 // Trigger and contact reports of BulletScene, given out by fetchResults.
 #include <btBulletDynamicsCommon.h>
 
-#include "platform/physics/Reports.h"
+#include "platform/physics/ContactReport.h"
+#include "platform/physics/TriggerReport.h"
 #include "platform/physics/bullet/BulletActor.h"
 #include "platform/physics/bullet/BulletScene.h"
 #include "platform/physics/bullet/BulletShape.h"
