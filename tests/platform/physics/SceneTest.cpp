@@ -65,6 +65,23 @@ TEST_F(Scene_, GroupsThatDoNotCollidePassThrough)
     EXPECT_LT(ghost->globalPose().pos.y, -1.0f);
 }
 
+TEST_F(Scene_, GroupChangesApplyToBodiesAlreadyTouching)
+{
+    ground(0);
+    Actor* resting = box({0, 0.5f, 0}, {0.5f, 0.5f, 0.5f}, true, 1);
+    Actor* regrouped = box({3, 0.5f, 0}, {0.5f, 0.5f, 0.5f}, true, 1);
+    run(8);
+    ASSERT_NEAR(resting->globalPose().pos.y, 0.5f, 0.05f);
+    scene->setGroupCollisionFlag(0, 2, false);
+    regrouped->shape(0).setGroup(2); // now in a group the ground lets through
+    run(40);
+    EXPECT_NEAR(resting->globalPose().pos.y, 0.5f, 0.05f);
+    EXPECT_LT(regrouped->globalPose().pos.y, 0.0f); // sunk into the ground
+    scene->setGroupCollisionFlag(0, 1, false); // the table changes too
+    run(40);
+    EXPECT_LT(resting->globalPose().pos.y, 0.0f);
+}
+
 TEST_F(Scene_, ChangesAreRefusedWhileSimulating)
 {
     Actor* existing = box({0, 2, 0}, {0.5f, 0.5f, 0.5f}, true);

@@ -22,6 +22,24 @@ namespace {
 // Steps closer than this to a whole number count as whole: n × step in single precision.
 constexpr double kStepTolerance = 1e-4;
 
+// Filters every pair again before its contacts are computed: groups, flags and the group
+// table may change after the broadphase made the pair, and the change applies at the next step.
+void filteredNearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info)
+{
+    BulletActor* actor = BulletActor::of(pair.m_pProxy0);
+    auto* scene = actor ? static_cast<BulletScene*>(&actor->scene()) : nullptr;
+    if (scene && !scene->pairCollides(pair.m_pProxy0, pair.m_pProxy1)) {
+        if (pair.m_algorithm) {
+            btManifoldArray manifolds;
+            pair.m_algorithm->getAllContactManifolds(manifolds);
+            for (int i = 0; i < manifolds.size(); ++i)
+                manifolds[i]->clearManifold();
+        }
+        return;
+    }
+    btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+}
+
 } // namespace
 
 BulletScene::BulletScene(BulletSdk& sdk, const SceneDesc& desc) : sdk_(sdk), desc_(desc)
@@ -34,6 +52,7 @@ BulletScene::BulletScene(BulletSdk& sdk, const SceneDesc& desc) : sdk_(sdk), des
                                                        configuration_.get());
     filter_ = makeGroupFilter(*this);
     world_->getPairCache()->setOverlapFilterCallback(filter_.get());
+    dispatcher_->setNearCallback(&filteredNearCallback);
     world_->setGravity(toBt(desc_.gravity));
     std::fill(std::begin(groupCollision_), std::end(groupCollision_), 0xffffffffu);
     MaterialDesc fallback;
@@ -122,6 +141,11 @@ bool BulletScene::shapesCollide(const BulletShape& a, const BulletShape& b) cons
     if (!groupCollisionFlag(a.group(), b.group()))
         return false;
     return groupsMaskPasses(a.desc().groupsMask, b.desc().groupsMask, ops_, constants_, filterBool_);
+}
+
+bool BulletScene::pairCollides(btBroadphaseProxy* a, btBroadphaseProxy* b) const
+{
+    return filter_->needBroadphaseCollision(a, b);
 }
 
 bool BulletScene::queryAccepts(const BulletShape& shape, ShapesType types, std::uint32_t groups)
