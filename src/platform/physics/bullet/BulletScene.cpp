@@ -306,7 +306,9 @@ std::uint32_t BulletScene::stepsToTake()
         accumulator_ = 0.0; // what the iteration limit cannot take is dropped
         return desc_.maxIter;
     }
-    accumulator_ = std::max(0.0, accumulator_ - whole * step);
+    accumulator_ -= whole * step;
+    if (accumulator_ < kStepTolerance * step)
+        accumulator_ = 0.0; // the rounding of n × step in single precision must not add up
     return std::uint32_t(whole);
 }
 
