@@ -21,7 +21,7 @@ bool ControllerManager::releaseController(Controller& controller)
 {
     auto it = std::find_if(controllers_.begin(), controllers_.end(),
                            [&](const Entry& e) { return e.controller == &controller; });
-    if (it == controllers_.end())
+    if (it == controllers_.end() || it->scene->isSimulating())
         return false;
     it->scene->releaseController(controller);
     controllers_.erase(it);

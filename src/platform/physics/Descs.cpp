@@ -1,8 +1,10 @@
 #include "platform/physics/Descs.h"
 
 #include <cmath>
+#include <limits>
 
 #include "platform/physics/Actor.h"
+#include "platform/physics/Mesh.h"
 
 namespace qm::phys {
 
@@ -15,6 +17,8 @@ bool finite(const Pose& p)
     return finite(p.rows[0]) && finite(p.rows[1]) && finite(p.rows[2]) && finite(p.pos);
 }
 
+bool finiteNonNegative(float v) { return std::isfinite(v) && v >= 0; }
+
 bool nonNegative(Vec3 v) { return finite(v) && v.x >= 0 && v.y >= 0 && v.z >= 0; }
 
 bool validSize(const ShapeDesc& s)
@@ -24,7 +28,7 @@ bool validSize(const ShapeDesc& s)
     case ShapeType::Sphere: return std::isfinite(s.radius) && s.radius >= 0;
     case ShapeType::Box: return nonNegative(s.dimensions);
     case ShapeType::Capsule: return std::isfinite(s.radius) && s.radius >= 0 && std::isfinite(s.height) && s.height >= 0;
-    case ShapeType::Convex:
+    case ShapeType::Convex: return s.mesh != nullptr && s.mesh->isConvex();
     case ShapeType::Mesh: return s.mesh != nullptr;
     }
     return false;
@@ -108,13 +112,16 @@ bool JointDesc::isValid() const
 
 bool ControllerDesc::isValid() const
 {
-    if (!std::isfinite(position[0]) || !std::isfinite(position[1]) || !std::isfinite(position[2]))
-        return false;
-    if (upDirection > 2 || slopeLimit < 0 || skinWidth < 0 || stepOffset < 0)
+    // The position must stay finite as the floats of the controller's actor.
+    for (double p : position)
+        if (!(std::abs(p) <= std::numeric_limits<float>::max()))
+            return false;
+    if (upDirection > 2 || !finiteNonNegative(slopeLimit) || !finiteNonNegative(skinWidth)
+        || !finiteNonNegative(stepOffset))
         return false;
     if (kind == Kind::Capsule)
-        return radius > 0 && height >= 0;
-    return extents.x > 0 && extents.y > 0 && extents.z > 0;
+        return std::isfinite(radius) && radius > 0 && std::isfinite(height) && height >= 0;
+    return finite(extents) && extents.x > 0 && extents.y > 0 && extents.z > 0;
 }
 
 bool SceneDesc::isValid() const
@@ -124,11 +131,7 @@ bool SceneDesc::isValid() const
 
 bool MeshDesc::isValid() const
 {
-    if (points.empty())
-        return false;
-    if (convex)
-        return points.size() >= 4;
-    if (triangles.empty())
+    if (points.empty() || (convex ? points.size() < 4 : triangles.empty()))
         return false;
     for (const auto& t : triangles)
         for (std::uint32_t i : t)

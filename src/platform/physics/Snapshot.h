@@ -6,12 +6,10 @@
 #include <vector>
 
 #include "platform/physics/Descs.h"
+#include "platform/physics/SnapshotNotify.h"
 
 namespace qm::phys {
 
-class Actor;
-class Joint;
-class Scene;
 class Sdk;
 
 // The state of all scenes of an SDK, free of any backend: what a save game keeps.
@@ -53,15 +51,6 @@ struct SnapshotCollection {
     std::string id;
     std::vector<MeshDesc> meshes;
     std::vector<SnapshotScene> scenes;
-};
-
-// Told of every object instantiateSnapshot makes, with its user data already set.
-class SnapshotNotify {
-public:
-    virtual ~SnapshotNotify() = default;
-    virtual void sceneCreated(Scene&) {}
-    virtual void actorCreated(Actor&) {}
-    virtual void jointCreated(Joint&) {}
 };
 
 SnapshotCollection extractSnapshot(Sdk& sdk, const std::string& id);

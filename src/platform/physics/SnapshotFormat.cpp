@@ -53,6 +53,29 @@ struct In {
     }
 };
 
+// Declared first so that minimum<T> can walk any record.
+template <class IO> void fields(IO& io, GroupsMask& m);
+template <class IO> void fields(IO& io, MeshDesc& m);
+template <class IO> void fields(IO& io, ShapeDesc& s);
+template <class IO> void fields(IO& io, SnapshotActor& a);
+template <class IO> void fields(IO& io, SnapshotJoint& j);
+template <class IO> void fields(IO& io, SnapshotMaterial& m);
+template <class IO> void fields(IO& io, SnapshotScene& s);
+
+// The bytes of a record with empty lists and strings: the least any stored record takes, so
+// that a count is checked against what its records really need before anything is allocated.
+template <class T> std::size_t minimum()
+{
+    static const std::size_t size = [] {
+        std::vector<std::uint8_t> bytes;
+        Out out{ByteWriter(bytes)};
+        T empty{};
+        fields(out, empty);
+        return bytes.size();
+    }();
+    return size;
+}
+
 template <class IO> void fields(IO& io, GroupsMask& m)
 {
     for (std::uint32_t& bits : m.bits)
@@ -91,7 +114,7 @@ template <class IO> void fields(IO& io, SnapshotActor& a)
     io.f(d.globalPose), io.f(d.hasBody);
     fields(io, d.body);
     io.f(d.density), io.f(d.flags), io.f(d.group), io.f(d.userData), io.f(d.name);
-    io.list(d.shapes, 8, [&](ShapeDesc& s) { fields(io, s); });
+    io.list(d.shapes, minimum<ShapeDesc>(), [&](ShapeDesc& s) { fields(io, s); });
     io.list(a.shapeMeshes, 4, [&](std::int32_t& i) { io.f(i); });
     io.f(a.linearVelocity), io.f(a.angularVelocity), io.f(a.sleeping);
 }
@@ -124,6 +147,12 @@ template <class IO> void fields(IO& io, MaterialDesc& m)
     io.f(m.restitutionCombineMode), io.f(m.hasSpring), io.f(m.spring), io.f(m.damper), io.f(m.targetValue);
 }
 
+template <class IO> void fields(IO& io, SnapshotMaterial& m)
+{
+    io.f(m.index);
+    fields(io, m.desc);
+}
+
 template <class IO> void fields(IO& io, SnapshotScene& s)
 {
     SceneDesc& d = s.desc;
@@ -137,16 +166,16 @@ template <class IO> void fields(IO& io, SnapshotScene& s)
         io.f(op);
     fields(io, s.filterConstants[0]);
     fields(io, s.filterConstants[1]);
-    io.list(s.materials, 2, [&](SnapshotMaterial& m) { io.f(m.index), fields(io, m.desc); });
-    io.list(s.actors, 8, [&](SnapshotActor& a) { fields(io, a); });
-    io.list(s.joints, 8, [&](SnapshotJoint& j) { fields(io, j); });
+    io.list(s.materials, minimum<SnapshotMaterial>(), [&](SnapshotMaterial& m) { fields(io, m); });
+    io.list(s.actors, minimum<SnapshotActor>(), [&](SnapshotActor& a) { fields(io, a); });
+    io.list(s.joints, minimum<SnapshotJoint>(), [&](SnapshotJoint& j) { fields(io, j); });
 }
 
 template <class IO> void fields(IO& io, SnapshotCollection& c)
 {
     io.f(c.id);
-    io.list(c.meshes, 13, [&](MeshDesc& m) { fields(io, m); });
-    io.list(c.scenes, 8, [&](SnapshotScene& s) { fields(io, s); });
+    io.list(c.meshes, minimum<MeshDesc>(), [&](MeshDesc& m) { fields(io, m); });
+    io.list(c.scenes, minimum<SnapshotScene>(), [&](SnapshotScene& s) { fields(io, s); });
 }
 
 } // namespace

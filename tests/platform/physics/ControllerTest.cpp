@@ -128,12 +128,29 @@ TEST_F(Controllers, ReleasingForgetsTheControllerAndItsActor)
     EXPECT_FALSE(manager.releaseController(*controller));
 }
 
-TEST_F(Controllers, MovesAreRefusedWhileSimulating)
+TEST_F(Controllers, MovesAndReleasesAreRefusedWhileSimulating)
 {
+    std::size_t actors = scene->actors().size();
     scene->simulate(kStep);
     EXPECT_EQ(walk({1, 0, 0}), 0u);
     EXPECT_NEAR(x(), 0.0, 1e-9);
+    EXPECT_FALSE(manager.releaseController(*controller));
+    scene->releaseController(*controller);
     scene->fetchResults(true);
+    EXPECT_EQ(manager.controllerCount(), 1u); // kept whole, its actor too
+    EXPECT_EQ(scene->actors().size(), actors);
+    EXPECT_TRUE(manager.releaseController(*controller));
+}
+
+TEST_F(Controllers, ShapesTheActorCannotTakeAreRefused)
+{
+    ControllerDesc desc;
+    desc.radius = INFINITY;
+    EXPECT_EQ(manager.createController(*scene, desc), nullptr);
+    desc.radius = 0.3f;
+    desc.position[0] = 1e300; // finite, but not as a float
+    EXPECT_EQ(manager.createController(*scene, desc), nullptr);
+    EXPECT_EQ(scene->createController(desc), nullptr);
 }
 
 } // namespace

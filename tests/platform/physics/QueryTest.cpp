@@ -1,3 +1,5 @@
+#include <cmath>
+
 #include "PhysicsFixture.h"
 
 #include "platform/physics/Cooking.h"
@@ -100,11 +102,18 @@ TEST_F(Queries, MeshesInUseCannotBeReleased)
     EXPECT_TRUE(sdk->meshes().empty());
 }
 
-TEST(Cooking, RoundTripsAndRefusesBrokenMeshes)
+// One flat triangle: a valid triangle mesh, but no hull.
+MeshDesc flatTriangle()
 {
     MeshDesc desc;
     desc.points = {{0, 0, 0}, {1, 0, 0}, {0, 0, 1}};
     desc.triangles = {{0, 1, 2}};
+    return desc;
+}
+
+TEST(Cooking, RoundTripsAndRefusesBrokenMeshes)
+{
+    MeshDesc desc = flatTriangle();
     std::vector<std::uint8_t> cooked;
     ASSERT_TRUE(cookMesh(desc, cooked));
     MeshDesc back;
@@ -120,6 +129,27 @@ TEST(Cooking, RoundTripsAndRefusesBrokenMeshes)
     bad = desc;
     bad.materialIndices = {1, 2}; // not one per triangle
     EXPECT_FALSE(cookMesh(bad, none));
+    MeshDesc hull;
+    hull.convex = true;
+    hull.points = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, NAN}};
+    EXPECT_FALSE(cookMesh(hull, none));
+    hull.points[3].z = 1;
+    hull.triangles = {{0, 1, 4}}; // past the points
+    EXPECT_FALSE(cookMesh(hull, none));
+}
+
+TEST_F(Queries, ConvexShapesNeedAConvexMesh)
+{
+    std::vector<std::uint8_t> cooked;
+    ASSERT_TRUE(cookMesh(flatTriangle(), cooked));
+    ActorDesc desc;
+    desc.hasBody = true;
+    desc.body.mass = 1;
+    ShapeDesc shape;
+    shape.type = ShapeType::Convex;
+    shape.mesh = sdk->createMesh(cooked);
+    desc.shapes.push_back(shape);
+    EXPECT_EQ(scene->createActor(desc), nullptr);
 }
 
 } // namespace

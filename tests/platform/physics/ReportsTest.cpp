@@ -91,6 +91,14 @@ TEST_F(Reports, GroupsThatDoNotMeetTheTriggerAreNotReported)
     EXPECT_TRUE(triggers.events.empty());
 }
 
+TEST_F(Reports, StaticActorsNeverEnterATrigger)
+{
+    trigger({0, 0, 0}, {1, 1, 1});
+    box({0, 0, 0}, {0.2f, 0.2f, 0.2f}, false, 4, 9); // a group that meets triggers, but static
+    run(2);
+    EXPECT_TRUE(triggers.events.empty());
+}
+
 TEST_F(Reports, TriggerShapesAreNotSolid)
 {
     trigger({0, 2, 0}, {1, 0.25f, 1});

@@ -34,11 +34,23 @@ TEST_F(Scene_, FixedStepsKeepTheRemainderForTheNextCall)
     EXPECT_NEAR(falling->linearVelocity().y, -9.81f * 0.05f, 1e-4f);
 }
 
+TEST_F(Scene_, TimeBeyondTheIterationLimitIsDropped)
+{
+    Actor* falling = box({0, 10, 0}, {0.5f, 0.5f, 0.5f}, true);
+    scene->setTiming(0.0125f, 3, TimeStepMethod::Fixed);
+    scene->simulate(1e30f); // far more steps than 32 bits count
+    ASSERT_TRUE(scene->fetchResults(true));
+    EXPECT_NEAR(falling->linearVelocity().y, -9.81f * 3 * 0.0125f, 1e-4f);
+    scene->simulate(0.0125f); // nothing of the excess is left over
+    ASSERT_TRUE(scene->fetchResults(true));
+    EXPECT_NEAR(falling->linearVelocity().y, -9.81f * 4 * 0.0125f, 1e-4f);
+}
+
 TEST_F(Scene_, BoxFallsAndRestsOnTheGround)
 {
     ground();
     Actor* falling = box({0, 2, 0}, {0.5f, 0.5f, 0.5f}, true);
-    run(240);
+    run(80); // lands after about 0.55 s
     EXPECT_NEAR(falling->globalPose().pos.y, 0.5f, 0.05f);
     EXPECT_NEAR(falling->linearVelocity().y, 0.0f, 0.05f);
 }
@@ -51,6 +63,23 @@ TEST_F(Scene_, GroupsThatDoNotCollidePassThrough)
     EXPECT_FALSE(scene->groupCollisionFlag(1, 0));
     run(80);
     EXPECT_LT(ghost->globalPose().pos.y, -1.0f);
+}
+
+TEST_F(Scene_, GroupChangesApplyToBodiesAlreadyTouching)
+{
+    ground(0);
+    Actor* resting = box({0, 0.5f, 0}, {0.5f, 0.5f, 0.5f}, true, 1);
+    Actor* regrouped = box({3, 0.5f, 0}, {0.5f, 0.5f, 0.5f}, true, 1);
+    run(8);
+    ASSERT_NEAR(resting->globalPose().pos.y, 0.5f, 0.05f);
+    scene->setGroupCollisionFlag(0, 2, false);
+    regrouped->shape(0).setGroup(2); // now in a group the ground lets through
+    run(40);
+    EXPECT_NEAR(resting->globalPose().pos.y, 0.5f, 0.05f);
+    EXPECT_LT(regrouped->globalPose().pos.y, 0.0f); // sunk into the ground
+    scene->setGroupCollisionFlag(0, 1, false); // the table changes too
+    run(40);
+    EXPECT_LT(resting->globalPose().pos.y, 0.0f);
 }
 
 TEST_F(Scene_, ChangesAreRefusedWhileSimulating)
@@ -95,7 +124,42 @@ TEST_F(Scene_, ImpulsesChangeVelocityByTheMass)
     EXPECT_NEAR(body->angularVelocity().y, 1.0f, 1e-5f);
 }
 
-TEST_F(Scene_, MaterialsCombineByTheHigherMode)
+// A box of friction `boxFriction` (combined by `mode`) sliding at 3 m/s over a ground of
+// friction `groundFriction`; its speed after 0.2 s.
+float slidingSpeed(float boxFriction, float groundFriction, CombineMode mode)
+{
+    SdkCreateError error;
+    auto sdk = createSdk("bullet", {}, error);
+    Scene* scene = sdk->createScene(gameSceneDesc());
+    MaterialDesc slippery, rough;
+    slippery.dynamicFriction = boxFriction;
+    slippery.frictionCombineMode = mode;
+    rough.dynamicFriction = groundFriction;
+    scene->setMaterial(1, slippery);
+    scene->setMaterial(2, rough);
+    ActorDesc floor;
+    floor.globalPose.pos = {0, -0.5f, 0};
+    floor.shapes.push_back(ShapeDesc{});
+    floor.shapes[0].dimensions = {50, 0.5f, 50};
+    floor.shapes[0].materialIndex = 2;
+    scene->createActor(floor);
+    ActorDesc sliding;
+    sliding.hasBody = true;
+    sliding.body.mass = 1;
+    sliding.body.linearVelocity = {3, 0, 0};
+    sliding.globalPose.pos = {0, 0.5f, 0};
+    sliding.shapes.push_back(ShapeDesc{});
+    sliding.shapes[0].dimensions = {0.5f, 0.5f, 0.5f};
+    sliding.shapes[0].materialIndex = 1;
+    Actor* slider = scene->createActor(sliding);
+    for (int i = 0; i < 16; ++i) { // friction 0.5 takes about 1 m/s off
+        scene->simulate(0.0125f);
+        scene->fetchResults(true);
+    }
+    return slider->linearVelocity().x;
+}
+
+TEST(Materials, CombineByTheHigherMode)
 {
     struct Case {
         float boxFriction, groundFriction;
@@ -108,34 +172,8 @@ TEST_F(Scene_, MaterialsCombineByTheHigherMode)
         {0.0f, 1.0f, CombineMode::Multiply, true},
         {0.0f, 0.0f, CombineMode::Max, true},
     };
-    for (const Case& c : cases) {
-        SdkCreateError error;
-        sdk = createSdk("bullet", {}, error);
-        scene = sdk->createScene(gameSceneDesc());
-        MaterialDesc slippery, rough;
-        slippery.dynamicFriction = c.boxFriction;
-        slippery.frictionCombineMode = c.mode;
-        rough.dynamicFriction = c.groundFriction;
-        scene->setMaterial(1, slippery);
-        scene->setMaterial(2, rough);
-        ActorDesc floor;
-        floor.globalPose.pos = {0, -0.5f, 0};
-        floor.shapes.push_back(ShapeDesc{});
-        floor.shapes[0].dimensions = {50, 0.5f, 50};
-        floor.shapes[0].materialIndex = 2;
-        scene->createActor(floor);
-        ActorDesc sliding;
-        sliding.hasBody = true;
-        sliding.body.mass = 1;
-        sliding.body.linearVelocity = {3, 0, 0};
-        sliding.globalPose.pos = {0, 0.5f, 0};
-        sliding.shapes.push_back(ShapeDesc{});
-        sliding.shapes[0].dimensions = {0.5f, 0.5f, 0.5f};
-        sliding.shapes[0].materialIndex = 1;
-        Actor* slider = scene->createActor(sliding);
-        run(80); // 1 s: friction 0.5 stops it in about 0.6 s
-        EXPECT_EQ(slider->linearVelocity().x > 2.5f, c.slides) << int(c.mode);
-    }
+    for (const Case& c : cases)
+        EXPECT_EQ(slidingSpeed(c.boxFriction, c.groundFriction, c.mode) > 2.5f, c.slides) << int(c.mode);
 }
 
 TEST_F(Scene_, KinematicActorsReachTheirMoveTargets)

@@ -5,7 +5,7 @@
 
 #include <btBulletDynamicsCommon.h>
 
-#include "platform/physics/Reports.h"
+#include "platform/physics/ControllerHitReport.h"
 #include "platform/physics/bullet/BulletActor.h"
 #include "platform/physics/bullet/BulletConvert.h"
 #include "platform/physics/bullet/BulletScene.h"

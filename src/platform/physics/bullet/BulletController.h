@@ -22,6 +22,8 @@ public:
     void position(double out[3]) const override;
     void filteredPosition(double out[3]) const override;
     Actor& actor() override;
+    // False when the scene refused the controller's actor: such a controller is not kept.
+    bool hasActor() const { return actor_ != nullptr; }
     float stepOffset() const override { return desc_.stepOffset; }
     void setStepOffset(float offset) override { desc_.stepOffset = offset; }
     float radius() const override { return desc_.radius; }

@@ -22,6 +22,24 @@ namespace {
 // Steps closer than this to a whole number count as whole: n × step in single precision.
 constexpr double kStepTolerance = 1e-4;
 
+// Filters every pair again before its contacts are computed: groups, flags and the group
+// table may change after the broadphase made the pair, and the change applies at the next step.
+void filteredNearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info)
+{
+    BulletActor* actor = BulletActor::of(pair.m_pProxy0);
+    auto* scene = actor ? static_cast<BulletScene*>(&actor->scene()) : nullptr;
+    if (scene && !scene->pairCollides(pair.m_pProxy0, pair.m_pProxy1)) {
+        if (pair.m_algorithm) {
+            btManifoldArray manifolds;
+            pair.m_algorithm->getAllContactManifolds(manifolds);
+            for (int i = 0; i < manifolds.size(); ++i)
+                manifolds[i]->clearManifold();
+        }
+        return;
+    }
+    btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+}
+
 } // namespace
 
 BulletScene::BulletScene(BulletSdk& sdk, const SceneDesc& desc) : sdk_(sdk), desc_(desc)
@@ -34,6 +52,7 @@ BulletScene::BulletScene(BulletSdk& sdk, const SceneDesc& desc) : sdk_(sdk), des
                                                        configuration_.get());
     filter_ = makeGroupFilter(*this);
     world_->getPairCache()->setOverlapFilterCallback(filter_.get());
+    dispatcher_->setNearCallback(&filteredNearCallback);
     world_->setGravity(toBt(desc_.gravity));
     std::fill(std::begin(groupCollision_), std::end(groupCollision_), 0xffffffffu);
     MaterialDesc fallback;
@@ -122,6 +141,11 @@ bool BulletScene::shapesCollide(const BulletShape& a, const BulletShape& b) cons
     if (!groupCollisionFlag(a.group(), b.group()))
         return false;
     return groupsMaskPasses(a.desc().groupsMask, b.desc().groupsMask, ops_, constants_, filterBool_);
+}
+
+bool BulletScene::pairCollides(btBroadphaseProxy* a, btBroadphaseProxy* b) const
+{
+    return filter_->needBroadphaseCollision(a, b);
 }
 
 bool BulletScene::queryAccepts(const BulletShape& shape, ShapesType types, std::uint32_t groups)
@@ -248,12 +272,18 @@ Controller* BulletScene::createController(const ControllerDesc& desc)
         reportError(ErrInvalidParameter, "createController: invalid controller descriptor");
         return nullptr;
     }
-    controllers_.push_back(std::make_unique<BulletController>(*this, desc));
+    auto controller = std::make_unique<BulletController>(*this, desc);
+    if (!controller->hasActor())
+        return nullptr; // createActor has reported why
+    controllers_.push_back(std::move(controller));
     return controllers_.back().get();
 }
 
 void BulletScene::releaseController(Controller& controller)
 {
+    // Refused whole: releasing the controller but keeping its actor would orphan the actor.
+    if (refuseWhileSimulating("releaseController: the scene is simulating"))
+        return;
     auto owned = takeOut(controllers_, &controller);
     if (owned)
         releaseActor(owned->actor());
@@ -270,13 +300,16 @@ void BulletScene::simulate(float elapsed)
 std::uint32_t BulletScene::stepsToTake()
 {
     double step = desc_.maxTimestep;
-    auto n = std::uint32_t(std::floor(accumulator_ / step + kStepTolerance));
-    if (n > desc_.maxIter) {
+    // Compared as a double: a count past the iteration limit may not fit 32 bits.
+    double whole = std::floor(accumulator_ / step + kStepTolerance);
+    if (!(whole <= double(desc_.maxIter))) {
         accumulator_ = 0.0; // what the iteration limit cannot take is dropped
         return desc_.maxIter;
     }
-    accumulator_ = std::max(0.0, accumulator_ - n * step);
-    return n;
+    accumulator_ -= whole * step;
+    if (accumulator_ < kStepTolerance * step)
+        accumulator_ = 0.0; // the rounding of n × step in single precision must not add up
+    return std::uint32_t(whole);
 }
 
 void BulletScene::step(float dt)

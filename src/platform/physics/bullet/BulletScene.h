@@ -14,6 +14,7 @@ class btCollisionDispatcher;
 class btConstraintSolver;
 class btDiscreteDynamicsWorld;
 class btOverlapFilterCallback;
+struct btBroadphaseProxy;
 
 namespace qm::phys::bullet {
 
@@ -86,6 +87,8 @@ public:
     void refreshBody(BulletActor& actor);
     // Whether two shapes collide by their groups and the group-mask filter.
     bool shapesCollide(const BulletShape& a, const BulletShape& b) const;
+    // Whether the filter lets the bodies of two broadphase proxies collide now.
+    bool pairCollides(btBroadphaseProxy* a, btBroadphaseProxy* b) const;
     // Whether a query over `types` and `groups` may see the shape.
     static bool queryAccepts(const BulletShape& shape, ShapesType types, std::uint32_t groups);
     // Refuses a change while simulating (reported as an invalid operation).

@@ -1,7 +1,8 @@
 // Trigger and contact reports of BulletScene, given out by fetchResults.
 #include <btBulletDynamicsCommon.h>
 
-#include "platform/physics/Reports.h"
+#include "platform/physics/ContactReport.h"
+#include "platform/physics/TriggerReport.h"
 #include "platform/physics/bullet/BulletActor.h"
 #include "platform/physics/bullet/BulletScene.h"
 #include "platform/physics/bullet/BulletShape.h"
@@ -18,8 +19,9 @@ public:
 
     bool needsCollision(btBroadphaseProxy* proxy) const override
     {
+        // Static actors never enter a trigger (static triggers meet only bodies).
         BulletActor* other = BulletActor::of(proxy);
-        return other && other != &trigger_ && !other->hasTriggerShape();
+        return other && other != &trigger_ && other->isDynamic() && !other->hasTriggerShape();
     }
 
     btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper* w0, int, int index0,

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "platform/physics/Cooking.h"
-#include "platform/physics/Reports.h"
+#include "platform/physics/OutputStream.h"
 #include "platform/physics/bullet/BulletMesh.h"
 #include "platform/physics/bullet/BulletScene.h"
 #include "platform/physics/bullet/Owned.h"
