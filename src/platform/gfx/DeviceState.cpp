@@ -1,4 +1,4 @@
-#include "platform/gfx/recording/DeviceState.h"
+#include "platform/gfx/DeviceState.h"
 
 #include <algorithm>
 
