@@ -219,6 +219,27 @@ TEST_F(GlDeviceTest, DxtTexturesUploadAndSampleTopRowFirst)
     EXPECT_EQ(pixel(pixels, 56, 56) & 0xFFFFFF, 0xFFFFFFu);
 }
 
+TEST_F(GlDeviceTest, ViewportsAndReadBacksMustFitTheirTargets)
+{
+    EXPECT_EQ(device->setViewport({32, 0, 32, 64, 0.0f, 1.0f}), Result::Ok);
+    EXPECT_EQ(device->setViewport({33, 0, 32, 64, 0.0f, 1.0f}), Result::InvalidCall);
+    EXPECT_EQ(device->setViewport({0, 0xFFFFFFF0u, 8, 0x20, 0.0f, 1.0f}), Result::InvalidCall);
+    EXPECT_EQ(device->setViewport({0, 0, 8, 8, 1.0f, 0.0f}), Result::InvalidCall);
+    Viewport v;
+    device->getViewport(v);
+    EXPECT_EQ(v.x, 32u);
+
+    Surface* back = nullptr;
+    ASSERT_EQ(device->getBackBuffer(0, 0, back), Result::Ok);
+    std::unique_ptr<Surface> copy;
+    ASSERT_EQ(device->createOffscreenPlainSurface(kSize, kSize, Format::X8R8G8B8, Pool::SystemMem, copy), Result::Ok);
+    LockedRect locked;
+    ASSERT_EQ(copy->lockRect(locked, nullptr, 0), Result::Ok);
+    EXPECT_EQ(device->getRenderTargetData(back, copy.get()), Result::InvalidCall);
+    ASSERT_EQ(copy->unlockRect(), Result::Ok);
+    EXPECT_EQ(device->getRenderTargetData(back, copy.get()), Result::Ok);
+}
+
 // The decoder stands in for drivers without S3TC.
 TEST(DxtDecoderTest, ExpandsDxt1BlocksToBgraPixels)
 {

@@ -194,6 +194,10 @@ std::uint32_t GlDevice::getAvailableTextureMem()
 
 Result GlDevice::setViewport(const Viewport& viewport)
 {
+    const SurfaceDesc target = targets_[0]->desc();
+    if (std::uint64_t{viewport.x} + viewport.width > target.width
+        || std::uint64_t{viewport.y} + viewport.height > target.height || !(viewport.minZ <= viewport.maxZ))
+        return Result::InvalidCall;
     state_.viewport = viewport;
     glViewport(static_cast<GLint>(viewport.x), static_cast<GLint>(viewport.y), static_cast<GLsizei>(viewport.width),
                static_cast<GLsizei>(viewport.height));
@@ -791,7 +795,7 @@ Result GlDevice::getRenderTargetData(Surface* renderTarget, Surface* dest)
         return Result::InvalidCall;
     const SurfaceDesc fd = from->desc();
     const SurfaceDesc td = to->desc();
-    if (fd.width != td.width || fd.height != td.height || fd.format != td.format)
+    if (fd.width != td.width || fd.height != td.height || fd.format != td.format || to->memory().locked())
         return Result::InvalidCall;
     return from->readInto(to->memory()) ? Result::Ok : Result::InvalidCall;
 }
