@@ -162,18 +162,24 @@ Result GlDevice::endScene()
     return Result::Ok;
 }
 
-Result GlDevice::present(const Rect* /*source*/, const Rect* /*dest*/)
+// The source rectangle (the whole back buffer when none) fills the window, as a windowed
+// device stretches its back buffer over the client area.
+Result GlDevice::present(const Rect* source, const Rect* /*dest*/)
 {
     if (inScene_)
         return Result::InvalidCall;
-    const auto w = static_cast<GLint>(params_.backBufferWidth);
-    const auto h = static_cast<GLint>(params_.backBufferHeight);
+    const Rect s = source ? *source : Rect{0, 0, static_cast<std::int32_t>(params_.backBufferWidth),
+                                           static_cast<std::int32_t>(params_.backBufferHeight)};
+    std::int32_t w = 0;
+    std::int32_t h = 0;
+    core_->context().drawableSize(w, h);
+    const bool sameSize = s.right - s.left == w && s.bottom - s.top == h;
     glBindFramebuffer(GL_READ_FRAMEBUFFER, core_->readFramebuffer());
     backBuffer_->attach(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glDisable(GL_SCISSOR_TEST);
     // The back buffer holds its top row first; the window's first row is its bottom.
-    glBlitFramebuffer(0, 0, w, h, 0, h, w, 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBlitFramebuffer(s.left, s.top, s.right, s.bottom, 0, h, w, 0, GL_COLOR_BUFFER_BIT, sameSize ? GL_NEAREST : GL_LINEAR);
     glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
     core_->context().swap();
     bindTargets();
