@@ -35,6 +35,14 @@ bool initVideo()
     return false;
 }
 
+// Loaded once and kept: destroying the last GL window would otherwise unload the driver,
+// which keeps state in its globals (lost, and reported as leaked).
+bool keepGlLoaded()
+{
+    static const bool loaded = SDL_GL_LoadLibrary(nullptr) == 0;
+    return loaded;
+}
+
 bool isHeadlessDriver(const char* driver)
 {
     return driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
@@ -161,6 +169,10 @@ bool MainWindow::create(std::string_view className, std::string_view caption, in
     SDL_SetHint(SDL_HINT_APP_NAME, std::string(className).c_str());
     Uint32 flags = SDL_WINDOW_BORDERLESS | SDL_WINDOW_SHOWN;
     flags |= fullScreen ? SDL_WINDOW_FULLSCREEN : SDL_WINDOW_MAXIMIZED;
+    // The OpenGL device draws on this window. Where no GL driver loads the window is still
+    // made; only the GL device then fails.
+    if (keepGlLoaded())
+        flags |= SDL_WINDOW_OPENGL;
     window_ = SDL_CreateWindow(cp1251ToUtf8(caption).c_str(), 0, 0, width, height, flags);
     if (!window_) {
         g_lastError = SDL_GetError();

@@ -1,6 +1,9 @@
+#include <array>
 #include <cstring>
+#include <span>
 
 #include "GlFixture.h"
+#include "platform/gfx/gl/DxtDecoder.h"
 
 namespace qm::gfx::test {
 namespace {
@@ -10,33 +13,77 @@ struct Vertex {
     std::uint32_t color;
 };
 
+struct TexturedVertex {
+    float x, y, z;
+    std::uint32_t color;
+    float u, v;
+};
+
 const VertexElement kElements[] = {
     {0, 0, DeclType::Float3, DeclMethod::Default, DeclUsage::Position, 0},
     {0, 12, DeclType::Color, DeclMethod::Default, DeclUsage::Color, 0},
     declEnd(),
 };
 
+const VertexElement kTexturedElements[] = {
+    {0, 0, DeclType::Float3, DeclMethod::Default, DeclUsage::Position, 0},
+    {0, 12, DeclType::Color, DeclMethod::Default, DeclUsage::Color, 0},
+    {0, 16, DeclType::Float2, DeclMethod::Default, DeclUsage::TexCoord, 0},
+    declEnd(),
+};
+
+// One DXT1 block of a single 5:6:5 colour: both end points the colour, every index 0.
+std::array<std::uint8_t, 8> solidBlock(std::uint16_t color)
+{
+    const auto lo = static_cast<std::uint8_t>(color & 0xFF);
+    const auto hi = static_cast<std::uint8_t>(color >> 8);
+    return {lo, hi, 0, 0, 0, 0, 0, 0};
+}
+
 class GlDeviceTest : public GlFixture {
 protected:
+    template <typename V>
+    void bindVertices(std::span<const V> vertices, std::span<const VertexElement> elements)
+    {
+        ASSERT_EQ(device->createVertexBuffer(static_cast<std::uint32_t>(vertices.size_bytes()), usage::WriteOnly, 0,
+                                             Pool::Managed, buffer),
+                  Result::Ok);
+        void* data = nullptr;
+        ASSERT_EQ(buffer->lock(0, 0, data, 0), Result::Ok);
+        std::memcpy(data, vertices.data(), vertices.size_bytes());
+        ASSERT_EQ(buffer->unlock(), Result::Ok);
+        ASSERT_EQ(device->createVertexDeclaration(elements, declaration), Result::Ok);
+        device->setVertexDeclaration(declaration.get());
+        device->setStreamSource(0, buffer.get(), 0, sizeof(V));
+        device->setRenderState(RenderState::CullMode, static_cast<std::uint32_t>(Cull::None));
+    }
+
+    void bindIndices(std::span<const std::uint32_t> values, Format format)
+    {
+        const std::uint32_t size = format == Format::Index32 ? 4 : 2;
+        ASSERT_EQ(device->createIndexBuffer(static_cast<std::uint32_t>(values.size()) * size, usage::WriteOnly, format,
+                                            Pool::Managed, indices),
+                  Result::Ok);
+        void* data = nullptr;
+        ASSERT_EQ(indices->lock(0, 0, data, 0), Result::Ok);
+        for (std::size_t i = 0; i < values.size(); ++i)
+            std::memcpy(static_cast<std::uint8_t*>(data) + i * size, &values[i], size); // little-endian
+        ASSERT_EQ(indices->unlock(), Result::Ok);
+        device->setIndices(indices.get());
+    }
+
     // One triangle over the top-left half of the target, in clip space.
     void drawTriangle(std::uint32_t color)
     {
         const Vertex vertices[] = {{-1, 1, 0.5f, color}, {1, 1, 0.5f, color}, {-1, -1, 0.5f, color}};
-        ASSERT_EQ(device->createVertexBuffer(sizeof vertices, usage::WriteOnly, 0, Pool::Managed, buffer), Result::Ok);
-        void* data = nullptr;
-        ASSERT_EQ(buffer->lock(0, 0, data, 0), Result::Ok);
-        std::memcpy(data, vertices, sizeof vertices);
-        ASSERT_EQ(buffer->unlock(), Result::Ok);
-        ASSERT_EQ(device->createVertexDeclaration(kElements, declaration), Result::Ok);
-        device->setVertexDeclaration(declaration.get());
-        device->setStreamSource(0, buffer.get(), 0, sizeof(Vertex));
-        device->setRenderState(RenderState::CullMode, static_cast<std::uint32_t>(Cull::None));
+        bindVertices<Vertex>(vertices, kElements);
         ASSERT_EQ(device->beginScene(), Result::Ok);
         EXPECT_EQ(device->drawPrimitive(PrimitiveType::TriangleList, 0, 1), Result::Ok);
         ASSERT_EQ(device->endScene(), Result::Ok);
     }
 
     std::unique_ptr<VertexBuffer> buffer;
+    std::unique_ptr<IndexBuffer> indices;
     std::unique_ptr<VertexDeclaration> declaration;
 };
 
@@ -82,6 +129,138 @@ TEST_F(GlDeviceTest, FixedFunctionDrawsVertexColours)
     const auto pixels = readBackBuffer();
     EXPECT_EQ(pixel(pixels, 2, 2) & 0xFFFFFF, 0x00FF00u);
     EXPECT_EQ(pixel(pixels, 61, 61) & 0xFFFFFF, 0u);
+}
+
+TEST_F(GlDeviceTest, IndexedDrawsReadVerticesFromTheBaseVertexOn)
+{
+    // Two red vertices that only a wrong base vertex would reach, then a green quad over the left half.
+    const std::uint32_t red = 0xFFFF0000;
+    const std::uint32_t green = 0xFF00FF00;
+    const Vertex vertices[] = {{-1, 1, 0.5f, red},   {1, -1, 0.5f, red},   {-1, 1, 0.5f, green},
+                               {0, 1, 0.5f, green},  {-1, -1, 0.5f, green}, {0, -1, 0.5f, green}};
+    const std::uint32_t quad[] = {0, 1, 2, 2, 1, 3};
+    for (Format format : {Format::Index16, Format::Index32}) {
+        SCOPED_TRACE(static_cast<std::uint32_t>(format));
+        bindVertices<Vertex>(vertices, kElements);
+        bindIndices(quad, format);
+        device->clear({}, clearflag::Target | clearflag::ZBuffer, 0xFF000000, 1.0f, 0);
+        ASSERT_EQ(device->beginScene(), Result::Ok);
+        EXPECT_EQ(device->drawIndexedPrimitive(PrimitiveType::TriangleList, 2, 0, 4, 0, 2), Result::Ok);
+        ASSERT_EQ(device->endScene(), Result::Ok);
+        const auto pixels = readBackBuffer();
+        EXPECT_EQ(pixel(pixels, 1, 1) & 0xFFFFFF, 0x00FF00u);
+        EXPECT_EQ(pixel(pixels, 30, 62) & 0xFFFFFF, 0x00FF00u);
+        EXPECT_EQ(pixel(pixels, 34, 2) & 0xFFFFFF, 0u);
+        EXPECT_EQ(pixel(pixels, 62, 62) & 0xFFFFFF, 0u);
+    }
+}
+
+TEST_F(GlDeviceTest, DrawsThatReadPastTheirBuffersAreRefused)
+{
+    const Vertex vertices[] = {{-1, 1, 0.5f, 0}, {1, 1, 0.5f, 0}, {-1, -1, 0.5f, 0}, {1, -1, 0.5f, 0}};
+    bindVertices<Vertex>(vertices, kElements);
+    const std::uint32_t farIndex[] = {0, 1, 4};
+    bindIndices(farIndex, Format::Index16);
+    ASSERT_EQ(device->beginScene(), Result::Ok);
+    EXPECT_EQ(device->drawPrimitive(PrimitiveType::TriangleList, 1, 1), Result::Ok);
+    EXPECT_EQ(device->drawPrimitive(PrimitiveType::TriangleList, 2, 1), Result::InvalidCall);
+    EXPECT_EQ(device->drawPrimitive(PrimitiveType::TriangleStrip, 0xFFFFFFFF, 1), Result::InvalidCall);
+    EXPECT_EQ(device->drawIndexedPrimitive(PrimitiveType::TriangleList, 0, 0, 4, 0, 1), Result::InvalidCall);
+    EXPECT_EQ(device->drawIndexedPrimitive(PrimitiveType::TriangleList, -1, 0, 4, 0, 1), Result::InvalidCall);
+    const std::uint32_t inside[] = {1, 2, 3};
+    bindIndices(inside, Format::Index16);
+    EXPECT_EQ(device->drawIndexedPrimitive(PrimitiveType::TriangleList, -1, 0, 4, 0, 1), Result::Ok);
+    EXPECT_EQ(device->drawIndexedPrimitive(PrimitiveType::TriangleList, 1, 0, 4, 0, 1), Result::InvalidCall);
+    EXPECT_EQ(device->drawIndexedPrimitive(PrimitiveType::TriangleList, 0, 0, 4, 1, 1), Result::InvalidCall);
+    ASSERT_EQ(device->endScene(), Result::Ok);
+}
+
+TEST_F(GlDeviceTest, TexturesRefuseMoreLevelsThanTheirChainOrSizesPastTheCaps)
+{
+    std::unique_ptr<Texture> texture;
+    EXPECT_EQ(device->createTexture(8, 2, 4, 0, Format::A8R8G8B8, Pool::Managed, texture), Result::Ok);
+    EXPECT_EQ(texture->levelCount(), 4u);
+    EXPECT_EQ(device->createTexture(8, 2, 5, 0, Format::A8R8G8B8, Pool::Managed, texture), Result::InvalidCall);
+    EXPECT_EQ(device->createTexture(8, 8, 40, 0, Format::A8R8G8B8, Pool::Managed, texture), Result::InvalidCall);
+    EXPECT_EQ(device->createTexture(8192, 8, 1, 0, Format::A8R8G8B8, Pool::Managed, texture), Result::InvalidCall);
+    std::unique_ptr<CubeTexture> cube;
+    EXPECT_EQ(device->createCubeTexture(4, 4, 0, Format::A8R8G8B8, Pool::Managed, cube), Result::InvalidCall);
+    EXPECT_EQ(device->createCubeTexture(4, 3, 0, Format::A8R8G8B8, Pool::Managed, cube), Result::Ok);
+}
+
+TEST_F(GlDeviceTest, DxtTexturesUploadAndSampleTopRowFirst)
+{
+    // 8x8 texels: blocks red, green (top), blue, white (bottom).
+    std::unique_ptr<Texture> texture;
+    ASSERT_EQ(device->createTexture(8, 8, 1, 0, Format::DXT1, Pool::Managed, texture), Result::Ok);
+    LockedRect locked;
+    ASSERT_EQ(texture->lockRect(0, locked, nullptr, 0), Result::Ok);
+    ASSERT_GE(locked.pitch, 16);
+    auto* rows = static_cast<std::uint8_t*>(locked.bits);
+    const std::uint16_t colors[2][2] = {{0xF800, 0x07E0}, {0x001F, 0xFFFF}};
+    for (int by = 0; by < 2; ++by)
+        for (int bx = 0; bx < 2; ++bx)
+            std::memcpy(rows + by * locked.pitch + bx * 8, solidBlock(colors[by][bx]).data(), 8);
+    ASSERT_EQ(texture->unlockRect(0), Result::Ok);
+
+    const std::uint32_t white = 0xFFFFFFFF;
+    const TexturedVertex vertices[] = {
+        {-1, 1, 0.5f, white, 0, 0}, {1, 1, 0.5f, white, 1, 0}, {-1, -1, 0.5f, white, 0, 1}, {1, -1, 0.5f, white, 1, 1}};
+    bindVertices<TexturedVertex>(vertices, kTexturedElements);
+    device->setTexture(0, texture.get());
+    device->clear({}, clearflag::Target | clearflag::ZBuffer, 0xFF000000, 1.0f, 0);
+    ASSERT_EQ(device->beginScene(), Result::Ok);
+    EXPECT_EQ(device->drawPrimitive(PrimitiveType::TriangleStrip, 0, 2), Result::Ok);
+    ASSERT_EQ(device->endScene(), Result::Ok);
+    const auto pixels = readBackBuffer();
+    EXPECT_EQ(pixel(pixels, 8, 8) & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(pixel(pixels, 56, 8) & 0xFFFFFF, 0x00FF00u);
+    EXPECT_EQ(pixel(pixels, 8, 56) & 0xFFFFFF, 0x0000FFu);
+    EXPECT_EQ(pixel(pixels, 56, 56) & 0xFFFFFF, 0xFFFFFFu);
+}
+
+TEST_F(GlDeviceTest, ViewportsAndReadBacksMustFitTheirTargets)
+{
+    EXPECT_EQ(device->setViewport({32, 0, 32, 64, 0.0f, 1.0f}), Result::Ok);
+    EXPECT_EQ(device->setViewport({33, 0, 32, 64, 0.0f, 1.0f}), Result::InvalidCall);
+    EXPECT_EQ(device->setViewport({0, 0xFFFFFFF0u, 8, 0x20, 0.0f, 1.0f}), Result::InvalidCall);
+    EXPECT_EQ(device->setViewport({0, 0, 8, 8, 1.0f, 0.0f}), Result::InvalidCall);
+    Viewport v;
+    device->getViewport(v);
+    EXPECT_EQ(v.x, 32u);
+
+    Surface* back = nullptr;
+    ASSERT_EQ(device->getBackBuffer(0, 0, back), Result::Ok);
+    std::unique_ptr<Surface> copy;
+    ASSERT_EQ(device->createOffscreenPlainSurface(kSize, kSize, Format::X8R8G8B8, Pool::SystemMem, copy), Result::Ok);
+    LockedRect locked;
+    ASSERT_EQ(copy->lockRect(locked, nullptr, 0), Result::Ok);
+    EXPECT_EQ(device->getRenderTargetData(back, copy.get()), Result::InvalidCall);
+    ASSERT_EQ(copy->unlockRect(), Result::Ok);
+    EXPECT_EQ(device->getRenderTargetData(back, copy.get()), Result::Ok);
+}
+
+// The decoder stands in for drivers without S3TC.
+TEST(DxtDecoderTest, ExpandsDxt1BlocksToBgraPixels)
+{
+    // Block 1: four-colour mode, rows use indices 0, 1, 2, 3. Block 2: three-colour mode
+    // (c0 <= c1), index 3 transparent black.
+    const std::uint8_t blocks[] = {0x00, 0xF8, 0x1F, 0x00, 0x00, 0x55, 0xAA, 0xFF,
+                                   0x1F, 0x00, 0x00, 0xF8, 0xFF, 0xFF, 0xFF, 0xFF};
+    const auto pixels = DxtDecoder::decode(Format::DXT1, blocks, 6, 4);
+    ASSERT_EQ(pixels.size(), 6u * 4 * 4);
+    auto at = [&](int x, int y) {
+        const std::uint8_t* p = &pixels[static_cast<std::size_t>(y * 6 + x) * 4];
+        return std::uint32_t{p[3]} << 24 | std::uint32_t{p[2]} << 16 | std::uint32_t{p[1]} << 8 | p[0];
+    };
+    EXPECT_EQ(at(0, 0), 0xFFFF0000u);
+    EXPECT_EQ(at(3, 1), 0xFF0000FFu);
+    EXPECT_EQ(at(1, 2), 0xFFAA0055u);
+    EXPECT_EQ(at(2, 3), 0xFF5500AAu);
+    EXPECT_EQ(at(4, 0), 0u);
+    EXPECT_EQ(at(5, 3), 0u);
+    EXPECT_TRUE(DxtDecoder::decode(Format::DXT1, std::span(blocks, 8), 6, 4).empty());
+    EXPECT_TRUE(DxtDecoder::decode(Format::A8R8G8B8, blocks, 4, 4).empty());
 }
 
 } // namespace

@@ -25,6 +25,8 @@ public:
     Result unlock() override;
 
     std::uint32_t buffer() const { return buffer_; }
+    // The copy in memory, as last unlocked.
+    const std::vector<std::uint8_t>& bytes() const { return bytes_; }
 
 private:
     std::shared_ptr<GlCore> core_;

@@ -89,6 +89,15 @@ void GlContext::setSwapInterval(int interval)
     SDL_GL_SetSwapInterval(interval);
 }
 
+void GlContext::drawableSize(std::int32_t& width, std::int32_t& height) const
+{
+    int w = 0;
+    int h = 0;
+    SDL_GL_GetDrawableSize(sdl(window_), &w, &h);
+    width = w;
+    height = h;
+}
+
 bool GlContext::hasExtension(const char* name) const
 {
     GLint count = 0;

@@ -20,6 +20,8 @@ public:
     void makeCurrent();
     void swap();
     void setSwapInterval(int interval);
+    // The window's size in pixels.
+    void drawableSize(std::int32_t& width, std::int32_t& height) const;
     bool hasExtension(const char* name) const;
     std::string renderer() const;
 

@@ -4,9 +4,11 @@
 #include <GL/glcorearb.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/gfx/gl/FixedFunctionProgram.h"
 #include "platform/gfx/gl/GlFormat.h"
+#include "platform/gfx/gl/GlCubeTexture.h"
 #include "platform/gfx/gl/GlTexture.h"
 #include "platform/gfx/gl/GlVertexInput.h"
 
@@ -160,18 +162,24 @@ Result GlDevice::endScene()
     return Result::Ok;
 }
 
-Result GlDevice::present(const Rect* /*source*/, const Rect* /*dest*/)
+// The source rectangle (the whole back buffer when none) fills the window, as a windowed
+// device stretches its back buffer over the client area.
+Result GlDevice::present(const Rect* source, const Rect* /*dest*/)
 {
     if (inScene_)
         return Result::InvalidCall;
-    const auto w = static_cast<GLint>(params_.backBufferWidth);
-    const auto h = static_cast<GLint>(params_.backBufferHeight);
+    const Rect s = source ? *source : Rect{0, 0, static_cast<std::int32_t>(params_.backBufferWidth),
+                                           static_cast<std::int32_t>(params_.backBufferHeight)};
+    std::int32_t w = 0;
+    std::int32_t h = 0;
+    core_->context().drawableSize(w, h);
+    const bool sameSize = s.right - s.left == w && s.bottom - s.top == h;
     glBindFramebuffer(GL_READ_FRAMEBUFFER, core_->readFramebuffer());
     backBuffer_->attach(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glDisable(GL_SCISSOR_TEST);
     // The back buffer holds its top row first; the window's first row is its bottom.
-    glBlitFramebuffer(0, 0, w, h, 0, h, w, 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBlitFramebuffer(s.left, s.top, s.right, s.bottom, 0, h, w, 0, GL_COLOR_BUFFER_BIT, sameSize ? GL_NEAREST : GL_LINEAR);
     glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
     core_->context().swap();
     bindTargets();
@@ -192,6 +200,10 @@ std::uint32_t GlDevice::getAvailableTextureMem()
 
 Result GlDevice::setViewport(const Viewport& viewport)
 {
+    const SurfaceDesc target = targets_[0]->desc();
+    if (std::uint64_t{viewport.x} + viewport.width > target.width
+        || std::uint64_t{viewport.y} + viewport.height > target.height || !(viewport.minZ <= viewport.maxZ))
+        return Result::InvalidCall;
     state_.viewport = viewport;
     glViewport(static_cast<GLint>(viewport.x), static_cast<GLint>(viewport.y), static_cast<GLsizei>(viewport.width),
                static_cast<GLsizei>(viewport.height));
@@ -479,12 +491,14 @@ Result GlDevice::setIndices(IndexBuffer* buffer)
     return Result::Ok;
 }
 
-bool GlDevice::bindVertexInputs(const std::vector<ShaderInput>& inputs, std::int64_t baseVertex)
+bool GlDevice::bindVertexInputs(const std::vector<ShaderInput>& inputs, const GlVertexInput::Range& range)
 {
     GlVertexInput::Streams streams{};
-    for (std::uint32_t i = 0; i < kStreams; ++i)
-        streams[i] = {streams_[i].buffer ? streams_[i].buffer->buffer() : 0u, streams_[i].offset, streams_[i].stride};
-    return GlVertexInput::bind(inputs, declaration_->list(), streams, baseVertex);
+    for (std::uint32_t i = 0; i < kStreams; ++i) {
+        const GlVertexBuffer* b = streams_[i].buffer;
+        streams[i] = {b ? b->buffer() : 0u, streams_[i].offset, streams_[i].stride, b ? b->desc().size : 0u};
+    }
+    return GlVertexInput::bind(inputs, declaration_->list(), streams, range);
 }
 
 void GlDevice::bindTextures()
@@ -567,7 +581,7 @@ void GlDevice::uploadFixedFunction(GlProgram& program)
                 (factor & 0xFF) / 255.0f, (factor >> 24) / 255.0f);
 }
 
-bool GlDevice::prepareDraw(std::int64_t baseVertex)
+bool GlDevice::prepareDraw(const GlVertexInput::Range& range)
 {
     if (!declaration_)
         return false;
@@ -583,39 +597,64 @@ bool GlDevice::prepareDraw(std::int64_t baseVertex)
     bindTextures();
     if (!vertexShader_)
         glVertexAttrib4f(FixedFunctionProgram::kDiffuseRegister, 1.0f, 1.0f, 1.0f, 1.0f);
-    return bindVertexInputs(vertexShader_ ? vertexShader_->glsl().inputs : FixedFunctionProgram::inputs(), baseVertex);
+    return bindVertexInputs(vertexShader_ ? vertexShader_->glsl().inputs : FixedFunctionProgram::inputs(), range);
 }
 
 Result GlDevice::drawPrimitive(PrimitiveType type, std::uint32_t startVertex, std::uint32_t primitiveCount)
 {
     const std::uint64_t count = verticesForPrimitives(type, primitiveCount);
-    if (!inScene_ || count > 0x7FFFFFFF || !prepareDraw(0))
+    if (!inScene_ || count > 0x7FFFFFFF || !prepareDraw({0, startVertex, count}))
         return Result::InvalidCall;
     glDrawArrays(primitiveMode(type), static_cast<GLint>(startVertex), static_cast<GLsizei>(count));
     return Result::Ok;
 }
 
+bool GlDevice::indexedRange(std::uint32_t startIndex, std::uint64_t count, GlVertexInput::Range& range) const
+{
+    const std::uint32_t indexSize = indices_->desc().format == Format::Index32 ? 4 : 2;
+    const std::vector<std::uint8_t>& bytes = indices_->bytes();
+    if ((std::uint64_t{startIndex} + count) * indexSize > bytes.size())
+        return false;
+    std::uint32_t low = 0xFFFFFFFF;
+    std::uint32_t high = 0;
+    for (std::uint64_t i = 0; i < count; ++i) {
+        std::uint32_t index = 0;
+        std::memcpy(&index, bytes.data() + (startIndex + i) * indexSize, indexSize);
+        low = std::min(low, index);
+        high = std::max(high, index);
+    }
+    range.first = count ? low : 0;
+    range.count = count ? std::uint64_t{high} - low + 1 : 0;
+    return true;
+}
+
+// Every index is read from the buffer's copy in memory first, so no draw reads a vertex
+// outside the bound streams (GL does not check).
 Result GlDevice::drawIndexedPrimitive(PrimitiveType type, std::int32_t baseVertex, std::uint32_t /*minIndex*/,
                                       std::uint32_t /*numVertices*/, std::uint32_t startIndex, std::uint32_t primitiveCount)
 {
     const std::uint64_t count = verticesForPrimitives(type, primitiveCount);
-    if (!inScene_ || !indices_ || count > 0x7FFFFFFF || !prepareDraw(baseVertex))
+    GlVertexInput::Range range{baseVertex, 0, 0};
+    if (!inScene_ || !indices_ || count > 0x7FFFFFFF || !indexedRange(startIndex, count, range) || !prepareDraw(range))
         return Result::InvalidCall;
     const bool wide = indices_->desc().format == Format::Index32;
-    const std::uint64_t end = (std::uint64_t{startIndex} + count) * (wide ? 4 : 2);
-    if (end > indices_->desc().size)
-        return Result::InvalidCall;
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indices_->buffer());
     const auto offset = static_cast<std::uintptr_t>(startIndex) * (wide ? 4 : 2);
-    glDrawElements(primitiveMode(type), static_cast<GLsizei>(count), wide ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
-                   reinterpret_cast<const void*>(offset));
+    glDrawElementsBaseVertex(primitiveMode(type), static_cast<GLsizei>(count), wide ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
+                             reinterpret_cast<const void*>(offset), baseVertex);
     return Result::Ok;
+}
+
+bool GlDevice::textureFits(std::uint32_t width, std::uint32_t height, std::uint32_t levels) const
+{
+    return width > 0 && height > 0 && width <= caps_.maxTextureWidth && height <= caps_.maxTextureHeight
+        && levels <= GlTextureLevels::fullChain(width, height);
 }
 
 Result GlDevice::createTexture(std::uint32_t width, std::uint32_t height, std::uint32_t levels, std::uint32_t usage,
                                Format format, Pool pool, std::unique_ptr<Texture>& out)
 {
-    if (width == 0 || height == 0)
+    if (!textureFits(width, height, levels))
         return Result::InvalidCall;
     SurfaceDesc d{format, ResourceType::Texture, usage, pool, MultisampleType::None, 0, width, height};
     auto store = std::make_unique<GlTextureLevels>(core_, d, levels, false);
@@ -628,7 +667,7 @@ Result GlDevice::createTexture(std::uint32_t width, std::uint32_t height, std::u
 Result GlDevice::createCubeTexture(std::uint32_t edge, std::uint32_t levels, std::uint32_t usage, Format format,
                                    Pool pool, std::unique_ptr<CubeTexture>& out)
 {
-    if (edge == 0)
+    if (!textureFits(edge, edge, levels))
         return Result::InvalidCall;
     SurfaceDesc d{format, ResourceType::CubeTexture, usage, pool, MultisampleType::None, 0, edge, edge};
     auto store = std::make_unique<GlTextureLevels>(core_, d, levels, true);
@@ -762,7 +801,7 @@ Result GlDevice::getRenderTargetData(Surface* renderTarget, Surface* dest)
         return Result::InvalidCall;
     const SurfaceDesc fd = from->desc();
     const SurfaceDesc td = to->desc();
-    if (fd.width != td.width || fd.height != td.height || fd.format != td.format)
+    if (fd.width != td.width || fd.height != td.height || fd.format != td.format || to->memory().locked())
         return Result::InvalidCall;
     return from->readInto(to->memory()) ? Result::Ok : Result::InvalidCall;
 }

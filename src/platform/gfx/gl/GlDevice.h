@@ -12,7 +12,8 @@
 #include "platform/gfx/gl/GlShader.h"
 #include "platform/gfx/gl/GlSurface.h"
 #include "platform/gfx/gl/GlVertexDeclaration.h"
-#include "platform/gfx/recording/DeviceState.h"
+#include "platform/gfx/gl/GlVertexInput.h"
+#include "platform/gfx/DeviceState.h"
 
 namespace qm::gfx {
 
@@ -124,12 +125,16 @@ private:
     void bindTargets();
     void resetState();
     Viewport fullViewport() const;
+    // A size within the caps and at most the full chain of levels.
+    bool textureFits(std::uint32_t width, std::uint32_t height, std::uint32_t levels) const;
     Result createSurface(const SurfaceDesc& desc, bool lockable, std::unique_ptr<Surface>& out);
     // Program, constants, vertex inputs and textures of the next draw; false when nothing can be drawn.
-    bool prepareDraw(std::int64_t baseVertex);
+    bool prepareDraw(const GlVertexInput::Range& range);
+    // The vertices that `count` indices from `startIndex` read; false when they leave the index buffer.
+    bool indexedRange(std::uint32_t startIndex, std::uint64_t count, GlVertexInput::Range& range) const;
     void uploadConstants(GlProgram& program, bool fixedVertex, bool fixedPixel);
     void uploadFixedFunction(GlProgram& program);
-    bool bindVertexInputs(const std::vector<ShaderInput>& inputs, std::int64_t baseVertex);
+    bool bindVertexInputs(const std::vector<ShaderInput>& inputs, const GlVertexInput::Range& range);
     void bindTextures();
 
     std::shared_ptr<GlCore> core_;

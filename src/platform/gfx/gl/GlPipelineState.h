@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "platform/gfx/RenderStates.h"
-#include "platform/gfx/recording/DeviceState.h"
+#include "platform/gfx/DeviceState.h"
 
 namespace qm::gfx {
 

@@ -6,7 +6,7 @@
 
 #include "platform/gfx/Surface.h"
 #include "platform/gfx/gl/GlCore.h"
-#include "platform/gfx/recording/SurfaceMemory.h"
+#include "platform/gfx/SurfaceMemory.h"
 
 namespace qm::gfx {
 

@@ -16,7 +16,7 @@ std::uint32_t GlTextureLevels::fullChain(std::uint32_t width, std::uint32_t heig
 }
 
 GlTextureLevels::GlTextureLevels(std::shared_ptr<GlCore> core, const SurfaceDesc& top, std::uint32_t levels, bool cube)
-    : core_(std::move(core)), levels_(levels ? levels : fullChain(top.width, top.height)), cube_(cube)
+    : core_(std::move(core)), levels_(levels ? levels : fullChain(top.width, top.height)), cube_(cube), pool_(top.pool)
 {
     texture_ = GlSurface::createTexture(*core_, top.format, top.width, top.height, levels_, cube);
     if (!texture_)
@@ -47,6 +47,34 @@ GlSurface* GlTextureLevels::surface(std::uint32_t face, std::uint32_t level) con
     if (level >= levels_ || face >= (cube_ ? 6u : 1u))
         return nullptr;
     return surfaces_[face * levels_ + level].get();
+}
+
+Result GlTextureLevels::levelDesc(std::uint32_t level, SurfaceDesc& out) const
+{
+    const GlSurface* s = surface(0, level);
+    if (!s)
+        return Result::InvalidCall;
+    out = s->desc();
+    return Result::Ok;
+}
+
+Result GlTextureLevels::surfaceAt(std::uint32_t face, std::uint32_t level, Surface*& out) const
+{
+    out = surface(face, level);
+    return out ? Result::Ok : Result::InvalidCall;
+}
+
+Result GlTextureLevels::lockRect(std::uint32_t face, std::uint32_t level, LockedRect& out, const Rect* rect,
+                                 std::uint32_t flags) const
+{
+    GlSurface* s = surface(face, level);
+    return s ? s->lockRect(out, rect, flags) : Result::InvalidCall;
+}
+
+Result GlTextureLevels::unlockRect(std::uint32_t face, std::uint32_t level) const
+{
+    GlSurface* s = surface(face, level);
+    return s ? s->unlockRect() : Result::InvalidCall;
 }
 
 } // namespace qm::gfx

@@ -23,14 +23,22 @@ public:
     std::uint32_t texture() const { return texture_; }
     std::uint32_t levelCount() const { return levels_; }
     bool cube() const { return cube_; }
+    Pool pool() const { return pool_; }
     // Null for a face or level that does not exist.
     GlSurface* surface(std::uint32_t face, std::uint32_t level) const;
+
+    // The texture calls; INVALIDCALL for a face or level that does not exist.
+    Result levelDesc(std::uint32_t level, SurfaceDesc& out) const;
+    Result surfaceAt(std::uint32_t face, std::uint32_t level, Surface*& out) const;
+    Result lockRect(std::uint32_t face, std::uint32_t level, LockedRect& out, const Rect* rect, std::uint32_t flags) const;
+    Result unlockRect(std::uint32_t face, std::uint32_t level) const;
 
 private:
     std::shared_ptr<GlCore> core_;
     std::uint32_t texture_ = 0;
     std::uint32_t levels_ = 0;
     bool cube_ = false;
+    Pool pool_;
     std::vector<std::unique_ptr<GlSurface>> surfaces_; // face-major
 };
 

@@ -27,8 +27,21 @@ constexpr AttributeFormat kFormats[] = {
 
 } // namespace
 
+bool GlVertexInput::inside(const Stream& s, const VertexElement& e, const Range& range)
+{
+    if (range.count == 0)
+        return true;
+    const std::int64_t first = range.baseVertex + range.first;
+    if (first < 0)
+        return false;
+    // last * stride + reach <= size, compared without forming a product that could wrap.
+    const std::uint64_t reach = std::uint64_t{s.offset} + e.offset + declTypeSize(e.type);
+    const std::uint64_t last = static_cast<std::uint64_t>(first) + range.count - 1;
+    return reach <= s.size && (s.stride == 0 || last <= (s.size - reach) / s.stride);
+}
+
 bool GlVertexInput::bind(const std::vector<ShaderInput>& inputs, const std::vector<VertexElement>& elements,
-                         const Streams& streams, std::int64_t baseVertex)
+                         const Streams& streams, const Range& range)
 {
     for (GLuint i = 0; i < 16; ++i)
         glDisableVertexAttribArray(i);
@@ -42,11 +55,9 @@ bool GlVertexInput::bind(const std::vector<ShaderInput>& inputs, const std::vect
         if (e->stream >= streams.size() || type >= std::size(kFormats))
             return false;
         const Stream& s = streams[e->stream];
-        if (!s.buffer)
+        if (!s.buffer || !inside(s, *e, range))
             return false;
-        const std::int64_t offset = std::int64_t{s.offset} + e->offset + baseVertex * s.stride;
-        if (offset < 0)
-            return false;
+        const std::uint64_t offset = std::uint64_t{s.offset} + e->offset;
         const AttributeFormat& f = kFormats[type];
         glBindBuffer(GL_ARRAY_BUFFER, s.buffer);
         glVertexAttribPointer(in.reg, f.size, f.type, f.normalized, static_cast<GLsizei>(s.stride),

@@ -6,7 +6,7 @@
 
 #include "platform/gfx/Device.h"
 #include "platform/gfx/recording/AdapterDescription.h"
-#include "platform/gfx/recording/DeviceState.h"
+#include "platform/gfx/DeviceState.h"
 #include "platform/gfx/recording/RecordingCore.h"
 #include "platform/gfx/recording/RecordingSurface.h"
 #include "platform/gfx/recording/ResourceRules.h"

@@ -5,7 +5,7 @@
 
 #include "platform/gfx/Surface.h"
 #include "platform/gfx/recording/RecordedObject.h"
-#include "platform/gfx/recording/SurfaceMemory.h"
+#include "platform/gfx/SurfaceMemory.h"
 
 namespace qm::gfx {
 

@@ -1,4 +1,4 @@
-#include "platform/gfx/recording/DeviceState.h"
+#include "platform/gfx/DeviceState.h"
 
 #include <algorithm>
 
@@ -23,42 +23,6 @@ Light defaultLight()
 }
 
 } // namespace
-
-template <typename T>
-bool ConstantBank<T>::fits(std::uint32_t start, std::uint32_t count) const
-{
-    const std::uint64_t registers = values_.size() / width_;
-    return std::uint64_t{start} + count <= registers;
-}
-
-template <typename T>
-Result ConstantBank<T>::set(std::uint32_t start, const T* data, std::uint32_t count)
-{
-    if (!data || !fits(start, count))
-        return Result::InvalidCall;
-    std::copy(data, data + std::size_t{count} * width_, values_.begin() + std::size_t{start} * width_);
-    return Result::Ok;
-}
-
-template <typename T>
-Result ConstantBank<T>::get(std::uint32_t start, T* data, std::uint32_t count) const
-{
-    if (!data || !fits(start, count))
-        return Result::InvalidCall;
-    auto first = values_.begin() + std::size_t{start} * width_;
-    std::copy(first, first + std::size_t{count} * width_, data);
-    return Result::Ok;
-}
-
-template class ConstantBank<float>;
-template class ConstantBank<std::int32_t>;
-
-void ShaderConstants::clear()
-{
-    floats.clear();
-    ints.clear();
-    bools.clear();
-}
 
 DeviceState::DeviceState()
 {

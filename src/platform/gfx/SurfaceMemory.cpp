@@ -1,4 +1,4 @@
-#include "platform/gfx/recording/SurfaceMemory.h"
+#include "platform/gfx/SurfaceMemory.h"
 
 #include <algorithm>
 #include <cmath>
