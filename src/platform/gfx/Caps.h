@@ -35,6 +35,13 @@ constexpr std::uint32_t MagLinear = 0x2000000;
 constexpr std::uint32_t MagAnisotropic = 0x4000000;
 } // namespace filtercaps
 
+namespace texturecaps {
+constexpr std::uint32_t Pow2 = 0x2;
+constexpr std::uint32_t SquareOnly = 0x20;
+constexpr std::uint32_t NonPow2Conditional = 0x100;
+constexpr std::uint32_t CubeMapPow2 = 0x20000;
+} // namespace texturecaps
+
 namespace addresscaps {
 constexpr std::uint32_t Wrap = 0x1;
 constexpr std::uint32_t Mirror = 0x2;
@@ -72,6 +79,7 @@ struct Caps {
     std::uint32_t adapterOrdinal = 0;
     std::uint32_t devCaps = 0;
     std::uint32_t presentationIntervals = 0;
+    std::uint32_t textureCaps = 0;
     std::uint32_t textureFilterCaps = 0;
     std::uint32_t cubeTextureFilterCaps = 0;
     std::uint32_t textureAddressCaps = 0;

@@ -56,6 +56,7 @@ AdapterDescription AdapterDescription::shaderModel2Card()
     c.textureFilterCaps = filtercaps::MinPoint | filtercaps::MinLinear | filtercaps::MinAnisotropic
         | filtercaps::MipPoint | filtercaps::MipLinear | filtercaps::MagPoint | filtercaps::MagLinear
         | filtercaps::MagAnisotropic;
+    c.textureCaps = texturecaps::Pow2 | texturecaps::NonPow2Conditional | texturecaps::CubeMapPow2;
     c.cubeTextureFilterCaps = c.textureFilterCaps;
     c.maxTextureWidth = 2048;
     c.maxTextureHeight = 2048;
@@ -93,6 +94,7 @@ AdapterDescription AdapterDescription::fixedFunctionCard()
     c.devCaps = devcaps::HwTransformAndLight;
     c.textureFilterCaps = filtercaps::MinPoint | filtercaps::MinLinear | filtercaps::MipPoint
         | filtercaps::MipLinear | filtercaps::MagPoint | filtercaps::MagLinear;
+    c.textureCaps = texturecaps::Pow2 | texturecaps::CubeMapPow2;
     c.cubeTextureFilterCaps = c.textureFilterCaps;
     c.textureAddressCaps = addresscaps::Wrap | addresscaps::Clamp;
     c.maxTextureWidth = 1024;
