@@ -2,7 +2,8 @@
 
 namespace qm::gfx::test {
 
-RecordingFixture::RecordingFixture(AdapterDescription adapter) : factory({std::move(adapter)}), params(windowedParameters())
+RecordingFixture::RecordingFixture(AdapterDescription adapter, PresentParameters parameters)
+    : factory({std::move(adapter)}), params(parameters)
 {
     const Result r = factory.createDevice(0, DeviceType::Hal, nullptr, createflag::HardwareVertexProcessing, params, owned);
     EXPECT_EQ(r, Result::Ok);
@@ -20,6 +21,13 @@ PresentParameters RecordingFixture::windowedParameters()
     p.enableAutoDepthStencil = true;
     p.autoDepthStencilFormat = Format::D24S8;
     p.presentationInterval = interval::Immediate;
+    return p;
+}
+
+PresentParameters RecordingFixture::fixedFunctionParameters()
+{
+    PresentParameters p = windowedParameters();
+    p.autoDepthStencilFormat = Format::D16;
     return p;
 }
 

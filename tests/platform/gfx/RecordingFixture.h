@@ -15,9 +15,12 @@ namespace qm::gfx::test {
 class RecordingFixture : public ::testing::Test {
 public:
     static PresentParameters windowedParameters();
+    // The same with a D16 depth buffer, which the fixed-function card offers.
+    static PresentParameters fixedFunctionParameters();
 
 protected:
-    explicit RecordingFixture(AdapterDescription adapter = AdapterDescription::shaderModel2Card());
+    explicit RecordingFixture(AdapterDescription adapter = AdapterDescription::shaderModel2Card(),
+                              PresentParameters parameters = windowedParameters());
 
     // Transcript lines from `from` on that contain `needle`.
     std::vector<std::string> linesWith(const std::string& needle, std::size_t from = 0) const;

@@ -81,6 +81,8 @@ Result TextureLoader::writeLevels(const DdsImage& image, std::uint32_t face, con
         bool ok = true;
         if (fromFile && o.format == info.format && o.colorKey == 0) {
             copyRaw(info.format, bytes, w, rect);
+            const bool nextGenerated = level + 1 < o.mipLevels && !(sameSize && level + 1 < info.mipLevels);
+            ok = !nextGenerated || TexelImage::decode(info.format, bytes, w, h, previous);
         } else {
             TexelImage source;
             if (fromFile || level == 0) {

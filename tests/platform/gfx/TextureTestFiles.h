@@ -1,0 +1,20 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/gfx/texture/DdsFile.h"
+
+namespace qm::gfx::test {
+
+// Level bytes for a DDS file: level i of face f filled with the byte (seed + 16 f + i) pattern.
+std::vector<std::vector<std::uint8_t>> patternLevels(Format format, std::uint32_t width, std::uint32_t height,
+                                                     std::uint32_t levels, std::uint32_t faces, std::uint8_t seed = 1);
+// A DDS file whose every texel of every level is the 32-bit A8R8G8B8 value `argb`
+// (per face: argb + face).
+std::vector<std::uint8_t> solidArgbDds(std::uint32_t width, std::uint32_t height, std::uint32_t levels, std::uint32_t argb,
+                                       std::uint32_t faces = 1);
+std::vector<std::uint8_t> ddsFile(const ImageInfo& info, std::uint32_t faces,
+                                  const std::vector<std::vector<std::uint8_t>>& levels);
+
+} // namespace qm::gfx::test
