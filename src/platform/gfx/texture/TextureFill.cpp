@@ -22,17 +22,25 @@ void fillLevel(const PixelLayout& layout, const SurfaceDesc& desc, const LockedR
         }
 }
 
+// The level's description and plain layout; NOTAVAILABLE for formats without one.
+template <typename AnyTexture>
+Result levelLayout(const AnyTexture& texture, std::uint32_t level, SurfaceDesc& desc, const PixelLayout*& layout)
+{
+    if (const Result r = texture.getLevelDesc(level, desc); failed(r))
+        return r;
+    layout = PixelCodec::layout(desc.format);
+    return layout ? Result::Ok : Result::NotAvailable;
+}
+
 } // namespace
 
 Result TextureFill::fillTexture(Texture& texture, const TextureFillFunction& fill)
 {
     for (std::uint32_t level = 0; level < texture.levelCount(); ++level) {
         SurfaceDesc desc;
-        if (const Result r = texture.getLevelDesc(level, desc); failed(r))
+        const PixelLayout* layout = nullptr;
+        if (const Result r = levelLayout(texture, level, desc, layout); failed(r))
             return r;
-        const PixelLayout* layout = PixelCodec::layout(desc.format);
-        if (!layout)
-            return Result::NotAvailable;
         LockedRect rect;
         if (const Result r = texture.lockRect(level, rect, nullptr, 0); failed(r))
             return r;
@@ -65,11 +73,9 @@ Result TextureFill::fillCubeTexture(CubeTexture& texture, const CubeFillFunction
 {
     for (std::uint32_t level = 0; level < texture.levelCount(); ++level) {
         SurfaceDesc desc;
-        if (const Result r = texture.getLevelDesc(level, desc); failed(r))
+        const PixelLayout* layout = nullptr;
+        if (const Result r = levelLayout(texture, level, desc, layout); failed(r))
             return r;
-        const PixelLayout* layout = PixelCodec::layout(desc.format);
-        if (!layout)
-            return Result::NotAvailable;
         for (std::uint32_t f = 0; f < 6; ++f) {
             const auto face = static_cast<CubeFace>(f);
             LockedRect rect;

@@ -60,6 +60,13 @@ std::uint32_t adjustLevels(std::uint32_t levels, std::uint32_t width, std::uint3
     return levels == 0 || levels == texdefault::Default || levels > chain ? chain : levels;
 }
 
+template <typename T>
+void store(T* out, T value)
+{
+    if (out)
+        *out = value;
+}
+
 } // namespace
 
 Result TextureRequirements::pickFormat(const FormatSupport& formats, std::uint32_t usage, ResourceType type,
@@ -100,14 +107,10 @@ Result TextureRequirements::check(Device& device, const FormatSupport& formats, 
     Format f = format ? *format : Format::A8R8G8B8;
     if (const Result r = pickFormat(formats, usage, ResourceType::Texture, f); failed(r))
         return r;
-    if (width)
-        *width = w;
-    if (height)
-        *height = h;
-    if (levels)
-        *levels = l;
-    if (format)
-        *format = f;
+    store(width, w);
+    store(height, h);
+    store(levels, l);
+    store(format, f);
     return Result::Ok;
 }
 
@@ -124,12 +127,9 @@ Result TextureRequirements::checkCube(Device& device, const FormatSupport& forma
     Format f = format ? *format : Format::A8R8G8B8;
     if (const Result r = pickFormat(formats, usage, ResourceType::CubeTexture, f); failed(r))
         return r;
-    if (edge)
-        *edge = e;
-    if (levels)
-        *levels = l;
-    if (format)
-        *format = f;
+    store(edge, e);
+    store(levels, l);
+    store(format, f);
     return Result::Ok;
 }
 
