@@ -3,7 +3,7 @@
 #include <span>
 
 #include "GlFixture.h"
-#include "platform/gfx/gl/DxtDecoder.h"
+#include "platform/gfx/texture/DxtDecoder.h"
 
 namespace qm::gfx::test {
 namespace {

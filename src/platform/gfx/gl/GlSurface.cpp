@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "platform/gfx/gl/DxtDecoder.h"
+#include "platform/gfx/texture/DxtDecoder.h"
 #include "platform/gfx/gl/GlFormat.h"
 
 namespace qm::gfx {

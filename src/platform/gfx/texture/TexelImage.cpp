@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/gfx/gl/DxtDecoder.h"
+#include "platform/gfx/texture/DxtDecoder.h"
 #include "platform/gfx/texture/PixelCodec.h"
 #include "platform/gfx/texture/TextureTypes.h"
 

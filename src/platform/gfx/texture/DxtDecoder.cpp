@@ -1,4 +1,4 @@
-#include "platform/gfx/gl/DxtDecoder.h"
+#include "platform/gfx/texture/DxtDecoder.h"
 
 namespace qm::gfx {
 
