@@ -1,4 +1,4 @@
-#include "core/engine/EngineCore.h"
+#include "engine/EngineCore.h"
 
 int main(int argc, char** argv)
 {

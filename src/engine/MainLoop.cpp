@@ -1,8 +1,8 @@
-#include "core/engine/MainLoop.h"
+#include "engine/MainLoop.h"
 
 #include "core/crash/GuardedCall.h"
-#include "core/engine/EngineCore.h"
-#include "core/engine/ThisMainWindow.h"
+#include "engine/EngineCore.h"
+#include "engine/ThisMainWindow.h"
 #include "core/time/TimeManager.h"
 
 #include <pthread.h>

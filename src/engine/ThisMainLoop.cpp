@@ -1,9 +1,9 @@
-#include "core/engine/ThisMainLoop.h"
+#include "engine/ThisMainLoop.h"
 
 #include "audio/SoundSystem.h"
 #include "core/config/IniFile.h"
-#include "core/engine/EngineCore.h"
-#include "core/engine/SimulationRate.h"
+#include "engine/EngineCore.h"
+#include "engine/SimulationRate.h"
 #include "core/paths/AppPaths.h"
 #include "core/time/FrameTimeStep.h"
 #include "core/time/TimeManager.h"

@@ -1,4 +1,4 @@
-#include "core/engine/SimulationRate.h"
+#include "engine/SimulationRate.h"
 
 #include "core/config/IniFile.h"
 

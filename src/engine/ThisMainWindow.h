@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/engine/AppMainWindow.h"
+#include "engine/AppMainWindow.h"
 
 #include <functional>
 

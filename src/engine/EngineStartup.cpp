@@ -1,12 +1,12 @@
 // The two start-up phases of the engine object.
-#include "core/engine/EngineCore.h"
+#include "engine/EngineCore.h"
 
 #include "animation/AnimationManagers.h"
 #include "audio/SoundSystem.h"
 #include "core/config/IniFile.h"
-#include "core/engine/DebugSwitches.h"
+#include "engine/DebugSwitches.h"
 #include "script/PackageDataSource.h"
-#include "core/engine/ThisMainWindow.h"
+#include "engine/ThisMainWindow.h"
 #include "core/log/Log.h"
 #include "core/paths/AppPaths.h"
 #include "game/DialogDataManager.h"

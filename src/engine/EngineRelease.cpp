@@ -1,14 +1,14 @@
 // The release of every subsystem at the end of a run, and the destruction at exit.
-#include "core/engine/EngineCore.h"
+#include "engine/EngineCore.h"
 
 #include "animation/AnimationManagers.h"
 #include "audio/SoundSystem.h"
 #include "core/config/IniFile.h"
 #include "core/crash/CrashReport.h"
-#include "core/engine/EngineLoadCreators.h"
+#include "engine/EngineLoadCreators.h"
 #include "script/PackageDataSource.h"
-#include "core/engine/ThisMainLoop.h"
-#include "core/engine/ThisMainWindow.h"
+#include "engine/ThisMainLoop.h"
+#include "engine/ThisMainWindow.h"
 #include "core/log/Log.h"
 #include "core/paths/AppPaths.h"
 #include "core/time/TimeManager.h"

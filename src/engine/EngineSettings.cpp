@@ -1,14 +1,14 @@
 // The settings the engine object reads at start (from game.ini only) and the title.
-#include "core/engine/EngineCore.h"
+#include "engine/EngineCore.h"
 
 #include "animation/AnimationSettings.h"
 #include "audio/MovieSettings.h"
 #include "camera/CameraSettings.h"
 #include "control/CharacterSettings.h"
 #include "core/config/IniFile.h"
-#include "core/engine/DebugSwitches.h"
-#include "core/engine/LocaleText.h"
-#include "core/engine/SimulationRate.h"
+#include "engine/DebugSwitches.h"
+#include "engine/LocaleText.h"
+#include "engine/SimulationRate.h"
 #include "core/log/Log.h"
 #include "core/paths/AppPaths.h"
 #include "core/text/CodePage.h"

@@ -1,4 +1,4 @@
-#include "core/engine/DebugSwitches.h"
+#include "engine/DebugSwitches.h"
 
 #include "core/config/IniFile.h"
 #include "core/log/Log.h"

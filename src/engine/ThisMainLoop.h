@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/engine/MainLoop.h"
+#include "engine/MainLoop.h"
 
 namespace qm {
 

@@ -1,5 +1,5 @@
 // The engine object's game-facing hooks of the frame: script events, physics.
-#include "core/engine/EngineCore.h"
+#include "engine/EngineCore.h"
 
 #include "physics/PhysicsScene.h"
 #include "scene/Scene.h"

@@ -1,4 +1,4 @@
-#include "core/engine/LocaleText.h"
+#include "engine/LocaleText.h"
 
 #include "core/log/Log.h"
 #include "script/ScriptLocales.h"

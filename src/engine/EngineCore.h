@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/engine/CommandLine.h"
-#include "core/engine/GameState.h"
+#include "engine/CommandLine.h"
+#include "engine/GameState.h"
 #include "platform/os/SingleInstance.h"
 
 #include <array>

@@ -1,4 +1,4 @@
-#include "core/engine/AppMainWindow.h"
+#include "engine/AppMainWindow.h"
 
 #include "core/log/Log.h"
 #include "render/RenderDevice.h"

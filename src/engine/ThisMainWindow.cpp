@@ -1,6 +1,6 @@
-#include "core/engine/ThisMainWindow.h"
+#include "engine/ThisMainWindow.h"
 
-#include "core/engine/LocaleText.h"
+#include "engine/LocaleText.h"
 #include "core/log/Log.h"
 #include "ui/UnicodeInputBox.h"
 

@@ -1,4 +1,4 @@
-#include "core/engine/EngineLoadCreators.h"
+#include "engine/EngineLoadCreators.h"
 
 #include "core/log/Log.h"
 #include "objects/GameObject.h"

@@ -1,7 +1,7 @@
 // The engine state inside save games: the parts of every subsystem, in order.
-#include "core/engine/EngineCore.h"
+#include "engine/EngineCore.h"
 
-#include "core/engine/EngineLoadCreators.h"
+#include "engine/EngineLoadCreators.h"
 #include "script/PackageDataSource.h"
 #include "core/log/Log.h"
 #include "core/stream/MemoryStream.h"
