@@ -281,6 +281,22 @@ TEST_F(RenderDeviceLoss, ResetInPlaceKeepsEverything)
     EXPECT_EQ(r.device->state(), RenderDevice::kUsable);
 }
 
+TEST_F(RenderDeviceLoss, ResetInPlaceSendsTheCachedStatesAgain)
+{
+    DeviceStateCache cache;
+    cache.setDevice(r.device->device());
+    r.device->setStateCache(&cache);
+    cache.init(false);
+    ASSERT_TRUE(cache.applyDefaults(false));
+    r.recording().allowReset();
+    r.mark();
+    EXPECT_TRUE(r.device->checkDevice());
+    // The reset device is back at its own defaults; the cache must not believe otherwise.
+    const auto sent = r.calls({"setRenderState"});
+    EXPECT_NE(std::find(sent.begin(), sent.end(), "setRenderState(BLENDFACTOR, 0xFFFFFFFF) -> OK"), sent.end());
+    EXPECT_NE(std::find(sent.begin(), sent.end(), "setRenderState(ZFUNC, 4) -> OK"), sent.end());
+}
+
 TEST_F(RenderDeviceLoss, LostDeviceIsRecreatedAndRestored)
 {
     r.recording().loseDevice();
