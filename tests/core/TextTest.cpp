@@ -79,6 +79,9 @@ TEST(Text, FixedNamesAreCut)
     EXPECT_EQ(std::string(name), "ab");
     EXPECT_EQ(name[4], '\0'); // zero-filled
 
+    copyName128(std::string_view(), name);
+    EXPECT_EQ(name[0], '\0');
+
     char text[kTextSize];
     copyText1024(text, std::string(2000, 'b'));
     EXPECT_EQ(std::strlen(text), 1023u);

@@ -155,6 +155,17 @@ TEST_F(EngineCoreTest, TitleWithColonAndControlCharacterNamesTheUserFolder)
     EXPECT_STREQ(engine.paths->get(AppPaths::kTitle), "demo  part two");
 }
 
+TEST_F(EngineCoreTest, EmptyTitleKeepsTheDefaultUserFolder)
+{
+    ScriptVariable* title = engine.scriptVariables->locales.root().createPath("system.SF_ui_title");
+    ASSERT_NE(title, nullptr);
+    title->setWideString(u"");
+    engine.applyWindowTitle();
+    EXPECT_STREQ(engine.paths->get(AppPaths::kTitle), "game");
+    EXPECT_NE(std::string(engine.paths->get(AppPaths::kSetupIni)).find("\\Games\\game\\setup.ini"), std::string::npos);
+    EXPECT_EQ(count("Game title [] can't name the user folder"), 1u);
+}
+
 TEST_F(EngineCoreTest, SaveStateWithoutSceneReadsEveryPartThenFails)
 {
     engine.scriptVariables->globals.root();
