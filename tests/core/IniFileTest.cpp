@@ -203,12 +203,12 @@ TEST_F(IniFileTest, UserCommentContainedInTheProgramsIsKept)
 {
     IniFile ini;
     IniVariable& own = ini.category("c").variable("own");
-    own.setComment("volume of the music");
+    own.setComment("values: 0;1");
     own.setString("1");
-    parse(ini, "[c]\n;music\n;volume of the music\nown = 1\n");
-    EXPECT_EQ(own.comment(), ";music\n;volume of the music\n");
-    parse(ini, "[c]\n;music\n;volume of the music\nown = 1\n");
-    EXPECT_EQ(own.comment(), ";music\n;volume of the music\n");
+    parse(ini, "[c]\n;1\nown = 1\n"); // ";1\n" stands inside the program's line, not as a line
+    EXPECT_EQ(own.comment(), ";1\n;values: 0;1\n");
+    parse(ini, "[c]\n;1\n;values: 0;1\nown = 1\n");
+    EXPECT_EQ(own.comment(), ";1\n;values: 0;1\n");
 }
 
 TEST_F(IniFileTest, LineBreaksInValuesAreRefused)
