@@ -216,13 +216,6 @@ void SoundBuffer::advance(Pair pair, uint32_t count)
     offset = uint32_t(next);
 }
 
-bool SoundBuffer::isInPlayedRegion(uint32_t offset) const
-{
-    const uint32_t lead = (writeCursor + size - playOffset) % size;
-    const uint32_t distance = (offset + size - playOffset) % size;
-    return distance < lead;
-}
-
 void SoundBuffer::rebaseWriteToCursor()
 {
     const bool dataFollows = dataEndTotal() == writtenTotal();
@@ -253,13 +246,13 @@ bool SoundBuffer::writableRegion()
         playBase += size;
     playOffset = playCursor;
 
-    int64_t freeBytes = int64_t(playedTotal()) - int64_t(writtenTotal()) + int64_t(size);
-    // A writer more than a buffer behind, or inside the bytes the device is playing, goes on
-    // from the write cursor; its counters move with it.
-    if (freeBytes < 0 || (freeBytes > 0 && isInPlayedRegion(writeOffset))) {
+    // A writer that fell behind the write cursor (into the bytes the device is playing, or
+    // past them) goes on from the write cursor, and its counters move with it.
+    const int64_t lead = (int64_t(writeCursor) - int64_t(playCursor) + size) % size;
+    const int64_t ahead = int64_t(writtenTotal()) - int64_t(playedTotal());
+    if (ahead < lead || ahead > int64_t(size))
         rebaseWriteToCursor();
-        freeBytes = int64_t(playedTotal()) - int64_t(writtenTotal()) + int64_t(size);
-    }
+    int64_t freeBytes = int64_t(playedTotal()) - int64_t(writtenTotal()) + int64_t(size);
     const uint32_t start = writeOffset;
     freeBytes -= kSafetyMargin;
     if (freeBytes < 0)

@@ -87,7 +87,6 @@ private:
     const char* name();
     int counter() const;
     void resetCounters();
-    bool isInPlayedRegion(uint32_t offset) const;
     void rebaseWriteToCursor();
 
     SoundThread& thread_;

@@ -8,6 +8,7 @@
 //   --amplitude A    of full scale, 0..1 (0.5 by default)
 //   --cut-pages N    drop the last N pages, as a file cut short
 //   --hole           drop the page in the middle of the file
+//   --keep-pages N   keep only the first N pages (2: the headers alone)
 #include "PageDamage.h"
 #include "VorbisEncoder.h"
 
@@ -21,6 +22,7 @@ namespace {
 struct Options {
     qm::tools::ToneSpec tone;
     size_t cutPages = 0;
+    size_t keepPages = 0;
     bool hole = false;
     std::string output;
 };
@@ -28,7 +30,7 @@ struct Options {
 int usage()
 {
     std::fprintf(stderr, "usage: qm-ogg [--tone HZ|--silence] [--seconds S] [--rate R] [--channels 1|2]\n"
-                         "              [--amplitude A] [--cut-pages N] [--hole] OUTPUT\n");
+                         "              [--amplitude A] [--cut-pages N] [--hole] [--keep-pages N] OUTPUT\n");
     return 2;
 }
 
@@ -51,6 +53,8 @@ bool parse(int argc, char** argv, Options& o)
             o.tone.channels = std::atoi(argv[++i]);
         } else if (a == "--amplitude" && hasValue) {
             o.tone.amplitude = std::atof(argv[++i]);
+        } else if (a == "--keep-pages" && hasValue) {
+            o.keepPages = size_t(std::strtoul(argv[++i], nullptr, 10));
         } else if (a == "--cut-pages" && hasValue) {
             o.cutPages = size_t(std::strtoul(argv[++i], nullptr, 10));
         } else if (a.rfind("--", 0) == 0 || !o.output.empty()) {
@@ -82,6 +86,8 @@ int main(int argc, char** argv)
         const size_t pages = qm::tools::splitPages(file).size();
         file = qm::tools::keepPages(file, pages > o.cutPages ? pages - o.cutPages : 1);
     }
+    if (o.keepPages > 0)
+        file = qm::tools::keepPages(file, o.keepPages);
     std::ofstream out(o.output, std::ios::binary);
     out.write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
     if (!out) {
