@@ -225,3 +225,36 @@ TEST(SoundStreamingThread, ExceptionInACycleIsReportedAndTheLockGivenBack)
 
 } // namespace
 } // namespace qm::test
+
+namespace qm::test {
+namespace {
+
+TEST_F(SoundSystemStart, UpdateTakesTheListenerFromTheSceneCamera)
+{
+    Pose camera;
+    camera.translation = {1.0f, 2.0f, 3.0f};
+    camera.rotation.row[1] = {0.0f, 0.0f, 1.0f};
+    camera.rotation.row[2] = {0.0f, 1.0f, 0.0f};
+    SoundListenerView view;
+    SoundServices s = system->services();
+    s.listener = [&view] { return view; };
+    system->attach(std::move(s));
+    ASSERT_TRUE(start());
+    const FrameTimeStep step;
+    EXPECT_TRUE(system->update(step)); // no scene: the listener stays
+    EXPECT_EQ(system->listenerParameters().position, sound::Vector3{});
+
+    view.hasScene = true;
+    view.hasCamera = true;
+    view.cameraPose = camera;
+    EXPECT_TRUE(system->update(step));
+    const sound::ListenerParameters& p = system->listenerParameters();
+    EXPECT_EQ(p.position, (sound::Vector3{1.0f, 2.0f, 3.0f}));
+    EXPECT_EQ(p.orientFront, (sound::Vector3{0.0f, -1.0f, 0.0f}));
+    EXPECT_EQ(p.orientTop, (sound::Vector3{0.0f, 0.0f, -1.0f}));
+    EXPECT_FLOAT_EQ(p.rolloffFactor, 0.2f);
+    EXPECT_GE(countTranscript("commitDeferredSettings"), 1u);
+}
+
+} // namespace
+} // namespace qm::test
