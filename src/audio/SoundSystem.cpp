@@ -1,6 +1,7 @@
 #include "audio/SoundSystem.h"
 
 #include "audio/SoundChannel.h"
+#include "audio/SoundLockHold.h"
 #include "audio/SoundPackages.h"
 #include "audio/StreamingThread.h"
 #include "core/config/IniFile.h"
@@ -237,6 +238,7 @@ bool SoundSystem::update(const FrameTimeStep&)
 
 bool SoundSystem::shutdown()
 {
+    SoundLockHold hold(*this);
     packages_->releaseAll();
     listener_.reset();
     device_.reset();

@@ -17,7 +17,7 @@ TEST(ProgramSound, DemoStartsTheSoundSystemOnTheSdlOutput)
 {
     ProgramRun run;
     run.install(true);
-    const ProgramExit exit = run.runUntilLogged("Play game", kTimeout);
+    const ProgramExit exit = run.runUntilLogged("Engine initialization done", kTimeout);
     ASSERT_TRUE(exit.exited) << "signal " << exit.signal;
     EXPECT_EQ(exit.code, 0);
     const std::vector<std::string> log = run.logMessages();
