@@ -89,6 +89,8 @@ TEST(ProgramRenderer, StartsOnEveryBackend)
         expected.push_back("Engine initialization done");
         const std::vector<std::string> log = runUntilFrames(run);
         EXPECT_TRUE(inOrder(log, expected)) << c.backend << ::testing::PrintToString(log);
+        EXPECT_TRUE(std::any_of(log.begin(), log.end(), [](const std::string& l) { return l.rfind("Screen [", 0) == 0; }))
+            << c.backend;
     }
 }
 
