@@ -1,5 +1,7 @@
 #include "ScriptFixture.h"
 
+#include "script/ScriptObjectPush.h"
+
 #include "core/stream/MemoryStream.h"
 
 #include <luabind/object.hpp>
@@ -107,9 +109,7 @@ TEST_F(ScriptHostTest, TestFunctionAndCallEventAnswerTheLuaTruthOfTheResult)
     EXPECT_TRUE(logged("Lua [test bad()]Exception: x"));
     ScriptVariable* system = variables.globals.root().get("system");
     ASSERT_NE(system, nullptr);
-    EXPECT_TRUE(host.callEvent("named", ScriptObjectRef{"Variable", "system", system, [](lua_State* L, void* p) {
-                                   luabind::object(L, static_cast<ScriptVariable*>(p)).push(L);
-                               }}));
+    EXPECT_TRUE(host.callEvent("named", makeScriptObjectRef(system, "Variable", "system")));
     EXPECT_FALSE(host.callEvent("bad", ScriptObjectRef{}));
     EXPECT_TRUE(logged("Lua [event bad()] Exception: x"));
     EXPECT_EQ(lua_gettop(host.state()), 0);
