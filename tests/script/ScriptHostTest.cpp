@@ -58,9 +58,6 @@ TEST_F(ScriptHostTest, StartUpFailuresAreLoggedAndAnswerFalse)
         {"error('at load')", {"Fail to compile Lua file :[main]", "Can't load script resource [main]"}},
         {"x = 1", {"Can't call undefined script function [system_reset]",
                    "Can't execute script system reset: system_reset() is invalid"}},
-        {"function system_reset() error('no reset', 0) end",
-         {"Lua [run system_reset()] Exception: main:1 > no reset",
-          "Can't execute script system reset: system_reset() is invalid"}},
     };
     for (const Case& c : cases) {
         ScriptHost fresh;
@@ -75,7 +72,20 @@ TEST_F(ScriptHostTest, StartUpFailuresAreLoggedAndAnswerFalse)
     }
 }
 
-TEST_F(ScriptHostTest, RunAnswersFalseForAnErrorWhichTheHandlerPrefixesWithItsPlace)
+// Only a missing "system_reset" fails the start: one that raises is logged and the start goes on.
+TEST_F(ScriptHostTest, ASystemResetThatRaisesIsLoggedAndTheStartGoesOn)
+{
+    ScriptHost fresh;
+    Files files = variableFiles();
+    files.push_back(lua("main", "function system_reset() error('no reset', 0) end"));
+    writePackage(0, files);
+    ASSERT_TRUE(buildDatabase());
+    EXPECT_TRUE(fresh.initialize(data));
+    EXPECT_TRUE(logged("Lua [run system_reset()] Exception: main:1 > no reset"));
+    EXPECT_FALSE(logged("Can't execute script system reset: system_reset() is invalid"));
+}
+
+TEST_F(ScriptHostTest, RunAnswersTrueAfterAnErrorWhichTheHandlerPrefixesWithItsPlace)
 {
     ASSERT_TRUE(start({{"main", std::string(kReset) +
                                     "function helper()\n"
@@ -83,7 +93,7 @@ TEST_F(ScriptHostTest, RunAnswersFalseForAnErrorWhichTheHandlerPrefixesWithItsPl
                                     "end\n"
                                     "function game_start() helper() end\n"
                                     "function fine() ran = 'yes' end\n"}}));
-    EXPECT_FALSE(host.run("game_start"));
+    EXPECT_TRUE(host.run("game_start")); // false is kept for a function that is not defined
     EXPECT_TRUE(logged("Lua [run game_start()] Exception: main:3 helper> main:3: boom"))
         << ::testing::PrintToString(logTexts());
     EXPECT_FALSE(host.run("missing"));
