@@ -4,8 +4,13 @@
 
 #include "core/stream/MemoryStream.h"
 
+#include <luabind/luabind.hpp>
 #include <luabind/object.hpp>
 #include <lua.hpp>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 namespace qm::test {
 namespace {
@@ -138,6 +143,54 @@ TEST_F(ScriptHostTest, MsgAndLogWriteTheirArgumentsOnlyWhileTheDebugFlagIsSet)
     host.setDebugFlags(0);
     ASSERT_TRUE(exec("msg('quiet'); log('quiet')"));
     EXPECT_TRUE(logTexts().empty());
+}
+
+// A __tostring that raises leaves the host functions with nothing to free.
+TEST_F(ScriptHostTest, HostFunctionsLeakNothingWhenTostringRaises)
+{
+    ASSERT_TRUE(start({{"main", std::string(kReset) + "function target() end"}}));
+    ASSERT_TRUE(exec("local bad = setmetatable({}, {__tostring = function() error('no text') end})\n"
+                     "local long = string.rep('x', 100)\n"
+                     "for i = 1, 1000 do\n"
+                     "  assert(not pcall(msg, long, long, bad)); assert(not pcall(log, long, bad))\n"
+                     "  assert(not pcall(sendEvent, 'target', long, bad)); assert(not pcall(call, 'target', long, bad))\n"
+                     "end"))
+        << lastError;
+    EXPECT_EQ(host.queue().pending(), 0u);
+#if defined(__SANITIZE_ADDRESS__)
+    EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0);
+#endif
+    ASSERT_TRUE(exec("msg('still ', 'works')"));
+    EXPECT_TRUE(logged("msg(): still works"));
+}
+
+struct Failures {};
+
+int throwCastFailed(const Failures&, lua_State* L)
+{
+    return luabind::object_cast<int>(luabind::object(L, "text"));
+}
+
+void callFailingScript(const Failures&, lua_State* L)
+{
+    luabind::call_function<void>(L, "fail");
+}
+
+// The binding library's failures inside bound functions reach the script as errors after their text.
+TEST_F(ScriptHostTest, BindingLibraryFailuresAreReportedWithTheirTexts)
+{
+    ASSERT_TRUE(start({{"main", std::string(kReset) + "function fail() error('inner', 0) end"}}));
+    luabind::module(host.state())[luabind::class_<Failures>("Failures")
+                                      .def("cast", &throwCastFailed)
+                                      .def("call", &callFailingScript)];
+    luabind::globals(host.state())["failures"] = Failures{};
+    EXPECT_FALSE(exec("failures:cast()"));
+    EXPECT_TRUE(logged("Lua Cast failed"));
+    EXPECT_NE(lastError.find("Lua Cast failed"), std::string::npos) << lastError;
+    EXPECT_FALSE(exec("failures:call()"));
+    EXPECT_TRUE(logged("Lua runtime error"));
+    EXPECT_NE(lastError.find("inner"), std::string::npos) << lastError;
+    EXPECT_EQ(lua_gettop(host.state()), 0);
 }
 
 TEST_F(ScriptHostTest, EachVariableDatabaseNeedsItsSingleFile)
