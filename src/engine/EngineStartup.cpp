@@ -74,6 +74,7 @@ void EngineCore::logBuildTime()
 
 bool EngineCore::initDevices()
 {
+    renderDevice->setFocusWindow(mainWindow->window().nativeWindow());
     if (!renderDevice->createDevice())
         return Log::error("Can't initialize video device");
     renderCore->setResourceLog((debugFlags & DEBUG_RESOURCE_LOG) != 0);

@@ -59,6 +59,8 @@ public:
     bool create(std::string_view className, std::string_view caption, int32_t width, int32_t height, bool fullScreen);
     void destroy();
     bool exists() const { return window_ != nullptr; }
+    // The platform window the graphics device draws on; null before create.
+    void* nativeWindow() const { return window_; }
     ScreenRect rect() const;
     void setCaption(std::u16string_view caption);
     void clearCaption();
