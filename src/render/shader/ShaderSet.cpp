@@ -113,8 +113,8 @@ bool ShaderSet::load()
 {
     if (fixedFunction_)
         return true;
-    engineValues_.boneLimit = 78;
-    engineValues_.particleLimit = 61;
+    engineValues_.boneLimit = kBoneLimit;
+    engineValues_.particleLimit = kParticleLimit;
     setBaseDefines();
     shaderCounter_ = 0;
     for (int32_t i = 0; i < ShaderNameTable::kVertexCount; ++i)

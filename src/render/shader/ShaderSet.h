@@ -36,6 +36,8 @@ public:
     static constexpr const char* kContainerName = "render shaders";
     static constexpr int32_t kFixedVertexCount = 23; // entries 0..22 are loaded by number
     static constexpr int32_t kFixedPixelCount = 22;  // entries 0..21
+    static constexpr int32_t kBoneLimit = 78;
+    static constexpr int32_t kParticleLimit = 61;
     enum LoadKind : int32_t { LoadVertex = 0, LoadPixel = 1 };
 
     explicit ShaderSet(AppPaths& paths);
