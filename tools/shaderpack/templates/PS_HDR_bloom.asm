@@ -1,4 +1,5 @@
 ps_2_0
+.creator "qm-shaderpack"
 ; Bloom: two taps of the bright image, weighted.
 .constant sDiffuseMap s0 sampler2D
 .constant HDR_BlurOffset c0 float4[4]

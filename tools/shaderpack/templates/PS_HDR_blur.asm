@@ -1,4 +1,5 @@
 ps_2_0
+.creator "qm-shaderpack"
 ; Weighted blur along the offsets, four taps.
 .constant sDiffuseMap s0 sampler2D
 .constant HDR_BlurOffset c0 float4[4]

@@ -1,4 +1,5 @@
 ps_2_0
+.creator "qm-shaderpack"
 ; Bright pass: what lies above the threshold.
 .constant sDiffuseMap s0 sampler2D
 .constant HDR_Kd c0 float

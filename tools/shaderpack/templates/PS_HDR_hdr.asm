@@ -1,4 +1,5 @@
 ps_2_0
+.creator "qm-shaderpack"
 ; The scene and its bloom added, scaled by the exposure.
 .constant sDiffuseMap s0 sampler2D
 .constant sLightMap s1 sampler2D

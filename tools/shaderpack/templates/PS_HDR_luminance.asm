@@ -1,4 +1,5 @@
 ps_2_0
+.creator "qm-shaderpack"
 ; Luminance of one tap.
 .constant sDiffuseMap s0 sampler2D
 dcl t0.xy

@@ -1,4 +1,5 @@
 ps_2_0
+.creator "qm-shaderpack"
 ; Tone mapping by the exposure level and the adapted luminance.
 .constant sDiffuseMap s0 sampler2D
 .constant sLightMap s1 sampler2D

@@ -1,4 +1,5 @@
 ps_1_1
+.creator "qm-shaderpack"
 ; The vertex colour with the first layer's alpha.
 .constant sDiffuseMap s0 sampler2D
 tex t0

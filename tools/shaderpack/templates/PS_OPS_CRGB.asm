@@ -1,4 +1,5 @@
 ps_1_1
+.creator "qm-shaderpack"
 ; The vertex colour's RGB with full alpha.
 .constant vColorGlobal c0 float4
 mov r0.xyz, v0

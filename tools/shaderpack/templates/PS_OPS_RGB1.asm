@@ -1,4 +1,5 @@
 ps_1_1
+.creator "qm-shaderpack"
 ; The first layer tinted by the vertex colour.
 .constant sDiffuseMap s0 sampler2D
 tex t0

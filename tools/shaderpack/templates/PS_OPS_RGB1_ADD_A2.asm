@@ -1,4 +1,5 @@
 ps_1_1
+.creator "qm-shaderpack"
 ; The first layer's colour with the second layer's alpha added.
 .constant sDiffuseMap s0 sampler2D
 .constant sLightMap s1 sampler2D

@@ -1,4 +1,5 @@
 ps_1_1
+.creator "qm-shaderpack"
 ; The first layer plus the second's alpha, blended with the third by the vertex alpha.
 .constant sDiffuseMap s0 sampler2D
 .constant sLightMap s1 sampler2D

@@ -1,4 +1,5 @@
 ps_2_0
+.creator "qm-shaderpack"
 ; Rain map: the drop texture tinted by the vertex colour.
 .constant sDiffuseMap s0 sampler2D
 dcl v0

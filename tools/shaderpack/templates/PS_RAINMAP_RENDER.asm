@@ -1,4 +1,5 @@
 ps_2_0
+.creator "qm-shaderpack"
 ; Rain map over the scene: two ripple layers averaged.
 .constant sDiffuseMap s0 sampler2D
 .constant sNormalMap s1 sampler2D

@@ -1,4 +1,5 @@
 ps_2_0
+.creator "qm-shaderpack"
 ; Shadow casters write their depth.
 dcl t0
 rcp r0.w, t0.w

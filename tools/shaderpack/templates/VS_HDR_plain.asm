@@ -1,4 +1,5 @@
 vs_2_0
+.creator "qm-shaderpack"
 ; Screen quads of the post-processing passes: positions already in clip space.
 dcl_position v0
 dcl_texcoord v2

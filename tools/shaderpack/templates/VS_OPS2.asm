@@ -1,4 +1,5 @@
 vs_1_1
+.creator "qm-shaderpack"
 ; Texture operations: two layers, each with its texture transform.
 .constant mWorldViewProjection c0 float4x4
 .constant vTT0 c4 float4

@@ -1,4 +1,5 @@
 vs_1_1
+.creator "qm-shaderpack"
 ; Texture operations: position and a constant colour.
 .constant mWorldViewProjection c0 float4x4
 .constant vColorMain c4 float4

@@ -1,4 +1,5 @@
 vs_2_0
+.creator "qm-shaderpack"
 ; Rain drops falling down the rain map.
 .constant mWorldViewProjection c0 float4x4
 .constant fTime c4 float

@@ -1,4 +1,5 @@
 vs_2_0
+.creator "qm-shaderpack"
 ; Ripples on the rain map, two scrolled layers.
 .constant mWorldViewProjection c0 float4x4
 .constant fTime c4 float

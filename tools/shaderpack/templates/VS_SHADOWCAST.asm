@@ -1,4 +1,5 @@
 vs_2_0
+.creator "qm-shaderpack"
 ; Shadow casters drawn from the light; the depth goes out in oT0.
 .constant mLightTransform c0 float4x4
 dcl_position v0

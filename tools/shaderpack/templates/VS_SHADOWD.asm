@@ -1,4 +1,5 @@
 vs_2_0
+.creator "qm-shaderpack"
 ; Receivers of the shadow map: the shadow map coordinates in oT0.
 .constant mWorldViewProjection c0 float4x4
 .constant mShadow c4 float4x4

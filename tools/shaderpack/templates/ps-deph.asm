@@ -1,4 +1,5 @@
 ps_2_0
+.creator "qm-shaderpack"
 ; Depth divided by w, written to every channel.
 dcl t0
 rcp r0.w, t0.w

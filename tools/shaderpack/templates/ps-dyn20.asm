@@ -1,4 +1,5 @@
 ps_2_0
+.creator "qm-shaderpack"
 ; Material shader of model elements: diffuse map, ambient or light map, one light with its
 ; attenuation, mask and specular, environment map, terrain layer.
 .constant sDiffuseMap s0 sampler2D

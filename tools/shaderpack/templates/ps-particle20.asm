@@ -1,4 +1,5 @@
 ps_2_0
+.creator "qm-shaderpack"
 ; Particles: the texture tinted by the particle's colour.
 .constant sDiffuseMap s0 sampler2D
 dcl v0

@@ -1,4 +1,5 @@
 ps_2_0
+.creator "qm-shaderpack"
 ; Water surfaces: the reflection of the environment through two normal-map layers, lit by
 ; the ambient colour or one light.
 .constant sNormalMap s0 sampler2D

@@ -1,4 +1,5 @@
 vs_2_0
+.creator "qm-shaderpack"
 ; Scene depth for depth of field; skinned like the materials.
 .constant mWorldViewProjection c0 float4x4
 def c21, 3, 1, 0, 0.5

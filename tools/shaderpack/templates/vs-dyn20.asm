@@ -1,4 +1,5 @@
 vs_2_0
+.creator "qm-shaderpack"
 ; Material shader of model elements. Inputs: v0 position, v1 normal, v2 texture coordinates,
 ; v3 tangent, v4 bone indices, v5 bone weights, v6 light map coordinates.
 .constant mWorldViewProjection c0 float4x4

@@ -1,4 +1,5 @@
 vs_2_0
+.creator "qm-shaderpack"
 ; Particles: each quad corner (v0.xy) placed around its particle (index in v0.z) by the
 ; alignment's two axes. A particle's data is four registers: position, colour, two axes.
 .constant mViewProjection c0 float4x4

@@ -1,4 +1,5 @@
 vs_2_0
+.creator "qm-shaderpack"
 ; Vertex data shown as colours: tangent, binormal, normal, light and eye vectors.
 .constant mWorldViewProjection c0 float4x4
 .constant vObjectSpaceEyePos c12 float4

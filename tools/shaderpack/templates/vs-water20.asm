@@ -1,4 +1,5 @@
 vs_2_0
+.creator "qm-shaderpack"
 ; Water surfaces: two scrolled normal-map layers, the eye vector for the reflection and the
 ; light vector. Inputs: v0 position, v1 normal, v2 texture coordinates, v4 bone indices,
 ; v5 bone weights.
