@@ -1,5 +1,5 @@
 #include "render/shader/ShaderDrawState.h"
-#include "ShaderTestTarget.h"
+#include "render/DeviceStateCache.h"
 
 #include <gtest/gtest.h>
 
@@ -10,12 +10,26 @@ namespace qm {
 namespace {
 
 using gfx::Blend;
-using gfx::RenderState;
 
 uint32_t v(auto e)
 {
     return static_cast<uint32_t>(e);
 }
+
+constexpr uint32_t kUnwritten = 0xDEADBEEF;
+
+// A cache without a device whose wanted render states all start unwritten.
+struct Target {
+    Target()
+    {
+        for (int32_t slot = 0; slot < DeviceStateCache::kRenderStates; ++slot)
+            cache.setRenderState(slot, kUnwritten);
+    }
+    uint32_t operator[](int32_t slot) const { return cache.renderState(slot); }
+    bool written(int32_t slot) const { return cache.renderState(slot) != kUnwritten; }
+
+    DeviceStateCache cache;
+};
 
 TEST(ShaderDrawStateTest, EachBlendModeAppliesItsRowOnce)
 {
@@ -34,27 +48,26 @@ TEST(ShaderDrawStateTest, EachBlendModeAppliesItsRowOnce)
     };
     for (int32_t mode = 0; mode < ShaderDrawState::kBlendModes; ++mode) {
         ShaderDrawState state;
-        test::ShaderTestTarget target;
+        Target target;
         state.blendMode = mode;
-        state.apply(target);
+        state.apply(target.cache);
         EXPECT_TRUE(state.blendApplied);
         if (mode == 6) {
-            EXPECT_EQ(target.states.count(RenderState::SrcBlend), 0u);
-            EXPECT_EQ(target.states.count(RenderState::ZWriteEnable), 0u);
+            EXPECT_FALSE(target.written(DeviceStateCache::SRCBLEND));
+            EXPECT_FALSE(target.written(DeviceStateCache::ZWRITEENABLE));
             continue;
         }
         const Row& r = rows[mode];
-        EXPECT_EQ(target.states[RenderState::ZWriteEnable], r.depthWrite) << mode;
-        EXPECT_EQ(target.states[RenderState::AlphaBlendEnable], r.alphaBlend) << mode;
-        EXPECT_EQ(target.states[RenderState::SrcBlend], v(r.source)) << mode;
-        EXPECT_EQ(target.states[RenderState::DestBlend], v(r.destination)) << mode;
-        EXPECT_EQ(target.states[RenderState::BlendOp], v(gfx::BlendOp::Add));
-        EXPECT_EQ(target.states[RenderState::SeparateAlphaBlendEnable], 0u);
+        EXPECT_EQ(target[DeviceStateCache::ZWRITEENABLE], r.depthWrite) << mode;
+        EXPECT_EQ(target[DeviceStateCache::ALPHABLENDENABLE], r.alphaBlend) << mode;
+        EXPECT_EQ(target[DeviceStateCache::SRCBLEND], v(r.source)) << mode;
+        EXPECT_EQ(target[DeviceStateCache::DESTBLEND], v(r.destination)) << mode;
+        EXPECT_EQ(target[DeviceStateCache::BLENDOP], v(gfx::BlendOp::Add));
+        EXPECT_EQ(target[DeviceStateCache::SEPARATEALPHABLENDENABLE], 0u);
         // Applied: the next commit leaves the blend states alone.
-        target.writes.clear();
-        state.apply(target);
-        for (const auto& [s, value] : target.writes)
-            EXPECT_NE(s, RenderState::SrcBlend);
+        target.cache.setRenderState(DeviceStateCache::SRCBLEND, kUnwritten);
+        state.apply(target.cache);
+        EXPECT_FALSE(target.written(DeviceStateCache::SRCBLEND));
     }
 }
 
@@ -62,41 +75,41 @@ TEST(ShaderDrawStateTest, AdditiveModesFogTowardsBlack)
 {
     for (int32_t mode : {2, 4, 7, 8}) {
         ShaderDrawState state;
-        test::ShaderTestTarget target;
+        Target target;
         state.fogMode = 2;
         state.fogStart = 0.25f;
         state.fogColor[0] = 1.0f;
         state.fogColor[1] = 0.5f;
         state.fogColor[2] = 0.0f;
         state.blendMode = mode;
-        state.apply(target);
-        EXPECT_EQ(target.states[RenderState::FogEnable], 1u);
-        EXPECT_EQ(target.states[RenderState::FogTableMode], v(gfx::FogMode::Exp));
-        EXPECT_EQ(target.states[RenderState::FogDensity], std::bit_cast<uint32_t>(0.25f));
-        EXPECT_EQ(target.states[RenderState::FogColor], mode == 2 ? 0xFF7F00u : 0u) << mode;
+        state.apply(target.cache);
+        EXPECT_EQ(target[DeviceStateCache::FOGENABLE], 1u);
+        EXPECT_EQ(target[DeviceStateCache::FOGTABLEMODE], v(gfx::FogMode::Exp));
+        EXPECT_EQ(target[DeviceStateCache::FOGDENSITY], std::bit_cast<uint32_t>(0.25f));
+        EXPECT_EQ(target[DeviceStateCache::FOGCOLOR], mode == 2 ? 0xFF7F00u : 0u) << mode;
     }
 }
 
 TEST(ShaderDrawStateTest, FogModesAndColourPacking)
 {
     ShaderDrawState state;
-    test::ShaderTestTarget target;
+    Target target;
     state.fogMode = 1;
     state.fogStart = 10.0f;
     state.fogEnd = 20.0f;
-    state.apply(target);
-    EXPECT_EQ(target.states[RenderState::FogTableMode], v(gfx::FogMode::Linear));
-    EXPECT_EQ(target.states[RenderState::RangeFogEnable], 0u);
-    EXPECT_EQ(target.states[RenderState::FogStart], std::bit_cast<uint32_t>(10.0f));
-    EXPECT_EQ(target.states[RenderState::FogEnd], std::bit_cast<uint32_t>(20.0f));
+    state.apply(target.cache);
+    EXPECT_EQ(target[DeviceStateCache::FOGTABLEMODE], v(gfx::FogMode::Linear));
+    EXPECT_EQ(target[DeviceStateCache::RANGEFOGENABLE], 0u);
+    EXPECT_EQ(target[DeviceStateCache::FOGSTART], std::bit_cast<uint32_t>(10.0f));
+    EXPECT_EQ(target[DeviceStateCache::FOGEND], std::bit_cast<uint32_t>(20.0f));
     state.fogMode = 3;
-    state.apply(target);
-    EXPECT_EQ(target.states[RenderState::FogTableMode], v(gfx::FogMode::Exp2));
+    state.apply(target.cache);
+    EXPECT_EQ(target[DeviceStateCache::FOGTABLEMODE], v(gfx::FogMode::Exp2));
     state.fogMode = 0;
-    target.states.erase(RenderState::FogColor);
-    state.apply(target);
-    EXPECT_EQ(target.states[RenderState::FogEnable], 0u);
-    EXPECT_EQ(target.states.count(RenderState::FogColor), 0u);
+    target.cache.setRenderState(DeviceStateCache::FOGCOLOR, kUnwritten);
+    state.apply(target.cache);
+    EXPECT_EQ(target[DeviceStateCache::FOGENABLE], 0u);
+    EXPECT_FALSE(target.written(DeviceStateCache::FOGCOLOR));
 
     EXPECT_EQ(packColorRGB(1.0f, 0.5f, 0.0f), 0xFF7F00u);
     EXPECT_EQ(packColorRGB(2.0f, -1.0f, 0.0f), 0xFE0100u); // the low 8 bits of 510 and -255
@@ -106,31 +119,31 @@ TEST(ShaderDrawStateTest, FogModesAndColourPacking)
 TEST(ShaderDrawStateTest, CutOutAlphaTestBlendsAndReappliesTheBlendMode)
 {
     ShaderDrawState state;
-    test::ShaderTestTarget target;
+    Target target;
     state.alphaTest = 2;
     state.blendMode = 0;
-    state.apply(target);
-    EXPECT_EQ(target.states[RenderState::AlphaRef], 1u);
-    EXPECT_EQ(target.states[RenderState::AlphaTestEnable], 1u);
-    EXPECT_EQ(target.states[RenderState::AlphaFunc], v(gfx::Cmp::GreaterEqual));
-    EXPECT_EQ(target.states[RenderState::AlphaBlendEnable], 1u);
-    EXPECT_EQ(target.states[RenderState::SrcBlend], v(Blend::SrcAlpha));
-    EXPECT_EQ(target.states[RenderState::DestBlend], v(Blend::InvSrcAlpha));
+    state.apply(target.cache);
+    EXPECT_EQ(target[DeviceStateCache::ALPHAREF], 1u);
+    EXPECT_EQ(target[DeviceStateCache::ALPHATESTENABLE], 1u);
+    EXPECT_EQ(target[DeviceStateCache::ALPHAFUNC], v(gfx::Cmp::GreaterEqual));
+    EXPECT_EQ(target[DeviceStateCache::ALPHABLENDENABLE], 1u);
+    EXPECT_EQ(target[DeviceStateCache::SRCBLEND], v(Blend::SrcAlpha));
+    EXPECT_EQ(target[DeviceStateCache::DESTBLEND], v(Blend::InvSrcAlpha));
     EXPECT_FALSE(state.blendApplied);
 
     // The next commit without the cut-out applies blend mode 0 again.
     state.alphaTest = 0;
     state.alphaTestApplied = false;
-    state.apply(target);
-    EXPECT_EQ(target.states[RenderState::AlphaBlendEnable], 0u);
-    EXPECT_EQ(target.states[RenderState::SrcBlend], v(Blend::One));
-    EXPECT_EQ(target.states[RenderState::AlphaTestEnable], 0u);
+    state.apply(target.cache);
+    EXPECT_EQ(target[DeviceStateCache::ALPHABLENDENABLE], 0u);
+    EXPECT_EQ(target[DeviceStateCache::SRCBLEND], v(Blend::One));
+    EXPECT_EQ(target[DeviceStateCache::ALPHATESTENABLE], 0u);
     EXPECT_TRUE(state.blendApplied);
 
     state.alphaTest = 1;
     state.alphaTestApplied = false;
-    state.apply(target);
-    EXPECT_EQ(target.states[RenderState::AlphaRef], 127u);
+    state.apply(target.cache);
+    EXPECT_EQ(target[DeviceStateCache::ALPHAREF], 127u);
 }
 
 TEST(ShaderDrawStateTest, DepthFunctionsAndCulling)
@@ -139,17 +152,17 @@ TEST(ShaderDrawStateTest, DepthFunctionsAndCulling)
                                   gfx::Cmp::NotEqual, gfx::Cmp::LessEqual, gfx::Cmp::GreaterEqual};
     for (int32_t f = 0; f <= 7; ++f) {
         ShaderDrawState state;
-        test::ShaderTestTarget target;
+        Target target;
         state.depthFunction = f;
         state.cullMode = f % 3;
-        state.apply(target);
+        state.apply(target.cache);
         EXPECT_TRUE(state.depthApplied);
         if (f == 0)
-            EXPECT_EQ(target.states.count(RenderState::ZFunc), 0u);
+            EXPECT_FALSE(target.written(DeviceStateCache::ZFUNC));
         else
-            EXPECT_EQ(target.states[RenderState::ZFunc], v(functions[f - 1]));
+            EXPECT_EQ(target[DeviceStateCache::ZFUNC], v(functions[f - 1]));
         const gfx::Cull cull[] = {gfx::Cull::None, gfx::Cull::Cw, gfx::Cull::Ccw};
-        EXPECT_EQ(target.states[RenderState::CullMode], v(cull[f % 3]));
+        EXPECT_EQ(target[DeviceStateCache::CULLMODE], v(cull[f % 3]));
     }
 }
 

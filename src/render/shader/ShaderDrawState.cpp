@@ -1,7 +1,7 @@
 #include "render/shader/ShaderDrawState.h"
 
 #include "platform/gfx/Device.h"
-#include "render/shader/DrawStateTarget.h"
+#include "render/DeviceStateCache.h"
 
 #include <bit>
 #include <cmath>
@@ -9,7 +9,6 @@
 namespace qm {
 
 using gfx::Blend;
-using gfx::RenderState;
 
 namespace {
 
@@ -86,109 +85,109 @@ void ShaderDrawState::setTexture(int stage, gfx::BaseTexture* texture)
     stageApplied[size_t(stage)] = 0;
 }
 
-void ShaderDrawState::apply(DrawStateTarget& target)
+void ShaderDrawState::apply(DeviceStateCache& cache)
 {
-    applyFog(target);
-    applyCulling(target);
-    applyAlphaTest(target);
-    applyBlend(target);
-    applyDepth(target);
-    applyTextures(target);
+    applyFog(cache);
+    applyCulling(cache);
+    applyAlphaTest(cache);
+    applyBlend(cache);
+    applyDepth(cache);
+    applyTextures(cache);
 }
 
-void ShaderDrawState::applyFog(DrawStateTarget& target) const
+void ShaderDrawState::applyFog(DeviceStateCache& cache) const
 {
     // Additive modes fog towards black so that fogged surfaces fade out instead of glowing.
     const bool additive = blendMode == 4 || blendMode == 7 || blendMode == 8;
     const uint32_t color = additive ? 0 : packColorRGB(fogColor[0], fogColor[1], fogColor[2]);
     switch (fogMode) {
     case 0:
-        target.setRenderState(RenderState::FogEnable, 0);
+        cache.setRenderState(DeviceStateCache::FOGENABLE, 0);
         break;
     case 1:
-        target.setRenderState(RenderState::FogEnable, 1);
-        target.setRenderState(RenderState::RangeFogEnable, 0);
-        target.setRenderState(RenderState::FogVertexMode, value(gfx::FogMode::None));
-        target.setRenderState(RenderState::FogTableMode, value(gfx::FogMode::Linear));
-        target.setRenderState(RenderState::FogStart, bits(fogStart));
-        target.setRenderState(RenderState::FogEnd, bits(fogEnd));
-        target.setRenderState(RenderState::FogColor, color);
+        cache.setRenderState(DeviceStateCache::FOGENABLE, 1);
+        cache.setRenderState(DeviceStateCache::RANGEFOGENABLE, 0);
+        cache.setRenderState(DeviceStateCache::FOGVERTEXMODE, value(gfx::FogMode::None));
+        cache.setRenderState(DeviceStateCache::FOGTABLEMODE, value(gfx::FogMode::Linear));
+        cache.setRenderState(DeviceStateCache::FOGSTART, bits(fogStart));
+        cache.setRenderState(DeviceStateCache::FOGEND, bits(fogEnd));
+        cache.setRenderState(DeviceStateCache::FOGCOLOR, color);
         break;
     case 2:
     case 3:
-        target.setRenderState(RenderState::FogEnable, 1);
-        target.setRenderState(RenderState::FogVertexMode, value(gfx::FogMode::None));
-        target.setRenderState(RenderState::FogTableMode, value(fogMode == 2 ? gfx::FogMode::Exp : gfx::FogMode::Exp2));
-        target.setRenderState(RenderState::FogDensity, bits(fogStart));
-        target.setRenderState(RenderState::FogColor, color);
+        cache.setRenderState(DeviceStateCache::FOGENABLE, 1);
+        cache.setRenderState(DeviceStateCache::FOGVERTEXMODE, value(gfx::FogMode::None));
+        cache.setRenderState(DeviceStateCache::FOGTABLEMODE, value(fogMode == 2 ? gfx::FogMode::Exp : gfx::FogMode::Exp2));
+        cache.setRenderState(DeviceStateCache::FOGDENSITY, bits(fogStart));
+        cache.setRenderState(DeviceStateCache::FOGCOLOR, color);
         break;
     default:
         break;
     }
 }
 
-void ShaderDrawState::applyCulling(DrawStateTarget& target)
+void ShaderDrawState::applyCulling(DeviceStateCache& cache)
 {
     if (cullApplied)
         return;
     static constexpr gfx::Cull kCull[] = {gfx::Cull::None, gfx::Cull::Cw, gfx::Cull::Ccw};
     if (cullMode >= 0 && cullMode < 3)
-        target.setRenderState(RenderState::CullMode, value(kCull[cullMode]));
+        cache.setRenderState(DeviceStateCache::CULLMODE, value(kCull[cullMode]));
     cullApplied = true;
 }
 
-void ShaderDrawState::applyAlphaTest(DrawStateTarget& target)
+void ShaderDrawState::applyAlphaTest(DeviceStateCache& cache)
 {
     if (alphaTestApplied)
         return;
     if (alphaTest == 0) {
-        target.setRenderState(RenderState::AlphaTestEnable, 0);
+        cache.setRenderState(DeviceStateCache::ALPHATESTENABLE, 0);
     } else if (alphaTest == 1 || alphaTest == 2) {
-        target.setRenderState(RenderState::AlphaRef, alphaTest == 1 ? 127 : 1);
-        target.setRenderState(RenderState::AlphaTestEnable, 1);
-        target.setRenderState(RenderState::AlphaFunc, value(gfx::Cmp::GreaterEqual));
+        cache.setRenderState(DeviceStateCache::ALPHAREF, alphaTest == 1 ? 127 : 1);
+        cache.setRenderState(DeviceStateCache::ALPHATESTENABLE, 1);
+        cache.setRenderState(DeviceStateCache::ALPHAFUNC, value(gfx::Cmp::GreaterEqual));
     }
     alphaTestApplied = true;
 }
 
-void ShaderDrawState::applyBlend(DrawStateTarget& target)
+void ShaderDrawState::applyBlend(DeviceStateCache& cache)
 {
     if (!blendApplied) {
         if (blendMode >= 0 && blendMode < kBlendModes && kBlendRows[blendMode].changes) {
             const BlendRow& row = kBlendRows[blendMode];
-            target.setRenderState(RenderState::ZWriteEnable, row.depthWrite);
-            target.setRenderState(RenderState::AlphaBlendEnable, row.alphaBlend);
-            target.setRenderState(RenderState::BlendOp, value(gfx::BlendOp::Add));
-            target.setRenderState(RenderState::SrcBlend, value(row.source));
-            target.setRenderState(RenderState::DestBlend, value(row.destination));
-            target.setRenderState(RenderState::SeparateAlphaBlendEnable, 0);
+            cache.setRenderState(DeviceStateCache::ZWRITEENABLE, row.depthWrite);
+            cache.setRenderState(DeviceStateCache::ALPHABLENDENABLE, row.alphaBlend);
+            cache.setRenderState(DeviceStateCache::BLENDOP, value(gfx::BlendOp::Add));
+            cache.setRenderState(DeviceStateCache::SRCBLEND, value(row.source));
+            cache.setRenderState(DeviceStateCache::DESTBLEND, value(row.destination));
+            cache.setRenderState(DeviceStateCache::SEPARATEALPHABLENDENABLE, 0);
         }
         blendApplied = true;
     }
     // Alpha-tested cut-outs with reference 1 draw blended so their soft edges stay smooth;
     // the blend mode is applied again at the next commit.
     if (alphaTest == 2 && blendMode < 2) {
-        target.setRenderState(RenderState::AlphaBlendEnable, 1);
-        target.setRenderState(RenderState::BlendOp, value(gfx::BlendOp::Add));
-        target.setRenderState(RenderState::SrcBlend, value(Blend::SrcAlpha));
-        target.setRenderState(RenderState::DestBlend, value(Blend::InvSrcAlpha));
-        target.setRenderState(RenderState::SeparateAlphaBlendEnable, 0);
+        cache.setRenderState(DeviceStateCache::ALPHABLENDENABLE, 1);
+        cache.setRenderState(DeviceStateCache::BLENDOP, value(gfx::BlendOp::Add));
+        cache.setRenderState(DeviceStateCache::SRCBLEND, value(Blend::SrcAlpha));
+        cache.setRenderState(DeviceStateCache::DESTBLEND, value(Blend::InvSrcAlpha));
+        cache.setRenderState(DeviceStateCache::SEPARATEALPHABLENDENABLE, 0);
         blendApplied = false;
     }
 }
 
-void ShaderDrawState::applyDepth(DrawStateTarget& target)
+void ShaderDrawState::applyDepth(DeviceStateCache& cache)
 {
     if (depthApplied)
         return;
     if (depthFunction >= 1 && depthFunction <= 7)
-        target.setRenderState(RenderState::ZFunc, value(kDepthFunctions[depthFunction - 1]));
+        cache.setRenderState(DeviceStateCache::ZFUNC, value(kDepthFunctions[depthFunction - 1]));
     depthApplied = true;
 }
 
-void ShaderDrawState::applyTextures(DrawStateTarget& target)
+void ShaderDrawState::applyTextures(DeviceStateCache& cache)
 {
-    gfx::Device* device = target.device();
+    gfx::Device* device = cache.device();
     for (int stage = 0; stage < kStages; ++stage) {
         const auto s = size_t(stage);
         if (!stageSet[s] || stageApplied[s])

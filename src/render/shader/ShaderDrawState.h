@@ -5,7 +5,7 @@
 
 namespace qm {
 
-class DrawStateTarget;
+class DeviceStateCache;
 namespace gfx { class BaseTexture; }
 
 // The blend, alpha-test, depth, culling and fog settings and the stage textures of the next
@@ -33,16 +33,16 @@ struct ShaderDrawState {
     // Forgets the stage textures and marks every setting for applying again.
     void resetFrame();
     void setTexture(int stage, gfx::BaseTexture* texture);
-    // Writes the pending settings into the target's wanted states and sends the stage textures.
-    void apply(DrawStateTarget& target);
+    // Writes the pending settings into the cache's wanted states and sends the stage textures.
+    void apply(DeviceStateCache& cache);
 
 private:
-    void applyFog(DrawStateTarget& target) const;
-    void applyCulling(DrawStateTarget& target);
-    void applyAlphaTest(DrawStateTarget& target);
-    void applyBlend(DrawStateTarget& target);
-    void applyDepth(DrawStateTarget& target);
-    void applyTextures(DrawStateTarget& target);
+    void applyFog(DeviceStateCache& cache) const;
+    void applyCulling(DeviceStateCache& cache);
+    void applyAlphaTest(DeviceStateCache& cache);
+    void applyBlend(DeviceStateCache& cache);
+    void applyDepth(DeviceStateCache& cache);
+    void applyTextures(DeviceStateCache& cache);
 };
 
 // 0x00RRGGBB from three floats in 0..1, each scaled by 255 and truncated.

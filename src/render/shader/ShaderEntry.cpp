@@ -5,7 +5,7 @@
 #include "platform/gfx/shader/ByteBuffer.h"
 #include "platform/gfx/shader/ConstantTable.h"
 #include "render/ResourceContainer.h"
-#include "render/shader/DrawStateTarget.h"
+#include "render/DeviceStateCache.h"
 #include "render/shader/ShaderNameTable.h"
 #include "render/shader/ShaderSet.h"
 
@@ -228,7 +228,7 @@ bool ShaderEntry::createDeviceShader()
     if (!(flags_ & Ready))
         return false;
     flags_ &= ~uint32_t(Bound | Ready);
-    gfx::Device* device = set_.stateTarget() ? set_.stateTarget()->device() : nullptr;
+    gfx::Device* device = set_.device();
     for (auto& b : binders_)
         if (b)
             b->setDevice(device);
@@ -248,19 +248,19 @@ bool ShaderEntry::createDeviceShader()
 
 void ShaderEntry::releaseDeviceShader()
 {
-    DrawStateTarget* target = set_.stateTarget();
+    DeviceStateCache* cache = set_.stateCache();
     if (vertexShader_) {
-        if (target && target->vertexShader()) {
-            target->setVertexShader(nullptr);
-            target->invalidateTransforms();
+        if (cache && cache->currentVertexShader()) {
+            cache->setVertexShader(nullptr);
+            ShaderSet::resendTransforms(*cache);
         }
         vertexShader_.reset();
     }
     if (pixelShader_) {
-        if (target && target->pixelShader()) {
-            if (gfx::Device* device = target->device())
+        if (cache && cache->currentPixelShader()) {
+            if (gfx::Device* device = cache->device())
                 device->setPixelShader(nullptr);
-            target->storePixelShader(nullptr);
+            cache->notePixelShader(nullptr);
         }
         pixelShader_.reset();
     }

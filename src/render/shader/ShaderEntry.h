@@ -1,5 +1,8 @@
 #pragma once
 
+#include "platform/gfx/PixelShader.h"
+#include "platform/gfx/Ref.h"
+#include "platform/gfx/VertexShader.h"
 #include "render/shader/ShaderVariablesMapper.h"
 #include "render/shader/VertexData.h"
 
@@ -16,8 +19,6 @@ class ShaderSet;
 namespace gfx {
 class ByteBuffer;
 class ConstantTable;
-class PixelShader;
-class VertexShader;
 } // namespace gfx
 
 // One compiled shader of the shader set: its byte code from the package, the binders of the
@@ -77,8 +78,8 @@ private:
     int32_t number_ = 0;
     int32_t stamp_ = 0;
     int32_t sourceId_ = -1;
-    std::unique_ptr<gfx::VertexShader> vertexShader_;
-    std::unique_ptr<gfx::PixelShader> pixelShader_;
+    gfx::Ref<gfx::VertexShader> vertexShader_;
+    gfx::Ref<gfx::PixelShader> pixelShader_;
     std::unique_ptr<gfx::ByteBuffer> byteCode_;
     std::unique_ptr<gfx::ConstantTable> constants_;
     std::string name_;

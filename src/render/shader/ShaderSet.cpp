@@ -4,7 +4,7 @@
 #include "core/paths/AppPaths.h"
 #include "platform/gfx/Device.h"
 #include "render/ResourceContainer.h"
-#include "render/shader/DrawStateTarget.h"
+#include "render/DeviceStateCache.h"
 #include "render/shader/MultyShaderDeph.h"
 #include "render/shader/MultyShaderDynamic20.h"
 #include "render/shader/MultyShaderParticle20.h"
@@ -177,6 +177,32 @@ void ShaderSet::releaseDeviceObjects()
         multy->releaseDeviceObjects();
 }
 
+gfx::Device* ShaderSet::device() const
+{
+    return cache_ ? cache_->device() : nullptr;
+}
+
+bool ShaderSet::initForDevice(DeviceStateCache& cache, bool fixedFunction)
+{
+    setStateCache(&cache);
+    setFixedFunction(fixedFunction);
+    return load();
+}
+
+void ShaderSet::commit()
+{
+    applyDrawState();
+    applyCurrentShaders();
+}
+
+void ShaderSet::resendTransforms(DeviceStateCache& cache)
+{
+    for (int32_t slot = 0; slot < DeviceStateCache::kTransforms; ++slot) {
+        const gfx::Matrix m = cache.transform(slot);
+        cache.setTransform(slot, &m);
+    }
+}
+
 void ShaderSet::forgetCurrent()
 {
     currentVertex_ = nullptr;
@@ -194,15 +220,15 @@ bool ShaderSet::resetFrame()
 void ShaderSet::unbindShaders()
 {
     forgetCurrent();
-    if (!target_)
+    if (!cache_)
         return;
-    target_->invalidateTransforms();
-    if (target_->vertexShader())
-        target_->setVertexShader(nullptr);
-    if (target_->pixelShader()) {
-        if (gfx::Device* device = target_->device())
+    resendTransforms(*cache_);
+    if (cache_->currentVertexShader())
+        cache_->setVertexShader(nullptr);
+    if (cache_->currentPixelShader()) {
+        if (gfx::Device* device = cache_->device())
             device->setPixelShader(nullptr);
-        target_->storePixelShader(nullptr);
+        cache_->notePixelShader(nullptr);
     }
 }
 
@@ -232,8 +258,8 @@ void ShaderSet::setPixelShader(int32_t number)
 
 void ShaderSet::applyDrawState()
 {
-    if (target_)
-        drawState_.apply(*target_);
+    if (cache_)
+        drawState_.apply(*cache_);
 }
 
 void ShaderSet::applyCurrentShaders()
@@ -252,23 +278,23 @@ void ShaderSet::applyEntry(ShaderEntry& entry)
         return;
     const bool bound = entry.flags() & ShaderEntry::Bound;
     entry.uploadConstants(bound);
-    if (bound || !target_)
+    if (bound || !cache_)
         return;
     if (entry.kind() == ShaderEntry::Vertex) {
-        target_->setVertexShader(entry.vertexShader());
-    } else if (target_->pixelShader() != entry.pixelShader()) {
-        if (gfx::Device* device = target_->device())
+        cache_->setVertexShader(entry.vertexShader());
+    } else if (cache_->currentPixelShader() != entry.pixelShader()) {
+        if (gfx::Device* device = cache_->device())
             device->setPixelShader(entry.pixelShader());
-        target_->storePixelShader(entry.pixelShader());
+        cache_->notePixelShader(entry.pixelShader());
     }
     entry.setBound();
 }
 
 void ShaderSet::refreshEngineValues()
 {
-    if (target_ && target_->vertexShader()) {
-        target_->setVertexShader(nullptr);
-        target_->invalidateTransforms();
+    if (cache_ && cache_->currentVertexShader()) {
+        cache_->setVertexShader(nullptr);
+        resendTransforms(*cache_);
     }
     const ShaderFrameInputs in = frameInputs_ ? frameInputs_() : ShaderFrameInputs{};
     ShaderEngineValues& v = engineValues_;
@@ -281,9 +307,9 @@ void ShaderSet::refreshEngineValues()
         v.projection = in.projection;
         v.viewProjection = in.viewProjection;
     }
-    if (target_) {
-        target_->setTransform(gfx::TransformSlot::View, v.view);
-        target_->setTransform(gfx::TransformSlot::Projection, v.projection);
+    if (cache_) {
+        cache_->setTransform(DeviceStateCache::VIEW, &v.view);
+        cache_->setTransform(DeviceStateCache::PROJECTION, &v.projection);
     }
     if (!in.hasCamera)
         return;

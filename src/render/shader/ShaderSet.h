@@ -14,7 +14,8 @@
 namespace qm {
 
 class AppPaths;
-class DrawStateTarget;
+namespace gfx { class Device; }
+class DeviceStateCache;
 class MultyShader;
 class MultyShaderDeph;
 class MultyShaderDynamic20;
@@ -45,9 +46,17 @@ public:
     ShaderSet(const ShaderSet&) = delete;
     ShaderSet& operator=(const ShaderSet&) = delete;
 
-    // Where shader objects are created and states written; null while there is no device.
-    void setStateTarget(DrawStateTarget* target) { target_ = target; }
-    DrawStateTarget* stateTarget() const { return target_; }
+    // The state cache the draw state and the shaders go through; its device creates the
+    // shader objects.
+    void setStateCache(DeviceStateCache* cache) { cache_ = cache; }
+    DeviceStateCache* stateCache() const { return cache_; }
+    gfx::Device* device() const;
+    // What the render core calls once the device exists: the cache, the pipeline, the load.
+    bool initForDevice(DeviceStateCache& cache, bool fixedFunction);
+    // The shader steps of the commit before a draw: the draw state, then the shaders.
+    void commit();
+    // Flags every cached transform for sending again (after a vertex shader is unbound).
+    static void resendTransforms(DeviceStateCache& cache);
     // The fixed-function pipeline (a fixed-function device or detail level 0) loads nothing.
     void setFixedFunction(bool on) { fixedFunction_ = on; }
     // What the frame refresh reads (the real clock and the active camera).
@@ -127,7 +136,7 @@ private:
     std::unique_ptr<ShaderVariablesMapper> mapper_;
     ShaderEntry* currentPixel_ = nullptr;
     ShaderEntry* currentVertex_ = nullptr;
-    DrawStateTarget* target_ = nullptr;
+    DeviceStateCache* cache_ = nullptr;
     bool fixedFunction_ = false;
     std::function<ShaderFrameInputs()> frameInputs_;
 };
