@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 namespace qm {
@@ -155,7 +154,7 @@ private:
         return table;
     }
 
-    std::array<std::unique_ptr<gfx::VertexDeclaration>, kKinds> declarations_;
+    std::array<gfx::Ref<gfx::VertexDeclaration>, kKinds> declarations_;
 };
 
 } // namespace qm

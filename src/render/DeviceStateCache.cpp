@@ -106,10 +106,10 @@ void DeviceStateCache::init(bool fixedPipeline)
     wantedTransform_.fill(gfx::Matrix::identity());
     sentTransform_.fill(gfx::Matrix::identity());
     transformDirty_.fill(false);
-    vertexShader_ = nullptr;
-    pixelShader_ = nullptr;
-    declaration_ = nullptr;
-    streamBuffer_ = nullptr;
+    vertexShader_.reset();
+    pixelShader_.reset();
+    declaration_.reset();
+    streamBuffer_.reset();
     streamStride_ = 0;
     material_ = gfx::Material{};
     lights_.fill(zeroLight());
@@ -133,10 +133,10 @@ void DeviceStateCache::invalidate()
     sentRender_.fill(kUnknown);
     knownRender_.fill(false);
     transformDirty_.fill(true);
-    vertexShader_ = nullptr;
-    pixelShader_ = nullptr;
-    declaration_ = nullptr;
-    streamBuffer_ = nullptr;
+    vertexShader_.reset();
+    pixelShader_.reset();
+    declaration_.reset();
+    streamBuffer_.reset();
     streamStride_ = 0;
     material_ = gfx::Material{};
     lights_.fill(zeroLight());
@@ -268,28 +268,28 @@ bool DeviceStateCache::setMaterial(const gfx::Material& material)
 bool DeviceStateCache::setVertexShader(gfx::VertexShader* shader)
 {
     samplerNoVertexShader_ = stageNoVertexShader_ = shader == nullptr;
-    if (shader == vertexShader_)
+    if (shader == vertexShader_.get())
         return true;
     if (!device_)
         return false;
-    vertexShader_ = shader;
+    vertexShader_.reset(shader);
     return gfx::succeeded(device_->setVertexShader(shader));
 }
 
 bool DeviceStateCache::setStreamSource(gfx::VertexBuffer* buffer, int32_t kind, uint32_t stride)
 {
     gfx::VertexDeclaration* declaration = declarations_ ? declarations_->declaration(kind) : nullptr;
-    if (declaration != declaration_) {
+    if (declaration != declaration_.get()) {
         if (!device_)
             return false;
-        declaration_ = declaration;
+        declaration_.reset(declaration);
         if (declaration && gfx::failed(device_->setVertexDeclaration(declaration)))
             return Log::error("Can't set vertex stream declaration [%s]", VertexDeclarationTable::kindName(kind));
     }
-    if (buffer != streamBuffer_ || stride != streamStride_) {
+    if (buffer != streamBuffer_.get() || stride != streamStride_) {
         if (!device_)
             return false;
-        streamBuffer_ = buffer;
+        streamBuffer_.reset(buffer);
         streamStride_ = stride;
         if (buffer && gfx::failed(device_->setStreamSource(0, buffer, 0, stride)))
             return false;

@@ -1,7 +1,12 @@
 #pragma once
 
 #include "platform/gfx/DrawTypes.h"
+#include "platform/gfx/PixelShader.h"
 #include "platform/gfx/Records.h"
+#include "platform/gfx/Ref.h"
+#include "platform/gfx/VertexBuffer.h"
+#include "platform/gfx/VertexDeclaration.h"
+#include "platform/gfx/VertexShader.h"
 #include "platform/gfx/RenderStates.h"
 
 #include <array>
@@ -11,10 +16,6 @@ namespace qm {
 
 namespace gfx {
 class Device;
-class PixelShader;
-class VertexBuffer;
-class VertexDeclaration;
-class VertexShader;
 } // namespace gfx
 
 class VertexDeclarationTable;
@@ -101,9 +102,9 @@ public:
     bool setMaterial(const gfx::Material& material);
     bool setVertexShader(gfx::VertexShader* shader);
     // The pixel shader is compared by the shader set, which calls the device itself.
-    gfx::PixelShader* currentPixelShader() const { return pixelShader_; }
-    void notePixelShader(gfx::PixelShader* shader) { pixelShader_ = shader; }
-    gfx::VertexShader* currentVertexShader() const { return vertexShader_; }
+    gfx::PixelShader* currentPixelShader() const { return pixelShader_.get(); }
+    void notePixelShader(gfx::PixelShader* shader) { pixelShader_.reset(shader); }
+    gfx::VertexShader* currentVertexShader() const { return vertexShader_.get(); }
     // Binds the declaration of mesh stream kind `kind` and the buffer as stream 0.
     bool setStreamSource(gfx::VertexBuffer* buffer, int32_t kind, uint32_t stride);
     bool& lightEnabled(int32_t index) { return lightEnabled_[index]; }
@@ -144,10 +145,12 @@ private:
     std::array<gfx::Matrix, kTransforms> wantedTransform_{};
     std::array<gfx::Matrix, kTransforms> sentTransform_{};
 
-    gfx::VertexShader* vertexShader_ = nullptr;
-    gfx::PixelShader* pixelShader_ = nullptr;
-    gfx::VertexDeclaration* declaration_ = nullptr;
-    gfx::VertexBuffer* streamBuffer_ = nullptr;
+    // The current objects are held, so that none is freed (and its address reused) while the
+    // cache compares against it.
+    gfx::Ref<gfx::VertexShader> vertexShader_;
+    gfx::Ref<gfx::PixelShader> pixelShader_;
+    gfx::Ref<gfx::VertexDeclaration> declaration_;
+    gfx::Ref<gfx::VertexBuffer> streamBuffer_;
     uint32_t streamStride_ = 0;
 
     gfx::Material material_{};

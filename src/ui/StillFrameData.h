@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <functional>
 #include <list>
-#include <memory>
 #include <string>
 #include <string_view>
 
@@ -131,7 +130,7 @@ public:
 private:
     std::list<StillFrameDataItem> items_;
     ItemRenderer renderer_;
-    std::unique_ptr<gfx::VertexBuffer> vertexBuffer_;
+    gfx::Ref<gfx::VertexBuffer> vertexBuffer_;
 };
 
 } // namespace qm

@@ -71,7 +71,7 @@ TEST_F(DeviceStateCacheTest, AllOnesIsSentLikeAnyOtherValue)
 TEST_F(DeviceStateCacheTest, BoundVertexShaderSendsTheStageNumberAsCoordinateIndex)
 {
     // Any non-null shader object will do: the cache compares and forwards it.
-    std::unique_ptr<gfx::VertexShader> shader;
+    gfx::Ref<gfx::VertexShader> shader;
     const std::vector<uint32_t> code = {0xFFFE0200u, 0x0000FFFFu};
     ASSERT_TRUE(gfx::succeeded(r.device->device()->createVertexShader(code, shader)));
     ASSERT_TRUE(cache.setVertexShader(shader.get()));
@@ -124,7 +124,7 @@ TEST_F(DeviceStateCacheTest, LightsMaterialAndTransformsAreComparedBeforeTheDevi
 
 TEST_F(DeviceStateCacheTest, StreamSourceBindsTheKindsDeclarationOnce)
 {
-    std::unique_ptr<gfx::VertexBuffer> buffer;
+    gfx::Ref<gfx::VertexBuffer> buffer;
     ASSERT_TRUE(gfx::succeeded(r.device->device()->createVertexBuffer(36 * 4, gfx::usage::WriteOnly, 0,
                                                                       gfx::Pool::Managed, buffer)));
     r.mark();
