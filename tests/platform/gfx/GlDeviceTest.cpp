@@ -56,6 +56,7 @@ protected:
         device->setVertexDeclaration(declaration.get());
         device->setStreamSource(0, buffer.get(), 0, sizeof(V));
         device->setRenderState(RenderState::CullMode, static_cast<std::uint32_t>(Cull::None));
+        device->setRenderState(RenderState::Lighting, 0); // unlit vertex colours
     }
 
     void bindIndices(std::span<const std::uint32_t> values, Format format)

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/gfx/gl/FixedFunctionProgram.h"
+#include "platform/gfx/gl/GlDrawUniforms.h"
 #include "platform/gfx/gl/GlFormat.h"
 #include "platform/gfx/gl/GlCubeTexture.h"
 #include "platform/gfx/gl/GlTexture.h"
@@ -29,16 +30,6 @@ GLenum primitiveMode(PrimitiveType type)
     case PrimitiveType::TriangleFan: return GL_TRIANGLE_FAN;
     }
     return GL_TRIANGLES;
-}
-
-Matrix multiply(const Matrix& a, const Matrix& b)
-{
-    Matrix r;
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j)
-            for (int k = 0; k < 4; ++k)
-                r.m[i][j] += a.m[i][k] * b.m[k][j];
-    return r;
 }
 
 } // namespace
@@ -513,75 +504,6 @@ void GlDevice::bindTextures()
     glActiveTexture(GL_TEXTURE0);
 }
 
-void GlDevice::uploadConstants(GlProgram& program, bool fixedVertex, bool fixedPixel)
-{
-    const Viewport& v = state_.viewport;
-    glUniform4f(program.location("qm_posFixup"), 1.0f / static_cast<float>(std::max(v.width, 1u)),
-                1.0f / static_cast<float>(std::max(v.height, 1u)), 0.0f, 0.0f);
-    std::uint32_t alphaTest = 0;
-    std::uint32_t alphaFunc = 0;
-    std::uint32_t alphaRef = 0;
-    state_.getRenderState(RenderState::AlphaTestEnable, alphaTest);
-    state_.getRenderState(RenderState::AlphaFunc, alphaFunc);
-    state_.getRenderState(RenderState::AlphaRef, alphaRef);
-    glUniform1i(program.location("qm_alphaFunc"), alphaTest ? static_cast<GLint>(alphaFunc) : 8);
-    glUniform1f(program.location("qm_alphaRef"), static_cast<float>(alphaRef & 0xFF));
-    std::vector<float> f(256 * 4);
-    std::vector<std::int32_t> i(16 * 4);
-    std::vector<std::int32_t> b(16);
-    if (!fixedVertex) {
-        state_.vertexConstants.floats.get(0, f.data(), 256);
-        state_.vertexConstants.ints.get(0, i.data(), 16);
-        state_.vertexConstants.bools.get(0, b.data(), 16);
-        glUniform4fv(program.location("vc"), 256, f.data());
-        glUniform4iv(program.location("vi"), 16, i.data());
-        glUniform1iv(program.location("vb"), 16, b.data());
-    }
-    if (!fixedPixel) {
-        state_.pixelConstants.floats.get(0, f.data(), 224);
-        state_.pixelConstants.ints.get(0, i.data(), 16);
-        state_.pixelConstants.bools.get(0, b.data(), 16);
-        glUniform4fv(program.location("pc"), 224, f.data());
-        glUniform4iv(program.location("pi"), 16, i.data());
-        glUniform1iv(program.location("pb"), 16, b.data());
-    }
-    if (fixedVertex || fixedPixel)
-        uploadFixedFunction(program);
-}
-
-void GlDevice::uploadFixedFunction(GlProgram& program)
-{
-    Matrix world;
-    Matrix view;
-    Matrix projection;
-    state_.getTransform(TransformSlot::World, world);
-    state_.getTransform(TransformSlot::View, view);
-    state_.getTransform(TransformSlot::Projection, projection);
-    const Matrix wvp = multiply(multiply(world, view), projection);
-    // Row-major with row vectors read as column-major with column vectors: the same product.
-    glUniformMatrix4fv(program.location("qm_wvp"), 1, GL_FALSE, &wvp.m[0][0]);
-    const bool pretransformed = declaration_ && std::any_of(declaration_->list().begin(), declaration_->list().end(),
-                                                            [](const VertexElement& e) { return e.usage == DeclUsage::PositionT; });
-    glUniform1i(program.location("qm_pretransformed"), pretransformed ? 1 : 0);
-    const Viewport& v = state_.viewport;
-    glUniform4f(program.location("qm_viewport"), static_cast<float>(v.x), static_cast<float>(v.y),
-                static_cast<float>(v.width), static_cast<float>(v.height));
-    glUniform1i(program.location("qm_hasTexture"), textures_[0] ? 1 : 0);
-    const std::pair<const char*, TextureStageState> stage[] = {
-        {"qm_colorOp", TextureStageState::ColorOp}, {"qm_colorArg1", TextureStageState::ColorArg1},
-        {"qm_colorArg2", TextureStageState::ColorArg2}, {"qm_alphaOp", TextureStageState::AlphaOp},
-        {"qm_alphaArg1", TextureStageState::AlphaArg1}, {"qm_alphaArg2", TextureStageState::AlphaArg2}};
-    for (const auto& [name, s] : stage) {
-        std::uint32_t value = 0;
-        state_.getStageState(0, s, value);
-        glUniform1i(program.location(name), static_cast<GLint>(value));
-    }
-    std::uint32_t factor = 0;
-    state_.getRenderState(RenderState::TextureFactor, factor);
-    glUniform4f(program.location("qm_textureFactor"), (factor >> 16 & 0xFF) / 255.0f, (factor >> 8 & 0xFF) / 255.0f,
-                (factor & 0xFF) / 255.0f, (factor >> 24) / 255.0f);
-}
-
 bool GlDevice::prepareDraw(const GlVertexInput::Range& range)
 {
     if (!declaration_)
@@ -594,10 +516,21 @@ bool GlDevice::prepareDraw(const GlVertexInput::Range& range)
     if (!program)
         return false;
     program->use();
-    uploadConstants(*program, !vertexShader_, !pixelShader_);
+    GlDrawUniforms::common(*program, state_);
+    GlDrawUniforms::constants(*program, state_, vertexShader_ != nullptr, pixelShader_ != nullptr);
+    if (!vertexShader_ || !pixelShader_) {
+        std::array<bool, 8> stageTextures{};
+        for (std::uint32_t i = 0; i < stageTextures.size(); ++i)
+            stageTextures[i] = textures_[i] && !textures_[i]->levels().cube();
+        GlDrawUniforms::fixedFunction(*program, state_, declaration_->list(), stageTextures);
+    }
     bindTextures();
-    if (!vertexShader_)
+    if (!vertexShader_) {
+        // Inputs the declaration lacks read these.
         glVertexAttrib4f(FixedFunctionProgram::kDiffuseRegister, 1.0f, 1.0f, 1.0f, 1.0f);
+        glVertexAttrib4f(FixedFunctionProgram::kSpecularRegister, 0.0f, 0.0f, 0.0f, 0.0f);
+        glVertexAttrib4f(FixedFunctionProgram::kNormalRegister, 0.0f, 0.0f, 0.0f, 0.0f);
+    }
     return bindVertexInputs(vertexShader_ ? vertexShader_->glsl().inputs : FixedFunctionProgram::inputs(), range);
 }
 

@@ -132,8 +132,6 @@ private:
     bool prepareDraw(const GlVertexInput::Range& range);
     // The vertices that `count` indices from `startIndex` read; false when they leave the index buffer.
     bool indexedRange(std::uint32_t startIndex, std::uint64_t count, GlVertexInput::Range& range) const;
-    void uploadConstants(GlProgram& program, bool fixedVertex, bool fixedPixel);
-    void uploadFixedFunction(GlProgram& program);
     bool bindVertexInputs(const std::vector<ShaderInput>& inputs, const GlVertexInput::Range& range);
     void bindTextures();
 

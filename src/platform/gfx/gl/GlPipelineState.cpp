@@ -3,11 +3,15 @@
 #define GL_GLEXT_PROTOTYPES
 #include <GL/glcorearb.h>
 
+#include <algorithm>
 #include <bit>
 
 namespace qm::gfx {
 
 namespace {
+
+// EXT_texture_filter_anisotropic, which every current driver (llvmpipe too) offers.
+constexpr GLenum kMaxAnisotropy = 0x84FE;
 
 std::uint32_t rs(const DeviceState& s, RenderState state)
 {
@@ -180,6 +184,10 @@ void GlPipelineState::applyRenderState(RenderState state, const DeviceState& s)
     case RenderState::ScissorTestEnable:
         enable(GL_SCISSOR_TEST, rs(s, state) != 0);
         break;
+    case RenderState::ClipPlaneEnable:
+        for (std::uint32_t i = 0; i < DeviceState::kClipPlanes; ++i)
+            enable(GL_CLIP_DISTANCE0 + i, (rs(s, state) >> i & 1) != 0);
+        break;
     default:
         break; // applied per draw (alpha test, texture factor) or not carried into GL yet
     }
@@ -197,6 +205,10 @@ void GlPipelineState::applySamplerState(std::uint32_t sampler, const DeviceState
     glSamplerParameteri(id, GL_TEXTURE_MAG_FILTER, mag >= static_cast<std::uint32_t>(TextureFilter::Linear) ? GL_LINEAR : GL_NEAREST);
     glSamplerParameteri(id, GL_TEXTURE_MIN_FILTER,
                         minFilter(ss(s, sampler, SamplerState::MinFilter), ss(s, sampler, SamplerState::MipFilter)));
+    // Anisotropy applies where the minification filter asks for it.
+    const bool anisotropic = ss(s, sampler, SamplerState::MinFilter) == static_cast<std::uint32_t>(TextureFilter::Anisotropic);
+    const float anisotropy = anisotropic ? static_cast<float>(std::clamp(ss(s, sampler, SamplerState::MaxAnisotropy), 1u, 16u)) : 1.0f;
+    glSamplerParameterf(id, kMaxAnisotropy, anisotropy);
     glSamplerParameterf(id, GL_TEXTURE_LOD_BIAS, std::bit_cast<float>(ss(s, sampler, SamplerState::MipMapLodBias)));
     glSamplerParameterf(id, GL_TEXTURE_MIN_LOD, static_cast<float>(ss(s, sampler, SamplerState::MaxMipLevel)));
     const std::uint32_t c = ss(s, sampler, SamplerState::BorderColor);
@@ -213,6 +225,7 @@ void GlPipelineState::applyAll(const DeviceState& s)
     colorMask(s);
     applyRenderState(RenderState::FillMode, s);
     applyRenderState(RenderState::ScissorTestEnable, s);
+    applyRenderState(RenderState::ClipPlaneEnable, s);
     for (std::uint32_t i = 0; i < samplers_.size(); ++i)
         applySamplerState(i, s);
 }

@@ -24,6 +24,14 @@ public:
     // The uniform's location, -1 when the program does not use it.
     int location(const std::string& name);
 
+    // The constant bank serials this program last received, and from which state.
+    struct Sent {
+        const void* state = nullptr;
+        std::uint64_t vertex[3] = {};
+        std::uint64_t pixel[3] = {};
+    };
+    Sent sent;
+
 private:
     std::uint32_t program_ = 0;
     std::map<std::string, int> locations_;
