@@ -1,4 +1,5 @@
 #include <array>
+#include <cstdlib>
 #include <cstring>
 #include <span>
 
@@ -121,6 +122,45 @@ TEST_F(GlDeviceTest, TranslatedShadersDrawATriangleTopRowFirst)
     EXPECT_EQ(pixel(pixels, 61, 61) & 0xFFFFFF, 0u);
     EXPECT_EQ(pixel(pixels, 61, 1) & 0xFFFFFF, 0x80FFFFu);
     EXPECT_EQ(pixel(pixels, 1, 61) & 0xFFFFFF, 0x80FFFFu);
+}
+
+TEST_F(GlDeviceTest, TranslatedShadersFollowTheModelRules)
+{
+    struct Case {
+        const char* vertex;
+        const char* pixel;
+        float c0[4];
+        float c1[4];
+        std::uint32_t expected;
+    };
+    const Case cases[] = {
+        // oD0 reaches the pixel stage saturated: 2.0 - 0.5 gives 0.5, not 1.
+        {"vs_1_1\ndcl_position v0\nmov oPos, v0\nmov oD0, c0\n", "ps_2_0\ndcl v0\nadd oC0, v0, c1\n",
+         {2, 0, 0, 1}, {-0.5f, 0, 0, 0}, 0x800000},
+        // Model 1 expp: (2^floor(w), fraction, 2^w, 1), scaled into colours.
+        {"vs_1_1\ndcl_position v0\nmov oPos, v0\nexpp r0, c0.w\nmul oD0, r0, c1\n", "ps_2_0\ndcl v0\nmov oC0, v0\n",
+         {0, 0, 0, 2.5f}, {0.25f, 1, 0, 1}, 0xFF8000},
+        // texkill from model 2 tests w too.
+        {"vs_2_0\ndcl_position v0\nmov oPos, v0\n", "ps_2_0\nmov r0, c0\ntexkill r0\nmov oC0, c1\n",
+         {1, 1, 1, -1}, {1, 1, 1, 1}, 0x000000},
+    };
+    for (const Case& c : cases) {
+        Ref<VertexShader> vs;
+        Ref<PixelShader> ps;
+        ASSERT_EQ(device->createVertexShader(assemble(c.vertex), vs), Result::Ok) << c.vertex;
+        ASSERT_EQ(device->createPixelShader(assemble(c.pixel), ps), Result::Ok) << c.pixel;
+        device->setVertexShader(vs.get());
+        device->setPixelShader(ps.get());
+        device->setVertexShaderConstantF(0, c.c0, 1);
+        device->setVertexShaderConstantF(1, c.c1, 1);
+        device->setPixelShaderConstantF(0, c.c0, 1);
+        device->setPixelShaderConstantF(1, c.c1, 1);
+        device->clear({}, clearflag::Target | clearflag::ZBuffer, 0xFF000000, 1.0f, 0);
+        drawTriangle(0xFFFFFFFF);
+        const std::uint32_t got = pixel(readBackBuffer(), 2, 2) & 0xFFFFFF;
+        EXPECT_LE(std::abs(static_cast<int>(got >> 16) - static_cast<int>(c.expected >> 16)), 1) << c.vertex << std::hex << got;
+        EXPECT_EQ(got & 0xFFFF, c.expected & 0xFFFF) << c.vertex << c.pixel << std::hex << got;
+    }
 }
 
 TEST_F(GlDeviceTest, FixedFunctionDrawsVertexColours)

@@ -129,6 +129,7 @@ void GlDrawUniforms::common(GlProgram& program, const DeviceState& s)
     for (std::uint32_t i = 0; i < DeviceState::kClipPlanes; ++i)
         s.getClipPlane(i, planes[i]);
     glUniform4fv(program.location("qm_clipPlane"), DeviceState::kClipPlanes, &planes[0][0]);
+    glUniform1i(program.location("qm_clipEnable"), static_cast<GLint>(rs(s, RenderState::ClipPlaneEnable) & 0x3F));
 }
 
 void GlDrawUniforms::constants(GlProgram& program, const DeviceState& s, bool vertex, bool pixel)

@@ -184,10 +184,6 @@ void GlPipelineState::applyRenderState(RenderState state, const DeviceState& s)
     case RenderState::ScissorTestEnable:
         enable(GL_SCISSOR_TEST, rs(s, state) != 0);
         break;
-    case RenderState::ClipPlaneEnable:
-        for (std::uint32_t i = 0; i < DeviceState::kClipPlanes; ++i)
-            enable(GL_CLIP_DISTANCE0 + i, (rs(s, state) >> i & 1) != 0);
-        break;
     default:
         break; // applied per draw (alpha test, texture factor) or not carried into GL yet
     }
@@ -225,7 +221,11 @@ void GlPipelineState::applyAll(const DeviceState& s)
     colorMask(s);
     applyRenderState(RenderState::FillMode, s);
     applyRenderState(RenderState::ScissorTestEnable, s);
-    applyRenderState(RenderState::ClipPlaneEnable, s);
+    // Every vertex stage measures all six planes, a disabled one as inside (see
+    // ShaderTranslator::vertexEpilogue): switching GL's clip distances between draws is not
+    // reliably picked up by every driver.
+    for (std::uint32_t i = 0; i < DeviceState::kClipPlanes; ++i)
+        glEnable(GL_CLIP_DISTANCE0 + i);
     for (std::uint32_t i = 0; i < samplers_.size(); ++i)
         applySamplerState(i, s);
 }

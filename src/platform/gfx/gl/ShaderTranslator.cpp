@@ -113,7 +113,7 @@ std::string declareAll(const char* type, const char* prefix, int count, const st
 
 const char* ShaderTranslator::vertexInterface()
 {
-    return "uniform vec4 qm_posFixup;\nuniform vec4 qm_clipPlane[6];\nout vec4 qm_tex[8];\nout vec4 qm_color[2];\n"
+    return "uniform vec4 qm_posFixup;\nuniform vec4 qm_clipPlane[6];\nuniform int qm_clipEnable;\nout vec4 qm_tex[8];\nout vec4 qm_color[2];\n"
            "out float qm_fog;\n";
 }
 
@@ -166,7 +166,8 @@ std::string ShaderTranslator::vertexEpilogue(const std::string& pos, const std::
 {
     std::string clip;
     for (int i = 0; i < 6; ++i)
-        clip += "    gl_ClipDistance[" + std::to_string(i) + "] = dot(qm_clipPlane[" + std::to_string(i) + "], " + clipFrom + ");\n";
+        clip += "    gl_ClipDistance[" + std::to_string(i) + "] = (qm_clipEnable & " + std::to_string(1 << i) + ") != 0 ? dot(qm_clipPlane["
+            + std::to_string(i) + "], " + clipFrom + ") : 1.0;\n";
     return clip + "    gl_Position = " + pos + ";\n"
            "    gl_Position.y = -gl_Position.y;\n"
            "    gl_Position.xy += qm_posFixup.xy * gl_Position.w;\n"
