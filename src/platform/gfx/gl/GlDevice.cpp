@@ -39,6 +39,10 @@ GlDevice::GlDevice(std::shared_ptr<GlCore> core, const Caps& caps, const Present
 {
     fixedVertex_ = GlProgram::compile(false, FixedFunctionProgram::vertexSource(), fixedError_);
     fixedPixel_ = GlProgram::compile(true, FixedFunctionProgram::pixelSource(), fixedError_);
+    gamma_ = std::make_unique<GlGammaPass>();
+    std::string gammaError;
+    if (!gamma_->ready(gammaError) && fixedError_.empty())
+        fixedError_ = gammaError;
     makeSwapChain();
     resetState();
 }
@@ -53,7 +57,8 @@ GlDevice::~GlDevice()
 bool GlDevice::ready(std::string& error) const
 {
     error = fixedError_;
-    return fixedVertex_ && fixedPixel_ && backBuffer_ && backBuffer_->hasImage();
+    return fixedVertex_ && fixedPixel_ && gamma_->ready(error) && backBuffer_ && backBuffer_->hasImage() && front_
+        && front_->hasImage();
 }
 
 void GlDevice::makeSwapChain()
@@ -70,6 +75,10 @@ void GlDevice::makeSwapChain()
     const GlImage image{GlSurface::createTexture(*core_, d.format, d.width, d.height, 1, false), GL_TEXTURE_2D, 0, 0};
     const bool lockable = (params_.flags & 1) != 0; // lockable back buffer
     backBuffer_ = makeRef<GlSurface>(core_, d, image, lockable, true);
+    const GlImage frontImage{GlSurface::createTexture(*core_, Format::X8R8G8B8, d.width, d.height, 1, false), GL_TEXTURE_2D, 0, 0};
+    SurfaceDesc frontDesc = d;
+    frontDesc.format = Format::X8R8G8B8;
+    front_ = makeRef<GlSurface>(core_, frontDesc, frontImage, false, true);
     autoDepth_.reset();
     if (params_.enableAutoDepthStencil) {
         d.format = params_.autoDepthStencilFormat;
@@ -166,8 +175,17 @@ Result GlDevice::present(const Rect* source, const Rect* /*dest*/)
     std::int32_t h = 0;
     core_->context().drawableSize(w, h);
     const bool sameSize = s.right - s.left == w && s.bottom - s.top == h;
+    // The frame goes through the gamma ramp into the front buffer, which the window shows.
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, core_->drawFramebuffer());
+    for (std::uint32_t i = 1; i < kTargets; ++i)
+        glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0 + i, GL_TEXTURE_2D, 0, 0);
+    glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
+    front_->attach(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0);
+    const GLenum first = GL_COLOR_ATTACHMENT0;
+    glDrawBuffers(1, &first);
+    gamma_->draw(state_.gamma, backBuffer_->image().texture, params_.backBufferWidth, params_.backBufferHeight);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, core_->readFramebuffer());
-    backBuffer_->attach(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0);
+    front_->attach(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glDisable(GL_SCISSOR_TEST);
     // The back buffer holds its top row first; the window's first row is its bottom.
@@ -175,7 +193,9 @@ Result GlDevice::present(const Rect* source, const Rect* /*dest*/)
     glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
     core_->context().swap();
     bindTargets();
-    pipeline_.applyRenderState(RenderState::ScissorTestEnable, state_);
+    pipeline_.applyAll(state_);
+    pipeline_.bindSamplers();
+    setViewport(state_.viewport);
     return Result::Ok;
 }
 
@@ -726,6 +746,18 @@ Result GlDevice::stretchRect(Surface* source, const Rect* sourceRect, Surface* d
     bindTargets();
     pipeline_.applyRenderState(RenderState::ScissorTestEnable, state_);
     return Result::Ok;
+}
+
+Result GlDevice::getFrontBufferData(std::uint32_t swapChain, Surface* dest)
+{
+    auto* to = static_cast<GlSurface*>(dest);
+    if (swapChain != 0 || !to || to->pool() != Pool::SystemMem)
+        return Result::InvalidCall;
+    const SurfaceDesc td = to->desc();
+    const bool rgb = td.format == Format::X8R8G8B8 || td.format == Format::A8R8G8B8;
+    if (!rgb || td.width != params_.backBufferWidth || td.height != params_.backBufferHeight || to->memory().locked())
+        return Result::InvalidCall;
+    return front_->readInto(to->memory()) ? Result::Ok : Result::InvalidCall;
 }
 
 Result GlDevice::getRenderTargetData(Surface* renderTarget, Surface* dest)

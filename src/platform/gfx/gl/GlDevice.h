@@ -8,6 +8,7 @@
 #include "platform/gfx/Device.h"
 #include "platform/gfx/gl/GlBuffer.h"
 #include "platform/gfx/gl/GlCore.h"
+#include "platform/gfx/gl/GlGammaPass.h"
 #include "platform/gfx/gl/GlPipelineState.h"
 #include "platform/gfx/gl/GlShader.h"
 #include "platform/gfx/gl/GlSurface.h"
@@ -110,6 +111,7 @@ public:
     Result stretchRect(Surface* source, const Rect* sourceRect, Surface* dest, const Rect* destRect,
                        TextureFilter filter) override;
     Result getRenderTargetData(Surface* renderTarget, Surface* dest) override;
+    Result getFrontBufferData(std::uint32_t swapChain, Surface* dest) override;
 
 private:
     static constexpr std::uint32_t kTargets = 4;
@@ -142,6 +144,8 @@ private:
     GlPipelineState pipeline_;
     // Everything bound is held by a reference (see RefCounted).
     Ref<GlSurface> backBuffer_;
+    Ref<GlSurface> front_; // the last presented frame, through the gamma ramp
+    std::unique_ptr<GlGammaPass> gamma_;
     Ref<GlSurface> autoDepth_;
     std::array<Ref<GlSurface>, kTargets> targets_{};
     Ref<GlSurface> depthStencil_;

@@ -84,6 +84,12 @@ GlPipelineState::GlPipelineState()
         glBindSampler(i, samplers_[i]);
 }
 
+void GlPipelineState::bindSamplers()
+{
+    for (std::uint32_t i = 0; i < samplers_.size(); ++i)
+        glBindSampler(i, samplers_[i]);
+}
+
 GlPipelineState::~GlPipelineState()
 {
     glDeleteSamplers(static_cast<GLsizei>(samplers_.size()), samplers_.data());
