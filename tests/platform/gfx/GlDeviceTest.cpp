@@ -4,7 +4,9 @@
 #include <span>
 
 #include "GlFixture.h"
+#include "TextureTestFiles.h"
 #include "platform/gfx/texture/DxtDecoder.h"
+#include "platform/gfx/texture/TextureLoader.h"
 
 namespace qm::gfx::test {
 namespace {
@@ -281,6 +283,76 @@ TEST_F(GlDeviceTest, DxtTexturesUploadAndSampleTopRowFirst)
     EXPECT_EQ(pixel(pixels, 56, 8) & 0xFFFFFF, 0x00FF00u);
     EXPECT_EQ(pixel(pixels, 8, 56) & 0xFFFFFF, 0x0000FFu);
     EXPECT_EQ(pixel(pixels, 56, 56) & 0xFFFFFF, 0xFFFFFFu);
+}
+
+TEST_F(GlDeviceTest, LoadedTgaAndCompressedTexturesDraw)
+{
+    const FormatSupport formats{factory.get(), 0, DeviceType::Hal, Format::X8R8G8B8};
+    struct Case {
+        Format format;
+        Pool pool;
+        int tolerance;
+    };
+    // Quadrants red, green (top), blue, white (bottom); DXT1 is exact on flat 4x4 blocks.
+    std::vector<std::uint32_t> quadrants;
+    for (std::uint32_t y = 0; y < 8; ++y)
+        for (std::uint32_t x = 0; x < 8; ++x)
+            quadrants.push_back(y < 4 ? (x < 4 ? 0xFFFF0000 : 0xFF00FF00) : (x < 4 ? 0xFF0000FF : 0xFFFFFFFF));
+    const auto tga = tgaFile(8, 8, 24, quadrants, false, true);
+    for (const Case& c : {Case{Format::X8R8G8B8, Pool::Default, 0}, Case{Format::DXT1, Pool::Managed, 4}}) {
+        SCOPED_TRACE(formatName(c.format));
+        TextureLoadOptions o;
+        o.mipLevels = 1;
+        o.format = c.format;
+        o.pool = c.pool;
+        o.filter = texfilter::Point;
+        Ref<Texture> texture;
+        ASSERT_EQ(TextureLoader::createTextureFromFileInMemoryEx(*device, formats, tga, o, nullptr, texture), Result::Ok);
+        const std::uint32_t white = 0xFFFFFFFF;
+        const TexturedVertex vertices[] = {
+            {-1, 1, 0.5f, white, 0, 0}, {1, 1, 0.5f, white, 1, 0}, {-1, -1, 0.5f, white, 0, 1}, {1, -1, 0.5f, white, 1, 1}};
+        bindVertices<TexturedVertex>(vertices, kTexturedElements);
+        device->setTexture(0, texture.get());
+        device->clear({}, clearflag::Target | clearflag::ZBuffer, 0xFF000000, 1.0f, 0);
+        ASSERT_EQ(device->beginScene(), Result::Ok);
+        EXPECT_EQ(device->drawPrimitive(PrimitiveType::TriangleStrip, 0, 2), Result::Ok);
+        ASSERT_EQ(device->endScene(), Result::Ok);
+        const auto pixels = readBackBuffer();
+        const std::uint32_t expected[4] = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF};
+        const std::uint32_t at[4][2] = {{8, 8}, {56, 8}, {8, 56}, {56, 56}};
+        for (int q = 0; q < 4; ++q) {
+            const std::uint32_t got = pixel(pixels, at[q][0], at[q][1]);
+            for (int shift = 0; shift < 24; shift += 8)
+                EXPECT_LE(std::abs(static_cast<int>(got >> shift & 0xFF) - static_cast<int>(expected[q] >> shift & 0xFF)),
+                          c.tolerance)
+                    << q << std::hex << " " << got;
+        }
+    }
+}
+
+TEST_F(GlDeviceTest, ResetWaitsForDefaultPoolObjectsAndStretchNeedsATarget)
+{
+    Ref<VertexBuffer> held;
+    ASSERT_EQ(device->createVertexBuffer(64, usage::WriteOnly, 0, Pool::Default, held), Result::Ok);
+    PresentParameters params;
+    params.backBufferWidth = kSize;
+    params.backBufferHeight = kSize;
+    params.backBufferFormat = Format::X8R8G8B8;
+    params.windowed = true;
+    params.enableAutoDepthStencil = true;
+    params.autoDepthStencilFormat = Format::D24S8;
+    EXPECT_EQ(device->reset(params), Result::InvalidCall);
+    held.reset();
+    EXPECT_EQ(device->reset(params), Result::Ok);
+
+    Surface* back = nullptr;
+    ASSERT_EQ(device->getBackBuffer(0, 0, back), Result::Ok);
+    Ref<Surface> plain;
+    ASSERT_EQ(device->createOffscreenPlainSurface(kSize, kSize, Format::X8R8G8B8, Pool::Default, plain), Result::Ok);
+    EXPECT_EQ(device->stretchRect(back, nullptr, plain.get(), nullptr, TextureFilter::None), Result::InvalidCall);
+    Ref<Surface> target;
+    ASSERT_EQ(device->createRenderTarget(kSize, kSize, Format::X8R8G8B8, MultisampleType::None, 0, false, target), Result::Ok);
+    EXPECT_EQ(device->stretchRect(back, nullptr, target.get(), nullptr, TextureFilter::None), Result::Ok);
 }
 
 TEST_F(GlDeviceTest, ViewportsAndReadBacksMustFitTheirTargets)

@@ -138,7 +138,8 @@ Result GlDevice::testCooperativeLevel()
 
 Result GlDevice::reset(PresentParameters& params)
 {
-    if (inScene_)
+    // As a real device: no reset while default-pool objects exist.
+    if (inScene_ || core_->defaultPoolObjects() > 0)
         return Result::InvalidCall;
     params_ = params;
     makeSwapChain();
@@ -652,7 +653,9 @@ Result GlDevice::createSurface(const SurfaceDesc& desc, bool lockable, Ref<Surfa
     const bool needsImage = desc.usage & (usage::DepthStencil | usage::RenderTarget);
     if (needsImage && !image.texture && !image.renderbuffer)
         return Result::InvalidCall;
-    out = makeRef<GlSurface>(core_, desc, image, lockable, true);
+    auto surface = makeRef<GlSurface>(core_, desc, image, lockable, true);
+    surface->countInPool();
+    out = std::move(surface);
     return Result::Ok;
 }
 
@@ -728,7 +731,7 @@ Result GlDevice::stretchRect(Surface* source, const Rect* sourceRect, Surface* d
 {
     auto* from = static_cast<GlSurface*>(source);
     auto* to = static_cast<GlSurface*>(dest);
-    if (!from || !to || !from->image().texture || !to->image().texture)
+    if (!from || !to || !from->image().texture || !to->image().texture || !(to->desc().usage & usage::RenderTarget))
         return Result::InvalidCall;
     const SurfaceDesc fd = from->desc();
     const SurfaceDesc td = to->desc();
@@ -745,6 +748,32 @@ Result GlDevice::stretchRect(Surface* source, const Rect* sourceRect, Surface* d
     glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
     bindTargets();
     pipeline_.applyRenderState(RenderState::ScissorTestEnable, state_);
+    return Result::Ok;
+}
+
+Result GlDevice::updateTexture(BaseTexture* source, BaseTexture* dest)
+{
+    auto* from = dynamic_cast<GlTexture*>(source);
+    auto* to = dynamic_cast<GlTexture*>(dest);
+    if (!from || !to || from->pool() != Pool::SystemMem || to->pool() != Pool::Default)
+        return Result::InvalidCall;
+    const GlTextureLevels& a = from->levels();
+    const GlTextureLevels& b = to->levels();
+    if (a.levelCount() < b.levelCount())
+        return Result::InvalidCall;
+    for (std::uint32_t level = 0; level < b.levelCount(); ++level) {
+        GlSurface* s = a.surface(0, level);
+        GlSurface* d = b.surface(0, level);
+        const SurfaceDesc sd = s->desc();
+        const SurfaceDesc dd = d->desc();
+        if (sd.format != dd.format || sd.width != dd.width || sd.height != dd.height || s->memory().locked())
+            return Result::InvalidCall;
+    }
+    for (std::uint32_t level = 0; level < b.levelCount(); ++level) {
+        GlSurface* d = b.surface(0, level);
+        d->memory().bytes() = a.surface(0, level)->memory().bytes();
+        d->upload();
+    }
     return Result::Ok;
 }
 

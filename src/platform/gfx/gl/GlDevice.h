@@ -112,6 +112,7 @@ public:
                        TextureFilter filter) override;
     Result getRenderTargetData(Surface* renderTarget, Surface* dest) override;
     Result getFrontBufferData(std::uint32_t swapChain, Surface* dest) override;
+    Result updateTexture(BaseTexture* source, BaseTexture* dest) override;
 
 private:
     static constexpr std::uint32_t kTargets = 4;

@@ -706,7 +706,7 @@ Result RecordingDevice::stretchRect(Surface* source, const Rect* sourceRect, Sur
     if (!from || !to || from == to || from->pool() != Pool::Default || to->pool() != Pool::Default
         || from->memory().locked() || to->memory().locked() || isDepthFormat(from->description().format)
         || !sameLayoutColors(from->description().format, to->description().format)
-        || (to->description().usage & usage::DepthStencil))
+        || !(to->description().usage & usage::RenderTarget))
         return record(line, Result::InvalidCall);
     const Rect s = sourceRect ? *sourceRect : from->memory().whole();
     const Rect d = destRect ? *destRect : to->memory().whole();
@@ -733,6 +733,23 @@ void RecordingDevice::presentFrame()
         front_[i + 1] = static_cast<std::uint8_t>(g.green[front_[i + 1]] >> 8);
         front_[i + 2] = static_cast<std::uint8_t>(g.red[front_[i + 2]] >> 8);
     }
+}
+
+Result RecordingDevice::updateTexture(BaseTexture* source, BaseTexture* dest)
+{
+    const std::string line = call("updateTexture", idOf(source), idOf(dest));
+    auto* from = dynamic_cast<RecordingTexture*>(source);
+    auto* to = dynamic_cast<RecordingTexture*>(dest);
+    bool ok = from && to && from->pool() == Pool::SystemMem && to->pool() == Pool::Default;
+    for (std::uint32_t level = 0; ok && to->levelMemory(level); ++level) {
+        const SurfaceMemory* a = from->levelMemory(level);
+        const SurfaceMemory* b = to->levelMemory(level);
+        ok = a && a->format() == b->format() && a->width() == b->width() && a->height() == b->height() && !a->locked()
+            && !b->locked();
+    }
+    for (std::uint32_t level = 0; ok && to->levelMemory(level); ++level)
+        to->levelMemory(level)->bytes() = from->levelMemory(level)->bytes();
+    return record(line, ok ? Result::Ok : Result::InvalidCall);
 }
 
 Result RecordingDevice::getFrontBufferData(std::uint32_t swapChain, Surface* dest)

@@ -115,6 +115,7 @@ public:
                        TextureFilter filter) override;
     Result getRenderTargetData(Surface* renderTarget, Surface* dest) override;
     Result getFrontBufferData(std::uint32_t swapChain, Surface* dest) override;
+    Result updateTexture(BaseTexture* source, BaseTexture* dest) override;
 
 private:
     Result record(const std::string& call, Result result);
