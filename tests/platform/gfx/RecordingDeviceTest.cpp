@@ -393,6 +393,18 @@ TEST_F(RecordingDeviceTest, PresentedFramesPassTheGammaRamp)
     EXPECT_EQ(backBufferPixels()[5 * 800 + 5] & 0xFFFFFF, 0x4080C0u) << "the back buffer keeps its values";
 }
 
+TEST_F(RecordingDeviceTest, StretchWritesOnlyIntoRenderTargets)
+{
+    Surface* back = nullptr;
+    ASSERT_EQ(device->getBackBuffer(0, 0, back), Result::Ok);
+    Ref<Surface> plain;
+    ASSERT_EQ(device->createOffscreenPlainSurface(800, 600, Format::X8R8G8B8, Pool::Default, plain), Result::Ok);
+    EXPECT_EQ(device->stretchRect(back, nullptr, plain.get(), nullptr, TextureFilter::None), Result::InvalidCall);
+    Ref<Surface> target;
+    ASSERT_EQ(device->createRenderTarget(800, 600, Format::X8R8G8B8, MultisampleType::None, 0, false, target), Result::Ok);
+    EXPECT_EQ(device->stretchRect(back, nullptr, target.get(), nullptr, TextureFilter::None), Result::Ok);
+}
+
 TEST_F(RecordingDeviceTest, RenderTargetSwitchSetsTheViewportToTheTarget)
 {
     Ref<Surface> target;

@@ -197,6 +197,36 @@ TEST_F(TextureLoaderTest, TgaFilesLoadInEitherRowOrderAndEncoding)
             }
 }
 
+TEST_F(TextureLoaderTest, TgaGoldenFileWithAnIdAndAColourMapToSkip)
+{
+    const std::vector<std::uint8_t> file = {
+        3,    // 0: id length
+        1,    // 1: colour map present (skipped in a true-colour file)
+        2,    // 2: uncompressed true colour
+        0, 0, // 3: first map entry
+        2, 0, // 5: map length 2
+        24,   // 7: map entry bits
+        0, 0, 0, 0, // 8: origin
+        2, 0, // 12: width 2
+        2, 0, // 14: height 2
+        24,   // 16: bits per pixel
+        0,    // 17: bottom row first
+        'a', 'b', 'c',                   // 18: id
+        9, 9, 9, 9, 9, 9,                // 21: colour map, two 3-byte entries
+        0x01, 0x02, 0x03, 0x04, 0x05, 0x06, // 27: bottom row: B G R, B G R
+        0x11, 0x12, 0x13, 0x14, 0x15, 0x16, // 33: top row
+    };
+    TextureLoadOptions o;
+    o.mipLevels = 1;
+    o.format = Format::X8R8G8B8;
+    auto t = load(file, o);
+    ASSERT_TRUE(t);
+    EXPECT_EQ(texel(*t, 0, 0, 0) & 0xFFFFFF, 0x131211u);
+    EXPECT_EQ(texel(*t, 0, 1, 0) & 0xFFFFFF, 0x161514u);
+    EXPECT_EQ(texel(*t, 0, 0, 1) & 0xFFFFFF, 0x030201u);
+    EXPECT_EQ(texel(*t, 0, 1, 1) & 0xFFFFFF, 0x060504u);
+}
+
 TEST_F(TextureLoaderTest, CompressionRequestsEncodeDxtWithinTolerance)
 {
     // A smooth 16x16 gradient (along a line in colour space) compresses to DXT and decodes back close to itself.
