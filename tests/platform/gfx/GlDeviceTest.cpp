@@ -142,6 +142,11 @@ TEST_F(GlDeviceTest, TranslatedShadersFollowTheModelRules)
         // Model 1 expp: (2^floor(w), fraction, 2^w, 1), scaled into colours.
         {"vs_1_1\ndcl_position v0\nmov oPos, v0\nexpp r0, c0.w\nmul oD0, r0, c1\n", "ps_2_0\ndcl v0\nmov oC0, v0\n",
          {0, 0, 0, 2.5f}, {0.25f, 1, 0, 1}, 0xFF8000},
+        // A relative constant read inside the file, and one past it, which reads zero.
+        {"vs_2_0\ndcl_position v0\nmov oPos, v0\nmova a0.x, c0.x\nmov oD0, c1[a0.x]\n", "ps_2_0\ndcl v0\nmov oC0, v0\n",
+         {0, 0, 0, 0}, {1, 0.5f, 0, 1}, 0xFF8000},
+        {"vs_2_0\ndcl_position v0\nmov oPos, v0\nmova a0.x, c0.x\nmov oD0, c1[a0.x]\n", "ps_2_0\ndcl v0\nmov oC0, v0\n",
+         {100000, 0, 0, 0}, {1, 0.5f, 0, 1}, 0x000000},
         // texkill from model 2 tests w too.
         {"vs_2_0\ndcl_position v0\nmov oPos, v0\n", "ps_2_0\nmov r0, c0\ntexkill r0\nmov oC0, c1\n",
          {1, 1, 1, -1}, {1, 1, 1, 1}, 0x000000},
