@@ -149,7 +149,8 @@ void main()
         }
         qm_tex[i] = vec4(t.xyz, q);
     }
-    if (qm_fogVertexMode > 0)
+    // Pre-transformed vertices carry their fog in the specular alpha.
+    if (qm_fogVertexMode > 0 && !qm_pretransformed)
         qm_fog = qm_fogFactor(qm_fogVertexMode, qm_rangeFog ? length(eye.xyz) : eye.z, qm_fogParams);
     else
         qm_fog = qm_hasSpecular ? v5.a : 1.0;

@@ -384,7 +384,11 @@ bool ShaderTranslator::matrix(const ShaderInstruction& ins, std::uint32_t column
         value += r ? ", " : "";
         value += r < rows ? "dot((" + v + ")" + part + ", (" + src(ins, 1, r) + ")" + part + ")" : "0.0";
     }
-    ShaderParameter d = ins.destinations.at(0);
+    if (ins.destinations.empty()) {
+        error_ = "missing destination";
+        return false;
+    }
+    ShaderParameter d = ins.destinations[0];
     d.writeMask = static_cast<std::uint8_t>(d.writeMask & ((1u << rows) - 1));
     emit(regs_.assign(d, value + ")"));
     return error_.empty();
@@ -455,13 +459,21 @@ bool ShaderTranslator::flow(const ShaderInstruction& ins)
     case 44: emit("break;"); break;
     case 45: emit(compare(" break;")); break;
     case 38: {
-        const std::string i = regs_.registerName(ins.sources.at(0));
+        if (ins.sources.empty()) {
+            error_ = "missing source";
+            return false;
+        }
+        const std::string i = regs_.registerName(ins.sources[0]);
         emit("for (int " + counter + " = 0; " + counter + " < " + i + ".x; ++" + counter + ") {");
         ++loops_;
         break;
     }
     case 27: {
-        const std::string i = regs_.registerName(ins.sources.at(1));
+        if (ins.sources.size() < 2) {
+            error_ = "missing source";
+            return false;
+        }
+        const std::string i = regs_.registerName(ins.sources[1]);
         emit("{ int qm_s" + std::to_string(loops_) + " = aL; aL = " + i + ".y;");
         emit("for (int " + counter + " = 0; " + counter + " < " + i + ".x; ++" + counter + ", aL += " + i + ".z) {");
         ++loops_;
