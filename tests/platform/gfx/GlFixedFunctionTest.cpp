@@ -134,6 +134,35 @@ TEST_F(GlFixedFunctionTest, ACount2TextureTransformMovesTheCoordinates)
     device->setTextureStageState(0, TextureStageState::TextureTransformFlags, ttf::Count2);
     drawQuad(0xFFFFFFFF, 0.25f);
     EXPECT_EQ(centre(), 0x00FF00u);
+
+    // COUNT3 | PROJECTED divides by the third value: (0.75, 0.5, 2) reads u = 0.375.
+    Matrix project = Matrix::identity();
+    project.m[2][2] = 2.0f;
+    device->setTransform(TransformSlot::Texture0, project);
+    device->setTextureStageState(0, TextureStageState::TextureTransformFlags, ttf::Count3);
+    drawQuad(0xFFFFFFFF, 0.75f);
+    EXPECT_EQ(centre(), 0x00FF00u);
+    device->setTextureStageState(0, TextureStageState::TextureTransformFlags, ttf::Count3 | ttf::Projected);
+    drawQuad(0xFFFFFFFF, 0.75f);
+    EXPECT_EQ(centre(), 0xFF0000u);
+}
+
+TEST_F(GlFixedFunctionTest, CameraSpacePositionsBecomeCoordinates)
+{
+    unlit();
+    auto t = texture({0xFFFF0000, 0xFF00FF00});
+    device->setTexture(0, t.get());
+    stage(0, TextureOp::SelectArg1, texarg::Texture, texarg::Diffuse);
+    device->setTextureStageState(0, TextureStageState::TexCoordIndex, 0x20000); // camera-space position
+    Matrix toU = Matrix::identity();
+    toU.m[0][0] = 0.5f; // u = x / 2 + 1/2: red on the left, green on the right
+    toU.m[3][0] = 0.5f;
+    device->setTransform(TransformSlot::Texture0, toU);
+    device->setTextureStageState(0, TextureStageState::TextureTransformFlags, ttf::Count2);
+    drawQuad(0xFFFFFFFF);
+    const auto pixels = readBackBuffer();
+    EXPECT_EQ(pixel(pixels, 8, 32) & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(pixel(pixels, 56, 32) & 0xFFFFFF, 0x00FF00u);
 }
 
 TEST_F(GlFixedFunctionTest, ADirectionalLightShowsTheMaterial)
