@@ -148,6 +148,20 @@ TEST_F(GlFixedFunctionTest, ACount2TextureTransformMovesTheCoordinates)
     EXPECT_EQ(centre(), 0xFF0000u);
 }
 
+TEST_F(GlFixedFunctionTest, StagesSampleWhatAVertexShaderWrites)
+{
+    auto t = texture({0xFFFF0000, 0xFF00FF00});
+    device->setTexture(0, t.get());
+    stage(0, TextureOp::SelectArg1, texarg::Texture, texarg::Diffuse);
+    Ref<VertexShader> shader;
+    ASSERT_EQ(device->createVertexShader(assemble("vs_2_0\ndcl_position v0\ndcl_texcoord v2\nmov oPos, v0\nmov oT0.xy, v2\n"),
+                                         shader),
+              Result::Ok);
+    device->setVertexShader(shader.get());
+    drawQuad(0xFFFFFFFF, 0.75f);
+    EXPECT_EQ(centre(), 0x00FF00u) << "only x and y written: nothing divides by the empty w";
+}
+
 TEST_F(GlFixedFunctionTest, CameraSpacePositionsBecomeCoordinates)
 {
     unlit();
