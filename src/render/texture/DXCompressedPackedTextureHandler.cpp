@@ -62,7 +62,7 @@ bool DXCompressedPackedTextureHandler::createUncompressed(const ImageBuffer& ima
     uint32_t w = uint32_t(image.width()), h = uint32_t(image.height()), levels = 1;
     gfx::Format format = gfx::Format::A8R8G8B8;
     gfx::Pool pool = gfx::Pool::Managed;
-    std::unique_ptr<gfx::Texture> made = createDeviceTexture(registry(), name(), w, h, levels, 0, format, pool);
+    gfx::Ref<gfx::Texture> made = createDeviceTexture(registry(), name(), w, h, levels, 0, format, pool);
     bool ok = made && w == uint32_t(image.width()) && h == uint32_t(image.height()) && image.bytesPerPixel() == 4;
     gfx::LockedRect locked;
     if (ok && gfx::failed(made->lockRect(0, locked, nullptr, gfx::lock::NoSysLock))) {

@@ -23,7 +23,7 @@ void DXTextureHandler::setAlpha(bool alpha)
     stateFlags_ = alpha ? (stateFlags_ | kHasAlpha) : (stateFlags_ & ~kHasAlpha);
 }
 
-void DXTextureHandler::setTexture(std::unique_ptr<gfx::BaseTexture> texture)
+void DXTextureHandler::setTexture(gfx::Ref<gfx::BaseTexture> texture)
 {
     texture_ = std::move(texture);
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include "platform/gfx/Ref.h"
+
 #include <memory>
 
 namespace qm {
@@ -71,7 +73,7 @@ public:
     const char* name() const { return name_; }
     int32_t referenceCount() const { return referenceCount_; }
     gfx::BaseTexture* texture() const { return texture_.get(); }
-    void setTexture(std::unique_ptr<gfx::BaseTexture> texture);
+    void setTexture(gfx::Ref<gfx::BaseTexture> texture);
     uint32_t textureType() const { return textureType_; }
     void setTextureType(uint32_t type) { textureType_ = type; }
     float unloadTime() const { return unloadTime_; }
@@ -91,7 +93,7 @@ protected:
 
     uint32_t dataSize_ = 0;
     int32_t referenceCount_ = 0;
-    std::unique_ptr<gfx::BaseTexture> texture_;
+    gfx::Ref<gfx::BaseTexture> texture_;
     uint32_t textureType_ = kNoType;
     float unloadTime_ = 0.0f;
     uint32_t allocationFlags_ = 0;

@@ -55,7 +55,7 @@ const char* poolConstantName(gfx::Pool pool)
     return "Unknown Pool";
 }
 
-std::unique_ptr<gfx::Texture> createDeviceTexture(TextureRegistry* registry, const char* name, uint32_t& width,
+gfx::Ref<gfx::Texture> createDeviceTexture(TextureRegistry* registry, const char* name, uint32_t& width,
                                                   uint32_t& height, uint32_t& levels, uint32_t usage,
                                                   gfx::Format& format, gfx::Pool& pool)
 {
@@ -71,7 +71,7 @@ std::unique_ptr<gfx::Texture> createDeviceTexture(TextureRegistry* registry, con
     const bool renderTarget = (usage & gfx::usage::RenderTarget) != 0;
     gfx::Result last = gfx::Result::Fail;
     for (int attempt = 0; attempt < 7; ++attempt) {
-        std::unique_ptr<gfx::Texture> texture;
+        gfx::Ref<gfx::Texture> texture;
         last = device.createTexture(width, height, levels, usage, format, pool, texture);
         if (gfx::succeeded(last) && texture)
             return texture;

@@ -3,6 +3,8 @@
 #include "platform/gfx/Formats.h"
 
 #include <cstdint>
+#include "platform/gfx/Ref.h"
+
 #include <memory>
 
 namespace qm {
@@ -16,7 +18,7 @@ class TextureRegistry;
 // Creates a texture that the program fills itself, adapting the request to the device and
 // retrying (free cached textures, change the pool, halve the size) up to 7 times. Width,
 // height, levels, format and pool come back as used. Null when no texture could be made.
-std::unique_ptr<gfx::Texture> createDeviceTexture(TextureRegistry* registry, const char* name, uint32_t& width,
+gfx::Ref<gfx::Texture> createDeviceTexture(TextureRegistry* registry, const char* name, uint32_t& width,
                                                   uint32_t& height, uint32_t& levels, uint32_t usage,
                                                   gfx::Format& format, gfx::Pool& pool);
 

@@ -148,7 +148,7 @@ bool DXTextureHandler::createFromMemory(const uint8_t* data, uint32_t size, uint
     dataSize_ = size;
     const std::span<const uint8_t> bytes(data, size);
     if (textureType_ == TextureHandle::kCube) {
-        std::unique_ptr<gfx::CubeTexture> cube;
+        gfx::Ref<gfx::CubeTexture> cube;
         const gfx::Result result = gfx::TextureLoader::createCubeTextureFromFileInMemory(device, formats, bytes, cube);
         if (gfx::failed(result) || !cube)
             return false;
@@ -179,7 +179,7 @@ bool DXTextureHandler::createFromMemory(const uint8_t* data, uint32_t size, uint
     }
     gfx::Result last = gfx::Result::Fail;
     for (int attempt = 0; attempt < 7; ++attempt) {
-        std::unique_ptr<gfx::Texture> made;
+        gfx::Ref<gfx::Texture> made;
         last = gfx::TextureLoader::createTextureFromFileInMemoryEx(device, formats, bytes, o, nullptr, made);
         if (gfx::succeeded(last) && made) {
             texture_ = std::move(made);
