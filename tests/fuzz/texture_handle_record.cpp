@@ -1,5 +1,6 @@
 // Stored texture handles: read must refuse or take any bytes without reading out of bounds,
 // and a record it took must write back to the same bytes.
+#include "core/log/Log.h"
 #include "core/stream/MemoryStream.h"
 #include "render/texture/TextureHandle.h"
 
@@ -11,6 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size > 4096)
         return 0;
+    qm::Log quiet;
+    qm::Log::setCurrent(&quiet);
     qm::MemoryStream in(static_cast<const void*>(data), int32_t(size));
     qm::TextureHandle handle;
     const int32_t got = handle.read(in);
@@ -19,5 +22,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (handle.writeRecord(out) < 0 || std::strlen(handle.name()) >= 128)
             std::abort();
     }
+    qm::Log::setCurrent(nullptr);
     return 0;
 }

@@ -15,6 +15,9 @@ public:
     static bool writeJpegToStream(const ImageBuffer& image, int32_t quality, DataStream& stream);
     // The output buffer is allocated once at this size and never grown.
     static uint32_t outputBufferSize(const ImageBuffer& image);
+
+    // Save games store their screenshot at this quality.
+    static constexpr int32_t kSaveGameQuality = 60;
 };
 
 } // namespace qm
