@@ -31,6 +31,12 @@ uint32_t ProcTexMap::powerOfTwoSize(uint32_t requested, int32_t details)
     return size;
 }
 
+uint32_t ProcTexMap::fillableUsage() const
+{
+    // The maps are filled by locking, which a default-pool texture allows only when dynamic.
+    return pool_ == gfx::Pool::Default ? usage_ | gfx::usage::Dynamic : usage_;
+}
+
 int32_t ProcTexMap::details() const
 {
     return registry() ? registry()->environment().details : 2;
@@ -51,7 +57,7 @@ bool Proc2DTexMap::allocate()
     uint32_t w = actualWidth_, h = actualHeight_, levels = mipLevels_;
     gfx::Format format = format_;
     gfx::Pool pool = pool_;
-    gfx::Ref<gfx::Texture> made = createDeviceTexture(registry(), name(), w, h, levels, usage_, format, pool);
+    gfx::Ref<gfx::Texture> made = createDeviceTexture(registry(), name(), w, h, levels, fillableUsage(), format, pool);
     if (!made)
         return false;
     actualWidth_ = w;
@@ -84,10 +90,10 @@ bool ProcCubeTexMap::allocate()
     uint32_t edge = powerOfTwoSize(requestedEdge_, details());
     uint32_t levels = mipLevels_;
     gfx::Format format = format_;
-    if (gfx::failed(gfx::TextureRequirements::checkCube(device, formats, &edge, &levels, 0, &format, pool_)))
+    if (gfx::failed(gfx::TextureRequirements::checkCube(device, formats, &edge, &levels, fillableUsage(), &format, pool_)))
         return Log::error("ProcCubeTexMap: Can't find valid cube texture format.\n");
     gfx::Ref<gfx::CubeTexture> cube;
-    if (gfx::failed(device.createCubeTexture(edge, levels, usage_, format, pool_, cube)) || !cube)
+    if (gfx::failed(device.createCubeTexture(edge, levels, fillableUsage(), format, pool_, cube)) || !cube)
         return Log::info("ProcCubeTexMap: Can't create cube texture\n"), false;
     actualEdge_ = edge;
     const gfx::Result filled =

@@ -33,6 +33,7 @@ public:
 
 protected:
     int32_t details() const;
+    uint32_t fillableUsage() const;
 
     uint32_t mipLevels_ = 0;
     gfx::Format format_ = gfx::Format::A8R8G8B8;
