@@ -1,5 +1,6 @@
 #include "render/texture/DXFileTextureHandler.h"
 
+#include "core/file/FilePath.h"
 #include "core/stream/WinFileStream.h"
 #include "render/texture/TextureHandle.h"
 
@@ -11,12 +12,11 @@ namespace {
 
 std::string shortName(const std::string& path)
 {
-    const size_t slash = path.find_last_of("\\/");
-    std::string leaf = slash == std::string::npos ? path : path.substr(slash + 1);
-    const size_t dot = leaf.find_last_of('.');
-    if (dot != std::string::npos)
-        leaf.resize(dot);
-    return leaf.substr(0, 127);
+    FilePath leaf(path);
+    if (leaf.empty())
+        return {};
+    leaf.removeExtension();
+    return leaf.last().substr(0, 127);
 }
 
 } // namespace
