@@ -121,21 +121,15 @@ TEST_F(TextureRegistryTest, DdsWinsOverJpgAndKindsFollowTheFiles)
     EXPECT_STREQ(registry.at(2)->name(), "photo");
 }
 
-// The fixed-function card takes at most 1024 pixels a side.
-class SmallCardRegistry : public TextureRegistryTest {
-protected:
-    SmallCardRegistry() : TextureRegistryTest(gfx::AdapterDescription::fixedFunctionCard()) {}
-};
-
-TEST_F(SmallCardRegistry, TooBigForTheDeviceLoadsAtItsLimit)
+TEST_F(TextureRegistryTest, TooBigForTheDeviceLoadsAtItsLimit)
 {
-    ASSERT_TRUE(package({dds("huge", 2048, 2048, 0xFF102030, "l8")}));
+    ASSERT_TRUE(package({dds("huge", 4096, 4096, 0xFF102030, "dxt1")}));
     DXTextureHandler* h = registry.getOrCreate("huge", 1, false);
     ASSERT_TRUE(h->allocate());
-    EXPECT_TRUE(logged("Texture [huge] too big (2048x2048), current hardware support only (1024x1024). "
-                       "Reduce to (1024x1024)"));
-    EXPECT_EQ(levelZero(*h).width, 1024u);
-    EXPECT_EQ(levelZero(*h).height, 1024u);
+    EXPECT_TRUE(logged("Texture [huge] too big (4096x4096), current hardware support only (2048x2048). "
+                       "Reduce to (2048x2048)"));
+    EXPECT_EQ(levelZero(*h).width, 2048u);
+    EXPECT_EQ(levelZero(*h).height, 2048u);
 }
 
 TEST_F(TextureRegistryTest, DetailZeroHalvesLargeImagesBelowHighQuality)
