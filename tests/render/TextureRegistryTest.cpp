@@ -211,6 +211,31 @@ TEST_F(TextureRegistryTest, ReleaseUnreferencedReportsProgressAndClearsAllAlloca
     EXPECT_EQ(registry.find("a")->texture(), nullptr);
 }
 
+TEST_F(TextureRegistryTest, AllocateAllGoesOnPastFailuresAndDeallocateAllUnloadsEverything)
+{
+    ASSERT_TRUE(package({dds("good")}));
+    registry.environment().resourceLog = true;
+    TextureHandle good, gone;
+    good.init("good", 0, 1, 1, 0);
+    gone.init("gone", 0, 1, 1, 0);
+    ASSERT_TRUE(good.allocate(1, 0, 0, false));
+    DXTextureHandler* missing = registry.getOrCreate("gone", 1, false);
+    ASSERT_TRUE(DXTextureHandler::attach(0, missing, 0, gone));
+    EXPECT_FALSE(registry.allocateAll());
+    EXPECT_TRUE(logged("Can't allocate texture handler [gone]"));
+    EXPECT_NE(good.handler()->texture(), nullptr);
+    // Attaching while everything is allocated creates at once; a failure fails the attachment.
+    TextureHandle again;
+    again.init("gone", 0, 1, 1, 0);
+    EXPECT_FALSE(DXTextureHandler::attach(0, missing, 0, again));
+    registry.deallocateAll();
+    EXPECT_TRUE(logged("Deallocate all textures"));
+    EXPECT_EQ(good.handler()->texture(), nullptr);
+    EXPECT_FALSE(registry.allAllocated());
+    good.release(false);
+    gone.release(false);
+}
+
 TEST_F(TextureRegistryTest, DetachingFromTheWrongHandleFails)
 {
     ASSERT_TRUE(package({dds("a"), dds("b")}));
