@@ -4,18 +4,15 @@
 
 namespace qm {
 
-namespace {
-
-void writeVectorXml(std::string_view name, XmlNode& parent, const Vector3& v)
+XmlNode& writeVectorXml(std::string_view name, XmlNode& parent, const Vector3& v)
 {
     XmlNode& node = parent.addChild(name);
     node.setAttribute("class", "%s", "Vector");
     node.setAttribute("x", "%f", double(v.x));
     node.setAttribute("y", "%f", double(v.y));
     node.setAttribute("z", "%f", double(v.z));
+    return node;
 }
-
-} // namespace
 
 XmlNode& writePoseXml(std::string_view name, XmlNode& parent, const Pose& pose)
 {

@@ -1,0 +1,301 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "core/stream/MemoryStream.h"
+#include "core/xml/XmlNode.h"
+#include "scene/waypoint/KzPose_Camera.h"
+#include "scene/waypoint/KzPose_Instance.h"
+#include "scene/waypoint/KzPose_Volume.h"
+#include "support/LogCapture.h"
+
+namespace qm {
+namespace {
+
+using ::testing::Contains;
+using ::testing::HasSubstr;
+
+// Little-endian bytes, field by field, for golden records.
+struct Bytes {
+    std::vector<uint8_t> data;
+    Bytes& u8(uint8_t v)
+    {
+        data.push_back(v);
+        return *this;
+    }
+    Bytes& u16(uint16_t v) { return u8(uint8_t(v)).u8(uint8_t(v >> 8)); }
+    Bytes& u32(uint32_t v) { return u16(uint16_t(v)).u16(uint16_t(v >> 16)); }
+    Bytes& f32(float v)
+    {
+        uint32_t bits;
+        std::memcpy(&bits, &v, 4);
+        return u32(bits);
+    }
+    Bytes& text(std::string_view s)
+    {
+        data.insert(data.end(), s.begin(), s.end());
+        return *this;
+    }
+    Bytes& pose(float tx, float ty, float tz)
+    {
+        const float rows[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+        for (float v : rows)
+            f32(v);
+        return f32(tx).f32(ty).f32(tz);
+    }
+};
+
+std::unique_ptr<KzPose> readBinary(const Bytes& bytes, int32_t& result)
+{
+    MemoryStream stream(static_cast<const void*>(bytes.data.data()), int32_t(bytes.data.size()));
+    std::unique_ptr<KzPose> waypoint;
+    result = KzPose::readBinary(stream, waypoint);
+    return waypoint;
+}
+
+std::string textOf(const KzPose& waypoint)
+{
+    MemoryStream stream;
+    EXPECT_GT(KzPose::writeText(stream, waypoint), 0);
+    return std::string(reinterpret_cast<const char*>(stream.data()), size_t(stream.size()));
+}
+
+std::unique_ptr<KzPose> readText(std::string_view text, int32_t& result)
+{
+    MemoryStream stream(static_cast<const void*>(text.data()), int32_t(text.size()));
+    std::unique_ptr<KzPose> waypoint;
+    result = KzPose::readText(stream, "test.txt", waypoint);
+    return waypoint;
+}
+
+TEST(WaypointTest, BinaryRecordsFollowTheirOffsets)
+{
+    Bytes model;
+    model.u32(0x3261AEFE).u32(2).u8(4).text("door").pose(1, 2, 3);
+    model.u32(0x123).f32(-2).f32(3).f32(4).u32(7); // handle, size (made non-negative), texture set
+    model.u16(6).text("door01").u16(4).text("open").u16(0);
+    int32_t result = 0;
+    auto waypoint = readBinary(model, result);
+    ASSERT_EQ(result, int32_t(model.data.size()));
+    auto& m = dynamic_cast<KzPose_Model&>(*waypoint);
+    EXPECT_EQ(m.name, "door");
+    EXPECT_EQ(m.pose.translation, (Vector3{1, 2, 3}));
+    EXPECT_EQ(m.handle, 0x123u);
+    EXPECT_EQ(m.size, (Vector3{2, 3, 4}));
+    EXPECT_EQ(m.textureSet, 7);
+    EXPECT_EQ(m.modelName, "door01");
+    EXPECT_EQ(m.animation, "open");
+    EXPECT_EQ(m.faceAnimation, "");
+
+    // The writer produces the same bytes (with the size as read).
+    MemoryStream written;
+    EXPECT_EQ(KzPose::writeBinary(written, m), result);
+    Bytes expected = model;
+    const float two = 2.0f;
+    std::memcpy(&expected.data[57 + 4 + 4], &two, 4); // the x size was -2
+    EXPECT_EQ(std::vector<uint8_t>(written.data(), written.data() + written.size()), expected.data);
+
+    Bytes trigger; // size first, then the handle
+    trigger.u32(0x3261AEFE).u32(1).u8(1).text("t").pose(0, 0, 0).f32(1).f32(2).f32(3).u32(9);
+    waypoint = readBinary(trigger, result);
+    ASSERT_EQ(result, int32_t(trigger.data.size()));
+    EXPECT_EQ(dynamic_cast<KzPose_Trigger&>(*waypoint).size, (Vector3{1, 2, 3}));
+    EXPECT_EQ(dynamic_cast<KzPose_Trigger&>(*waypoint).handle, 9u);
+
+    Bytes particle; // handle, size, u8 name
+    particle.u32(0x3261AEFE).u32(4).u8(0).pose(0, 0, 0).u32(5).f32(1).f32(1).f32(1).u8(4).text("fire");
+    waypoint = readBinary(particle, result);
+    ASSERT_EQ(result, int32_t(particle.data.size()));
+    EXPECT_EQ(waypoint->getResourceName(), "fire");
+    EXPECT_EQ(waypoint->name, "");
+
+    Bytes volume;
+    volume.u32(0x3261AEFE).u32(6).u8(1).text("v").pose(0, 0, 0).u32(2).f32(1).f32(2).f32(3).f32(4).f32(5).f32(6);
+    waypoint = readBinary(volume, result);
+    ASSERT_EQ(result, int32_t(volume.data.size()));
+    EXPECT_EQ(dynamic_cast<KzPose_Volume&>(*waypoint).points[1], (Vector3{4, 5, 6}));
+}
+
+TEST(WaypointTest, BrokenBinaryRecordsAreRefused)
+{
+    test::LogCapture log;
+    int32_t result = 0;
+    Bytes wrongMagic;
+    wrongMagic.u32(0x3261AEFF).u32(0).u8(0).pose(0, 0, 0);
+    EXPECT_EQ(readBinary(wrongMagic, result), nullptr);
+    EXPECT_EQ(result, -1);
+
+    Bytes kind7;
+    kind7.u32(0x3261AEFE).u32(7).u8(0).pose(0, 0, 0);
+    EXPECT_EQ(readBinary(kind7, result), nullptr);
+    EXPECT_EQ(result, -1);
+    EXPECT_THAT(log.texts(), Contains(HasSubstr("Can't create KzPose: invalid type requested: 0x00000007")));
+
+    Bytes longName; // 128 characters do not fit the name field
+    longName.u32(0x3261AEFE).u32(0).u8(128).text(std::string(128, 'n')).pose(0, 0, 0);
+    readBinary(longName, result);
+    EXPECT_EQ(result, -1);
+
+    Bytes hugeVolume; // a count far beyond the bytes present allocates nothing
+    hugeVolume.u32(0x3261AEFE).u32(6).u8(0).pose(0, 0, 0).u32(0x7fffffff);
+    auto waypoint = readBinary(hugeVolume, result);
+    EXPECT_EQ(result, -1);
+    ASSERT_NE(waypoint, nullptr); // handed out with the failure, the caller disposes of it
+    EXPECT_TRUE(dynamic_cast<KzPose_Volume&>(*waypoint).points.empty());
+}
+
+TEST(WaypointTest, TextRecordsRoundTripAndStopAtMissingKeys)
+{
+    KzPose_Camera camera;
+    camera.name = "cam.flyer";
+    camera.pose.translation = {1, 2, 3};
+    camera.limits[KzPose_Camera::LIMIT_LEFT][4] = 0.5f;
+    camera.minRange = 2;
+    camera.maxRange = 50;
+    camera.pose2.translation = {7, 8, 9};
+    const std::string text = textOf(camera);
+    EXPECT_THAT(text, HasSubstr("\r\n\r\ntype Camera\r\nid cam.flyer\r\npose "));
+    int32_t result = 0;
+    auto read = readText(text, result);
+    ASSERT_EQ(result, int32_t(text.size()));
+    EXPECT_EQ(textOf(*read), text);
+
+    test::LogCapture log;
+    const std::string pose = "pose 0000803F000000000000000000000000" "0000803F000000000000000000000000"
+                             "0000803F000000000000000000000000\r\n";
+    read = readText("type Model\r\nid m\r\n" + pose + "size 0000803F0000803F0000803F\r\n", result);
+    ASSERT_GT(result, 0);
+    EXPECT_EQ(read->getResourceName(), "");
+    EXPECT_EQ(read->getTextureSet(), 0);
+
+    read = readText("type Model\r\n", result);
+    ASSERT_GT(result, 0);
+    EXPECT_EQ(read->name, "");
+
+    struct Refused {
+        const char* text;
+    } refused[] = {
+        {"type point\r\nid p\r\n"},                                     // type names are case-sensitive
+        {"type Volume\r\nid v\r\n"},                                    // a volume needs its count
+        {"type Trigger\r\nid t\r\npose 00\r\n"},                        // 96 digits or nothing
+        {"type Volume\r\nid v\r\nitems 00\r\n"},
+        {"type Volume\r\nid v\r\ncount FFFFFF7F\r\nitems 00\r\n"},   // more items than text
+    };
+    for (const Refused& c : refused) {
+        std::string t = c.text;
+        if (t.find("Volume") != std::string::npos)
+            t.insert(t.find("id v\r\n") + 6, pose);
+        EXPECT_EQ(readText(t, result), nullptr) << c.text;
+        EXPECT_EQ(result, -1) << c.text;
+    }
+    EXPECT_EQ(readText("\r\n\r\n", result), nullptr);
+    EXPECT_EQ(result, -2);
+}
+
+TEST(WaypointTest, AVolumeOfManyPointsReadsBackFromText)
+{
+    KzPose_Volume volume;
+    volume.name = "zone";
+    for (int i = 0; i < 200; ++i)
+        volume.points.push_back({float(i), float(-i), 0.5f});
+    const std::string text = textOf(volume);
+    int32_t result = 0;
+    auto read = readText(text, result);
+    ASSERT_EQ(result, int32_t(text.size()));
+    EXPECT_EQ(dynamic_cast<KzPose_Volume&>(*read).points, volume.points);
+}
+
+TEST(WaypointTest, CameraModesComeFromTheNameSuffix)
+{
+    const std::pair<const char*, int32_t> cases[] = {
+        {"a.fixed", 1}, {"a.line", 2}, {"a.pair", 3}, {"a.flyer", 4}, {"a.Fixed", 0}, {"plain", 0}};
+    for (const auto& [name, mode] : cases) {
+        KzPose_Camera camera;
+        camera.name = name;
+        EXPECT_EQ(KzPose_Camera::modeFromName(camera), mode) << name;
+    }
+}
+
+TEST(WaypointTest, HeightAboveAFanOfTriangles)
+{
+    KzPose_Volume square;
+    square.points = {{-1, 0, -1}, {1, 0, -1}, {1, 0, 1}, {-1, 0, 1}};
+    const struct {
+        Vector3 point;
+        float height;
+    } cases[] = {
+        {{0.2f, 1, 0.5f}, 1.0f},  // inside, one above
+        {{0.2f, 2, 0.5f}, -1.0f}, // too high: 2 * min
+        {{3, 1, 0}, -1.0f},       // outside
+        {{0.5f, 1, 0.5f}, -1.0f}, // on a fan edge
+    };
+    for (const auto& c : cases)
+        EXPECT_FLOAT_EQ(KzPose_Volume::heightAbove(square, c.point, -0.5f, 1.5f), c.height);
+    EXPECT_FLOAT_EQ(KzPose_Volume::heightAbove(KzPose_Volume{}, {0, 0, 0}, -0.5f, 1.5f), -1.0f);
+}
+
+TEST(WaypointTest, CopyingAndTakingInstances)
+{
+    KzPose_Trigger a, b;
+    a.size = {1, 2, 3};
+    a.handle = 5;
+    b.handle = 8;
+    a.copyTo(b);
+    EXPECT_EQ(b.size, a.size);
+    EXPECT_EQ(b.handle, 0u);
+
+    KzPose_Particle p, q;
+    p.handle = 6;
+    p.resourceName = "smoke";
+    p.copyTo(q);
+    EXPECT_EQ(q.handle, 6u);
+    EXPECT_EQ(q.resourceName, "smoke");
+    EXPECT_TRUE(q.takeInstance(p) && p.handle == 0 && q.handle == 6);
+
+    KzPose_Volume v;
+    Pose moved;
+    moved.translation = {5, 5, 5};
+    v.setPose(moved);
+    EXPECT_EQ(v.pose.translation, (Vector3{}));
+
+    KzPose_Model m, n;
+    m.handle = 3;
+    m.animation = "walk";
+    m.faceAnimation = "smile";
+    m.copyTo(n);
+    EXPECT_EQ(n.handle, 3u);
+    EXPECT_EQ(n.animation, "walk");
+    EXPECT_EQ(n.faceAnimation, ""); // the face animation is not copied
+}
+
+TEST(WaypointTest, AnimationGuessPrefersStandingWords)
+{
+    const NameList animations = {"guard_walk", "guard_stay.face", "guard_stay", "xguard_idle", "other_sit"};
+    EXPECT_EQ(KzPose_Model::guessAnimation("guard", animations), "guard_stay");
+    EXPECT_EQ(KzPose_Model::guessAnimation("npc_guard01", animations), "guard_stay");
+    EXPECT_EQ(KzPose_Model::guessAnimation("zzz", animations), "");
+}
+
+TEST(WaypointTest, XmlExportNamesItsNodes)
+{
+    XmlNode root("root");
+    KzPose_Model m;
+    m.name = "door";
+    m.modelName = "door01";
+    m.textureSet = 2;
+    m.exportXml(root);
+    KzPose_Volume().exportXml(root);
+    ASSERT_EQ(root.childCount(), 1u);
+    const XmlNode& node = root.child(0);
+    EXPECT_EQ(node.name(), "model");
+    ASSERT_EQ(node.childCount(), 5u);
+    EXPECT_EQ(node.child(0).name(), "x");
+    EXPECT_EQ(node.child(3).name(), "c");
+    EXPECT_EQ(node.child(4).name(), "size");
+    EXPECT_EQ(node.attributes()[0].name, "name");
+    EXPECT_EQ(node.attributes()[4].value, "2");
+}
+
+} // namespace
+} // namespace qm
