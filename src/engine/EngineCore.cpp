@@ -67,7 +67,7 @@ EngineCore::EngineCore()
       session(std::make_unique<SaveGame>()),
       time(std::make_unique<TimeManager>()),
       skyData(std::make_unique<SkyDataManager>()),
-      lightSets(std::make_unique<LightSetLibrary>()),
+      lightSets(std::make_unique<LightSetLibrary>(*resourceDatabase, [] { return 1; })),
       scriptHost(std::make_unique<ScriptHost>()),
       scriptVariables(std::make_unique<ScriptVariableDatabases>(*resourceDatabase)),
       sceneActions(std::make_unique<SceneActionDataManager>()),

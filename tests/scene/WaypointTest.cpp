@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "SceneTestBytes.h"
 #include "core/stream/MemoryStream.h"
 #include "core/xml/XmlNode.h"
 #include "scene/waypoint/KzPose_Camera.h"
@@ -16,35 +17,7 @@ namespace {
 using ::testing::Contains;
 using ::testing::HasSubstr;
 
-// Little-endian bytes, field by field, for golden records.
-struct Bytes {
-    std::vector<uint8_t> data;
-    Bytes& u8(uint8_t v)
-    {
-        data.push_back(v);
-        return *this;
-    }
-    Bytes& u16(uint16_t v) { return u8(uint8_t(v)).u8(uint8_t(v >> 8)); }
-    Bytes& u32(uint32_t v) { return u16(uint16_t(v)).u16(uint16_t(v >> 16)); }
-    Bytes& f32(float v)
-    {
-        uint32_t bits;
-        std::memcpy(&bits, &v, 4);
-        return u32(bits);
-    }
-    Bytes& text(std::string_view s)
-    {
-        data.insert(data.end(), s.begin(), s.end());
-        return *this;
-    }
-    Bytes& pose(float tx, float ty, float tz)
-    {
-        const float rows[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
-        for (float v : rows)
-            f32(v);
-        return f32(tx).f32(ty).f32(tz);
-    }
-};
+using test::Bytes;
 
 std::unique_ptr<KzPose> readBinary(const Bytes& bytes, int32_t& result)
 {
@@ -72,7 +45,7 @@ std::unique_ptr<KzPose> readText(std::string_view text, int32_t& result)
 TEST(WaypointTest, BinaryRecordsFollowTheirOffsets)
 {
     Bytes model;
-    model.u32(0x3261AEFE).u32(2).u8(4).text("door").pose(1, 2, 3);
+    model.u32(0x3261AEFE).u32(2).u8(4).text("door").identityPose(1, 2, 3);
     model.u32(0x123).f32(-2).f32(3).f32(4).u32(7); // handle, size (made non-negative), texture set
     model.u16(6).text("door01").u16(4).text("open").u16(0);
     int32_t result = 0;
@@ -97,21 +70,21 @@ TEST(WaypointTest, BinaryRecordsFollowTheirOffsets)
     EXPECT_EQ(std::vector<uint8_t>(written.data(), written.data() + written.size()), expected.data);
 
     Bytes trigger; // size first, then the handle
-    trigger.u32(0x3261AEFE).u32(1).u8(1).text("t").pose(0, 0, 0).f32(1).f32(2).f32(3).u32(9);
+    trigger.u32(0x3261AEFE).u32(1).u8(1).text("t").identityPose(0, 0, 0).f32(1).f32(2).f32(3).u32(9);
     waypoint = readBinary(trigger, result);
     ASSERT_EQ(result, int32_t(trigger.data.size()));
     EXPECT_EQ(dynamic_cast<KzPose_Trigger&>(*waypoint).size, (Vector3{1, 2, 3}));
     EXPECT_EQ(dynamic_cast<KzPose_Trigger&>(*waypoint).handle, 9u);
 
     Bytes particle; // handle, size, u8 name
-    particle.u32(0x3261AEFE).u32(4).u8(0).pose(0, 0, 0).u32(5).f32(1).f32(1).f32(1).u8(4).text("fire");
+    particle.u32(0x3261AEFE).u32(4).u8(0).identityPose(0, 0, 0).u32(5).f32(1).f32(1).f32(1).u8(4).text("fire");
     waypoint = readBinary(particle, result);
     ASSERT_EQ(result, int32_t(particle.data.size()));
     EXPECT_EQ(waypoint->getResourceName(), "fire");
     EXPECT_EQ(waypoint->name, "");
 
     Bytes volume;
-    volume.u32(0x3261AEFE).u32(6).u8(1).text("v").pose(0, 0, 0).u32(2).f32(1).f32(2).f32(3).f32(4).f32(5).f32(6);
+    volume.u32(0x3261AEFE).u32(6).u8(1).text("v").identityPose(0, 0, 0).u32(2).f32(1).f32(2).f32(3).f32(4).f32(5).f32(6);
     waypoint = readBinary(volume, result);
     ASSERT_EQ(result, int32_t(volume.data.size()));
     EXPECT_EQ(dynamic_cast<KzPose_Volume&>(*waypoint).points[1], (Vector3{4, 5, 6}));
@@ -122,23 +95,23 @@ TEST(WaypointTest, BrokenBinaryRecordsAreRefused)
     test::LogCapture log;
     int32_t result = 0;
     Bytes wrongMagic;
-    wrongMagic.u32(0x3261AEFF).u32(0).u8(0).pose(0, 0, 0);
+    wrongMagic.u32(0x3261AEFF).u32(0).u8(0).identityPose(0, 0, 0);
     EXPECT_EQ(readBinary(wrongMagic, result), nullptr);
     EXPECT_EQ(result, -1);
 
     Bytes kind7;
-    kind7.u32(0x3261AEFE).u32(7).u8(0).pose(0, 0, 0);
+    kind7.u32(0x3261AEFE).u32(7).u8(0).identityPose(0, 0, 0);
     EXPECT_EQ(readBinary(kind7, result), nullptr);
     EXPECT_EQ(result, -1);
     EXPECT_THAT(log.texts(), Contains(HasSubstr("Can't create KzPose: invalid type requested: 0x00000007")));
 
     Bytes longName; // 128 characters do not fit the name field
-    longName.u32(0x3261AEFE).u32(0).u8(128).text(std::string(128, 'n')).pose(0, 0, 0);
+    longName.u32(0x3261AEFE).u32(0).u8(128).text(std::string(128, 'n')).identityPose(0, 0, 0);
     readBinary(longName, result);
     EXPECT_EQ(result, -1);
 
     Bytes hugeVolume; // a count far beyond the bytes present allocates nothing
-    hugeVolume.u32(0x3261AEFE).u32(6).u8(0).pose(0, 0, 0).u32(0x7fffffff);
+    hugeVolume.u32(0x3261AEFE).u32(6).u8(0).identityPose(0, 0, 0).u32(0x7fffffff);
     auto waypoint = readBinary(hugeVolume, result);
     EXPECT_EQ(result, -1);
     ASSERT_NE(waypoint, nullptr); // handed out with the failure, the caller disposes of it

@@ -27,6 +27,7 @@ public:
     StreamWriter& lengthPrefixedString(std::string_view text);
 
     bool ok() const { return result_ >= 0; }
+    DataStream& stream() { return stream_; }
     // Bytes written, or the first negative write result.
     int32_t result() const { return result_; }
 
