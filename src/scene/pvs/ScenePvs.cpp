@@ -48,10 +48,10 @@ void readBox(StreamReader& in, IntersectionOBBox& box)
         in.fail();
 }
 
-void writeBox(StreamWriter& out, const IntersectionOBBox& box, bool& ok)
+void writeBox(StreamWriter& out, const IntersectionOBBox& box)
 {
-    if (out.ok() && ok)
-        ok = box.write(out.stream()) >= 0;
+    if (out.ok() && box.write(out.stream()) < 0)
+        out.fail();
 }
 
 std::unique_ptr<PvsArea> readArea(StreamReader& in, ScenePvs* owner)
@@ -148,14 +148,13 @@ bool ScenePvs::registrationValid(const PvsRegistration& record) const
 int32_t ScenePvs::write(DataStream& stream) const
 {
     const int32_t start = stream.tell();
-    bool boxesWritten = true;
     StreamWriter out(stream);
     out.u32(uint32_t(areas.size()));
     for (const auto& area : areas) {
         writeName8(out, area->name);
         out.u32(uint32_t(area->boxes.size()));
         for (const auto& box : area->boxes)
-            writeBox(out, *box, boxesWritten);
+            writeBox(out, *box);
         writeIndices(out, area->portals);
         writeReferences(out, area->excluded);
         writeReferences(out, area->hiddenInside);
@@ -163,7 +162,7 @@ int32_t ScenePvs::write(DataStream& stream) const
     out.u32(uint32_t(portals.size()));
     for (const auto& portal : portals) {
         writeName8(out, portal->name);
-        writeBox(out, portal->box, boxesWritten);
+        writeBox(out, portal->box);
         for (const PvsPortal::Side& side : portal->sides) {
             out.i32(side.area);
             writeIndices(out, side.indices);
@@ -173,9 +172,7 @@ int32_t ScenePvs::write(DataStream& stream) const
         writeIndices(out, portal->blockedAreas);
         writeIndices(out, portal->blockedPortals);
     }
-    if (!out.ok())
-        return out.result();
-    return boxesWritten ? stream.tell() - start : -1;
+    return out.ok() ? stream.tell() - start : out.result();
 }
 
 void ScenePvs::copyFrom(const ScenePvs& source)
