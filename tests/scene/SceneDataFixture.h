@@ -8,7 +8,10 @@
 #include "core/log/Log.h"
 #include "core/paths/AppPaths.h"
 #include "resources/FilePackageDBData.h"
+#include "core/time/TimeManager.h"
 #include "resources/PackageWriter.h"
+#include "resources/manager/ResourceContext.h"
+#include "support/RecordingSession.h"
 #include "support/TempFolder.h"
 
 namespace qm::test {
@@ -29,6 +32,9 @@ protected:
     TempFolder folder;
     AppPaths paths;
     FilePackageDBData db{paths};
+    TimeManager clocks;
+    RecordingSession session;
+    ResourceContext context{db, clocks, session};
 };
 
 } // namespace qm::test
