@@ -242,6 +242,18 @@ TEST(WaypointTest, CopyingAndTakingInstances)
     EXPECT_EQ(n.faceAnimation, ""); // the face animation is not copied
 }
 
+TEST(WaypointTest, ModelPlacementScalesTheAxesButNeverToZero)
+{
+    KzPose_Model m;
+    m.pose.translation = {1, 2, 3};
+    m.size = {2, 0, 3};
+    const Pose placed = m.placement();
+    EXPECT_EQ(placed.rotation.row[0], (Vector3{2, 0, 0}));
+    EXPECT_EQ(placed.rotation.row[1], (Vector3{0, 1, 0}));
+    EXPECT_EQ(placed.rotation.row[2], (Vector3{0, 0, 3}));
+    EXPECT_EQ(placed.translation, (Vector3{1, 2, 3}));
+}
+
 TEST(WaypointTest, AnimationGuessPrefersStandingWords)
 {
     const NameList animations = {"guard_walk", "guard_stay.face", "guard_stay", "xguard_idle", "other_sit"};

@@ -46,6 +46,8 @@ public:
     // be loaded.
     const SkyEntry* currentEntry();
     TextureHandle& texture(int32_t index) { return *textures_[size_t(index)]; }
+    // The texture the sky draws now; the water binds it when it has no reflection.
+    TextureHandle& currentTexture() { return *textures_[size_t(currentTextureIndex)]; }
     const ResourceRecord<KzSkyDataInstance>& settings() const { return settings_; }
 
     float cloudPhaseU = 0.0f;
@@ -53,6 +55,7 @@ public:
     uint32_t flags = 0;
     uint32_t weather = 0;   // clear, clouds, rain, fog
     uint32_t timeOfDay = 1; // morning, day, evening, nighttime
+    int32_t currentTextureIndex = SKY_MAIN;
 
 private:
     KzSkyDataInstance* loadedSettings();

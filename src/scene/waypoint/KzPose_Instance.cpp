@@ -156,6 +156,16 @@ int32_t KzPose_Model::readTextPart(WaypointTextReader& reader)
     return result;
 }
 
+Pose KzPose_Model::placement() const
+{
+    Pose placed = pose;
+    const float scale[3] = {size.x, size.y, size.z};
+    for (int axis = 0; axis < 3; ++axis)
+        if (scale[axis] != 0.0f)
+            placed.rotation.row[axis] = placed.rotation.row[axis] * scale[axis];
+    return placed;
+}
+
 bool KzPose_Model::setTextureSet(int32_t value, bool refreshNow)
 {
     textureSet = value;

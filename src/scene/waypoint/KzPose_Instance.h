@@ -66,6 +66,10 @@ public:
     void exportXml(XmlNode& parent) const override;
     void copyTo(KzPose& other) const override;
 
+    // The pose with its axes scaled by the size, where the model is placed; an axis of
+    // size 0 keeps its unit length, so the placement never degenerates.
+    Pose placement() const;
+
     // The animation names a new model name is matched against (animation resources);
     // without one no animation is guessed.
     static void setAnimationSource(const ResourceNameSource* source);
