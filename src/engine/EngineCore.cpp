@@ -24,6 +24,7 @@
 #include "pathfind/PathGridDataManager.h"
 #include "physics/PhysicsSystem.h"
 #include "platform/os/CrashSignals.h"
+#include "platform/os/MainWindow.h"
 #include "platform/os/MessageBox.h"
 #include "render/RenderCore.h"
 #include "render/RenderDevice.h"
@@ -118,6 +119,9 @@ void EngineCore::connectMembers()
 
 int EngineCore::start(const StartArguments& arguments)
 {
+    // From here on SIGINT and SIGTERM end the run through the loop's release, even
+    // before the window exists.
+    os::MainWindow::catchCloseSignals();
     if (!singleInstance_.acquire(kInstanceName)) {
         os::showErrorMessage("Error", "Other application instance already run");
         return 1;

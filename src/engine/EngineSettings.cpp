@@ -90,7 +90,12 @@ void EngineCore::applyWindowTitle()
     for (char& c : text)
         if (c == ':' || static_cast<unsigned char>(c) < 0x20)
             c = ' ';
-    paths->setSlot(AppPaths::kTitle, text);
+    // A title that cannot name a folder (empty, "." or "..") would leave the game
+    // without a user folder: it keeps the default one.
+    if (!paths->setSlot(AppPaths::kTitle, text)) {
+        Log::error("Game title [%s] can't name the user folder", text.c_str());
+        paths->setSlot(AppPaths::kTitle, "Game");
+    }
 }
 
 } // namespace qm

@@ -197,11 +197,17 @@ int32_t ObjectRepository::read(DataStream& stream, ObjectLoadCreators& creators,
         if (n < 0)
             return n;
     }
+    // Every slot is now an object or free: a slot that is neither could never be
+    // handed out again, and the next save would be refused as broken.
+    for (size_t i = 0; i < objects_.size(); ++i)
+        if (!objects_[i] && !isFree_[i])
+            return brokenSave();
     return stream.tell() - start;
 }
 
 // The free stack and the slot count, checked before the table changes: free
-// indices unique and below the slot count, the slot count within what the bytes allow.
+// indices unique, below the slot count and naming no live object (a new object would
+// share its id), the slot count within what the bytes allow and keeping every live object.
 bool ObjectRepository::readTable(DataStream& stream, uint32_t& count)
 {
     IdList freeIndices;
@@ -215,8 +221,13 @@ bool ObjectRepository::readTable(DataStream& stream, uint32_t& count)
     for (const int32_t index : freeIndices) {
         if (index < 0 || uint32_t(index) >= count || seen[size_t(index)])
             return false;
+        if (size_t(index) < objects_.size() && objects_[size_t(index)])
+            return false;
         seen[size_t(index)] = true;
     }
+    for (size_t i = count; i < objects_.size(); ++i)
+        if (objects_[i])
+            return false;
     free_ = std::move(freeIndices);
     objects_.resize(count, nullptr);
     isFree_ = std::move(seen);
@@ -257,6 +268,8 @@ int32_t ObjectRepository::readObject(DataStream& stream, ObjectLoadCreators& cre
     forcedId_ = 0; // not left for an unrelated object when the creator made none
     if (!object)
         return -1;
+    if (object->id() != id) // links would resolve to the wrong object
+        return brokenSave();
     const int32_t state = object->readState(stream);
     if (state < 0)
         return state;

@@ -25,17 +25,28 @@ std::string readString16(StreamReader& reader, uint32_t max, bool& tooLong)
     return text;
 }
 
+// A bad count costs only what it counts: a package contributes what could be read. A
+// section count beyond the directory is cut to what the directory can hold (its sections
+// are then read until one fails), and the names, which nothing reads, may fail alone.
+// False only when not even the section count could be read.
 bool readHeader(PackageRecord& record, MemoryStream& header, int32_t directorySize)
 {
     StreamReader reader(header);
-    const uint32_t sections = reader.u32();
-    const uint32_t names = reader.count(2);
-    if (reader.ok() && sections > uint32_t(directorySize / kPackageMinSectionSize)) {
-        Log::resourceError("Bad package [%s] header: %u sections in %i bytes", record.path.c_str(), sections,
-                           directorySize);
+    uint32_t sections = reader.u32();
+    if (reader.failed()) {
+        record.sectionCount = 0;
+        if (header.size() > 0) // an unreadable block was reported already
+            Log::resourceError("Bad package [%s] header at +%i", record.path.c_str(), reader.failureOffset());
         return false;
     }
-    record.sectionCount = reader.ok() ? sections : 0;
+    const auto sectionsThatFit = uint32_t(directorySize / kPackageMinSectionSize);
+    if (sections > sectionsThatFit) {
+        Log::resourceError("Bad package [%s] header: %u sections in %i bytes", record.path.c_str(), sections,
+                           directorySize);
+        sections = sectionsThatFit;
+    }
+    record.sectionCount = sections;
+    const uint32_t names = reader.count(2);
     // Kept as one text with zero separators: its size stays within the header's bytes
     // whatever the count says.
     record.headerNames.clear();
@@ -47,21 +58,21 @@ bool readHeader(PackageRecord& record, MemoryStream& header, int32_t directorySi
             Log::resourceError("Bad package [%s] header name: longer than %u bytes", record.path.c_str(),
                                kPackageHeaderNameMax);
     }
-    if (reader.failed() && header.size() > 0) // an unreadable block was reported already
+    if (reader.failed())
         Log::resourceError("Bad package [%s] header at +%i", record.path.c_str(), reader.failureOffset());
-    return reader.ok();
+    return true;
 }
 
-const char* entryFault(const PackageRecord& record, const PackageFileEntry& e)
+const char* entryFault(const PackageRecord& record, const PackageFileEntry& e, bool keepOtherPackages)
 {
-    if (e.definitionIndex != record.definitionIndex || e.packageNumber != record.packageNumber)
+    if (!keepOtherPackages && (e.definitionIndex != record.definitionIndex || e.packageNumber != record.packageNumber))
         return "it names another package";
     if (uint64_t(e.offset) + e.size > record.fileSize)
         return "it lies outside the file";
     return nullptr;
 }
 
-bool readEntry(StreamReader& reader, const PackageRecord& record, PackageFileEntry& e)
+bool readEntry(StreamReader& reader, const PackageRecord& record, PackageFileEntry& e, bool keepOtherPackages)
 {
     e.definitionIndex = reader.u8();
     e.packageNumber = reader.u8();
@@ -75,7 +86,7 @@ bool readEntry(StreamReader& reader, const PackageRecord& record, PackageFileEnt
     e.stamp = int64_t(reader.u64());
     if (!reader.ok())
         return false;
-    const char* fault = tooLong ? "its name is longer than 63 bytes" : entryFault(record, e);
+    const char* fault = tooLong ? "its name is longer than 63 bytes" : entryFault(record, e, keepOtherPackages);
     if (fault) {
         Log::resourceError("Skip package [%s] file [%s] at +%u with size %u: %s", record.path.c_str(), e.name,
                            e.offset, e.size, fault);
@@ -90,6 +101,12 @@ int32_t readPackageDirectory(DataStream& file, PackageRecord& record, MemoryStre
 {
     const int32_t size = file.size();
     record.fileSize = uint32_t(size > 0 ? size : 0);
+    record.sectionCount = 0;
+    if (size < 4) { // not even the trailer: reported like any other unreadable package
+        Log::error("Fail read package data [%s]", record.path.c_str());
+        Log::error("Fail read package header [%s]", record.path.c_str());
+        return -1;
+    }
     file.seek(4, DataStream::End);
     StreamReader trailer(file);
     record.directoryOffset = trailer.u32();
@@ -112,7 +129,7 @@ int32_t readPackageDirectory(DataStream& file, PackageRecord& record, MemoryStre
 }
 
 int32_t readPackageSection(PackageRecord& record, std::vector<PackageFileEntry>& entries,
-                           PackageSectionInfo& info, DataStream& directory)
+                           PackageSectionInfo& info, DataStream& directory, bool keepOtherPackages)
 {
     record.headerNames.clear(); // read over, never used
     record.headerNames.shrink_to_fit();
@@ -128,7 +145,7 @@ int32_t readPackageSection(PackageRecord& record, std::vector<PackageFileEntry>&
     entries.reserve(count);
     for (uint32_t i = 0; i < count && reader.ok(); ++i) {
         PackageFileEntry e;
-        if (readEntry(reader, record, e))
+        if (readEntry(reader, record, e, keepOtherPackages))
             entries.push_back(e);
     }
     bool tooLong[4] = {};

@@ -23,11 +23,11 @@ inline constexpr int32_t kPackageMinSectionSize = 12;
 int32_t readPackageDirectory(DataStream& file, PackageRecord& record, MemoryStream& directory);
 
 // Reads the next section of an unpacked directory, first freeing the record's header
-// names, which nothing reads. Entries that do not belong to the
-// record's package, lie outside its file or do not fit their fields are logged and
-// left out; so are all entries of a section whose strings do not fit. Bytes read, or
-// negative on failure.
+// names, which nothing reads. Entries that do not belong to the record's package (kept
+// when keepOtherPackages is set, for listings), lie outside its file or do not fit their
+// fields are logged and left out; so are all entries of a section whose strings do not
+// fit. Bytes read, or negative on failure.
 int32_t readPackageSection(PackageRecord& record, std::vector<PackageFileEntry>& entries,
-                           PackageSectionInfo& info, DataStream& directory);
+                           PackageSectionInfo& info, DataStream& directory, bool keepOtherPackages = false);
 
 } // namespace qm

@@ -111,18 +111,34 @@ TEST_F(AppPathsTest, OutsideComponentsCannotLeaveTheirFolder)
     const std::string saves = base + "\\root\\bin\\Games\\game\\save\\";
     struct Case { const char* name; bool accepted; const char* file; };
     const Case cases[] = {
-        {"..\\..\\evil", true, ".._..jpg"}, // ext replaces the text after the last dot
+        {"..\\..\\evil", true, ".._.._evil.jpg"},
         {"c:/x", true, "c__x.jpg"},
         {"a*?\"<>|\tb", true, "a_______b.jpg"},
-        {"..", false, "a_______b.jpg"},
-        {".", false, "a_______b.jpg"},
+        {"chapter1.1", true, "chapter1.1.jpg"}, // ".jpg" goes after the whole name
+        {"chapter1.2", true, "chapter1.2.jpg"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(paths.setSlot(AppPaths::kSaveName, c.name), c.accepted) << c.name;
         EXPECT_EQ(paths.get(AppPaths::kSaveFile), saves + c.file) << c.name;
     }
+    // A refused or empty name leaves nothing to write through, not the previous save.
+    for (const char* refused : {"..", ".", ""}) {
+        ASSERT_TRUE(paths.setSlot(AppPaths::kSaveName, "slot1"));
+        EXPECT_FALSE(paths.setSlot(AppPaths::kSaveName, refused)) << refused;
+        EXPECT_STREQ(paths.get(AppPaths::kSaveName), "") << refused;
+        EXPECT_STREQ(paths.get(AppPaths::kSaveFile), "") << refused;
+        EXPECT_STREQ(paths.get(89), "") << refused;
+    }
+    EXPECT_EQ(paths.get(AppPaths::kUserSaveFolder), saves.substr(0, saves.size() - 1));
     EXPECT_TRUE(paths.setSlot(AppPaths::kTitle, "../up"));
     EXPECT_EQ(paths.get(AppPaths::kUserFolder), base + "\\root\\bin\\Games\\.._up");
+    // Without a title no game folder remains: nothing falls back onto "Games" itself.
+    EXPECT_FALSE(paths.setSlot(AppPaths::kTitle, ""));
+    for (int entry : {AppPaths::kUserFolder, AppPaths::kSetupIni, AppPaths::kUserSaveFolder, AppPaths::kSaveFile,
+                      AppPaths::kLogFile, 96, 104, 112, 114, 119, 120})
+        EXPECT_STREQ(paths.get(entry), "") << entry;
+    EXPECT_TRUE(paths.setSlot(AppPaths::kTitle, "Back"));
+    EXPECT_EQ(paths.get(AppPaths::kSetupIni), base + "\\root\\bin\\Games\\back\\setup.ini");
     EXPECT_TRUE(paths.setSlot(AppPaths::kLanguage, "..\\..\\x"));
     EXPECT_EQ(paths.get(73), base + "\\root\\bin\\.text\\locales\\.._.._x");
 }
@@ -146,6 +162,7 @@ TEST_F(AppPathsTest, RebuildMatchesAFullDerivation)
 
 TEST_F(AppPathsTest, TextsAreCutAndIndexesChecked)
 {
+    EXPECT_TRUE(paths.setSlot(AppPaths::kTitle, "t")); // the dump folder lies in the user folder
     std::string deep;
     while (deep.size() < 3000)
         deep += "component\\";

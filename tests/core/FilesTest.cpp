@@ -30,6 +30,7 @@ TEST(Files, FolderCreationFailures)
 {
     test::TempFolder folder;
     EXPECT_FALSE(createMissingDirectories(FilePath("file.txt")));
+    EXPECT_FALSE(createMissingDirectories(FilePath("")));
     EXPECT_FALSE(createMissingDirectories(FilePath("qm-nowhere-x\\y\\file.txt")));
     std::FILE* f = std::fopen((folder.native() + "/plain").c_str(), "w");
     std::fclose(f);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 namespace qm {
@@ -51,6 +52,27 @@ TEST(FrameTimeStep, SplitsLongFramesIntoSubSteps)
         }
         EXPECT_NEAR(seen.back().time, 10.0, 1e-12);
     }
+}
+
+TEST(FrameTimeStep, ExactMultipleOfTheLimitGetsNoRoundingSubStep)
+{
+    for (const double step : {0.05, 0.1, 1.0 / 30}) {
+        const std::vector<SubStep> seen = subSteps(1.0 / 60, step, 10.0);
+        EXPECT_EQ(seen.size(), size_t(std::lround(step * 60))) << step;
+        EXPECT_GT(seen.back().step, 1.0 / 120) << step;
+        EXPECT_NEAR(seen.back().time, 10.0, 1e-12) << step;
+    }
+}
+
+TEST(FrameTimeStep, SubStepsPerFrameAreCapped)
+{
+    const std::vector<SubStep> seen = subSteps(1e-30, 0.02, 1.0);
+    ASSERT_LE(seen.size(), 256u);
+    double total = 0.0;
+    for (const SubStep& s : seen)
+        total += s.step;
+    EXPECT_NEAR(total, 0.02, 1e-12);
+    EXPECT_NEAR(seen.back().time, 1.0, 1e-12);
 }
 
 TEST(FrameTimeStep, ScaleMultipliesStepAndLimit)

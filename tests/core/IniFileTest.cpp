@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <string>
 #include <vector>
 
@@ -196,6 +199,51 @@ TEST_F(IniFileTest, RereadingDoesNotMultiplyComments)
     EXPECT_EQ(own.comment(), "; other\n; user line\n;set by the program\n");
 }
 
+TEST_F(IniFileTest, UserCommentContainedInTheProgramsIsKept)
+{
+    IniFile ini;
+    IniVariable& own = ini.category("c").variable("own");
+    own.setComment("values: 0;1");
+    own.setString("1");
+    parse(ini, "[c]\n;1\nown = 1\n"); // ";1\n" stands inside the program's line, not as a line
+    EXPECT_EQ(own.comment(), ";1\n;values: 0;1\n");
+    parse(ini, "[c]\n;1\n;values: 0;1\nown = 1\n");
+    EXPECT_EQ(own.comment(), ";1\n;values: 0;1\n");
+}
+
+TEST_F(IniFileTest, LineBreaksInValuesAreRefused)
+{
+    IniFile ini;
+    IniVariable& v = ini.category("c").variable("v");
+    v.setString("kept");
+    for (const char* value : {"a\nb", "a\rb", "x\n[other]\ny = 1"}) {
+        v.setString(value);
+        EXPECT_EQ(v.value(), "kept") << value;
+    }
+    EXPECT_EQ(written(ini), "[c]\nv = kept\n");
+    EXPECT_EQ(messages().back(), "INI variable [v]: a value with a line break is refused");
+}
+
+TEST_F(IniFileTest, CutNameNeverEndsInABlank)
+{
+    IniFile ini;
+    const std::string name = std::string(126, 'k') + "  tail";
+    ini.category("c").variable(name).setString("v");
+    IniFile back;
+    parse(back, written(ini));
+    ASSERT_EQ(back.category("c").variableCount(), 1u);
+    EXPECT_EQ(back.category("c").variable(name).value(), "v");
+}
+
+TEST_F(IniFileTest, ShortWriteIsAFailure)
+{
+    IniFile ini;
+    ini.category("c").variable("v").setString(std::string(100, 'x'));
+    uint8_t bytes[40];
+    MemoryStream small(static_cast<void*>(bytes), int32_t(sizeof bytes)); // takes what fits
+    EXPECT_LT(ini.writeAll(small), 0);
+}
+
 TEST_F(IniFileTest, AnyValueReadsBackWhole)
 {
     const std::vector<std::string> values = {
@@ -258,6 +306,33 @@ TEST_F(IniFileTest, ReadsAndWritesFiles)
         "Can't read configuration file from  [" + folder.engine("missing.ini") + "]",
     };
     EXPECT_EQ(messages(), expected);
+}
+
+// A full disk (here: a file size limit) leaves the old file whole.
+TEST_F(IniFileTest, FailedWriteKeepsTheOldFile)
+{
+    test::TempFolder folder;
+    const std::string path = folder.engine("setup.ini");
+    IniFile old;
+    old.category("sound").variable("volume").setString("0.5");
+    ASSERT_GT(old.write(path), 0);
+    IniFile big;
+    big.category("c").variable("v").setString(std::string(1000, 'x'));
+
+    rlimit saved{};
+    ::getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit small = saved;
+    small.rlim_cur = 100;
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const int32_t result = big.write(path);
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+
+    EXPECT_LT(result, 0);
+    EXPECT_EQ(readFileText(FilePath(path)), "[sound]\nvolume = 0.5\n");
+    EXPECT_EQ(messages().back(), "Can't write configuration file to [" + path + "]");
+    EXPECT_FALSE(fileExists(path + ".tmp"));
 }
 
 TEST_F(IniFileTest, UnwritableFileIsReported)

@@ -6,6 +6,7 @@
 #include "core/volume/IntersectionOBBox.h"
 #include "core/volume/IntersectionSphere.h"
 
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -83,6 +84,41 @@ TEST(IntersectionStream, FrustumRoundTripsIn284Bytes)
     EXPECT_FLOAT_EQ(floatAt(bytes, 4 + 280), 300.0f);   // far distance last
     ASSERT_EQ(copy->kind(), Intersection::Frustum);
     EXPECT_EQ(copy->matrix(), frustum.matrix());
+}
+
+// Every one of the 284 bytes, from the format's table: projection (16 floats), the
+// local then world vector of back, right, left, top and bottom (30), world pose and view
+// pose (12 each: rotation rows, then translation) and the far distance.
+TEST(IntersectionStream, FrustumGoldenImage)
+{
+    IntersectionFrustum frustum;
+    frustum.setPerspective(90, 90, 1, 100); // half angles of 45 degrees
+    Matrix3 quarterTurn; // 90 degrees about y, exact
+    quarterTurn.row[0] = {0, 0, -1};
+    quarterTurn.row[1] = {0, 1, 0};
+    quarterTurn.row[2] = {1, 0, 0};
+    frustum.setView(makePose({}, {9, 8, 7}), makePose(quarterTurn, {1, 2, 3}));
+    MemoryStream stream;
+    ASSERT_EQ(writeIntersection(stream, &frustum), 4 + 284);
+    const std::vector<uint8_t> bytes = bytesOf(stream);
+    EXPECT_EQ(std::vector<uint8_t>(bytes.begin(), bytes.begin() + 4), (std::vector<uint8_t>{2, 0, 0, 0}));
+
+    const float c = std::sqrt(0.5f); // cos and sin of 45 degrees
+    const float q = 100.0f / (1.0f - 100.0f);
+    const std::vector<float> golden = {
+        1, 0, 0, 0, 0, 1, 0, 0, 0, 0, q, -1, 0, 0, q, 0, // projection
+        0, 0, 1, 1, 0, 0,                                // back: local, world
+        c, 0, c, c, 0, -c,                               // right
+        -c, 0, c, c, 0, c,                               // left
+        0, c, c, c, c, 0,                                // top
+        0, -c, c, c, -c, 0,                              // bottom
+        0, 0, -1, 0, 1, 0, 1, 0, 0, 1, 2, 3,             // world pose
+        1, 0, 0, 0, 1, 0, 0, 0, 1, 9, 8, 7,              // view pose
+        100,                                             // far distance
+    };
+    ASSERT_EQ(golden.size() * 4, 284u);
+    for (size_t i = 0; i < golden.size(); ++i)
+        EXPECT_NEAR(floatAt(bytes, 4 + i * 4), golden[i], 1e-6f) << "at +" << i * 4;
 }
 
 TEST(IntersectionStream, NoVolumeIsTheKindWordAlone)

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -214,6 +215,29 @@ TEST(LogFormat, WithoutACurrentLogMessagesGoToTheQuietLog)
     EXPECT_FALSE(Log::error("nobody listens"));
     EXPECT_EQ(Log::current().recordCount(), before + 1);
     EXPECT_EQ(Log::current().output(0), nullptr);
+
+    // Nothing ever writes the quiet log out: it keeps only the latest records.
+    for (int i = 0; i < 20000; ++i)
+        Log::info("message %i", i);
+    EXPECT_LE(Log::current().recordCount(), 4096u);
+    EXPECT_EQ(Log::current().records().back().text, "message 19999");
+}
+
+TEST_F(LogTest, PathIsAskedWithoutTheLogsLock)
+{
+    std::future<size_t> otherThread;
+    bool answered = false;
+    log->setPathSource([&] {
+        // Another thread logging while the path is read must not wait for this one.
+        otherThread = std::async(std::launch::async, [&] { return log->recordCount(); });
+        answered = otherThread.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+        return enginePath;
+    });
+    Log::info("first");
+    log->flush(true);
+    otherThread.wait();
+    EXPECT_TRUE(answered);
+    EXPECT_NE(fileText().find("first"), std::string::npos);
 }
 
 } // namespace

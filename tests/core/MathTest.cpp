@@ -157,13 +157,19 @@ TEST(Math, SlerpFollowsTheShorterArc)
 
 TEST(Math, SlerpOfNearlyEqualQuaternionsKeepsTheFirst)
 {
-    const Quaternion a = axisAngleQuaternion(0.5f, {0, 1, 0});
-    const Quaternion b{a.x, a.y + 1e-9f, a.z, a.w};
-    Quaternion out;
-    slerpQuaternion(a, out, b, 1.0f);
-    EXPECT_EQ(out, a);
-    slerpQuaternion(out, out, b, 1.0f); // in place
-    EXPECT_EQ(out, a);
+    // b differs from a (by 2^-13 in y, well within float), yet their dot product is
+    // exactly 1: t = 1 would give b, and without the guard the weights divide by zero.
+    const Quaternion a = identityQuaternion();
+    const Quaternion near{0, 1.0f / 8192, 0, 1};
+    const Quaternion opposite{0, -1.0f / 8192, 0, -1};
+    for (const Quaternion& b : {near, opposite}) {
+        ASSERT_FALSE(b == a);
+        Quaternion out;
+        slerpQuaternion(a, out, b, 1.0f);
+        EXPECT_EQ(out, a);
+        slerpQuaternion(out, out, b, 0.7f); // in place
+        EXPECT_EQ(out, a);
+    }
 }
 
 TEST(Math, InterpolatedPoses)

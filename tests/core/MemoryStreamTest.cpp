@@ -116,6 +116,15 @@ TEST(MemoryStream, ForeignBuffers)
     EXPECT_EQ(wrapped.size(), 4);
     EXPECT_FALSE(wrapped.ownsBuffer());
 
+    // Writes past the end change nothing, not even the size a later read trusts.
+    wrapped.setPosition(40);
+    EXPECT_EQ(wrapped.write("z", 1), 0);
+    wrapped.writeAt(100, "z", 1);
+    EXPECT_EQ(wrapped.size(), 4);
+    uint8_t back[8];
+    wrapped.setPosition(2);
+    EXPECT_EQ(wrapped.read(back, 8), 2);
+
     const uint8_t fixed[2] = {9, 9};
     MemoryStream readOnly(static_cast<const void*>(fixed), 2);
     EXPECT_EQ(readOnly.write("a", 1), -1);

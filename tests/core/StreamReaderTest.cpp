@@ -72,6 +72,37 @@ TEST(StreamReader, CountsAreCheckedBeforeAllocating)
     EXPECT_FALSE(r.ok());
 }
 
+TEST(StreamReader, ShortLengthTextsHaveAMaximum)
+{
+    MemoryStream s;
+    StreamWriter w(s);
+    w.shortLengthString("save one", 16).shortLengthString("", 16);
+    ASSERT_TRUE(w.ok());
+    EXPECT_EQ(s.size(), 2 + 8 + 2);
+    EXPECT_EQ(s.data()[0], 8);
+    EXPECT_EQ(s.data()[1], 0);
+    StreamWriter(s).shortLengthString("x", 0); // longer than allowed: refused
+    EXPECT_EQ(s.size(), 12);
+    EXPECT_FALSE(StreamWriter(s).shortLengthString("x", 0).ok());
+
+    s.setPosition(0);
+    StreamReader r(s);
+    EXPECT_EQ(r.shortLengthString(16), "save one");
+    EXPECT_EQ(r.shortLengthString(16), "");
+    EXPECT_TRUE(r.ok());
+
+    struct Case { uint16_t length; uint16_t max; };
+    for (const Case c : {Case{5, 4}, Case{40, 100}}) { // over the maximum; more than remains
+        MemoryStream bad;
+        StreamWriter(bad).u16(c.length).bytes("abcdefgh", 8);
+        bad.setPosition(0);
+        StreamReader badReader(bad);
+        EXPECT_EQ(badReader.shortLengthString(c.max), "") << c.length;
+        EXPECT_FALSE(badReader.ok()) << c.length;
+        EXPECT_EQ(bad.tell(), 2) << "nothing past the length is read";
+    }
+}
+
 TEST(StreamWriter, FixedStringsAndFailures)
 {
     MemoryStream s;

@@ -5,6 +5,7 @@
 #include "core/text/NameList.h"
 #include "core/text/Numbers.h"
 #include "core/text/StringHelper.h"
+#include "platform/os/Cp1251.h"
 
 #include <gtest/gtest.h>
 
@@ -79,6 +80,9 @@ TEST(Text, FixedNamesAreCut)
     EXPECT_EQ(std::string(name), "ab");
     EXPECT_EQ(name[4], '\0'); // zero-filled
 
+    copyName128(std::string_view(), name);
+    EXPECT_EQ(name[0], '\0');
+
     char text[kTextSize];
     copyText1024(text, std::string(2000, 'b'));
     EXPECT_EQ(std::strlen(text), 1023u);
@@ -106,6 +110,10 @@ TEST(Text, CodePageRoundTripsEveryByte)
     EXPECT_EQ(toNarrow(wide), all);
     EXPECT_EQ(toNarrow(wide, kCodePage1251), all);
 
+    // Byte by byte the same as the platform's code page, whose table its own test pins
+    // against the standard mapping.
+    for (size_t i = 0; i < all.size(); ++i)
+        EXPECT_EQ(int(wide[i]), int(os::cp1251ToUtf16(static_cast<unsigned char>(all[i])))) << i + 1;
     EXPECT_EQ(toWide("\xC0\xFF\xA8\x88"), u"\u0410\u044F\u0401\u20AC");
     EXPECT_EQ(toNarrow(u"A\u4E2D"), "A?"); // not in the code page
     EXPECT_EQ(toWide("abc", 437), u"");

@@ -185,6 +185,21 @@ TEST_F(TimeManagerTest, ShortSavedFormFailsAndKeepsTheClocks)
     EXPECT_EQ(loaded.game().time, 7.0);
 }
 
+TEST_F(TimeManagerTest, SavedFixedDivisorMustBePositive)
+{
+    for (const int32_t divisor : {0, -40}) {
+        MemoryStream saved;
+        clocks.writeState(saved);
+        saved.writeAt(62, &divisor, 4); // the fixed clock's mode
+        saved.setPosition(0);
+        TimeManager loaded;
+        loaded.fixed().time = 7.0;
+        EXPECT_LT(loaded.readState(saved), 0) << divisor;
+        EXPECT_EQ(loaded.fixed().time, 7.0);
+        EXPECT_EQ(loaded.fixed().mode, FixedTime::kDivisor);
+    }
+}
+
 TEST_F(TimeManagerTest, HugeSavedCycleWrapsWithoutLooping)
 {
     MemoryStream saved;

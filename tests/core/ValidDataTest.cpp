@@ -88,6 +88,17 @@ TEST_F(ValidData, EmptyLines)
     EXPECT_STREQ(value, "5");
 }
 
+TEST_F(ValidData, EmptyValueGivesAnEmptyText)
+{
+    const std::string text = "pos \nrot   \n";
+    MemoryStream stream(text.data(), int32_t(text.size()));
+    for (const char* field : {"pos", "rot"}) {
+        value[0] = 'x';
+        ASSERT_EQ(read(stream, field), 0) << field;
+        EXPECT_STREQ(value, "") << field;
+    }
+}
+
 TEST_F(ValidData, ValueIsCutToTheBuffer)
 {
     const std::string text = "name " + std::string(3000, 'v') + "\n";

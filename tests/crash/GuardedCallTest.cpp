@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -69,9 +71,11 @@ TEST_F(GuardedCallTest, FirstFaultIsReportedOnceAndTheCallerGoesOn)
     EXPECT_EQ(text[3], "Executable: [c:\\games\\quenmire]");
     EXPECT_EQ(text[4], "Invalid window time value"); // tests carry no build time
     EXPECT_EQ(text[5].rfind("Fatal exception: [Access violation] at ", 0), 0u) << text[5];
-    EXPECT_EQ(text[6].rfind("rdi: ", 0), 0u);
-    EXPECT_EQ(text[14].rfind("eflags: ", 0), 0u);
-    EXPECT_EQ(text[15], "[rsp]:");
+    const char* const names[] = {"edi", "esi", "ebx", "edx", "ecx", "eax", "ebp", "esp", "eflags"};
+    for (size_t i = 0; i < std::size(names); ++i)
+        EXPECT_EQ(text[6 + i].rfind(std::string(names[i]) + ": ", 0), 0u) << text[6 + i];
+    EXPECT_EQ(text[6].size(), 5u + 16);
+    EXPECT_EQ(text[15], "[esp]:");
     EXPECT_EQ(text[16].size(), 1u + 16 + 2 + 16);
 
     // The run goes on: a guarded call without a fault answers its result.
@@ -84,13 +88,14 @@ TEST_F(GuardedCallTest, EscapingCppExceptionIsReportedWithItsCode)
     const std::vector<std::string> text = lines();
     ASSERT_GE(text.size(), 6u);
     EXPECT_EQ(text[5], "Fatal exception: [Exception[E06D7363]] at 0");
+    EXPECT_EQ(text.size(), 6u) << "no registers or stack words without a processor context";
 }
 
 TEST_F(GuardedCallTest, InnermostFrameTakesTheCrashAndLaterOnesPassOn)
 {
     bool outerFinished = false;
     EXPECT_TRUE(guardedRun("outer", [&] {
-        EXPECT_FALSE(guardedRun("inner", [] { std::raise(SIGILL); }));
+        EXPECT_FALSE(guardedRun("inner", [] { asm volatile("ud2"); }));
         outerFinished = true;
     }));
     EXPECT_TRUE(outerFinished);
@@ -113,6 +118,31 @@ TEST_F(GuardedCallTest, SecondFaultIsPassedToTheSystem)
             guardedRun("second", writeToUnmappedPage);
         },
         "");
+}
+
+TEST_F(GuardedCallTest, FaultSignalSentByAProcessIsNotResumed)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(guardedRun("sent", [] { std::raise(SIGSEGV); }), "");
+    EXPECT_FALSE(os::crashTaken());
+}
+
+// The engine object is a static: it clears the executable path from its destructor,
+// after the statics made during the run are gone.
+TEST(CrashReportAtExit, ExecutablePathClearedAfterStaticsAreDestroyed)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    struct ClearsAtExit {
+        ~ClearsAtExit() { CrashReport::setExecutablePath({}); }
+    };
+    EXPECT_EXIT(
+        {
+            static ClearsAtExit clears;
+            const std::string longPath(200, 'x'); // held outside the function object
+            CrashReport::setExecutablePath([longPath] { return longPath; });
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 } // namespace

@@ -10,10 +10,13 @@
 #include "core/stream/MemoryStream.h"
 #include "core/time/TimeManager.h"
 #include "objects/ObjectRepository.h"
+#include "platform/os/SingleInstance.h"
 #include "render/RenderDevice.h"
 #include "script/ScriptVariableDatabases.h"
 
 #include <gtest/gtest.h>
+
+#include <signal.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -152,6 +155,17 @@ TEST_F(EngineCoreTest, TitleWithColonAndControlCharacterNamesTheUserFolder)
     EXPECT_STREQ(engine.paths->get(AppPaths::kTitle), "demo  part two");
 }
 
+TEST_F(EngineCoreTest, EmptyTitleKeepsTheDefaultUserFolder)
+{
+    ScriptVariable* title = engine.scriptVariables->locales.root().createPath("system.SF_ui_title");
+    ASSERT_NE(title, nullptr);
+    title->setWideString(u"");
+    engine.applyWindowTitle();
+    EXPECT_STREQ(engine.paths->get(AppPaths::kTitle), "game");
+    EXPECT_NE(std::string(engine.paths->get(AppPaths::kSetupIni)).find("\\Games\\game\\setup.ini"), std::string::npos);
+    EXPECT_EQ(count("Game title [] can't name the user folder"), 1u);
+}
+
 TEST_F(EngineCoreTest, SaveStateWithoutSceneReadsEveryPartThenFails)
 {
     engine.scriptVariables->globals.root();
@@ -181,6 +195,25 @@ TEST_F(EngineCoreTest, TruncatedPhysicsImageFailsTheRead)
     saved.writeAt(countAt, &huge, 4);
     saved.setPosition(0);
     EXPECT_LT(engine.readState(saved), 0);
+}
+
+TEST_F(EngineCoreTest, CloseSignalsAreCaughtBeforeTheInstanceCheck)
+{
+    ::setenv("XDG_RUNTIME_DIR", folder.native().c_str(), 1);
+    os::SingleInstance other;
+    ASSERT_TRUE(other.acquire(EngineCore::kInstanceName));
+    struct sigaction defaults{};
+    defaults.sa_handler = SIG_DFL;
+    ::sigaction(SIGTERM, &defaults, nullptr);
+    ::sigaction(SIGINT, &defaults, nullptr);
+
+    EXPECT_EQ(engine.start(StartArguments{}), 1); // the other instance holds the lock
+    for (const int sig : {SIGTERM, SIGINT}) {
+        struct sigaction now{};
+        ::sigaction(sig, nullptr, &now);
+        EXPECT_NE(now.sa_handler, SIG_DFL) << sig;
+    }
+    ::unsetenv("XDG_RUNTIME_DIR");
 }
 
 TEST(SimulationRate, StepLimitHasAFloorOfTen)

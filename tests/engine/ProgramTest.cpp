@@ -7,6 +7,7 @@
 
 #include <signal.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -94,6 +95,23 @@ TEST(Program, DemoRunsGameStartAndClosesOnSigterm)
     EXPECT_NE(run.logPath().find("/Games/quenmire demo/log/quenmire.log"), std::string::npos) << run.logPath();
 }
 
+TEST(Program, HugeMinimumSimulationRateStillEndsOnSigterm)
+{
+    ProgramRun run;
+    run.install(true);
+    // 1e30 written out: the reader takes no exponent.
+    run.write("bin/game.ini", "[game]\nid = quenmire_demo\nlang = en\nmin_simulation_fps = 1" + std::string(30, '0') +
+                                  "\n");
+    const pid_t pid = run.launch();
+    ASSERT_TRUE(run.waitForLog("Engine initialization done", kTimeout));
+    std::this_thread::sleep_for(1s); // a few frames
+    ::kill(pid, SIGTERM);
+    const ProgramExit exit = run.wait(pid, kTimeout);
+    ASSERT_FALSE(exit.timedOut) << "the first frame never ended";
+    EXPECT_TRUE(exit.exited);
+    EXPECT_EQ(run.logMessages().back(), "Exit from game.");
+}
+
 TEST(Program, SecondStartExitsWithOneAndLeavesTheLogAlone)
 {
     ProgramRun run;
@@ -152,6 +170,15 @@ TEST(Program, FailingGameStartEndsTheRun)
         << ::testing::PrintToString(log);
     EXPECT_EQ(log.back(), "Exit from game.");
     EXPECT_EQ(countStartingWith(log, "Release resources..."), 1u);
+}
+
+// The demo script runs the program in a window only when the named display answers:
+// headless, nothing would ever close it.
+TEST(DemoScript, UnreachableDisplayCountsAsNone)
+{
+    const std::string probe = std::string("bash '") + QM_SOURCE_DIR + "/scripts/display-up'";
+    EXPECT_NE(std::system(("env -u WAYLAND_DISPLAY DISPLAY=:917 " + probe).c_str()), 0);
+    EXPECT_NE(std::system(("env -u WAYLAND_DISPLAY -u DISPLAY " + probe).c_str()), 0);
 }
 
 } // namespace

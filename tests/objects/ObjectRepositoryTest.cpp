@@ -170,6 +170,7 @@ TEST_F(SavedSection, RefusesBrokenSections)
         {20, 2, broken},          // the id of a free slot
         {20, 9, broken},          // an id beyond the slots
         {0, 0x40000000, broken},  // a free count beyond the bytes
+        {8, 6, broken},           // a slot neither an object nor free
     };
     for (const Case& c : cases) {
         MemoryStream copy;
@@ -206,6 +207,27 @@ TEST_F(SavedSection, RefusesDuplicateFreeIndicesTakenSlotsAndLongNames)
     ObjectRepository fresh;
     EXPECT_LT(fresh.read(longName, creators, session), 0);
     EXPECT_EQ(fresh.find(1), nullptr);
+    std::recursive_mutex soundLock;
+    repository.releaseAll(soundLock);
+}
+
+TEST_F(SavedSection, FreeIndexNamingALiveObjectIsRefused)
+{
+    TestObject live(GO_MODEL, "live"); // id 1, slot 0
+    MemoryStream section;
+    StreamWriter(section).u32(1).u32(0).u32(1); // slot 0 free, one slot
+    section.setPosition(0);
+    EXPECT_LT(repository.read(section, creators, session), 0);
+    TestObject next(GO_MODEL, "next");
+    EXPECT_NE(next.id(), live.id());
+    EXPECT_EQ(repository.find(live.id()), &live);
+}
+
+TEST_F(SavedSection, ObjectThatDidNotTakeItsStoredIdIsRefused)
+{
+    creators.helperFirst = true;
+    EXPECT_LT(repository.read(saved, creators, session), 0);
+    EXPECT_EQ(log.texts().back(), "Can't load object: save file data is broken");
     std::recursive_mutex soundLock;
     repository.releaseAll(soundLock);
 }

@@ -98,11 +98,14 @@ public:
 
     std::vector<std::string> calls;
     bool fails = false;
+    bool helperFirst = false; // a helper object takes the forced id before the object
 
 private:
     GameObject* make(int32_t kind, const char* name, int32_t parent, uint32_t parameter)
     {
         calls.push_back(std::to_string(kind) + " " + name + " " + std::to_string(parent) + " " + std::to_string(parameter));
+        if (helperFirst)
+            new TestObject(GO_MODEL, "helper");
         return fails ? nullptr : new TestObject(kind, name, parent, parameter);
     }
 };

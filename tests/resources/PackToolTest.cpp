@@ -18,6 +18,11 @@ protected:
                                     " > out.txt 2>&1";
         return std::system(command.c_str());
     }
+    std::string output() const
+    {
+        std::ifstream listing(folder.native() + "/out.txt");
+        return {std::istreambuf_iterator<char>(listing), std::istreambuf_iterator<char>()};
+    }
 };
 
 TEST_F(PackToolTest, BuildsPackagesTheDatabaseMerges)
@@ -34,9 +39,12 @@ TEST_F(PackToolTest, BuildsPackagesTheDatabaseMerges)
     EXPECT_EQ(load(".txt", "hello"), "12345");
     EXPECT_EQ(load(".ogg", "hi", "voice"), "12345");
     ASSERT_EQ(pack("-l -n 1 data001.en"), 0);
-    std::ifstream listing(folder.native() + "/out.txt");
-    const std::string text((std::istreambuf_iterator<char>(listing)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(text.rfind("[.txt] extension [.txt] mask []: 1 files\n  hello ", 0), 0u) << text;
+    EXPECT_EQ(output().rfind("[.txt] extension [.txt] mask []: 1 files\n  hello ", 0), 0u) << output();
+    EXPECT_NE(output().find(" definition 0 number 1 +"), std::string::npos) << output();
+    // Listed without its number, the package still shows its entries, each with its own.
+    ASSERT_EQ(pack("-l data001.en"), 0);
+    EXPECT_NE(output().find("  hello "), std::string::npos) << output();
+    EXPECT_NE(output().find(" definition 0 number 1 +"), std::string::npos) << output();
 
     EXPECT_NE(pack("data002.en missing.txt"), 0);
     writeText("bad.txt", ".txt - a\n");

@@ -118,9 +118,12 @@ TEST_F(PackageMalformedTest, BadEntriesAndSectionsAreSkipped)
          },
          [](StreamWriter& w) { sections(w, 1); }, "Bad package [%s] directory at +40: section cut short", false},
         {"huge section count", oneSection({entry("good")}), [](StreamWriter& w) { sections(w, 0x10000000); },
-         "Bad package [%s] header: 268435456 sections in 50 bytes", false},
+         "Bad package [%s] header: 268435456 sections in 50 bytes", true},
         {"huge name count", oneSection({entry("good")}), [](StreamWriter& w) { w.u32(1).u32(0xffffffffu); },
-         "Bad package [%s] header at +8", false},
+         "Bad package [%s] header at +8", true},
+        {"name count past the names", oneSection({entry("good")}),
+         [](StreamWriter& w) { w.u32(1).u32(2).u16(2).bytes("ab", 2).u16(5).bytes("x", 1); },
+         "Bad package [%s] header at +14", true},
         {"over-long header name", oneSection({entry("good")}),
          [](StreamWriter& w) { w.u32(1).u32(1).u16(2000).zeros(2000); },
          "Bad package [%s] header name: longer than 1023 bytes", true},
@@ -172,14 +175,14 @@ TEST_F(PackageMalformedTest, BrokenTrailers)
     struct Case {
         const char* what;
         std::string bytes;
-        bool blocksReported;
     };
     const Case cases[] = {
-        {"directory past the end", std::string("hello\x88\x13\0\0", 9), true},
-        {"directory inside the trailer", std::string("hello\x03\0\0\0", 9), true},
-        {"directory beyond 2 GiB", std::string("hello\0\0\0\x90", 9), true},
-        {"shorter than a trailer", "he", false},
-        {"directory that is not a block", std::string("\x07hello world\0\0\0\0", 16), true},
+        {"directory past the end", std::string("hello\x88\x13\0\0", 9)},
+        {"directory inside the trailer", std::string("hello\x03\0\0\0", 9)},
+        {"directory beyond 2 GiB", std::string("hello\0\0\0\x90", 9)},
+        {"empty", ""},
+        {"shorter than a trailer", "hel"},
+        {"directory that is not a block", std::string("\x07hello world\0\0\0\0", 16)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -187,8 +190,9 @@ TEST_F(PackageMalformedTest, BrokenTrailers)
         log.clear();
         ASSERT_TRUE(build());
         EXPECT_EQ(db.catalogue().groups().size(), 0u);
-        EXPECT_EQ(logged(message("Fail read package data [%s]")), c.blocksReported);
-        EXPECT_EQ(logged(message("Fail read package header [%s]")), c.blocksReported);
+        // Every one is reported, down to a file of no bytes at all.
+        EXPECT_TRUE(logged(message("Fail read package data [%s]")));
+        EXPECT_TRUE(logged(message("Fail read package header [%s]")));
     }
 }
 

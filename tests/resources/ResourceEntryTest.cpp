@@ -97,6 +97,19 @@ TEST_F(ResourceEntryTest, FailedLoadsLeaveTheResourceUnavailable)
     }
 }
 
+TEST_F(ResourceEntryTest, FailedHeaderReadDropsWhatItBuilt)
+{
+    {
+        Entry entry(TestResource::kKind, "bad", context);
+        EXPECT_FALSE(entry.loadHeader(nullptr));
+        EXPECT_EQ(entry.data(), nullptr);
+        EXPECT_EQ(entry.flags(), uint32_t(Entry::UNAVAILABLE));
+        forgetTexts();
+    }
+    EXPECT_TRUE(newTexts().empty()) << "nothing is left for the destructor to report";
+    EXPECT_EQ(TestResource::journal, std::vector<std::string>{"release bad"});
+}
+
 TEST_F(ResourceEntryTest, FailedAllocationIsReportedAndFreesTheData)
 {
     const auto texts = run("noalloc", [](Entry& e) {

@@ -2,7 +2,8 @@
 //   qm-pack [-d DEFINITION] [-n NUMBER] PACKAGE LIST
 //   qm-pack -l [-d DEFINITION] [-n NUMBER] PACKAGE
 // DEFINITION is the index of the package's definition in the rules file, NUMBER its
-// package number (both 0 by default). Each line of LIST is
+// package number (both 0 by default). A listing shows every entry with the definition
+// and number it names, whatever the options say. Each line of LIST is
 //   EXTENSION MASK NAME SOURCE [raw]
 // with "-" for no mask; SOURCE is relative to the list's folder; "raw" stores the file
 // bare instead of as a compressed block, "packed" compresses it. Textures and movies
@@ -102,19 +103,20 @@ bool list(const Options& o)
     if (!file)
         return false;
     qm::MemoryStream directory;
-    if (qm::readPackageDirectory(*file, record, directory) < 0)
-        return false;
+    const bool headerRead = qm::readPackageDirectory(*file, record, directory) >= 0;
     std::vector<qm::PackageFileEntry> entries;
     qm::PackageSectionInfo info;
     for (uint32_t s = 0; s < record.sectionCount; ++s) {
-        if (qm::readPackageSection(record, entries, info, directory) < 0)
+        if (qm::readPackageSection(record, entries, info, directory, true) < 0)
             return false;
         std::printf("[%s] extension [%s] mask [%s]: %zu files\n", info.groupName.c_str(), info.extension.c_str(),
                     info.mask.c_str(), entries.size());
         for (const auto& e : entries)
-            std::printf("  %-32s +%u %u bytes, stamp %lld\n", e.name, e.offset, e.size, (long long)e.stamp);
+            std::printf("  %-32s definition %u number %u +%u %u bytes, stamp %lld\n", e.name,
+                        unsigned(e.definitionIndex), unsigned(e.packageNumber), e.offset, e.size,
+                        (long long)e.stamp);
     }
-    return true;
+    return headerRead;
 }
 
 bool parseOptions(int argc, char** argv, Options& o)

@@ -9,8 +9,15 @@
 
 namespace qm {
 
+// A name cut to its stored length never ends in a blank: the reader trims the names it
+// reads, so such a name would come back as another one.
 IniVariable& IniCategory::variable(std::string_view name)
 {
+    if (name.size() >= kNameSize) {
+        name = name.substr(0, kNameSize - 1);
+        while (!name.empty() && (name.back() == ' ' || name.back() == '\t'))
+            name.remove_suffix(1);
+    }
     return findOrInsertByName(variables_, name);
 }
 
@@ -29,8 +36,8 @@ int32_t IniCategory::write(DataStream& stream) const
         head = "\n" + comment_;
     head += "[" + name_ + "]\n";
     int32_t total = stream.write(head.data(), int32_t(head.size()));
-    if (total < 0)
-        return total;
+    if (total != int32_t(head.size()))
+        return -1;
     size_t width = 0;
     for (const auto& variable : variables_)
         width = std::max(width, variable->name().size());

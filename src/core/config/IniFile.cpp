@@ -6,6 +6,8 @@
 #include "core/file/TextLines.h"
 #include "core/log/Log.h"
 #include "core/stream/WinFileStream.h"
+#include "platform/os/File.h"
+#include "platform/os/FileSystem.h"
 
 #include <string>
 
@@ -36,15 +38,26 @@ int IniFile::parse(DataStream& stream, bool lock)
     return 1;
 }
 
+// The new file is written beside the old one and replaces it only once it is complete
+// and on the disk: a full disk must not cost the player the settings they had.
 int32_t IniFile::write(std::string_view path) const
 {
     const std::string text(path);
     Log::info("Write INI file to [%s]", text.c_str());
     createDirectoriesForFile(path);
-    const auto stream = WinFileStream::openForWriting(path);
-    const int32_t written = stream ? writeAll(*stream) : -1;
-    if (written < 0)
+    const std::string temporary = text + ".tmp";
+    int32_t written = -1;
+    if (auto stream = WinFileStream::openForWriting(temporary)) {
+        written = writeAll(*stream);
+        if (written >= 0 && !stream->file().flush())
+            written = -1;
+    }
+    if (written >= 0 && !os::replaceFile(temporary, text))
+        written = -1;
+    if (written < 0) {
+        os::deleteFile(temporary);
         Log::error("Can't write configuration file to [%s]", text.c_str());
+    }
     return written;
 }
 
@@ -52,7 +65,7 @@ int32_t IniFile::writeAll(DataStream& stream) const
 {
     int32_t total = 0;
     for (size_t i = 0; i < categories_.size(); ++i) {
-        if (i > 0 && stream.write("\n", 1) < 0)
+        if (i > 0 && stream.write("\n", 1) != 1)
             return -1;
         const int32_t written = categories_[i]->write(stream);
         if (written < 0)

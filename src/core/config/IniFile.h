@@ -30,8 +30,10 @@ public:
     // 1 once read (bad lines are logged and skipped), -1 when the file cannot be opened.
     int read(std::string_view path, bool lock);
     int parse(DataStream& stream, bool lock);
-    // Bytes written, or a negative value when the file cannot be written.
+    // Bytes written, or a negative value when the file cannot be written whole; the old
+    // file is then kept as it was.
     int32_t write(std::string_view path) const;
+    // Bytes written, or a negative value when a write fails or is cut short.
     int32_t writeAll(DataStream& stream) const;
 
 private:

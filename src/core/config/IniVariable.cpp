@@ -79,10 +79,17 @@ float IniVariable::getFloat(float defaultValue) const
     return hasValue() ? parseFloat(value_) : defaultValue;
 }
 
+// A line break cannot be written back: it would end the line and start another one.
 void IniVariable::setString(std::string_view text)
 {
-    if (!locked_)
-        value_ = text.substr(0, text.find('\0'));
+    if (locked_)
+        return;
+    text = text.substr(0, text.find('\0'));
+    if (text.find_first_of("\r\n") != std::string_view::npos) {
+        Log::error("INI variable [%s]: a value with a line break is refused", name_.c_str());
+        return;
+    }
+    value_ = text;
 }
 
 void IniVariable::setBool(bool flag)
@@ -135,7 +142,8 @@ int32_t IniVariable::write(DataStream& stream, size_t width) const
     text += name_;
     text.append(width > name_.size() ? width - name_.size() : 0, ' ');
     text += " = " + valueText(value_) + "\n";
-    return stream.write(text.data(), int32_t(text.size()));
+    const int32_t written = stream.write(text.data(), int32_t(text.size()));
+    return written == int32_t(text.size()) ? written : -1;
 }
 
 void IniVariable::assignFromFile(std::string_view value, bool lock)

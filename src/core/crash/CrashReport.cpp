@@ -20,10 +20,12 @@ constexpr NamedCode kExceptionNames[] = {
     {0xC0000094, "Int divide by zero"}, {0xC00000FD, "Stack overflow"},
 };
 
+// Never destroyed: the static engine object clears it from its destructor, which runs
+// after function-local statics built later than it are gone.
 std::function<std::string()>& executableSource()
 {
-    static std::function<std::string()> source;
-    return source;
+    static auto* source = new std::function<std::string()>();
+    return *source;
 }
 
 } // namespace
@@ -54,20 +56,22 @@ void CrashReport::write(const os::CrashInfo& info, const char* context)
         Log::systemError("Invalid window time value");
     Log::systemError("Fatal exception: [%s] at %llx", exceptionName(info.code).c_str(),
                      (unsigned long long)info.address);
-    if (!os::debuggerAttached())
+    // A C++ exception leaves no processor context to show.
+    if (info.hasContext && !os::debuggerAttached())
         dumpRegisters(info);
     Log::current().flush(true);
 }
 
+// The 32-bit report's register names, with 64-bit values and stack words.
 void CrashReport::dumpRegisters(const os::CrashInfo& info)
 {
     const std::pair<const char*, uint64_t> registers[] = {
-        {"rdi", info.rdi}, {"rsi", info.rsi}, {"rbx", info.rbx}, {"rdx", info.rdx},       {"rcx", info.rcx},
-        {"rax", info.rax}, {"rbp", info.rbp}, {"rsp", info.rsp}, {"eflags", info.eflags},
+        {"edi", info.rdi}, {"esi", info.rsi}, {"ebx", info.rbx}, {"edx", info.rdx},       {"ecx", info.rcx},
+        {"eax", info.rax}, {"ebp", info.rbp}, {"esp", info.rsp}, {"eflags", info.eflags},
     };
     for (const auto& [name, value] : registers)
         Log::info("%s: %016llX", name, (unsigned long long)value);
-    Log::info("[rsp]:");
+    Log::info("[esp]:");
     for (int i = 0; i < os::CrashInfo::kStackWords; ++i)
         Log::info("\t%016llX:\t%016llX", (unsigned long long)(info.rsp + uint64_t(i) * 8),
                   (unsigned long long)info.stack[i]);

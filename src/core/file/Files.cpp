@@ -18,7 +18,7 @@ bool createMissingDirectories(const FilePath& path)
     int existing = folders;
     while (existing > 0 && !os::exists(path.toString(existing)))
         --existing;
-    if (existing == 0)
+    if (existing <= 0) // nothing of it exists, or there is no folder above a file at all
         return false;
     for (int depth = existing + 1; depth <= folders; ++depth) {
         if (!os::createDirectory(path.toString(depth)))

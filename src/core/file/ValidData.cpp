@@ -57,7 +57,8 @@ void copyValue(std::string_view value, char* buffer, int32_t bufferSize)
     if (!buffer || bufferSize <= 0)
         return;
     std::memset(buffer, 0, size_t(bufferSize));
-    std::memcpy(buffer, value.data(), std::min(value.size(), size_t(bufferSize - 1)));
+    if (!value.empty()) // an empty view may have no data at all
+        std::memcpy(buffer, value.data(), std::min(value.size(), size_t(bufferSize - 1)));
 }
 
 } // namespace

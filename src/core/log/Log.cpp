@@ -16,10 +16,18 @@ const char* const kSeverityText[] = {" SysError |", " Error    |", " Warning  |"
 // Set by the main thread; read by any thread that logs.
 std::atomic<Log*> g_current{nullptr};
 
+constexpr size_t kQuietRecordLimit = 4096;
+
+// Never destroyed: static objects log from their destructors, after function-local
+// statics made later than them are gone.
 Log& quietLog()
 {
-    static Log log;
-    return log;
+    static Log* const log = [] {
+        auto* made = new Log;
+        made->limitRecords(kQuietRecordLimit);
+        return made;
+    }();
+    return *log;
 }
 
 } // namespace
@@ -97,24 +105,52 @@ void Log::add(int32_t channel, int32_t severity, const char* text)
         record.text = text;
     record.time = os::localTime();
     std::lock_guard lock(mutex_);
+    if (recordLimit_ > 0 && records_.size() >= recordLimit_) {
+        // The older half goes at once, so that dropping stays rare.
+        const auto dropped = int32_t(records_.size() / 2);
+        records_.erase(records_.begin(), records_.begin() + dropped);
+        for (int32_t& cursor : cursors_)
+            cursor = cursor > dropped ? cursor - dropped : 0;
+    }
     records_.push_back(std::move(record));
+}
+
+void Log::limitRecords(size_t count)
+{
+    std::lock_guard lock(mutex_);
+    recordLimit_ = count;
+}
+
+// The file's path when it still has to be opened; the source is called without the lock,
+// since it reads other objects (the path table) that may log or wait themselves.
+std::string Log::pathToOpen() const
+{
+    std::function<std::string()> source;
+    {
+        std::lock_guard lock(mutex_);
+        if (file_ || closed_ || openFailed_ || !pathSource_)
+            return {};
+        source = pathSource_;
+    }
+    return source();
 }
 
 void Log::flush(bool force)
 {
     (void)force; // every caller forces
+    const std::string path = pathToOpen();
     std::lock_guard lock(mutex_);
-    flushLocked();
+    flushLocked(path);
 }
 
-void Log::flushLocked()
+void Log::flushLocked(const std::string& path)
 {
     if (!enabled_)
         return;
     const auto count = int32_t(records_.size());
     for (int32_t i = cursors_[0]; i < count; ++i) {
         const LogRecord& r = records_[size_t(i)];
-        writeLineLocked(0, r.time, r.severity, r.hasText ? r.text.c_str() : "INVALID MESSAGE (EXCEPTION)");
+        writeLineLocked(0, r.time, r.severity, r.hasText ? r.text.c_str() : "INVALID MESSAGE (EXCEPTION)", path);
     }
     for (int32_t& cursor : cursors_)
         cursor = count;
@@ -122,17 +158,17 @@ void Log::flushLocked()
 
 DataStream* Log::output(int32_t channel)
 {
+    const std::string path = channel == 0 ? pathToOpen() : std::string();
     std::lock_guard lock(mutex_);
-    return outputLocked(channel);
+    return outputLocked(channel, path);
 }
 
-DataStream* Log::outputLocked(int32_t channel)
+DataStream* Log::outputLocked(int32_t channel, const std::string& path)
 {
     if (file_)
         return file_.get();
     if (channel != 0 || closed_ || openFailed_ || !pathSource_)
         return nullptr;
-    const std::string path = pathSource_();
     if (path.empty())
         return nullptr;
     if (os::fileExists(path))
@@ -150,13 +186,15 @@ DataStream* Log::outputLocked(int32_t channel)
 bool Log::writeLine(int32_t channel, int32_t mode, const os::LocalTime& time, int32_t severity, const char* text)
 {
     (void)channel;
+    const std::string path = pathToOpen();
     std::lock_guard lock(mutex_);
-    return writeLineLocked(mode, time, severity, text);
+    return writeLineLocked(mode, time, severity, text, path);
 }
 
-bool Log::writeLineLocked(int32_t mode, const os::LocalTime& time, int32_t severity, const char* text)
+bool Log::writeLineLocked(int32_t mode, const os::LocalTime& time, int32_t severity, const char* text,
+                          const std::string& path)
 {
-    DataStream* stream = outputLocked(0);
+    DataStream* stream = outputLocked(0, path);
     if (!stream)
         return false;
     char line[kLineSize];
@@ -180,8 +218,9 @@ bool Log::writeLineLocked(int32_t mode, const os::LocalTime& time, int32_t sever
 
 void Log::clear()
 {
+    const std::string path = pathToOpen();
     std::lock_guard lock(mutex_);
-    flushLocked();
+    flushLocked(path);
     records_.clear();
     records_.shrink_to_fit();
     for (int32_t& cursor : cursors_)

@@ -87,8 +87,13 @@ public:
 
     void setEnabled(bool enabled);
     bool enabled() const;
-    // Where the file goes; asked at the first write (the path table's log entry).
+    // Where the file goes; asked at the first write (the path table's log entry), never
+    // while the log's lock is held.
     void setPathSource(std::function<std::string()> source);
+    // Keeps at most about count records, dropping the oldest (0: every record). The
+    // process-wide quiet log is bounded: before the engine exists, and in the tools,
+    // nothing ever writes its records out.
+    void limitRecords(size_t count);
 
     // A copy of the records, for tests and the crash report.
     std::vector<LogRecord> records() const;
@@ -96,15 +101,18 @@ public:
 
 private:
     void addFormatted(int32_t channel, int32_t severity, const char* format, va_list args);
-    void flushLocked();
-    DataStream* outputLocked(int32_t channel);
-    bool writeLineLocked(int32_t mode, const os::LocalTime& time, int32_t severity, const char* text);
+    std::string pathToOpen() const;
+    void flushLocked(const std::string& path);
+    DataStream* outputLocked(int32_t channel, const std::string& path);
+    bool writeLineLocked(int32_t mode, const os::LocalTime& time, int32_t severity, const char* text,
+                         const std::string& path);
 
     mutable std::recursive_mutex mutex_;
     bool enabled_ = false;
     bool closed_ = false; // after close nothing reopens (and truncates) the file
     bool openFailed_ = false;
     std::vector<LogRecord> records_;
+    size_t recordLimit_ = 0;
     int32_t cursors_[kCursorCount] = {};
     std::unique_ptr<WinFileStream> file_;
     std::function<std::string()> pathSource_;

@@ -68,10 +68,13 @@ bool AppPaths::setSlot(int index, std::string_view text)
     if (index < 0 || index >= kInputCount)
         return false;
     if (isComponentEntry(index)) {
+        // A refused or empty name leaves the entry empty, and every path built on it too:
+        // a caller that ignores the answer can then write nothing in another's place.
         const auto safe = safePathComponent(text);
-        if (!safe)
-            return false;
-        store(index, *safe);
+        const bool accepted = safe && !safe->empty();
+        store(index, accepted ? *safe : std::string());
+        rebuild();
+        return accepted;
     } else {
         store(index, text);
     }

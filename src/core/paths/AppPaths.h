@@ -76,8 +76,9 @@ public:
     const char* get(int index) const;
 
     // Copies at most 1023 characters into an input entry and rebuilds. The title, the
-    // languages and the save name are path components: unsafe characters become "_",
-    // and "." or ".." is refused (false, the entry keeps its text).
+    // languages and the save name are path components: unsafe characters become "_";
+    // an empty text, "." or ".." is refused (false): the entry and every path built on
+    // it are then empty.
     bool setSlot(int index, std::string_view text);
     // Outside text goes in as a "%s" argument, never as the format.
     bool setSlotFormatted(int index, const char* format, ...) QM_PRINTF(3, 4);

@@ -10,12 +10,14 @@ namespace {
 constexpr int kFirstDerived = 39;
 constexpr int kNone = -1;
 
-// base + literal + entry, then ext replaces the last component's extension.
+// base + literal + entry, then ext replaces the last component's extension (or, with
+// appendsExt, is appended to the whole last component).
 struct Recipe {
     int base;
     const char* literal;
     int entry;
     const char* ext;
+    bool appendsExt = false;
 };
 
 // Entries 39 to 122; the ones with a null base (kNone) are built by special rules.
@@ -70,9 +72,9 @@ constexpr Recipe kRecipes[] = {
     {41, "\\setup.ini", kNone, nullptr},                 // 86
     {26, "\\game.ini", kNone, nullptr},                  // 87
     {26, "\\save", kNone, nullptr},                      // 88
-    {88, nullptr, 22, ".jpg"},                           // 89
+    {88, nullptr, 22, ".jpg", true},                     // 89: "chapter1.1" keeps its ".1"
     {41, "\\save", kNone, nullptr},                      // 90 user's save folder
-    {90, nullptr, 22, ".jpg"},                           // 91 current save file
+    {90, nullptr, 22, ".jpg", true},                     // 91 current save file
     {81, nullptr, 9, ".rmap"},                           // 92
     {40, nullptr, 0, nullptr},                           // 93 executable
     {41, nullptr, 0, nullptr},                           // 94
@@ -186,6 +188,30 @@ std::array<int, 4> specialInputs(int index)
     return {41, 6, 7, 8}; // 120
 }
 
+bool isComponentEntry(int index)
+{
+    return index == 4 || index == 20 || index == 21 || index == 22;
+}
+
+// Whether the entry is built on a component entry (title, language, save name) that is
+// empty: without that name the path would stand for the folder above it, or another
+// game's, so it stays empty and nothing can be written through it.
+bool hangsOnEmptyComponent(int index, const std::array<std::string, 123>& e)
+{
+    const Recipe& r = kRecipes[index - kFirstDerived];
+    const std::array<int, 4> inputs =
+        r.base == kNone ? specialInputs(index) : std::array<int, 4>{r.base, r.entry, kNone, kNone};
+    for (int input : inputs) {
+        if (input == kNone)
+            continue;
+        if (isComponentEntry(input) && e[size_t(input)].empty())
+            return true;
+        if (input >= kFirstDerived && input < index && hangsOnEmptyComponent(input, e))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 bool derivedPathReadsAny(int index, const std::bitset<123>& entries)
@@ -206,6 +232,8 @@ std::string derivePathEntry(int index, const std::array<std::string, 123>& entri
 {
     if (index < kFirstDerived || index >= 123)
         return {};
+    if (hangsOnEmptyComponent(index, entries))
+        return {};
     const Recipe& r = kRecipes[index - kFirstDerived];
     if (r.base == kNone)
         return special(index, entries).toString();
@@ -214,7 +242,9 @@ std::string derivePathEntry(int index, const std::array<std::string, 123>& entri
         path.append(r.literal);
     if (r.entry != kNone)
         path.append(entries[size_t(r.entry)]);
-    if (r.ext)
+    if (r.ext && r.appendsExt && !path.empty())
+        path.setLast(path.last() + r.ext);
+    else if (r.ext)
         path.setExtension(r.ext);
     return path.toString();
 }

@@ -99,7 +99,7 @@ int32_t MemoryStream::write(const void* source, int32_t length)
     if (length > 0)
         std::memcpy(data_ + position_, source, size_t(length));
     position_ += length;
-    if (position_ > size_)
+    if (ownsBuffer_ && position_ > size_) // a foreign buffer's size is its whole length
         size_ = position_;
     return length;
 }

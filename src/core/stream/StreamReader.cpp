@@ -98,6 +98,18 @@ std::string StreamReader::lengthPrefixedString(uint32_t maxLength)
     return text;
 }
 
+std::string StreamReader::shortLengthString(uint16_t maxLength)
+{
+    const uint16_t length = u16();
+    if (!ok_ || length > maxLength || !fits(length, 1)) {
+        fail();
+        return {};
+    }
+    std::string text(length, '\0');
+    bytes(text.data(), int32_t(length));
+    return text;
+}
+
 bool StreamReader::fits(uint64_t count, uint64_t elementSize)
 {
     const int32_t left = stream_.remaining();

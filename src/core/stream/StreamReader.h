@@ -27,6 +27,8 @@ public:
     std::string fixedString(int32_t size);
     // A u32 length then that many bytes.
     std::string lengthPrefixedString(uint32_t maxLength = 0x7fffffff);
+    // A u16 length then that many bytes; a length over maxLength fails the reader.
+    std::string shortLengthString(uint16_t maxLength);
 
     // True when count elements of elementSize bytes fit in what remains.
     bool fits(uint64_t count, uint64_t elementSize);

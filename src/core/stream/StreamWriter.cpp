@@ -66,4 +66,14 @@ StreamWriter& StreamWriter::lengthPrefixedString(std::string_view text)
     return bytes(text.data(), int32_t(text.size()));
 }
 
+StreamWriter& StreamWriter::shortLengthString(std::string_view text, uint16_t maxLength)
+{
+    if (text.size() > maxLength) {
+        result_ = -1;
+        return *this;
+    }
+    u16(uint16_t(text.size()));
+    return bytes(text.data(), int32_t(text.size()));
+}
+
 } // namespace qm

@@ -25,6 +25,8 @@ public:
     StreamWriter& fixedString(std::string_view text, int32_t size);
     // A u32 length then the bytes.
     StreamWriter& lengthPrefixedString(std::string_view text);
+    // A u16 length then the bytes; a text over maxLength fails the writer (nothing written).
+    StreamWriter& shortLengthString(std::string_view text, uint16_t maxLength);
 
     bool ok() const { return result_ >= 0; }
     // The stream, for records that write themselves; report their failure with fail().

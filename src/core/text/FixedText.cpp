@@ -16,7 +16,8 @@ void copyFixed(std::string_view text, char (&out)[N])
 {
     std::memset(out, 0, N);
     const std::string_view kept = cut(text, N);
-    std::memcpy(out, kept.data(), kept.size());
+    if (!kept.empty()) // an empty view may have no data at all
+        std::memcpy(out, kept.data(), kept.size());
 }
 
 } // namespace

@@ -2,9 +2,18 @@
 
 #include "core/time/TimeManager.h"
 
+#include <algorithm>
+
 namespace qm {
 
 namespace {
+
+// A long frame at a high minimum rate would otherwise run without end (1e30 fps gives
+// sub-steps of 1e-30 s): past this many, the sub-steps grow instead.
+constexpr double kMaxSubSteps = 256.0;
+// Rounding leaves a few 1e-18 s after the last full sub-step of a frame that is an exact
+// multiple of the limit: such a rest belongs to the step before it.
+constexpr double kRelativeTolerance = 1e-9;
 
 void take(ClockStep& target, const Time& clock)
 {
@@ -16,9 +25,12 @@ bool stepRemaining(ClockStep& clock)
 {
     if (clock.remaining == 0.0)
         return false;
-    if (clock.remaining < clock.step)
+    if (clock.remaining <= clock.step * (1.0 + kRelativeTolerance)) {
         clock.step = clock.remaining;
-    clock.remaining -= clock.step;
+        clock.remaining = 0.0;
+    } else {
+        clock.remaining -= clock.step;
+    }
     clock.time += clock.step;
     return true;
 }
@@ -57,8 +69,8 @@ void FrameTimeStep::clampClock(double maxStep, double scale, ClockStep& clock)
 {
     clock.step *= scale;
     clock.remaining = 0.0;
-    const double limit = maxStep * scale;
-    if (clock.step > limit) {
+    const double limit = std::max(maxStep * scale, clock.step / kMaxSubSteps);
+    if (clock.step > limit * (1.0 + kRelativeTolerance)) {
         clock.remaining = clock.step - limit;
         clock.time -= clock.remaining;
         clock.step = limit;

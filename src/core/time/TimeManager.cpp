@@ -87,7 +87,9 @@ int32_t TimeManager::readState(DataStream& stream)
     const SavedClock game = readClock(r, true);
     const SavedClock fixed = readClock(r, true);
     const SavedClock world = readClock(r, false);
-    if (!r.ok())
+    // The fixed clock divides by its mode: 0 would make every time infinite or NaN, and
+    // a negative divisor would run it backwards.
+    if (!r.ok() || fixed.mode <= 0)
         return -1;
     restore(game_, game, true);
     restore(fixed_, fixed, true);

@@ -109,10 +109,13 @@ void passOn(int sig, const siginfo_t* si)
         ::raise(sig);
 }
 
+// Only a fault the program raised itself (si_code > 0) is reported and resumed: a
+// signal sent by kill() or raise() arrives at an arbitrary point, not at a faulting
+// instruction of the guarded body.
 void onCrashSignal(int sig, siginfo_t* si, void* context)
 {
     GuardFrame* frame = t_innermost;
-    if (frame && takeCrash()) {
+    if (si->si_code > 0 && frame && takeCrash()) {
         capture(*frame->info, sig, si, context);
         siglongjmp(frame->jump, 1);
     }

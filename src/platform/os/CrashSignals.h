@@ -34,8 +34,9 @@ struct CrashInfo {
 };
 
 // Guarded frames. Faults (segmentation and bus faults, arithmetic, illegal
-// instruction, trap) are caught by signal handlers on an alternate stack, and C++
-// exceptions by the frame itself. Only the first crash of the process is taken:
+// instruction, trap) raised by the program's own instructions are caught by signal
+// handlers on an alternate stack, and C++ exceptions by the frame itself; the same
+// signals sent by a process are passed to the system. Only the first crash of the process is taken:
 // the innermost guarded frame of the faulting thread abandons its body and
 // answers false. Every later crash is passed to the system (the process dies),
 // and a later C++ exception goes on unwinding.

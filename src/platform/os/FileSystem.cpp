@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
+
 #include <algorithm>
 #include <memory>
 
@@ -54,6 +56,11 @@ bool deleteFile(std::string_view path)
     return ::unlink(toNativePath(path).c_str()) == 0;
 }
 
+bool replaceFile(std::string_view from, std::string_view to)
+{
+    return ::rename(toNativePath(from).c_str(), toNativePath(to).c_str()) == 0;
+}
+
 uint64_t lastWriteTime(std::string_view path)
 {
     struct stat st;
@@ -73,8 +80,13 @@ std::vector<DirectoryEntry> listDirectory(std::string_view path)
         const std::string_view name = e->d_name;
         if (name == "." || name == "..")
             continue;
+        // A name the code page cannot hold would come back as "?": it could be neither
+        // told apart from others nor opened again, so it is left out.
+        std::string narrow = utf8ToCp1251(name);
+        if (cp1251ToUtf8(narrow) != name)
+            continue;
         struct stat st;
-        DirectoryEntry entry{utf8ToCp1251(name), false, 0};
+        DirectoryEntry entry{std::move(narrow), false, 0};
         if (::stat((native + "/" + e->d_name).c_str(), &st) == 0) {
             entry.isDirectory = S_ISDIR(st.st_mode);
             entry.size = uint64_t(st.st_size);

@@ -13,6 +13,8 @@ bool isDirectory(std::string_view path);
 bool fileExists(std::string_view path); // exists and is not a folder
 bool createDirectory(std::string_view path); // one level; true when it exists afterwards
 bool deleteFile(std::string_view path);
+// Moves a file over another in one step (the target is replaced whole or not at all).
+bool replaceFile(std::string_view from, std::string_view to);
 // Last write time as Windows FILETIME ticks (100 ns since 1601), 0 when unknown.
 uint64_t lastWriteTime(std::string_view path);
 
@@ -21,7 +23,8 @@ struct DirectoryEntry {
     bool isDirectory = false;
     uint64_t size = 0;
 };
-// The entries of a folder, sorted by name, without "." and "..".
+// The entries of a folder, sorted by name, without "." and "..", and without names that
+// Windows-1251 cannot hold.
 std::vector<DirectoryEntry> listDirectory(std::string_view path);
 
 } // namespace qm::os

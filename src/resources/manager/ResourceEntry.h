@@ -35,6 +35,7 @@ public:
 private:
     int32_t readHeader(DataStream& stream);
     int32_t readData(DataStream& stream);
+    void dropData();
     bool allocateData();
 
     std::unique_ptr<T> data_;
@@ -54,8 +55,10 @@ bool ResourceEntry<T>::loadHeader(DataStream* stream)
             return report("Can't load %s resource [%s] header: header resource not found");
         stream = &file;
     }
-    if (readHeader(*stream) < 0)
+    if (readHeader(*stream) < 0) {
+        dropData(); // what the reader built before it failed is no resource
         return report("Fail read %s [%s] header");
+    }
     if (!data_)
         return report("Fail while load %s [%s] header");
     clearFlags(UNAVAILABLE);
@@ -71,9 +74,19 @@ int32_t ResourceEntry<T>::readHeader(DataStream& stream)
         return T::readHeader(stream, *this);
     } catch (...) {
         report("Exception: Failed to load %s [%s] header");
-        data_.reset();
+        dropData();
         return 0;
     }
+}
+
+template <typename T>
+void ResourceEntry<T>::dropData()
+{
+    if (!data_)
+        return;
+    if constexpr (requires(T& t) { t.releaseObjects(); })
+        data_->releaseObjects();
+    data_.reset();
 }
 
 template <typename T>

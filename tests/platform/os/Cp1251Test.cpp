@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 
 namespace qm::os {
 namespace {
@@ -15,6 +16,33 @@ TEST(Cp1251, EveryByteSurvivesARoundTrip)
     EXPECT_EQ(utf8ToCp1251(cp1251ToUtf8(all)), all);
     EXPECT_EQ(utf16ToCp1251(cp1251ToUtf16(all)), all);
     EXPECT_EQ(utf16ToUtf8(utf8ToUtf16(cp1251ToUtf8(all))), cp1251ToUtf8(all));
+}
+
+// The upper half of Windows-1251 as the standard maps it, one row of 16 bytes per
+// line from 0x80, written as the characters themselves. 0x98 is unassigned and kept
+// as U+0098 so that every byte survives a round trip.
+constexpr const char16_t* kGoldenRows[] = {
+    u"ЂЃ‚ѓ„…†‡€‰Љ‹ЊЌЋЏ",
+    u"ђ‘’“”•–—\u0098™љ›њќћџ",
+    u"\u00A0ЎўЈ¤Ґ¦§Ё©Є«¬\u00AD®Ї",
+    u"°±Ііґµ¶·ё№є»јЅѕї",
+    u"АБВГДЕЖЗИЙКЛМНОП",
+    u"РСТУФХЦЧШЩЪЫЬЭЮЯ",
+    u"абвгдежзийклмноп",
+    u"рстуфхцчшщъыьэюя",
+};
+
+TEST(Cp1251, UpperHalfMatchesTheStandardMapping)
+{
+    for (int row = 0; row < 8; ++row) {
+        const std::u16string_view golden = kGoldenRows[row];
+        ASSERT_EQ(golden.size(), 16u) << row;
+        for (int column = 0; column < 16; ++column) {
+            const auto byte = static_cast<unsigned char>(0x80 + row * 16 + column);
+            EXPECT_EQ(int(cp1251ToUtf16(byte)), int(golden[size_t(column)])) << std::hex << int(byte);
+            EXPECT_EQ(int(utf16ToCp1251(golden[size_t(column)])), int(byte)) << std::hex << int(byte);
+        }
+    }
 }
 
 TEST(Cp1251, KnownCharacters)

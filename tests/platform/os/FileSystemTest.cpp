@@ -40,6 +40,9 @@ TEST(FileSystem, ListsAFolderSorted)
     qm::test::TempFolder folder;
     folder.makeFile("b.txt", "123");
     folder.makeFile("\xD0\xAF.txt"); // "Я.txt"
+    folder.makeFile("\xE4\xB8\xAD.txt"); // a CJK letter: no Windows-1251 form
+    folder.makeFile("\xE4\xB8\xAE.txt");
+    folder.makeFile("bad\xFF.txt"); // not UTF-8
     fs::create_directory(folder.native("a"));
     const auto entries = listDirectory(folder.engine());
     ASSERT_EQ(entries.size(), 3u);

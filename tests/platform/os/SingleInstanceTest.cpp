@@ -34,6 +34,30 @@ TEST_F(EnvironmentFolder, SecondInstanceIsRefusedUntilTheFirstEnds)
     EXPECT_TRUE(second.acquire("qm1 game instance"));
 }
 
+TEST_F(EnvironmentFolder, MissingRuntimeFolderFallsBackToTheTemporaryFolder)
+{
+    ::setenv("XDG_RUNTIME_DIR", (folder.native() + "/missing").c_str(), 1);
+    ::setenv("TMPDIR", folder.native().c_str(), 1);
+    SingleInstance first;
+    ASSERT_TRUE(first.acquire("qm test instance"));
+    EXPECT_TRUE(std::filesystem::exists(SingleInstance::temporaryLockPath("qm test instance")));
+    SingleInstance second;
+    EXPECT_FALSE(second.acquire("qm test instance")) << "the check switched itself off";
+    ::unsetenv("TMPDIR");
+}
+
+TEST_F(EnvironmentFolder, LockIsNeverOpenedThroughALink)
+{
+    ::unsetenv("XDG_RUNTIME_DIR");
+    ::setenv("TMPDIR", folder.native().c_str(), 1);
+    const std::string target = folder.native() + "/target";
+    std::filesystem::create_symlink(target, SingleInstance::temporaryLockPath("qm test instance"));
+    SingleInstance instance;
+    EXPECT_FALSE(instance.acquire("qm test instance"));
+    EXPECT_FALSE(std::filesystem::exists(target));
+    ::unsetenv("TMPDIR");
+}
+
 TEST_F(EnvironmentFolder, RegistryKeysAreSectionsOfTheSettingsFile)
 {
     point("XDG_CONFIG_HOME");
