@@ -6,6 +6,7 @@
 #include "core/math/MathStream.h"
 #include "core/stream/DataStream.h"
 #include "core/stream/RecordNames.h"
+#include "core/volume/Intersection.h"
 #include "core/xml/XmlNode.h"
 #include "platform/gfx/Records.h"
 #include "render/texture/TextureHandle.h"
@@ -121,6 +122,43 @@ void KzLight::fillCommon(gfx::Light& out, float limitedRange) const
     out.attenuation0 = 1.0f;
     out.attenuation1 = 0.0f;
     out.attenuation2 = 0.0f;
+}
+
+bool KzLight::intersects(const Intersection& volume) const
+{
+    return bounds().intersects(volume);
+}
+
+float KzLight::inverseRange(float* out) const
+{
+    if (out)
+        *out = inverseRange_;
+    return inverseRange_;
+}
+
+bool KzLight::mayAllocate() const
+{
+    if (flags & FLAG_TEXTURES_ALLOCATED)
+        return Log::error("Can't allocate light [%s]: Already allocated", name.c_str());
+    return true;
+}
+
+bool KzLight::finishAllocate(bool allocated, bool clearOnFailure)
+{
+    if (allocated)
+        flags |= FLAG_TEXTURES_ALLOCATED;
+    else if (clearOnFailure)
+        flags &= ~FLAG_TEXTURES_ALLOCATED;
+    return allocated;
+}
+
+bool KzLight::deallocate()
+{
+    if (!(flags & FLAG_TEXTURES_ALLOCATED))
+        return Log::error("Can't deallocate light [%s]: allocate first", name.c_str());
+    releaseTextures();
+    flags &= ~FLAG_TEXTURES_ALLOCATED;
+    return true;
 }
 
 void KzLight::cloneTexture(const TextureHandle& source, TextureHandle& target)

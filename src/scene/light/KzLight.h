@@ -44,8 +44,9 @@ public:
     virtual std::unique_ptr<KzLight> clone() const = 0;
     virtual uint32_t type() const { return TYPE_BASE; }
     virtual void writeXml(XmlNode& parent) const { writeCommonXml(parent); }
-    virtual bool intersects(const Intersection& volume) const = 0;
-    virtual float inverseRange(float* out = nullptr) const = 0;
+    virtual bool intersects(const Intersection& volume) const;
+    // 1 / range; also stored through out when given.
+    virtual float inverseRange(float* out = nullptr) const;
     virtual Vector3 position() const = 0;
     virtual Vector3 direction() const = 0;
     virtual bool reallocateTextures() = 0;
@@ -56,7 +57,8 @@ public:
     virtual const Pose& pose() const = 0;
     virtual void setPose(const Pose& pose) = 0;
     virtual bool allocate() = 0;
-    virtual bool deallocate() = 0;
+    // Releases the mask textures; refused unless allocated.
+    virtual bool deallocate();
     virtual const Intersection& bounds() const = 0;
     virtual float size() const = 0;
     virtual void setSize(float value) = 0;
@@ -83,11 +85,17 @@ protected:
     KzLight(const KzLight&) = default;
     // The "light" node with what every kind exports.
     XmlNode& writeCommonXml(XmlNode& parent) const;
+    // False (logged) when the masks are allocated already.
+    bool mayAllocate() const;
+    // Sets the allocated bit on success; a failure clears it when asked.
+    bool finishAllocate(bool allocated, bool clearOnFailure);
     // The fields every kind fills the same way.
     void fillCommon(gfx::Light& out, float limitedRange) const;
     // Allocates again, into `target`, each texture of `source` that has one loaded, so
     // the clone holds references of its own.
     static void cloneTexture(const TextureHandle& source, TextureHandle& target);
+
+    float inverseRange_ = 0.0f;
 };
 
 // The light of that type: 0 point, 1 direct; null for any other.

@@ -25,8 +25,7 @@ KzLight_DIRECT::KzLight_DIRECT(const KzLight_DIRECT& other)
                 std::make_unique<TextureHandle>(*other.textures_[1])},
       inversePose_(other.inversePose_),
       projection_(other.projection_),
-      bounds_(other.bounds_),
-      inverseRange_(other.inverseRange_)
+      bounds_(other.bounds_)
 {
     for (int i = 0; i < 2; ++i)
         cloneTexture(*other.textures_[i], *textures_[i]);
@@ -77,18 +76,6 @@ void KzLight_DIRECT::fillDeviceLight(gfx::Light& out) const
     fillCommon(out, distance_);
 }
 
-bool KzLight_DIRECT::intersects(const Intersection& volume) const
-{
-    return bounds_.intersects(volume);
-}
-
-float KzLight_DIRECT::inverseRange(float* out) const
-{
-    if (out)
-        *out = inverseRange_;
-    return inverseRange_;
-}
-
 bool KzLight_DIRECT::reallocateTextures()
 {
     bool all = true;
@@ -106,29 +93,11 @@ void KzLight_DIRECT::releaseTextures()
 
 bool KzLight_DIRECT::allocate()
 {
-    if (flags & FLAG_TEXTURES_ALLOCATED) {
-        Log::error("Can't allocate light [%s]: Already allocated", name.c_str());
+    if (!mayAllocate())
         return false;
-    }
     const bool first = textures_[0]->allocateDefault(0, false);
     const bool second = textures_[1]->allocateDefault(0, false);
-    if (first && second) {
-        flags |= FLAG_TEXTURES_ALLOCATED;
-        return true;
-    }
-    flags &= ~FLAG_TEXTURES_ALLOCATED;
-    return false;
-}
-
-bool KzLight_DIRECT::deallocate()
-{
-    if (!(flags & FLAG_TEXTURES_ALLOCATED)) {
-        Log::error("Can't deallocate light [%s]: allocate first", name.c_str());
-        return false;
-    }
-    releaseTextures();
-    flags &= ~FLAG_TEXTURES_ALLOCATED;
-    return true;
+    return finishAllocate(first && second, true);
 }
 
 void KzLight_DIRECT::writeTypePart(StreamWriter& out) const

@@ -21,8 +21,7 @@ KzLight_POINT::KzLight_POINT(const KzLight_POINT& other)
       radius_(other.radius_),
       texture_(std::make_unique<TextureHandle>(*other.texture_)),
       inversePose_(other.inversePose_),
-      bounds_(other.bounds_),
-      inverseRange_(other.inverseRange_)
+      bounds_(other.bounds_)
 {
     cloneTexture(*other.texture_, *texture_);
 }
@@ -65,18 +64,6 @@ void KzLight_POINT::fillDeviceLight(gfx::Light& out) const
     fillCommon(out, radius_);
 }
 
-bool KzLight_POINT::intersects(const Intersection& volume) const
-{
-    return bounds_.intersects(volume);
-}
-
-float KzLight_POINT::inverseRange(float* out) const
-{
-    if (out)
-        *out = inverseRange_;
-    return inverseRange_;
-}
-
 bool KzLight_POINT::reallocateTextures()
 {
     return !texture_->used() || texture_->allocateDefault(0, false);
@@ -89,25 +76,7 @@ void KzLight_POINT::releaseTextures()
 
 bool KzLight_POINT::allocate()
 {
-    if (flags & FLAG_TEXTURES_ALLOCATED) {
-        Log::error("Can't allocate light [%s]: Already allocated", name.c_str());
-        return false;
-    }
-    if (!texture_->allocateDefault(0, false))
-        return false;
-    flags |= FLAG_TEXTURES_ALLOCATED;
-    return true;
-}
-
-bool KzLight_POINT::deallocate()
-{
-    if (!(flags & FLAG_TEXTURES_ALLOCATED)) {
-        Log::error("Can't deallocate light [%s]: allocate first", name.c_str());
-        return false;
-    }
-    releaseTextures();
-    flags &= ~FLAG_TEXTURES_ALLOCATED;
-    return true;
+    return mayAllocate() && finishAllocate(texture_->allocateDefault(0, false), false);
 }
 
 void KzLight_POINT::writeTypePart(StreamWriter& out) const

@@ -19,8 +19,6 @@ public:
     std::unique_ptr<KzLight> clone() const override;
     uint32_t type() const override { return TYPE_POINT; }
     void writeXml(XmlNode& parent) const override;
-    bool intersects(const Intersection& volume) const override;
-    float inverseRange(float* out = nullptr) const override;
     Vector3 position() const override { return pose_.translation; }
     Vector3 direction() const override { return {0, -1, 0}; }
     bool reallocateTextures() override;
@@ -31,7 +29,6 @@ public:
     const Pose& pose() const override { return pose_; }
     void setPose(const Pose& pose) override;
     bool allocate() override;
-    bool deallocate() override;
     const Intersection& bounds() const override { return bounds_; }
     float size() const override { return range(); }
     void setSize(float value) override;
@@ -50,7 +47,6 @@ private:
     std::unique_ptr<TextureHandle> texture_;
     Pose inversePose_;
     IntersectionSphere bounds_;
-    float inverseRange_ = 0.0f;
 };
 
 } // namespace qm
