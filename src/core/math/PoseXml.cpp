@@ -14,6 +14,14 @@ XmlNode& writeVectorXml(std::string_view name, XmlNode& parent, const Vector3& v
     return node;
 }
 
+void writePoseRowsXml(XmlNode& node, const Pose& pose)
+{
+    writeVectorXml("x", node, pose.rotation.row[0]);
+    writeVectorXml("y", node, pose.rotation.row[1]);
+    writeVectorXml("z", node, pose.rotation.row[2]);
+    writeVectorXml("c", node, pose.translation);
+}
+
 XmlNode& writePoseXml(std::string_view name, XmlNode& parent, const Pose& pose)
 {
     XmlNode& node = parent.addChild(name);

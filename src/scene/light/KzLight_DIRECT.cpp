@@ -123,11 +123,7 @@ void KzLight_DIRECT::writeXml(XmlNode& parent) const
     XmlNode& data = writeCommonXml(parent).addChild("data");
     data.setAttribute("radius", "%f", double(radius_));
     data.setAttribute("distance", "%f", double(distance_));
-    XmlNode& pose = data.addChild("pose");
-    writeVectorXml("x", pose, pose_.rotation.row[0]);
-    writeVectorXml("y", pose, pose_.rotation.row[1]);
-    writeVectorXml("z", pose, pose_.rotation.row[2]);
-    writeVectorXml("c", pose, pose_.translation);
+    writePoseRowsXml(data.addChild("pose"), pose_);
 }
 
 } // namespace qm

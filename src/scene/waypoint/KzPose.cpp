@@ -116,10 +116,7 @@ XmlNode& KzPose::exportCommon(XmlNode& parent, std::string_view node) const
 {
     XmlNode& element = parent.addChild(node);
     element.setAttribute("name", "%s", name.c_str());
-    writeVectorXml("x", element, pose.rotation.row[0]);
-    writeVectorXml("y", element, pose.rotation.row[1]);
-    writeVectorXml("z", element, pose.rotation.row[2]);
-    writeVectorXml("c", element, pose.translation);
+    writePoseRowsXml(element, pose);
     return element;
 }
 
