@@ -9,6 +9,7 @@
 #include "core/stream/RecordNames.h"
 #include "core/stream/StreamReader.h"
 #include "resources/FilePackageDBData.h"
+#include "resources/manager/ResourceKinds.h"
 #include "scene/LightSetSource.h"
 
 namespace qm {
@@ -33,6 +34,11 @@ LightSetLibrary::LightSetLibrary(FilePackageDBData& database, std::function<int3
 }
 
 LightSetLibrary::~LightSetLibrary() = default;
+
+int32_t LightSetLibrary::sourceFolder()
+{
+    return dataManagerDescriptor(DM_LIGHT_SET).sourceFolderEntry - kSourceFolderBase;
+}
 
 int32_t LightSetLibrary::loadResource(DataStream&, const char*, int32_t)
 {

@@ -20,7 +20,7 @@ public:
 
     const char* sourceExtension() override { return ".txt"; }
     const char* dataExtension() override { return ".ls"; }
-    int32_t sourceFolder() override { return 80; }
+    int32_t sourceFolder() override;
     const char* description() override { return "Lightset DB"; }
     int32_t loadResource(DataStream& stream, const char* name, int32_t flag) override;
     bool compile(const char* sourcePath, const char* destinationPath, const char* name, int32_t option,

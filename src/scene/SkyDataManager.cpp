@@ -13,6 +13,11 @@ SkyDataManager::SkyDataManager(FilePackageDBData& database, ResourceContext& con
 {
 }
 
+int32_t SkyDataManager::sourceFolder()
+{
+    return dataManagerDescriptor(DM_SKY).sourceFolderEntry - kSourceFolderBase;
+}
+
 int32_t SkyDataManager::loadResource(DataStream& stream, const char* name, int32_t)
 {
     return findOrCreate(name ? name : "").entry().loadHeader(&stream) ? 0 : -1;

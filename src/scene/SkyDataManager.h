@@ -14,7 +14,7 @@ public:
 
     const char* sourceExtension() override { return ".txt"; }
     const char* dataExtension() override { return ".sky"; }
-    int32_t sourceFolder() override { return 42; }
+    int32_t sourceFolder() override;
     const char* description() override { return "Sky colors DB"; }
     int32_t loadResource(DataStream& stream, const char* name, int32_t flag) override;
     bool compile(const char* sourcePath, const char* destinationPath, const char* name, int32_t option,

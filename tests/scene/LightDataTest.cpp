@@ -79,6 +79,14 @@ TEST(LightDataTest, BrokenRecordsFail)
     magic.data[0] ^= 1;
     EXPECT_EQ(read(magic, result), nullptr);
     EXPECT_EQ(result, -1);
+    Bytes noType; // the record ends inside the type: no light
+    noType.u32(0xAD90DA77).u16(0);
+    EXPECT_EQ(read(noType, result), nullptr);
+    EXPECT_EQ(result, -1);
+    Bytes longName = lightRecord(0, 0, std::string(128, 'n')); // beyond the 127 a name holds
+    longName.u8(0).identityPose().f32(1);
+    read(longName, result);
+    EXPECT_EQ(result, -1);
     Bytes cut = lightRecord(0, 0, "l");
     cut.u8(0).identityPose(); // the radius is missing
     auto light = read(cut, result);
@@ -160,6 +168,35 @@ TEST(LightDataTest, XmlExportNamesTheKind)
     EXPECT_EQ(light.child(1).child(2).name(), "evening");
     EXPECT_EQ(light.child(2).name(), "data");
     EXPECT_EQ(light.child(2).child(0).name(), "pose");
+    EXPECT_EQ(light.child(2).child(0).childCount(), 4u);
+    EXPECT_EQ(light.child(2).attributes()[1].name, "distance");
+
+    KzLight_POINT point;
+    point.name = "torch";
+    Pose at;
+    at.translation = {1, 2, 3};
+    point.setPose(at);
+    point.setSize(4);
+    point.mode = KzLight::MODE_HOLLYWOOD;
+    point.lightsets[1] = "noon";
+    point.writeXml(root);
+    const XmlNode& p = root.child(1);
+    EXPECT_EQ(p.attributes()[0].name, "id");
+    EXPECT_EQ(p.attributes()[0].value, "torch");
+    EXPECT_EQ(p.attributes()[2].value, "Point");
+    EXPECT_EQ(p.attributes()[3].value, "Both");
+    EXPECT_EQ(p.attributes()[4].value, "hollywood");
+    EXPECT_EQ(p.child(0).name(), "diffuse");
+    EXPECT_EQ(p.child(0).attributes()[0].value, "RGBColor");
+    EXPECT_EQ(p.child(1).child(1).name(), "day");
+    EXPECT_EQ(p.child(1).child(1).text(), "noon");
+    const XmlNode& data = p.child(2);
+    EXPECT_EQ(data.attributes()[0].name, "radius");
+    EXPECT_EQ(data.attributes()[0].value, "4.000000");
+    EXPECT_EQ(data.attributes()[1].name, "attenuation");
+    EXPECT_EQ(data.attributes()[1].value, "0.250000");
+    EXPECT_EQ(data.child(0).name(), "position");
+    EXPECT_EQ(data.child(0).attributes()[3].value, "3.000000");
 }
 
 } // namespace

@@ -20,6 +20,28 @@ std::vector<uint8_t> compiled(const LightSet& set)
     return test::bytesOf(file);
 }
 
+// A packed file holding the given record bytes.
+std::vector<uint8_t> packed(const std::vector<uint8_t>& record)
+{
+    MemoryStream raw(static_cast<const void*>(record.data()), int32_t(record.size()));
+    MemoryStream file;
+    raw.writePacked(file, true, 9);
+    return test::bytesOf(file);
+}
+
+// The 304-byte record from its offsets: name, flags, exterior and interior colour sets,
+// shadow power, density, length, softness and colour.
+test::Bytes storedRecord()
+{
+    test::Bytes b;
+    b.fixed("stored", 128).u32(0x10);
+    for (int set = 0; set < 2; ++set)
+        for (int c = 0; c < 18; ++c)
+            b.f32(float(set * 100 + c));
+    b.f32(2.0f).f32(8.0f).f32(3.0f).f32(0.5f).f32(0.1f).f32(0.2f).f32(0.3f);
+    return b;
+}
+
 class LightSetLibraryTest : public test::SceneDataFixture {
 protected:
     int32_t details = 2;
@@ -57,6 +79,44 @@ TEST_F(LightSetLibraryTest, SetsLoadOnceAndTheFixedPipelineTakesItsVariant)
     EXPECT_TRUE(logged("Invalid data format in [short]"));
     EXPECT_EQ(library.request(""), nullptr);
     EXPECT_TRUE(logged("Can't request lightset with empty NAME!! []"));
+    EXPECT_EQ(library.request("missing", true), nullptr);
+    EXPECT_EQ(library.count(), 1u);
+
+    // The generic load path is refused: sets are loaded by request only.
+    MemoryStream none;
+    EXPECT_EQ(library.loadResource(none, "cave", 0), -1);
+    EXPECT_TRUE(logged("This resource (LSL) loaded at request base only"));
+}
+
+TEST_F(LightSetLibraryTest, TheRecordFollowsItsOffsets)
+{
+    const test::Bytes record = storedRecord();
+    ASSERT_EQ(record.data.size(), 304u);
+    ASSERT_TRUE(build({file(".ls", "golden", packed(record.data))}));
+    LightSet* set = library.request("golden");
+    ASSERT_NE(set, nullptr);
+    EXPECT_EQ(set->name, "golden"); // the requested name, not the stored one
+    EXPECT_EQ(set->flags, 0x10u | LightSet::FLAG_FROM_FILE);
+    EXPECT_EQ(set->exterior.colour[LightSetColours::GLOBAL], (Vector3{0, 1, 2}));
+    EXPECT_EQ(set->exterior.colour[LightSetColours::ENV], (Vector3{15, 16, 17}));
+    EXPECT_EQ(set->interior.colour[LightSetColours::MAIN], (Vector3{103, 104, 105}));
+    EXPECT_EQ(set->shadowPower, 2.0f);
+    EXPECT_EQ(set->shadowDensity, 8.0f);
+    EXPECT_EQ(set->shadowLength, 3.0f);
+    EXPECT_EQ(set->shadowSoftness, 0.5f);
+    EXPECT_EQ(set->shadowColour, (Vector3{0.1f, 0.2f, 0.3f}));
+
+    // Written back under its stored name and flags: the same bytes.
+    LightSet copy = *set;
+    copy.name = "stored";
+    copy.flags = 0x10;
+    MemoryStream out;
+    StreamWriter writer(out);
+    copy.write(writer);
+    EXPECT_EQ(test::bytesOf(out), record.data);
+
+    // The library's source folder is the light-set entry of the path table.
+    EXPECT_EQ(library.sourceFolder(), 80 - 39);
 }
 
 TEST_F(LightSetLibraryTest, InitializeMakesTheBuiltInSets)

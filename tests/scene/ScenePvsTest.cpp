@@ -110,6 +110,12 @@ TEST(ScenePvsTest, TheSaveStateKeepsEmptySlots)
     MemoryStream saved;
     const int32_t written = pvs.writeState(saved);
     ASSERT_GT(written, 0);
+    // The block, the slot count, a zero word for the empty slot, then the record.
+    Bytes state = twoAreas();
+    state.u32(2).u32(0);
+    state.u32(0x0102).u32(2).u32(0).u8(0).u32(2).i32(1).i32(0).u8(1);
+    state.u32(1).i32(1).u32(0);
+    EXPECT_EQ(test::bytesOf(saved), state.data);
     saved.setPosition(0);
     ScenePvs restored;
     EXPECT_EQ(restored.readState(saved), written);

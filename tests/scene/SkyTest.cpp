@@ -88,8 +88,12 @@ TEST_F(SkyTest, PushPopAndTheSaveRecord)
     sky.cloudPhaseU = 1.5f;
     sky.weather = 3;
     sky.timeOfDay = 0;
+    sky.cloudPhaseV = 0.25f;
     MemoryStream saved;
     EXPECT_EQ(sky.write(saved), 20);
+    Bytes stored; // phase u, phase v, flags, weather, time of day
+    stored.f32(1.5f).f32(0.25f).u32(Sky::FLAG_REGISTERED | Sky::FLAG_PUSHED).u32(3).u32(0);
+    EXPECT_EQ(test::bytesOf(saved), stored.data);
     EXPECT_TRUE(sky.pop());
     EXPECT_FALSE(sky.pop());
     EXPECT_TRUE(logged("Can't pop sky [plain]"));
@@ -110,14 +114,37 @@ TEST_F(SkyTest, PushPopAndTheSaveRecord)
     EXPECT_EQ(restored.timeOfDay, 3u);
 }
 
+TEST_F(SkyTest, TheFileIsSixteenEntriesOfTheDefaults)
+{
+    // Defaults in file order: deph, bloom, horizon, fog time, sky fog, sky, stars, clouds, speed.
+    Bytes entry;
+    for (float v : {0.5f, 6.0f, 50.0f, 0.5f, 0.4f, 1.0f, 0.9f, 0.85f, 0.85f, 0.85f, 100.0f, 1500.0f, 0.002f, 1.0f,
+                    1.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f, 0.01f})
+        entry.f32(v);
+    Bytes file;
+    for (int i = 0; i < 16; ++i)
+        file.append(entry);
+    MemoryStream written;
+    EXPECT_EQ(KzSkyDataInstance().write(written), 1472);
+    EXPECT_EQ(test::bytesOf(written), file.data);
+    EXPECT_EQ(skies.sourceFolder(), 81 - 39);
+}
+
 TEST_F(SkyTest, CompilingParsesButWritesNothing)
 {
     ASSERT_TRUE(build({}));
+    std::ofstream(folder.native() + "/kept.sky") << "old";
+    EXPECT_FALSE(skies.compile(folder.engine("missing.txt").c_str(), folder.engine("kept.sky").c_str(), "sky", 0, 0));
     std::ofstream(folder.native() + "/sky.txt") << "[day]\n(clear)\nskycolor 128 128 255\n";
     const std::string output = folder.engine("out.sky");
     EXPECT_FALSE(skies.compile(folder.engine("sky.txt").c_str(), output.c_str(), "sky", 0, 0));
     EXPECT_TRUE(logged("Stream save not possible in release exe"));
     EXPECT_FALSE(std::ifstream(folder.native() + "/out.sky").good());
+    // An existing output is never truncated.
+    EXPECT_FALSE(skies.compile(folder.engine("sky.txt").c_str(), folder.engine("kept.sky").c_str(), "sky", 0, 0));
+    std::string kept;
+    std::getline(std::ifstream(folder.native() + "/kept.sky"), kept);
+    EXPECT_EQ(kept, "old");
 }
 
 TEST(SkySourceTest, NumbersAreReadAsTheSettingsTextReadsThem)

@@ -90,6 +90,53 @@ TEST(WaypointTest, BinaryRecordsFollowTheirOffsets)
     EXPECT_EQ(dynamic_cast<KzPose_Volume&>(*waypoint).points[1], (Vector3{4, 5, 6}));
 }
 
+TEST(WaypointTest, CameraAndLightRecordsFollowTheirOffsets)
+{
+    Bytes camera; // limits up, down, left, right (nine floats each), min and max range, pose2
+    camera.u32(0x3261AEFE).u32(3).name8("cam.pair").identityPose(1, 2, 3);
+    for (int limit = 0; limit < 4; ++limit)
+        for (int i = 0; i < 9; ++i)
+            camera.f32(float(limit * 10 + i));
+    camera.f32(2.5f).f32(75.0f).identityPose(4, 5, 6);
+    int32_t result = 0;
+    auto waypoint = readBinary(camera, result);
+    ASSERT_EQ(result, int32_t(camera.data.size()));
+    auto& c = dynamic_cast<KzPose_Camera&>(*waypoint);
+    EXPECT_EQ(c.name, "cam.pair");
+    EXPECT_EQ(KzPose_Camera::modeFromName(c), 3);
+    EXPECT_EQ(c.limits[KzPose_Camera::LIMIT_UP][0], 0.0f);
+    EXPECT_EQ(c.limits[KzPose_Camera::LIMIT_DOWN][8], 18.0f);
+    EXPECT_EQ(c.limits[KzPose_Camera::LIMIT_LEFT][1], 21.0f);
+    EXPECT_EQ(c.limits[KzPose_Camera::LIMIT_RIGHT][8], 38.0f);
+    EXPECT_EQ(c.minRange, 2.5f);
+    EXPECT_EQ(c.maxRange, 75.0f);
+    EXPECT_EQ(c.pose2.translation, (Vector3{4, 5, 6}));
+    MemoryStream written;
+    EXPECT_EQ(KzPose::writeBinary(written, c), result);
+    EXPECT_EQ(test::bytesOf(written), camera.data);
+
+    Bytes light; // handle, size, u8 name: the particle layout
+    light.u32(0x3261AEFE).u32(5).u8(4).text("lamp").identityPose(0, 1, 0);
+    light.u32(0x0A0B0C).f32(1).f32(-2).f32(3).u8(5).text("torch");
+    waypoint = readBinary(light, result);
+    ASSERT_EQ(result, int32_t(light.data.size()));
+    auto& l = dynamic_cast<KzPose_Light&>(*waypoint);
+    EXPECT_EQ(l.handle, 0x0A0B0Cu);
+    EXPECT_EQ(l.size, (Vector3{1, 2, 3}));
+    EXPECT_EQ(l.resourceName, "torch");
+
+    // A point has no type part; a record cut inside a type part still hands the waypoint out.
+    Bytes point;
+    point.u32(0x3261AEFE).u32(0).u8(1).text("p").identityPose();
+    waypoint = readBinary(point, result);
+    EXPECT_EQ(result, int32_t(point.data.size()));
+    Bytes cut = camera;
+    cut.data.resize(cut.data.size() - 1);
+    waypoint = readBinary(cut, result);
+    EXPECT_EQ(result, -1);
+    EXPECT_NE(waypoint, nullptr);
+}
+
 TEST(WaypointTest, BrokenBinaryRecordsAreRefused)
 {
     test::LogCapture log;
@@ -142,6 +189,24 @@ TEST(WaypointTest, TextRecordsRoundTripAndStopAtMissingKeys)
     EXPECT_EQ(read->getResourceName(), "");
     EXPECT_EQ(read->getTextureSet(), 0);
 
+    // The animations may be left out: the texture key after them is still read.
+    read = readText("type Model\r\nid m\r\n" + pose + "size 0000803F0000803F0000803F\r\nmodel guard\r\n"
+                    "texture 03000000\r\n",
+                    result);
+    ASSERT_GT(result, 0);
+    EXPECT_EQ(read->getResourceName(), "guard");
+    EXPECT_EQ(read->getAnimation(), "");
+    EXPECT_EQ(read->getTextureSet(), 3);
+
+    // A model written with empty names reads back to the same text.
+    KzPose_Model model;
+    model.name = "m";
+    model.size = {1, 2, 3};
+    const std::string modelText = textOf(model);
+    read = readText(modelText, result);
+    ASSERT_EQ(result, int32_t(modelText.size()));
+    EXPECT_EQ(textOf(*read), modelText);
+
     read = readText("type Model\r\n", result);
     ASSERT_GT(result, 0);
     EXPECT_EQ(read->name, "");
@@ -177,6 +242,24 @@ TEST(WaypointTest, AVolumeOfManyPointsReadsBackFromText)
     auto read = readText(text, result);
     ASSERT_EQ(result, int32_t(text.size()));
     EXPECT_EQ(dynamic_cast<KzPose_Volume&>(*read).points, volume.points);
+}
+
+TEST(WaypointTest, VolumePointsReadFromAStream)
+{
+    Bytes points;
+    points.u32(2).f32(1).f32(2).f32(3).f32(4).f32(5).f32(6);
+    MemoryStream stream = points.stream();
+    KzPose_Volume::Points read{{9, 9, 9}};
+    EXPECT_EQ(KzPose_Volume::readPoints(read, stream), 28);
+    EXPECT_EQ(read, (KzPose_Volume::Points{{1, 2, 3}, {4, 5, 6}}));
+    Bytes tooMany;
+    tooMany.u32(3).f32(1).f32(2).f32(3);
+    MemoryStream cut = tooMany.stream();
+    EXPECT_LT(KzPose_Volume::readPoints(read, cut), 0);
+    EXPECT_TRUE(read.empty());
+    KzPose_Volume::Points copy;
+    EXPECT_EQ(KzPose_Volume::copyPoints(copy, {{1, 1, 1}, {2, 2, 2}}), 2u);
+    EXPECT_EQ(copy[1], (Vector3{2, 2, 2}));
 }
 
 TEST(WaypointTest, CameraModesComeFromTheNameSuffix)
@@ -280,6 +363,52 @@ TEST(WaypointTest, XmlExportNamesItsNodes)
     EXPECT_EQ(node.child(4).name(), "size");
     EXPECT_EQ(node.attributes()[0].name, "name");
     EXPECT_EQ(node.attributes()[4].value, "2");
+
+    // Each kind's node, its attributes and children; particle and light names stay out.
+    XmlNode kinds("root");
+    KzPose_Point point;
+    point.name = "p";
+    point.pose.translation = {1, 2, 3};
+    point.exportXml(kinds);
+    KzPose_Trigger trigger;
+    trigger.exportXml(kinds);
+    KzPose_Camera camera;
+    camera.limits[KzPose_Camera::LIMIT_LEFT][0] = 1.0f;
+    camera.exportXml(kinds);
+    KzPose_Particle particle;
+    particle.resourceName = "smoke";
+    particle.exportXml(kinds);
+    KzPose_Light light;
+    light.resourceName = "torch";
+    light.exportXml(kinds);
+    ASSERT_EQ(kinds.childCount(), 5u);
+    const struct {
+        const char* node;
+        size_t children;
+        std::vector<std::string> attributes;
+    } expected[] = {
+        {"point", 4, {"name"}},
+        {"trigger", 5, {"name"}},
+        {"camera", 4, {"name", "limitLeft", "limitRight", "limitUp", "limitDown", "min_range", "max_range"}},
+        {"particle", 5, {"name"}},
+        {"light", 5, {"name"}},
+    };
+    for (size_t i = 0; i < 5; ++i) {
+        const XmlNode& n = kinds.child(i);
+        EXPECT_EQ(n.name(), expected[i].node);
+        EXPECT_EQ(n.childCount(), expected[i].children) << expected[i].node;
+        std::vector<std::string> names;
+        for (const auto& attribute : n.attributes())
+            names.push_back(attribute.name);
+        EXPECT_EQ(names, expected[i].attributes) << expected[i].node;
+    }
+    const XmlNode& c = kinds.child(0).child(3);
+    EXPECT_EQ(c.name(), "c");
+    EXPECT_EQ(c.attributes()[0].name, "class");
+    EXPECT_EQ(c.attributes()[0].value, "Vector");
+    EXPECT_EQ(c.attributes()[3].value, "3.000000");
+    EXPECT_EQ(kinds.child(2).attributes()[6].value, "100.000000");
+    EXPECT_EQ(kinds.child(1).child(4).name(), "size");
 }
 
 } // namespace

@@ -48,7 +48,10 @@ int32_t KzLight::readBinary(DataStream& stream, std::unique_ptr<KzLight>& out)
     StreamReader in(stream);
     if (in.u32() != kMagic || in.failed())
         return -1;
-    out = createLightOfType(in.u32());
+    const uint32_t type = in.u32();
+    if (in.failed())
+        return -1;
+    out = createLightOfType(type);
     if (!out)
         return -1;
     KzLight& light = *out;

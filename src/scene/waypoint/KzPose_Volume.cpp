@@ -76,6 +76,13 @@ bool KzPose_Volume::readPoints(Points& points, StreamReader& in)
     return in.ok();
 }
 
+int32_t KzPose_Volume::readPoints(Points& points, DataStream& stream)
+{
+    const int32_t start = stream.tell();
+    StreamReader in(stream);
+    return readPoints(points, in) ? stream.tell() - start : -1;
+}
+
 size_t KzPose_Volume::copyPoints(Points& destination, const Points& source)
 {
     destination = source;

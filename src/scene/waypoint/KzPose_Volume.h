@@ -23,6 +23,8 @@ public:
     // Replaces the points with a u32 count and count points; the count is checked
     // against the bytes left first. False when the read fails.
     static bool readPoints(Points& points, StreamReader& in);
+    // The same from a stream (physics rigit vertices): bytes read or -1.
+    static int32_t readPoints(Points& points, DataStream& stream);
     static size_t copyPoints(Points& destination, const Points& source);
     // The smallest height of the point over a fan triangle that holds it (heights
     // strictly between min and max), or 2 * min when none does.
