@@ -95,6 +95,54 @@ TEST_F(MakeDataToolTest, FilesFromTheToolLoadFromPackages)
     Sky::setRenderTuning(nullptr);
 }
 
+// The fixed pipeline takes a set's "-ffp" file; empty sky text gives the default entries;
+// a scene of nothing still ends in its visibility block.
+TEST_F(MakeDataToolTest, VariantsDefaultsAndEmptyScenes)
+{
+    write("cave.txt", "exterior\n diffuse 255 0 0\n");
+    write("cave-ffp.txt", "exterior\n diffuse 0 0 255\n");
+    write("plain.txt", "");
+    write("empty.txt", "name Empty\n");
+    ASSERT_EQ(tool("qm-mkdata", "lightset cave.txt cave.ls"), 0) << read("out.txt");
+    ASSERT_EQ(tool("qm-mkdata", "lightset cave-ffp.txt cave-ffp.ls"), 0) << read("out.txt");
+    ASSERT_EQ(tool("qm-mkdata", "sky plain.txt plain.sky"), 0) << read("out.txt");
+    ASSERT_EQ(tool("qm-mkdata", "scene empty.txt empty.ms4"), 0) << read("out.txt");
+    const std::string empty = read("empty.ms4");
+    ASSERT_EQ(empty.size(), 4u + 1 + 5 + 4 * 4 + 8); // magic, name, four counts, two block counts
+    std::ofstream(folder.native() + "/short.ms4", std::ios::binary) << empty.substr(0, empty.size() - 8);
+    write("list.txt", ".ls - cave cave.ls\n.ls - cave-ffp cave-ffp.ls\n.sky - plain plain.sky\n"
+                      ".ms4 - empty empty.ms4\n.ms4 - short short.ms4\n");
+    ASSERT_EQ(tool("qm-pack", "scene000.pak list.txt"), 0) << read("out.txt");
+    ASSERT_TRUE(db.build());
+
+    LightSetLibrary fixed(db, [] { return 0; });
+    const LightSet* cave = fixed.request("cave");
+    ASSERT_NE(cave, nullptr);
+    EXPECT_EQ(cave->name, "cave");
+    EXPECT_EQ(cave->exterior.colour[LightSetColours::DIFFUSE], (Vector3{0, 0, 1}));
+    LightSetLibrary shaded(db, [] { return 1; });
+    ASSERT_NE(shaded.request("cave"), nullptr);
+    EXPECT_EQ(shaded.request("cave")->exterior.colour[LightSetColours::DIFFUSE], (Vector3{1, 0, 0}));
+
+    SkyDataManager skies(db, context);
+    float tuning[Sky::kRenderTuningCount] = {};
+    Sky::setRenderTuning(tuning);
+    Sky sky(skies.findOrCreate("plain"));
+    EXPECT_TRUE(sky.update(FrameTimeStep{}));
+    Sky::setRenderTuning(nullptr);
+    const float expected[Sky::kRenderTuningCount] = {0.5f, 6, 50, 0.5f, 0.4f, 1.0f, 0.9f, 100, 1500, 0.85f, 0.85f, 0.85f};
+    for (int i = 0; i < Sky::kRenderTuningCount; ++i)
+        EXPECT_FLOAT_EQ(tuning[i], expected[i]) << i;
+
+    SceneDataManager scenes{resourceKind(RK_SCENE_DATA), context};
+    ResourceEntry<KzSceneDataInstance>& loaded = scenes.findOrCreate("empty").entry();
+    ASSERT_TRUE(loaded.loadHeader(nullptr));
+    EXPECT_EQ(loaded.data()->name, "Empty");
+    ResourceEntry<KzSceneDataInstance>& cut = scenes.findOrCreate("short").entry();
+    EXPECT_FALSE(cut.loadHeader(nullptr));
+    EXPECT_EQ(cut.data(), nullptr);
+}
+
 TEST_F(MakeDataToolTest, BadTextIsReported)
 {
     write("bad.txt", "name X\nlight spot l 1 0 0 0\n");

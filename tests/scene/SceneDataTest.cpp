@@ -3,6 +3,7 @@
 #include "SceneDataFixture.h"
 #include "SceneTestBytes.h"
 #include "scene/data/KzSceneDataInstance.h"
+#include "scene/light/KzLight.h"
 #include "scene/light/KzLightData.h"
 #include "scene/waypoint/KzPose.h"
 
@@ -84,10 +85,15 @@ TEST_F(SceneDataTest, AScenesHeaderLoadsAndRegistersItsLights)
     ASSERT_TRUE(torch.has(ResourceEntryBase::HEADER_LOADED));
     EXPECT_FLOAT_EQ(torch.data()->light->size(), 2);
 
-    // Another scene naming a light already in memory leaves it as it is.
+    // A scene naming a light record already in memory leaves it as it is.
+    std::unique_ptr<KzLight> earlier = createLightOfType(KzLight::TYPE_POINT);
+    earlier->name = "torch";
+    earlier->setSize(9);
+    ASSERT_TRUE(registerLightData(lights, "hall", *earlier));
     ASSERT_TRUE(scenes.findOrCreate("hall").entry().loadHeader(nullptr));
+    EXPECT_FLOAT_EQ(lights.findOrCreate("hall.torch").entry().data()->light->size(), 9);
     EXPECT_FLOAT_EQ(lights.findOrCreate("cave.torch").entry().data()->light->size(), 2);
-    EXPECT_TRUE(lights.findOrCreate("hall.torch").entry().has(ResourceEntryBase::HEADER_LOADED));
+    EXPECT_EQ(lights.count(), 3u);
 
     EXPECT_TRUE(scenes.findOrCreate("empty").entry().loadHeader(nullptr));
     ResourceEntry<KzSceneDataInstance>& shortOne = scenes.findOrCreate("short").entry();
