@@ -147,6 +147,13 @@ TEST(LightDataTest, AllocationIsCheckedAndClonesAreIndependent)
     EXPECT_THAT(texts, ::testing::Contains("Can't deallocate light [torch]: allocate first"));
     EXPECT_THAT(texts, ::testing::Contains("Can't allocate light [torch]: Already allocated"));
 
+    {
+        KzLight_POINT still;
+        still.name = "lamp";
+        ASSERT_TRUE(still.allocate());
+    }
+    EXPECT_THAT(log.texts(), ::testing::Contains("Can't right delete light [lamp]: deallocate first"));
+
     point.setSize(3);
     auto copy = point.clone();
     EXPECT_EQ(copy->type(), KzLight::TYPE_POINT);

@@ -68,6 +68,10 @@ TEST_F(SkyTest, UpdateHandsTheCurrentEntryToTheRenderTuning)
     sky.weather = 2;
     ASSERT_TRUE(sky.update(step));
     EXPECT_EQ(tuning[0], 14.0f);
+    sky.timeOfDay = 99; // set by a script: the last entry, never one outside the table
+    sky.weather = 0xFFFFFFFF;
+    ASSERT_TRUE(sky.update(step));
+    EXPECT_EQ(tuning[0], 15.0f);
 
     Sky broken(skies.findOrCreate("cut"));
     EXPECT_FALSE(broken.update(step));
@@ -97,6 +101,15 @@ TEST_F(SkyTest, PushPopAndTheSaveRecord)
     EXPECT_TRUE(sky.pop());
     EXPECT_FALSE(sky.pop());
     EXPECT_TRUE(logged("Can't pop sky [plain]"));
+
+    {
+        Sky leftPushed(record);
+        ASSERT_TRUE(leftPushed.push());
+    }
+    EXPECT_TRUE(logged("Deallocate scene sky before destructor call"));
+    EXPECT_TRUE(logged("Unregister scene sky before destructor call"));
+    EXPECT_TRUE(sky.push()); // the record forgot the destroyed sky
+    EXPECT_TRUE(sky.pop());
 
     saved.setPosition(0);
     Sky restored(record);
