@@ -32,6 +32,8 @@
 #include "scene/LightSetLibrary.h"
 #include "scene/Scene.h"
 #include "scene/SkyDataManager.h"
+#include "scene/sky/Sky.h"
+#include "resources/manager/ResourceContext.h"
 #include "script/ScriptHost.h"
 #include "script/ScriptVariableDatabases.h"
 #include "script/TimerCoreAPI.h"
@@ -67,8 +69,9 @@ EngineCore::EngineCore()
       gameSetup(std::make_unique<std::array<GameSetup, 2>>()),
       session(std::make_unique<SaveGame>()),
       time(std::make_unique<TimeManager>()),
-      skyData(std::make_unique<SkyDataManager>()),
-      lightSets(std::make_unique<LightSetLibrary>()),
+      resources(std::make_unique<ResourceContext>(ResourceContext{*resourceDatabase, *time, *session})),
+      skyData(std::make_unique<SkyDataManager>(*resourceDatabase, *resources)),
+      lightSets(std::make_unique<LightSetLibrary>(*resourceDatabase, [] { return 1; })),
       scriptHost(std::make_unique<ScriptHost>()),
       scriptVariables(std::make_unique<ScriptVariableDatabases>(*resourceDatabase)),
       sceneActions(std::make_unique<SceneActionDataManager>()),
@@ -90,6 +93,7 @@ EngineCore::EngineCore()
     timers = std::make_unique<TimerCoreAPI>(scriptHost.get());
     config->savePending = true;
     std::memcpy(sceneRenderSettings, kDefaultSceneRenderSettings, sizeof sceneRenderSettings);
+    Sky::setRenderTuning(sceneRenderSettings);
     std::strncpy(autoCameraName, "auto", sizeof autoCameraName - 1);
     connectMembers();
 }

@@ -34,6 +34,7 @@ class Scene;
 class SceneActionDataManager;
 class ScriptHost;
 class SkyDataManager;
+struct ResourceContext;
 class SoundSystem;
 class EngineLoadCreators;
 class ThisMainLoop;
@@ -112,6 +113,8 @@ public:
     std::unique_ptr<SaveGame> session;
     std::unique_ptr<TimerCoreAPI> timers;
     std::unique_ptr<TimeManager> time;
+    // What the resource managers use of the engine: database, clocks, session.
+    std::unique_ptr<ResourceContext> resources;
     std::unique_ptr<SkyDataManager> skyData;
     std::unique_ptr<LightSetLibrary> lightSets;
     std::unique_ptr<ScriptHost> scriptHost;

@@ -89,6 +89,8 @@ void EngineCore::destroyMembers()
     sceneActions.reset();
     lightSets.reset();
     sound.reset();
+    skyData.reset();
+    resources.reset();
     time.reset();
     timers.reset();
     pathGrids.reset();
@@ -96,7 +98,6 @@ void EngineCore::destroyMembers()
     renderCore.reset();
     animation.reset();
     renderDevice.reset();
-    skyData.reset();
     dialogData.reset();
     questData.reset();
     questLogic.reset();

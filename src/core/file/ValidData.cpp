@@ -18,10 +18,10 @@ bool isBreak(char c)
     return c == '\r' || c == '\n';
 }
 
-// Reads one line (break excluded, cut to 2047 characters); the result is the bytes read,
+// Reads one line (break excluded, cut to maxLine characters); the result is the bytes read,
 // break included, or a negative stream result. The end of the data ends a line, so a
 // last line without a break, or with a single break character, is still read.
-int32_t readLineFromStream(DataStream& stream, std::string& line)
+int32_t readLineFromStream(DataStream& stream, std::string& line, size_t maxLine)
 {
     line.clear();
     int32_t total = 0;
@@ -45,7 +45,7 @@ int32_t readLineFromStream(DataStream& stream, std::string& line)
             }
             break;
         }
-        if (line.size() < kMaxLine)
+        if (line.size() < maxLine)
             line += c;
     }
     ++stream.lineNumber;
@@ -84,7 +84,7 @@ int32_t readValidData(DataStream& stream, std::string_view field, std::string_vi
         }
         const int32_t lineStart = stream.tell();
         const int32_t lineNumber = stream.lineNumber;
-        const int32_t got = readLineFromStream(stream, line);
+        const int32_t got = readLineFromStream(stream, line, std::max(kMaxLine, size_t(std::max(bufferSize, 1) - 1)));
         if (got < 0)
             return got;
         if (line.empty()) {

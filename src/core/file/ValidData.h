@@ -18,9 +18,10 @@ enum ValidDataResult : int32_t {
 };
 
 // Reads the next line of the form "field value" into buffer (zero-filled, cut to
-// bufferSize - 1 characters). Lines without a key are skipped; empty lines are
-// skipped when allowed. bytesRead (may be null) receives the bytes read when the
-// result is 0, -3, or -2 after an empty line. A negative stream result is returned as is.
+// bufferSize - 1 characters). Lines are cut at 2047 characters, or at bufferSize - 1 when
+// the buffer is larger. Lines without a key are skipped; empty lines are skipped when
+// allowed. bytesRead (may be null) receives the bytes read when the result is 0, -3, or
+// -2 after an empty line. A negative stream result is returned as is.
 int32_t readValidData(DataStream& stream, std::string_view field, std::string_view stopField, int32_t* bytesRead,
                       char* buffer, int32_t bufferSize, std::string_view fileName, bool allowEmptyLines);
 

@@ -29,6 +29,13 @@ public:
     StreamWriter& shortLengthString(std::string_view text, uint16_t maxLength);
 
     bool ok() const { return result_ >= 0; }
+    // The stream, for records that write themselves; report their failure with fail().
+    DataStream& stream() { return stream_; }
+    void fail(int32_t result = -1)
+    {
+        if (result_ >= 0)
+            result_ = result < 0 ? result : -1;
+    }
     // Bytes written, or the first negative write result.
     int32_t result() const { return result_; }
 

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <string_view>
+
+#include "scene/sky/KzSkyDataInstance.h"
+
+namespace qm {
+
+// Fills the sixteen entries from a sky settings text: "[time]" sections, "(weather)"
+// subsections and keys, found by plain substring searches in the lower-cased text.
+// Missing numbers log "Sky [%s]: Expected N arg for [%s] (%s:%s)" and read as 0.
+void parseSkySource(std::string_view text, const char* name, KzSkyDataInstance& sky);
+
+} // namespace qm

@@ -1,0 +1,155 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "SceneDataFixture.h"
+#include "core/time/FrameTimeStep.h"
+#include "scene/LightSetLibrary.h"
+#include "scene/SkyDataManager.h"
+#include "scene/data/KzSceneDataInstance.h"
+#include "scene/light/KzLightData.h"
+#include "scene/sky/Sky.h"
+#include "scene/waypoint/KzPose_Instance.h"
+
+namespace qm {
+namespace {
+
+class MakeDataToolTest : public test::SceneDataFixture {
+protected:
+    void write(const std::string& name, const std::string& text) { std::ofstream(folder.native() + "/" + name) << text; }
+    std::string read(const std::string& name)
+    {
+        std::ifstream in(folder.native() + "/" + name, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    int tool(const char* name, const std::string& arguments)
+    {
+        const std::string command = "cd '" + folder.native() + "' && '" QM_BINARY_DIR "/bin/" + name + "' " +
+                                    arguments + " > out.txt 2>&1";
+        return std::system(command.c_str());
+    }
+    void TearDown() override
+    {
+        KzSceneDataInstance::setLightManager(nullptr);
+        SceneDataFixture::TearDown();
+    }
+};
+
+// Scene, light-set and sky files made by qm-mkdata and packed by qm-pack load in the engine.
+TEST_F(MakeDataToolTest, FilesFromTheToolLoadFromPackages)
+{
+    write("cave.wp", "\r\n\r\ntype Model\r\nid guard\r\n");
+    write("cave.txt", "# a small cave\nname Cave\nobject door door01 1 0 0 texture 2\nsprite moon moon 0 9 0\n"
+                      "light point torch 2 0 1 0 colour 1 0.5 0\nlight direct shadow_sun 3 20 0 10 0\n"
+                      "waypoints cave.wp\narea hall box 0 0 0 5 5 5\narea cellar box 0 -5 0 5 1 5\n"
+                      "portal stairs 0 1 0 -2 0 1 1 1 door trapdoor\n");
+    write("warm.txt", "exterior\n diffuse 255 128 0\nshadow\n power 3\n");
+    write("cave_sky.txt", "[day]\n(clear)\nskycolor 128 128 255\ndeph 1, 2, 3, 4\n");
+    ASSERT_EQ(tool("qm-mkdata", "scene cave.txt cave.ms4"), 0) << read("out.txt");
+    ASSERT_EQ(tool("qm-mkdata", "lightset warm.txt warm.ls"), 0) << read("out.txt");
+    ASSERT_EQ(tool("qm-mkdata", "sky cave_sky.txt cave.sky"), 0) << read("out.txt");
+    EXPECT_EQ(read("cave.sky").size(), 1472u);
+    ASSERT_EQ(tool("qm-mkdata", "--xml scene cave.ms4 cave.xml"), 0) << read("out.txt");
+    const std::string xml = read("cave.xml");
+    EXPECT_NE(xml.find("<light id='torch'"), std::string::npos) << xml;
+    EXPECT_NE(xml.find("<model name='guard'"), std::string::npos) << xml;
+
+    write("list.txt", ".ms4 - cave cave.ms4\n.ls - warm warm.ls\n.sky - cave cave.sky\n");
+    ASSERT_EQ(tool("qm-pack", "scene000.pak list.txt"), 0) << read("out.txt");
+    ASSERT_TRUE(db.build());
+
+    LightDataManager lights{resourceKind(RK_LIGHT), context};
+    KzSceneDataInstance::setLightManager(&lights);
+    SceneDataManager scenes{resourceKind(RK_SCENE_DATA), context};
+    ResourceEntry<KzSceneDataInstance>& cave = scenes.findOrCreate("cave").entry();
+    ASSERT_TRUE(cave.loadHeader(nullptr));
+    const KzSceneDataInstance& data = *cave.data();
+    EXPECT_EQ(data.name, "Cave");
+    EXPECT_EQ(data.objects[0].property.textureSet, 2u);
+    ASSERT_EQ(data.lights.size(), 2u);
+    EXPECT_TRUE(data.lights[1]->flags & KzLight::FLAG_SHADOW);
+    EXPECT_FLOAT_EQ(data.lights[1]->depth(), 20);
+    ASSERT_EQ(data.waypoints.size(), 1u);
+    EXPECT_EQ(data.waypoints[0]->getType(), KzPose::TYPE_MODEL);
+    EXPECT_EQ(data.visibility.areas.size(), 2u);
+    EXPECT_EQ(data.visibility.portals[0]->door.name, "trapdoor");
+    EXPECT_TRUE(lights.findOrCreate("cave.shadow_sun").entry().has(ResourceEntryBase::HEADER_LOADED));
+
+    LightSetLibrary sets(db, [] { return 2; });
+    const LightSet* warm = sets.request("warm");
+    ASSERT_NE(warm, nullptr);
+    EXPECT_EQ(warm->exterior.colour[LightSetColours::DIFFUSE], (Vector3{1.0f, 128.0f / 255.0f, 0.0f}));
+    EXPECT_EQ(warm->shadowPower, 3.0f);
+
+    SkyDataManager skies(db, context);
+    float tuning[Sky::kRenderTuningCount] = {};
+    Sky::setRenderTuning(tuning);
+    Sky sky(skies.findOrCreate("cave"));
+    EXPECT_TRUE(sky.update(FrameTimeStep{}));
+    EXPECT_EQ(tuning[0], 1.0f);
+    EXPECT_EQ(tuning[3], 4.0f);
+    Sky::setRenderTuning(nullptr);
+}
+
+// The fixed pipeline takes a set's "-ffp" file; empty sky text gives the default entries;
+// a scene of nothing still ends in its visibility block.
+TEST_F(MakeDataToolTest, VariantsDefaultsAndEmptyScenes)
+{
+    write("cave.txt", "exterior\n diffuse 255 0 0\n");
+    write("cave-ffp.txt", "exterior\n diffuse 0 0 255\n");
+    write("plain.txt", "");
+    write("empty.txt", "name Empty\n");
+    ASSERT_EQ(tool("qm-mkdata", "lightset cave.txt cave.ls"), 0) << read("out.txt");
+    ASSERT_EQ(tool("qm-mkdata", "lightset cave-ffp.txt cave-ffp.ls"), 0) << read("out.txt");
+    ASSERT_EQ(tool("qm-mkdata", "sky plain.txt plain.sky"), 0) << read("out.txt");
+    ASSERT_EQ(tool("qm-mkdata", "scene empty.txt empty.ms4"), 0) << read("out.txt");
+    const std::string empty = read("empty.ms4");
+    ASSERT_EQ(empty.size(), 4u + 1 + 5 + 4 * 4 + 8); // magic, name, four counts, two block counts
+    std::ofstream(folder.native() + "/short.ms4", std::ios::binary) << empty.substr(0, empty.size() - 8);
+    write("list.txt", ".ls - cave cave.ls\n.ls - cave-ffp cave-ffp.ls\n.sky - plain plain.sky\n"
+                      ".ms4 - empty empty.ms4\n.ms4 - short short.ms4\n");
+    ASSERT_EQ(tool("qm-pack", "scene000.pak list.txt"), 0) << read("out.txt");
+    ASSERT_TRUE(db.build());
+
+    LightSetLibrary fixed(db, [] { return 0; });
+    const LightSet* cave = fixed.request("cave");
+    ASSERT_NE(cave, nullptr);
+    EXPECT_EQ(cave->name, "cave");
+    EXPECT_EQ(cave->exterior.colour[LightSetColours::DIFFUSE], (Vector3{0, 0, 1}));
+    LightSetLibrary shaded(db, [] { return 1; });
+    ASSERT_NE(shaded.request("cave"), nullptr);
+    EXPECT_EQ(shaded.request("cave")->exterior.colour[LightSetColours::DIFFUSE], (Vector3{1, 0, 0}));
+
+    SkyDataManager skies(db, context);
+    float tuning[Sky::kRenderTuningCount] = {};
+    Sky::setRenderTuning(tuning);
+    Sky sky(skies.findOrCreate("plain"));
+    EXPECT_TRUE(sky.update(FrameTimeStep{}));
+    Sky::setRenderTuning(nullptr);
+    const float expected[Sky::kRenderTuningCount] = {0.5f, 6, 50, 0.5f, 0.4f, 1.0f, 0.9f, 100, 1500, 0.85f, 0.85f, 0.85f};
+    for (int i = 0; i < Sky::kRenderTuningCount; ++i)
+        EXPECT_FLOAT_EQ(tuning[i], expected[i]) << i;
+
+    SceneDataManager scenes{resourceKind(RK_SCENE_DATA), context};
+    ResourceEntry<KzSceneDataInstance>& loaded = scenes.findOrCreate("empty").entry();
+    ASSERT_TRUE(loaded.loadHeader(nullptr));
+    EXPECT_EQ(loaded.data()->name, "Empty");
+    ResourceEntry<KzSceneDataInstance>& cut = scenes.findOrCreate("short").entry();
+    EXPECT_FALSE(cut.loadHeader(nullptr));
+    EXPECT_EQ(cut.data(), nullptr);
+}
+
+TEST_F(MakeDataToolTest, BadTextIsReported)
+{
+    write("bad.txt", "name X\nlight spot l 1 0 0 0\n");
+    EXPECT_NE(tool("qm-mkdata", "scene bad.txt bad.ms4"), 0);
+    EXPECT_NE(read("out.txt").find("line 2: light kind must be point or direct"), std::string::npos);
+    EXPECT_EQ(tool("qm-mkdata", "nothing"), 2 << 8);
+}
+
+} // namespace
+} // namespace qm

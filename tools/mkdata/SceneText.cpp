@@ -1,0 +1,213 @@
+#include "SceneText.h"
+
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "core/stream/MemoryStream.h"
+#include "core/stream/RecordNames.h"
+#include "core/stream/StreamWriter.h"
+#include "core/math/MathStream.h"
+#include "model/ModelProperty.h"
+#include "scene/data/KzSceneDataInstance.h"
+#include "scene/light/KzLight.h"
+#include "scene/pvs/ScenePvs.h"
+#include "scene/waypoint/KzPose.h"
+
+namespace qm::mkdata {
+namespace {
+
+struct Placed {
+    std::string name;
+    std::string resource;
+    Pose pose;
+    ModelProperty property;
+};
+
+struct SceneSource {
+    std::string name;
+    std::vector<Placed> objects;
+    std::vector<Placed> sprites;
+    std::vector<std::unique_ptr<KzLight>> lights;
+    std::vector<std::unique_ptr<KzPose>> waypoints;
+    ScenePvs visibility;
+};
+
+Vector3 vec(std::istringstream& in)
+{
+    Vector3 v;
+    in >> v.x >> v.y >> v.z;
+    return v;
+}
+
+Pose at(const Vector3& position)
+{
+    Pose pose;
+    pose.translation = position;
+    return pose;
+}
+
+bool readLight(std::istringstream& in, SceneSource& scene, std::string& error)
+{
+    std::string kind, name;
+    in >> kind >> name;
+    std::unique_ptr<KzLight> light = createLightOfType(kind == "point" ? 0 : kind == "direct" ? 1 : 99);
+    if (!light)
+        return error = "light kind must be point or direct", false;
+    light->name = name;
+    float radius = 0, distance = 0;
+    in >> radius;
+    if (kind == "direct")
+        in >> distance;
+    const Vector3 position = vec(in);
+    light->setPose(at(position));
+    light->setSize(radius);
+    light->setDepth(distance);
+    light->colour = {1, 1, 1};
+    for (std::string key; in >> key;) {
+        if (key == "colour")
+            light->colour = vec(in);
+        else if (key == "flags")
+            in >> light->flags;
+        else if (key == "bone")
+            in >> light->bone;
+        else
+            return error = "unknown light key " + key, false;
+    }
+    scene.lights.push_back(std::move(light));
+    return true;
+}
+
+bool readWaypoints(const std::string& path, SceneSource& scene, std::string& error)
+{
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+        return error = "can't read " + path, false;
+    std::ostringstream text;
+    text << file.rdbuf();
+    const std::string content = text.str();
+    MemoryStream stream(static_cast<const void*>(content.data()), int32_t(content.size()));
+    for (;;) {
+        std::unique_ptr<KzPose> waypoint;
+        const int32_t result = KzPose::readText(stream, path, waypoint);
+        if (result == -2)
+            return true;
+        if (result < 0 || !waypoint)
+            return error = "bad waypoint record in " + path, false;
+        scene.waypoints.push_back(std::move(waypoint));
+    }
+}
+
+bool readArea(std::istringstream& in, SceneSource& scene, std::string& error)
+{
+    auto area = std::make_unique<PvsArea>(&scene.visibility);
+    in >> area->name;
+    for (std::string key; in >> key;) {
+        if (key != "box")
+            return error = "area takes box CX CY CZ EX EY EZ", false;
+        auto box = std::make_unique<IntersectionOBBox>();
+        const Vector3 centre = vec(in);
+        box->setMatrixAndExtents(at(centre), vec(in));
+        area->boxes.push_back(std::move(box));
+    }
+    scene.visibility.areas.push_back(std::move(area));
+    return true;
+}
+
+bool readPortal(std::istringstream& in, SceneSource& scene, std::string& error)
+{
+    auto portal = std::make_unique<PvsPortal>(&scene.visibility);
+    in >> portal->name >> portal->sides[0].area >> portal->sides[1].area;
+    const Vector3 centre = vec(in);
+    portal->box.setMatrixAndExtents(at(centre), vec(in));
+    for (std::string key; in >> key;) {
+        if (key != "door")
+            return error = "portal takes door NAME", false;
+        in >> portal->door.name;
+    }
+    scene.visibility.portals.push_back(std::move(portal));
+    return true;
+}
+
+bool readLine(const std::string& line, const std::string& folder, SceneSource& scene, std::string& error)
+{
+    std::istringstream in(line);
+    std::string key;
+    if (!(in >> key) || key[0] == '#')
+        return true;
+    if (key == "name")
+        return static_cast<bool>(in >> scene.name) || (error = "name takes a text", false);
+    if (key == "object" || key == "sprite") {
+        Placed placed;
+        in >> placed.name >> placed.resource;
+        placed.pose = at(vec(in));
+        for (std::string option; in >> option;) {
+            if (option != "texture")
+                return error = "unknown object key " + option, false;
+            in >> placed.property.textureSet;
+        }
+        (key == "object" ? scene.objects : scene.sprites).push_back(std::move(placed));
+        return true;
+    }
+    if (key == "light")
+        return readLight(in, scene, error);
+    if (key == "waypoints") {
+        std::string file;
+        in >> file;
+        return readWaypoints(folder + "/" + file, scene, error);
+    }
+    if (key == "area")
+        return readArea(in, scene, error);
+    if (key == "portal")
+        return readPortal(in, scene, error);
+    return error = "unknown line: " + line, false;
+}
+
+void writeScene(const SceneSource& scene, MemoryStream& stream)
+{
+    StreamWriter out(stream);
+    out.u32(KzSceneDataInstance::kMagic);
+    writeName8(out, scene.name);
+    out.u32(uint32_t(scene.objects.size()));
+    for (const Placed& object : scene.objects) {
+        writeName8(out, object.name);
+        writeName8(out, object.resource);
+        writePose(out, object.pose);
+        object.property.write(stream);
+    }
+    out.u32(uint32_t(scene.sprites.size()));
+    for (const Placed& sprite : scene.sprites) {
+        writeName8(out, sprite.name);
+        writeName8(out, sprite.resource);
+        writePose(out, sprite.pose);
+    }
+    out.u32(uint32_t(scene.lights.size()));
+    for (const auto& light : scene.lights)
+        KzLight::writeBinary(stream, *light);
+    out.u32(uint32_t(scene.waypoints.size()));
+    for (const auto& waypoint : scene.waypoints)
+        KzPose::writeBinary(stream, *waypoint);
+    scene.visibility.write(stream);
+}
+
+} // namespace
+
+bool buildScene(const std::string& text, const std::string& folder, MemoryStream& out, std::string& error)
+{
+    SceneSource scene;
+    std::istringstream lines(text);
+    int number = 0;
+    for (std::string line; std::getline(lines, line);) {
+        ++number;
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (!readLine(line, folder, scene, error)) {
+            error = "line " + std::to_string(number) + ": " + error;
+            return false;
+        }
+    }
+    writeScene(scene, out);
+    return true;
+}
+
+} // namespace qm::mkdata

@@ -1,0 +1,149 @@
+// The scene data tool: builds the engine's scene, light-set and sky files from text,
+// and exports scene lights and waypoints as XML with the engine's own writers.
+//   qm-mkdata scene IN.txt OUT.ms4      a scene from lines (# starts a comment):
+//       name NAME
+//       object NAME MODEL X Y Z [texture N]
+//       sprite NAME SOURCE X Y Z
+//       light point NAME RADIUS X Y Z [colour R G B] [flags N] [bone NAME]
+//       light direct NAME RADIUS DISTANCE X Y Z [colour R G B] [flags N] [bone NAME]
+//       waypoints FILE                (waypoint text records, relative to IN)
+//       area NAME box CX CY CZ EX EY EZ [box ...]
+//       portal NAME AREA0 AREA1 CX CY CZ EX EY EZ [door NAME]
+//   qm-mkdata lightset IN.txt OUT.ls   a light set from its source text
+//   qm-mkdata sky IN.txt OUT.sky       sky settings from their text
+//   qm-mkdata --xml scene IN.ms4 OUT.xml
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "SceneText.h"
+#include "core/stream/MemoryStream.h"
+#include "core/stream/StreamWriter.h"
+#include "core/xml/XmlDocument.h"
+#include "core/xml/XmlNode.h"
+#include "scene/LightSetSource.h"
+#include "scene/data/KzSceneDataInstance.h"
+#include "scene/light/KzLight.h"
+#include "scene/sky/SkySource.h"
+#include "scene/waypoint/KzPose.h"
+
+namespace {
+
+bool readFile(const std::string& path, std::string& text)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    std::ostringstream content;
+    content << in.rdbuf();
+    text = content.str();
+    return true;
+}
+
+bool writeFile(const std::string& path, const void* data, size_t size)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(static_cast<const char*>(data), std::streamsize(size));
+    return static_cast<bool>(out);
+}
+
+bool writeStream(const std::string& path, qm::MemoryStream& stream)
+{
+    return writeFile(path, stream.data(), size_t(stream.size()));
+}
+
+std::string stem(const std::string& path)
+{
+    return std::filesystem::path(path).stem().string();
+}
+
+int lightSet(const std::string& text, const std::string& output)
+{
+    qm::LightSet set;
+    set.name = stem(output);
+    qm::parseLightSetSource(text, set);
+    qm::MemoryStream record;
+    qm::StreamWriter writer(record);
+    set.write(writer);
+    qm::MemoryStream file;
+    if (!writer.ok() || record.writePacked(file, true, 9) < 0)
+        return 1;
+    return writeStream(output, file) ? 0 : 1;
+}
+
+int sky(const std::string& text, const std::string& output)
+{
+    qm::KzSkyDataInstance settings;
+    const std::string name = stem(output);
+    qm::parseSkySource(text, name.c_str(), settings);
+    qm::MemoryStream file;
+    if (settings.write(file) < 0)
+        return 1;
+    return writeStream(output, file) ? 0 : 1;
+}
+
+int scene(const std::string& text, const std::string& input, const std::string& output)
+{
+    qm::MemoryStream file;
+    std::string error;
+    const std::string folder = std::filesystem::path(input).parent_path().string();
+    if (!qm::mkdata::buildScene(text, folder.empty() ? "." : folder, file, error)) {
+        std::fprintf(stderr, "%s: %s\n", input.c_str(), error.c_str());
+        return 1;
+    }
+    return writeStream(output, file) ? 0 : 1;
+}
+
+int exportScene(const std::string& bytes, const std::string& input, const std::string& output)
+{
+    qm::MemoryStream stream(static_cast<const void*>(bytes.data()), int32_t(bytes.size()));
+    std::unique_ptr<qm::KzSceneDataInstance> data;
+    if (qm::KzSceneDataInstance::readFromStream(input.c_str(), stream, data) < 0 || !data) {
+        std::fprintf(stderr, "%s: not a scene file\n", input.c_str());
+        return 1;
+    }
+    qm::XmlDocument document;
+    qm::XmlNode& root = document.addRoot("scene");
+    root.setAttribute("name", "%s", data->name.c_str());
+    qm::XmlNode& lights = root.addChild("lights");
+    for (const auto& light : data->lights)
+        light->writeXml(lights);
+    qm::XmlNode& waypoints = root.addChild("waypoints");
+    for (const auto& waypoint : data->waypoints)
+        waypoint->exportXml(waypoints);
+    const std::string content = document.content();
+    return writeFile(output, content.data(), content.size()) ? 0 : 1;
+}
+
+int usage()
+{
+    std::fprintf(stderr, "usage: qm-mkdata scene|lightset|sky IN.txt OUT\n"
+                         "       qm-mkdata --xml scene IN.ms4 OUT.xml\n");
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const bool xml = argc == 5 && std::string(argv[1]) == "--xml";
+    if (argc != 4 && !xml)
+        return usage();
+    const std::string kind = argv[xml ? 2 : 1], input = argv[xml ? 3 : 2], output = argv[xml ? 4 : 3];
+    std::string text;
+    if (!readFile(input, text)) {
+        std::fprintf(stderr, "can't read %s\n", input.c_str());
+        return 1;
+    }
+    if (xml)
+        return kind == "scene" ? exportScene(text, input, output) : usage();
+    if (kind == "scene")
+        return scene(text, input, output);
+    if (kind == "lightset")
+        return lightSet(text, output);
+    if (kind == "sky")
+        return sky(text, output);
+    return usage();
+}
