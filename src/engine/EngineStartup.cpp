@@ -20,6 +20,7 @@
 #include "render/RenderDevice.h"
 #include "resources/FilePackageDBData.h"
 #include "scene/LightSetLibrary.h"
+#include "scene/light/KzLight.h"
 #include "scene/SkyDataManager.h"
 #include "script/ScriptHost.h"
 #include "script/ScriptVariableDatabases.h"
@@ -77,6 +78,7 @@ bool EngineCore::initDevices()
     renderDevice->setFocusWindow(mainWindow->window().nativeWindow());
     if (!renderDevice->createDevice())
         return Log::error("Can't initialize video device");
+    KzLight::setDetailsLevel(renderDevice->current().details);
     renderCore->setResourceLog((debugFlags & DEBUG_RESOURCE_LOG) != 0);
     renderCore->setPackages(resourceDatabase.get());
     renderCore->setSplashFolder(paths->get(AppPaths::kDataFolder));
