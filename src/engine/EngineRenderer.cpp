@@ -5,6 +5,7 @@
 #include "game/GameSetup.h"
 #include "render/RenderCore.h"
 #include "render/RenderDevice.h"
+#include "render/texture/TextureRegistry.h"
 
 namespace qm {
 
@@ -21,7 +22,9 @@ void EngineCore::connectRenderer()
     renderDevice->setRecreateHandlers([this] { renderCore->deallocate(); },
                                       [this] {
                                           renderCore->allocateRenderObjects();
-                                          return renderCore->allocateAll(1);
+                                          const bool allocated = renderCore->allocateAll(1);
+                                          // Textures lost with the old device come back too.
+                                          return renderCore->textures().allocateAll() && allocated;
                                       });
     renderCore->setViewSource([this] {
         FrameView view;
