@@ -13,6 +13,8 @@
 #include "platform/gfx/shader/ShaderProgram.h"
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,16 +23,22 @@ namespace {
 
 using namespace qm::gfx;
 
+// The disassembler promises text that assembles back into a program with the same text.
 void roundTrip(const ShaderProgram& program)
 {
     const std::string text = ShaderDisassembler::disassemble(program);
     std::vector<std::uint32_t> again;
     std::string error;
-    if (!ShaderAssembler::assemble(text, again, error))
-        return;
     ShaderProgram reparsed;
-    if (ShaderParser::parse(again, reparsed, error))
-        ShaderDisassembler::disassemble(reparsed);
+    if (!ShaderAssembler::assemble(text, again, error) || !ShaderParser::parse(again, reparsed, error)) {
+        std::fprintf(stderr, "the disassembly does not assemble: %s\n%s", error.c_str(), text.c_str());
+        std::abort();
+    }
+    const std::string back = ShaderDisassembler::disassemble(reparsed);
+    if (back != text) {
+        std::fprintf(stderr, "the disassembly changed on a round trip:\n%s---\n%s", text.c_str(), back.c_str());
+        std::abort();
+    }
 }
 
 void constants(std::span<const std::uint32_t> code, Device& device)

@@ -1,8 +1,11 @@
-// Seeds of the core's readers: compressed blocks, INI files, clocks, volumes, blenders.
+// Seeds of the core's readers: compressed blocks, INI files, clocks, volumes, blenders,
+// smoothers and field lines.
 #include "Seeds.h"
 #include "core/config/IniFile.h"
 #include "core/fade/BlenderHeader.h"
 #include "core/math/Matrix3.h"
+#include "core/smooth/QuadSmooth.h"
+#include "core/smooth/VectorSmoother.h"
 #include "core/stream/MemoryStream.h"
 #include "core/time/TimeManager.h"
 #include "core/volume/Intersection.h"
@@ -86,6 +89,33 @@ void blenders(Seeds& seeds)
     seeds.put("blender", "fading", bytesOf(out));
 }
 
+void smoothers(Seeds& seeds)
+{
+    VectorSmoother vector;
+    vector.setStageTimes(3, 0.1f, 0.05f);
+    vector.reset({1, 2, 3}, 0.0);
+    vector.setTarget({4, 5, 6}, 0.5);
+    vector.update(0.75);
+    MemoryStream vectorOut;
+    if (vector.write(vectorOut) < 0)
+        seeds.fail("vector smoother");
+    seeds.put("smoothers", "vector", bytesOf(vectorOut));
+    vector.release();
+    QuadSmooth quad;
+    quad.initStages(2);
+    quad.update(0.5);
+    MemoryStream quadOut;
+    if (quad.write(quadOut) < 0)
+        seeds.fail("quad smoother");
+    seeds.put("smoothers", "quad", bytesOf(quadOut));
+    quad.release();
+}
+
+void validData(Seeds& seeds)
+{
+    seeds.put("valid_data", "fields.txt", "# positions\npos 1 2 3\n\npos 4 5 6\nrot 0 0 0 1\nend\npos 7 8 9\n");
+}
+
 } // namespace
 
 void writeCoreSeeds(Seeds& seeds)
@@ -95,6 +125,8 @@ void writeCoreSeeds(Seeds& seeds)
     clocks(seeds);
     volumes(seeds);
     blenders(seeds);
+    smoothers(seeds);
+    validData(seeds);
 }
 
 } // namespace qm::fuzz

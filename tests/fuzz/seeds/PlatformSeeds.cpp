@@ -1,4 +1,5 @@
-// Seeds of the platform readers: DDS files, a physics snapshot and movies of both backends.
+// Seeds of the platform readers: DDS files, cooked meshes, a physics snapshot and movies of
+// both backends.
 // Shader seeds come from tests/fuzz/seeds/shaders through qm-shaderasm (scripts/fuzz).
 #include "Seeds.h"
 #include "platform/gfx/texture/DdsFile.h"
@@ -73,6 +74,14 @@ void physics(Seeds& seeds)
     floor.triangles = {{0, 2, 1}, {0, 3, 2}};
     std::vector<std::uint8_t> cooked;
     cookMesh(floor, cooked);
+    seeds.put("physics_mesh", "floor", cooked);
+    MeshDesc hull;
+    hull.convex = true;
+    hull.points = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 1}};
+    std::vector<std::uint8_t> cookedHull;
+    if (!cookMesh(hull, cookedHull))
+        return seeds.fail("physics: convex mesh");
+    seeds.put("physics_mesh", "hull", cookedHull);
     ActorDesc ground;
     ShapeDesc mesh;
     mesh.type = ShapeType::Mesh;
