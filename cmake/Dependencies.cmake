@@ -24,7 +24,7 @@ add_library(qm_luabind STATIC IMPORTED GLOBAL)
 set_target_properties(qm_luabind PROPERTIES IMPORTED_LOCATION "${QM_LUABIND_LIB}")
 target_include_directories(qm_luabind SYSTEM INTERFACE "${QM_DEPS_DIR}/luabind/include")
 target_link_libraries(qm_luabind INTERFACE PkgConfig::LUA51 Boost::boost)
-if(QM_SANITIZE)
+if(QM_SANITIZE OR QM_FUZZ)
   # luabind keeps its 16-byte-aligned instance records in Lua 5.1 userdata, which is
   # only 8-byte aligned; the records hold nothing that needs more than 8.
   target_compile_options(qm_luabind INTERFACE -fno-sanitize=alignment)

@@ -1,7 +1,16 @@
 # Shared flags and the helpers that declare libraries, tests, tools and benchmarks.
 add_library(qm_flags INTERFACE)
 target_compile_options(qm_flags INTERFACE -Wall -Wextra)
-if(QM_SANITIZE)
+if(QM_FUZZ)
+  # Every engine library gets the fuzzer's coverage hooks besides the sanitizers; only the
+  # harnesses link libFuzzer's own main (tests/fuzz).
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    message(FATAL_ERROR "QM_FUZZ needs clang: configure a build folder of its own with CC=clang CXX=clang++")
+  endif()
+  target_compile_options(qm_flags INTERFACE -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
+    -fno-sanitize-recover=undefined)
+  target_link_options(qm_flags INTERFACE -fsanitize=address,undefined)
+elseif(QM_SANITIZE)
   target_compile_options(qm_flags INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   target_link_options(qm_flags INTERFACE -fsanitize=address,undefined)
 endif()

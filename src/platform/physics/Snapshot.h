@@ -53,9 +53,16 @@ struct SnapshotCollection {
     std::vector<SnapshotScene> scenes;
 };
 
+// The timing a restored scene may carry. The game steps 0.0125 s with at most 32 iterations
+// per fetch; a saved scene asking for more would make one fetch run for hours.
+inline constexpr float kMinRestoredTimestep = 0.001f;
+inline constexpr float kMaxRestoredTimestep = 1.0f;
+inline constexpr std::uint32_t kMaxRestoredIterations = 32;
+
 SnapshotCollection extractSnapshot(Sdk& sdk, const std::string& id);
 std::vector<std::uint8_t> saveSnapshot(const SnapshotCollection& collection);
 // False for bytes that are not a whole snapshot; every count is checked against the bytes left.
+// Scene timing is held within the restored bounds above.
 bool loadSnapshot(std::span<const std::uint8_t> bytes, SnapshotCollection& out);
 // Makes every mesh, scene, material, actor and joint in `sdk`; false at the first refusal.
 bool instantiateSnapshot(const SnapshotCollection& collection, Sdk& sdk, SnapshotNotify& notify);

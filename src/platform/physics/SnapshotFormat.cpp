@@ -3,6 +3,7 @@
 #include "platform/physics/ByteWriter.h"
 #include "platform/physics/Snapshot.h"
 
+#include <algorithm>
 #include <type_traits>
 
 namespace qm::phys {
@@ -178,6 +179,14 @@ template <class IO> void fields(IO& io, SnapshotCollection& c)
     io.list(c.scenes, minimum<SnapshotScene>(), [&](SnapshotScene& s) { fields(io, s); });
 }
 
+// Non-positive and NaN steps stay as read: the scene descriptor refuses them.
+void boundRestoredTiming(SceneDesc& d)
+{
+    if (d.maxTimestep > 0)
+        d.maxTimestep = std::clamp(d.maxTimestep, kMinRestoredTimestep, kMaxRestoredTimestep);
+    d.maxIter = std::min(d.maxIter, kMaxRestoredIterations);
+}
+
 } // namespace
 
 std::vector<std::uint8_t> saveSnapshot(const SnapshotCollection& collection)
@@ -199,6 +208,8 @@ bool loadSnapshot(std::span<const std::uint8_t> bytes, SnapshotCollection& out)
     fields(in, collection);
     if (!in.r.ok() || !in.r.atEnd())
         return false;
+    for (SnapshotScene& scene : collection.scenes)
+        boundRestoredTiming(scene.desc);
     out = std::move(collection);
     return true;
 }

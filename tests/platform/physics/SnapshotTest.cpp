@@ -126,6 +126,63 @@ TEST(SnapshotFormat, HugeCountsFailBeforeAllocating)
     EXPECT_FALSE(loadSnapshot(bytes, loaded));
 }
 
+TEST(SnapshotFormat, RestoredTimingIsBounded)
+{
+    struct Case {
+        float step;
+        std::uint32_t iterations;
+        float restoredStep;
+        std::uint32_t restoredIterations;
+    };
+    const Case cases[] = {
+        {0.0125f, 32, 0.0125f, 32},                         // the game's own timing is kept
+        {1e-30f, 0xffffffffu, kMinRestoredTimestep, 32},    // four billion steps per fetch
+        {1e30f, 8, kMaxRestoredTimestep, 8},
+        {0.0f, 8, 0.0f, 8},                                 // left for the descriptor to refuse
+    };
+    for (const Case& c : cases) {
+        SnapshotCollection saved;
+        saved.scenes.emplace_back();
+        saved.scenes[0].desc = gameSceneDesc();
+        saved.scenes[0].desc.maxTimestep = c.step;
+        saved.scenes[0].desc.maxIter = c.iterations;
+        SnapshotCollection loaded;
+        ASSERT_TRUE(loadSnapshot(saveSnapshot(saved), loaded)) << c.step;
+        EXPECT_EQ(loaded.scenes[0].desc.maxTimestep, c.restoredStep) << c.step;
+        EXPECT_EQ(loaded.scenes[0].desc.maxIter, c.restoredIterations) << c.step;
+    }
+}
+
+TEST(SnapshotFormat, ARestoredSceneWithTheTinyStepFetchesInBoundedSteps)
+{
+    SnapshotCollection saved;
+    saved.scenes.emplace_back();
+    saved.scenes[0].desc = gameSceneDesc();
+    saved.scenes[0].desc.maxTimestep = 1e-30f;
+    saved.scenes[0].desc.maxIter = 0xffffffffu;
+    SnapshotCollection loaded;
+    ASSERT_TRUE(loadSnapshot(saveSnapshot(saved), loaded));
+    SdkCreateError error;
+    auto sdk = createSdk("bullet", {}, error);
+    RecordingNotify notify;
+    ASSERT_TRUE(instantiateSnapshot(loaded, *sdk, notify));
+    ASSERT_EQ(notify.scenes.size(), 1u);
+    ActorDesc ball;
+    ball.hasBody = true;
+    ball.body.mass = 1.0f;
+    ShapeDesc sphere;
+    sphere.type = ShapeType::Sphere;
+    sphere.radius = 0.5f;
+    ball.shapes.push_back(sphere);
+    Actor* actor = notify.scenes[0]->createActor(ball);
+    ASSERT_NE(actor, nullptr);
+    notify.scenes[0]->simulate(1.0f);
+    ASSERT_TRUE(notify.scenes[0]->fetchResults(true)); // 32 steps of 1 ms, not 2^32 - 1 tiny ones
+    // Velocity first, then position: step n falls g n dt^2.
+    const float fallen = -actor->globalPose().pos.y;
+    EXPECT_NEAR(fallen, 9.81f * 1e-6f * (32 * 33 / 2), 0.0005f);
+}
+
 TEST(SnapshotFormat, BrokenReferencesAreNotInstantiated)
 {
     SnapshotCollection c;
