@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     converted.format = Format::A8R8G8B8;
     converted.colorKey = 0xFF000000;
     for (const TextureLoadOptions& options : {asStored, converted}) {
-        std::unique_ptr<Texture> texture;
+        Ref<Texture> texture;
         ImageInfo source;
         if (TextureLoader::createTextureFromFileInMemoryEx(gfx.device(), gfx.formats(), file, options, &source, texture) ==
                 Result::Ok &&
@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 texture->unlockRect(0);
         }
     }
-    std::unique_ptr<CubeTexture> cube;
+    Ref<CubeTexture> cube;
     TextureLoader::createCubeTextureFromFileInMemory(gfx.device(), gfx.formats(), file, cube);
     return 0;
 }

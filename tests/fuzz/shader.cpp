@@ -89,9 +89,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     constants(code, gfx.device());
     GlslShader glsl;
     ShaderTranslator::translate(code, glsl, error);
-    std::unique_ptr<VertexShader> vertex;
+    Ref<VertexShader> vertex;
     gfx.device().createVertexShader(code, vertex);
-    std::unique_ptr<PixelShader> pixel;
+    Ref<PixelShader> pixel;
     gfx.device().createPixelShader(code, pixel);
     return 0;
 }

@@ -170,6 +170,12 @@ TEST(TgaCodec, RefusedHeaders)
         EXPECT_FALSE(load(bytes, image)) << c.what; // then not a JPEG either
         EXPECT_TRUE(log.texts().empty()) << c.what;
     }
+    for (const bool runLength : {false, true}) {
+        auto empty = image::makeTga(gradient(3, 3), {.bottomUp = true, .runLength = runLength});
+        empty[12] = empty[13] = 0; // no columns
+        ImageBuffer image;
+        EXPECT_FALSE(TgaCodec::loadTGA(empty.data(), uint32_t(empty.size()), image)) << runLength;
+    }
 }
 
 TEST(TgaCodec, SavedTgaReadsBack)

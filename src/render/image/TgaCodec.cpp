@@ -44,6 +44,9 @@ bool TgaCodec::loadTGA(const uint8_t* data, uint32_t size, ImageBuffer& image)
     // Only true colour of 24 or 32 bits: other depths would be read with the wrong layout.
     if (depth != 24 && depth != 32)
         return false;
+    // An image without rows or columns has no pixels to take.
+    if (width == 0 || height == 0)
+        return false;
     const int32_t bpp = depth / 8;
     const bool alpha = (descriptor & 0x0F) == 8 || depth == 32;
     const bool bottomUp = (descriptor & 0x20) == 0;

@@ -31,11 +31,6 @@ std::uint32_t literalCount(std::uint16_t op)
 
 } // namespace
 
-bool operator==(const RelativeAddress& a, const RelativeAddress& b)
-{
-    return a.type == b.type && a.number == b.number && a.component == b.component;
-}
-
 bool ShaderParser::parse(std::span<const std::uint32_t> tokens, ShaderProgram& out, std::string& error)
 {
     ShaderParser parser(tokens);

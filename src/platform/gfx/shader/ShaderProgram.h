@@ -13,6 +13,8 @@ struct RelativeAddress {
     RegisterType type = RegisterType::Address;
     std::uint32_t number = 0;
     std::uint8_t component = 0; // 0..3 for x..w
+
+    bool operator==(const RelativeAddress&) const = default;
 };
 
 // One destination or source parameter of an instruction.
@@ -28,8 +30,6 @@ struct ShaderParameter {
 
     bool operator==(const ShaderParameter&) const = default;
 };
-
-bool operator==(const RelativeAddress& a, const RelativeAddress& b);
 
 struct ShaderInstruction {
     std::uint16_t opcode = 0;
