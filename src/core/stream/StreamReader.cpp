@@ -88,19 +88,16 @@ std::string StreamReader::fixedString(int32_t size)
 
 std::string StreamReader::lengthPrefixedString(uint32_t maxLength)
 {
-    const uint32_t length = u32();
-    if (!ok_ || length > maxLength || !fits(length, 1)) {
-        fail();
-        return {};
-    }
-    std::string text(length, '\0');
-    bytes(text.data(), int32_t(length));
-    return text;
+    return textOfLength(u32(), maxLength);
 }
 
 std::string StreamReader::shortLengthString(uint16_t maxLength)
 {
-    const uint16_t length = u16();
+    return textOfLength(u16(), maxLength);
+}
+
+std::string StreamReader::textOfLength(uint32_t length, uint32_t maxLength)
+{
     if (!ok_ || length > maxLength || !fits(length, 1)) {
         fail();
         return {};

@@ -45,6 +45,8 @@ public:
 
 private:
     void failAt(int32_t offset);
+    // length bytes of text, refused beyond maxLength or the bytes left.
+    std::string textOfLength(uint32_t length, uint32_t maxLength);
 
     DataStream& stream_;
     bool ok_ = true;
