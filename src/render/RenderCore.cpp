@@ -7,6 +7,8 @@
 #include "render/RenderSettings.h"
 #include "render/proc/ProceduralTextures.h"
 #include "render/texture/SplashImage.h"
+#include "render/ResourceContainer.h"
+#include "render/shader/ShaderSet.h"
 
 namespace qm {
 
@@ -50,6 +52,11 @@ void RenderCore::drawStillFrameItem(const StillFrameDataItem& item)
     stateCache_.invalidate();
 }
 
+void RenderCore::attachShaders(AppPaths& paths)
+{
+    shaders_ = std::make_unique<ShaderSet>(paths);
+}
+
 bool RenderCore::initForDevice()
 {
     stateCache_.setDevice(device_.device());
@@ -59,6 +66,11 @@ bool RenderCore::initForDevice()
     stateCache_.applyDefaults(device_.current().aa > 0);
     gui_.stillFrames.clearDeviceBuffer();
     clearStillFrameSlots();
+    // A package that fails to load is reported; the renderer goes on without shaders.
+    if (shaders_) {
+        shaders_->package().setResourceLog(resourceLog_);
+        shaders_->initForDevice(stateCache_, device_.isFixedPipeline());
+    }
     return true;
 }
 
@@ -101,6 +113,8 @@ void RenderCore::deallocate()
     gui_.flags &= ~(GuiSystem::kVertexBuffer | GuiSystem::kDeviceRestored);
     screenImages_.releaseDevice();
     textures_.deallocateAll();
+    if (shaders_)
+        shaders_->releaseDeviceObjects();
     // The cache names objects of the device about to go.
     stateCache_.invalidate();
     allocated_ = false;
@@ -141,6 +155,8 @@ void RenderCore::clearStillFrameSlots()
 void RenderCore::shutdown()
 {
     deallocate();
+    if (shaders_)
+        shaders_->release();
     gui_.stillFrames.clear();
     stillFrameSlots_.fill(nullptr);
     screenImages_.releaseAll();
@@ -148,6 +164,8 @@ void RenderCore::shutdown()
 
 void RenderCore::commitDrawState()
 {
+    if (shaders_)
+        shaders_->commit();
     stateCache_.flushAll();
 }
 

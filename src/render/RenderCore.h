@@ -12,14 +12,17 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace qm {
 
+class AppPaths;
 class FilePackageData;
 class IniFile;
 class RenderDevice;
 class RenderListScene;
+class ShaderSet;
 struct FrameTimeStep;
 
 // What the frame draws: the current scene with its current camera, and the camera mode.
@@ -81,6 +84,10 @@ public:
     void setPackages(FilePackageData* packages) { textures_.environment().database = packages; }
     void setSplashFolder(std::string folder) { splashFolder_ = std::move(folder); }
 
+    // Gives the render core its shader set, which loads the shader package beside the
+    // program when the device is first made.
+    void attachShaders(AppPaths& paths);
+    ShaderSet* shaders() { return shaders_.get(); }
     RenderDevice& device() { return device_; }
     DeviceStateCache& stateCache() { return stateCache_; }
     VertexDeclarationTable& declarations() { return declarations_; }
@@ -113,6 +120,7 @@ private:
     gfx::FormatSupport formats_;
     std::string splashFile_ = "splash_screen.dds";
     std::string splashFolder_;
+    std::unique_ptr<ShaderSet> shaders_;
     std::function<FrameView()> viewSource_;
     bool resourceLog_ = false;
     int32_t framesRendered_ = 0;

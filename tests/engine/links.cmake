@@ -1,4 +1,4 @@
-add_dependencies(${exe} quenmire quenmire_probe demo_data) # the tests run the real program on the demo data
+add_dependencies(${exe} quenmire quenmire_probe demo_data shader_package) # the tests run the real program on the demo data
 
 # The program with a test-only script class, for the lifetime test of script handles.
 add_executable(quenmire_probe "${dir}/probe/LifetimeProbe.cpp")
