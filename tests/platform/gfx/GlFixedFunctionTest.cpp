@@ -156,6 +156,42 @@ TEST_F(GlFixedFunctionTest, ADirectionalLightShowsTheMaterial)
     EXPECT_EQ(centre(), 0x000000u) << "ambient light times a black material ambient";
 }
 
+TEST_F(GlFixedFunctionTest, PointAndSpotLightsAttenuateAndCut)
+{
+    Material m;
+    m.diffuse = {1.0f, 1.0f, 1.0f, 1.0f};
+    device->setMaterial(m);
+    device->setRenderState(RenderState::DiffuseMaterialSource, static_cast<std::uint32_t>(MaterialColorSource::Material));
+    Light l;
+    l.type = LightType::Point;
+    l.diffuse = {1.0f, 1.0f, 1.0f, 1.0f};
+    l.position = {0.0f, 0.0f, -1.0f}; // 1.5 in front of the quad's centre, 2.06 from its corners
+    l.range = 10.0f;
+    l.attenuation1 = 1.0f;
+    device->setLight(0, l);
+    device->lightEnable(0, true);
+    // Lit per vertex, as Direct3D lights: at a corner N.L 0.728 times 1 / 2.06.
+    drawQuad(0xFF000000);
+    EXPECT_TRUE(near(centre(), 0x5A5A5A)) << std::hex << centre();
+    l.range = 1.0f;
+    device->setLight(0, l);
+    drawQuad(0xFF000000);
+    EXPECT_EQ(centre(), 0x000000u) << "out of range";
+    l.type = LightType::Spot;
+    l.range = 10.0f;
+    l.direction = {0.0f, 0.0f, 1.0f};
+    l.theta = 1.6f; // the corners lie 0.76 rad off the axis
+    l.phi = 2.0f;
+    l.falloff = 1.0f;
+    device->setLight(0, l);
+    drawQuad(0xFF000000);
+    EXPECT_TRUE(near(centre(), 0x5A5A5A)) << "inside the cone " << std::hex << centre();
+    l.direction = {0.0f, 1.0f, 0.0f};
+    device->setLight(0, l);
+    drawQuad(0xFF000000);
+    EXPECT_EQ(centre(), 0x000000u) << "outside the cone";
+}
+
 TEST_F(GlFixedFunctionTest, ATempResultFeedsALaterAdd)
 {
     unlit();
@@ -188,6 +224,26 @@ TEST_F(GlFixedFunctionTest, LinearTableFogMixesTowardsTheFogColour)
     device->setPixelShader(shader.get());
     drawQuad(0xFF000000, 0.25f, 0.25f, 0.25f); // depth 0.25: a quarter fog
     EXPECT_TRUE(near(centre(), 0xBFBFFF)) << std::hex << centre();
+}
+
+TEST_F(GlFixedFunctionTest, VertexFogAndExponentialTableFog)
+{
+    unlit();
+    device->setRenderState(RenderState::FogEnable, 1);
+    device->setRenderState(RenderState::FogColor, 0xFF000000);
+    const float end = 1.0f;
+    const float density = 2.0f;
+    device->setRenderState(RenderState::FogStart, 0);
+    device->setRenderState(RenderState::FogEnd, std::bit_cast<std::uint32_t>(end));
+    device->setRenderState(RenderState::FogDensity, std::bit_cast<std::uint32_t>(density));
+    // Vertex fog measures camera-space z: 0.25 of the way gives three quarters of the colour.
+    device->setRenderState(RenderState::FogVertexMode, static_cast<std::uint32_t>(FogMode::Linear));
+    drawQuad(0xFFFFFFFF, 0.25f, 0.25f, 0.25f);
+    EXPECT_TRUE(near(centre(), 0xBFBFBF)) << std::hex << centre();
+    // Table fog wins over vertex fog: exp(-0.25 * 2) = 0.607.
+    device->setRenderState(RenderState::FogTableMode, static_cast<std::uint32_t>(FogMode::Exp));
+    drawQuad(0xFFFFFFFF, 0.25f, 0.25f, 0.25f);
+    EXPECT_TRUE(near(centre(), 0x9B9B9B)) << std::hex << centre();
 }
 
 TEST_F(GlFixedFunctionTest, AClipPlaneCutsTheQuad)
