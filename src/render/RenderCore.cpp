@@ -5,7 +5,10 @@
 #include "core/time/FrameTimeStep.h"
 #include "render/RenderDevice.h"
 #include "render/RenderSettings.h"
+#include "render/PostProcessing.h"
 #include "render/proc/ProceduralTextures.h"
+#include "render/proc/RenderTargetContext.h"
+#include "render/proc/RenderTargets.h"
 #include "render/texture/SplashImage.h"
 #include "render/ResourceContainer.h"
 #include "render/shader/ShaderSet.h"
@@ -18,11 +21,14 @@ RenderCore::RenderCore(RenderDevice& device) : device_(device)
     stateCache_.setDeclarations(&declarations_);
     TextureRegistry::setCurrent(&textures_);
     gui_.stillFrames.setItemRenderer([this](const StillFrameDataItem& item, double) { drawStillFrameItem(item); });
+    targets_ = std::make_unique<RenderTargetContext>(*this);
+    post_ = std::make_unique<PostProcessing>(*this);
 }
 
 RenderCore::~RenderCore()
 {
     gui_.stillFrames.setItemRenderer(nullptr);
+    post_.reset(); // its handles detach from handlers the registry is about to delete
     screenImages_.releaseAll();
     textures_.destroyAll();
     declarations_.release();
@@ -79,6 +85,7 @@ bool RenderCore::initResources(IniFile& config)
     splashFile_ = splashFileName(config);
     syncTextureEnvironment();
     registerProceduralTextures(textures_);
+    registerRenderTargets(textures_, *targets_);
     readRenderSettings(config);
     return true;
 }
@@ -113,6 +120,7 @@ void RenderCore::deallocate()
     gui_.flags &= ~(GuiSystem::kVertexBuffer | GuiSystem::kDeviceRestored);
     screenImages_.releaseDevice();
     textures_.deallocateAll();
+    targets_->releaseDevice();
     if (shaders_)
         shaders_->releaseDeviceObjects();
     // The cache names objects of the device about to go.
@@ -126,11 +134,14 @@ void RenderCore::updateFrame(const FrameTimeStep& frame)
     textures_.updateUnloading(frame.real.step, float(frame.real.time));
 }
 
-void RenderCore::removePostEffects(bool /*bloom*/, bool /*depth*/) {}
+void RenderCore::removePostEffects(bool bloom, bool depth)
+{
+    post_->remove(bloom, depth);
+}
 
 bool RenderCore::renderPostEffects()
 {
-    return true;
+    return post_->render();
 }
 
 void RenderCore::resetBatchAndAllocationFlags()
