@@ -68,6 +68,12 @@ TEST_F(PostProcessingGlTest, BlurAcrossSmearsOnlyAlongItsDirection)
     EXPECT_EQ(red(across[100 * w + 270]), 0);
     EXPECT_NEAR(red(across[190 * w + 100]), inside, 3);
     EXPECT_EQ(red(across[194 * w + 100]), 0);
+
+    // Switched off, the bloom image is released by name while the overlay last drew with it.
+    rig.device->current().pp_bloom = 0;
+    EXPECT_TRUE(rig.frame());
+    EXPECT_TRUE(rig.frame());
+    EXPECT_EQ(rig.core->stillFrames().find("hdr_effect_bloom"), nullptr);
 }
 
 } // namespace
