@@ -76,5 +76,30 @@ TEST_F(PostProcessingGlTest, BlurAcrossSmearsOnlyAlongItsDirection)
     EXPECT_EQ(rig.core->stillFrames().find("hdr_effect_bloom"), nullptr);
 }
 
+TEST_F(PostProcessingGlTest, DepthOfFieldBlursTheDownscaledSceneBothWaysAndClearsTheDepthImage)
+{
+    rig.device->current().pp_bloom = 0;
+    rig.device->current().pp_depth = 1;
+    ASSERT_TRUE(rig.frame());
+    EXPECT_NE(rig.core->stillFrames().find("hdr_effect_depth_of_field"), nullptr);
+    uint32_t w = 0, h = 0;
+    // The downscaled scene blurred across, then down: both edges of the lit quarter spread.
+    const std::vector<uint32_t> blurred = rig.readBack("prochdr1", w, h);
+    ASSERT_EQ(w, 512u);
+    EXPECT_NEAR(red(blurred[100 * w + 100]), 255, 3);
+    const int acrossEdge = red(blurred[100 * w + 256]);
+    const int downEdge = red(blurred[192 * w + 100]);
+    EXPECT_GT(acrossEdge, 20);
+    EXPECT_LT(acrossEdge, 235);
+    EXPECT_GT(downEdge, 20);
+    EXPECT_LT(downEdge, 235);
+    EXPECT_EQ(red(blurred[300 * w + 400]), 0);
+    // Without a depth pass of its own the depth image holds its clear value, the fourth
+    // depth-of-field setting (0.5).
+    const std::vector<uint32_t> depth = rig.readBack("procdepth", w, h);
+    ASSERT_EQ(w, 1024u);
+    EXPECT_EQ(depth[384 * w + 512], 0x7F7F7F7Fu);
+}
+
 } // namespace
 } // namespace qm::test

@@ -120,6 +120,20 @@ TEST_F(RenderTargetTest, FailingCreationHalvesTheTargetUntilItFits)
                                                             "Reduce image [prochdr1] size to 100x75"));
 }
 
+TEST_F(RenderTargetTest, TargetThatCannotBeMadeIsNotDrawnInto)
+{
+    ProcHDR& hdr = target<ProcHDR>("prochdr2");
+    EXPECT_FALSE(hdr.begin(true));
+    EXPECT_TRUE(rig.logged("First allocate render target texture, then render"));
+    rig.recording().failCreations(gfx::Result::OutOfVideoMemory, 100);
+    EXPECT_FALSE(hdr.allocate());
+    EXPECT_EQ(rig.textsWith("Reduce image").size(), 5u); // 200x150 down to 12x9
+    EXPECT_TRUE(rig.logged("Can't reduce image [prochdr2] more"));
+    EXPECT_EQ(rig.textsWith("Cannot allocate texture [prochdr2]").size(), 1u);
+    EXPECT_TRUE(rig.logged("Cant allocate procedure texture [prochdr2]"));
+    EXPECT_EQ(hdr.texture(), nullptr);
+}
+
 TEST_F(RenderTargetTest, ShadowTextureStepsDownByQuartersToTheMinimum)
 {
     ProcShadow& shadow = target<ProcShadow>("procshadow");

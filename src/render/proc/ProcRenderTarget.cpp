@@ -157,10 +157,6 @@ bool ProcRenderTarget::end()
     return ended;
 }
 
-} // namespace qm
-
-namespace qm {
-
 // Defined beside the render targets, the only handlers that take a shared texture.
 void DXTextureHandler::shareInto(const DXTextureHandler& source, ProcRenderTarget& target, bool keepOwn)
 {
