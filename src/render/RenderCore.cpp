@@ -86,6 +86,7 @@ bool RenderCore::initResources(IniFile& config)
     syncTextureEnvironment();
     registerProceduralTextures(textures_);
     registerRenderTargets(textures_, *targets_);
+    targets_->readSettings(config);
     readRenderSettings(config);
     return true;
 }

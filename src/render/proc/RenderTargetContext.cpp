@@ -1,5 +1,6 @@
 #include "render/proc/RenderTargetContext.h"
 
+#include "core/config/IniFile.h"
 #include "platform/gfx/Device.h"
 #include "render/RenderCore.h"
 #include "render/RenderDevice.h"
@@ -34,6 +35,11 @@ void RenderTargetContext::drawView()
     else
         list.renderScene(v.scene);
     core_.secondaryRender = secondary;
+}
+
+void RenderTargetContext::readSettings(IniFile& config)
+{
+    config.category("game").variable("is2d").getBool(is2d, false);
 }
 
 void RenderTargetContext::resetGammaRamp()

@@ -7,6 +7,7 @@
 
 namespace qm {
 
+class IniFile;
 class RenderCore;
 struct FrameView;
 
@@ -26,6 +27,8 @@ public:
     // Sets the device's gamma ramp again from the render device's calibrated one.
     void resetGammaRamp();
 
+    // What the targets read of the configuration: whether the game is 2D ([game] is2d).
+    void readSettings(IniFile& config);
     // The device objects of the passes go with the device.
     void releaseDevice() { screenQuad.release(); }
 
