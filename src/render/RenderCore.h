@@ -21,9 +21,9 @@ class AppPaths;
 class FilePackageData;
 class IniFile;
 class PostProcessing;
-class RenderTargetContext;
 class RenderDevice;
 class RenderListScene;
+class RenderTargetContext;
 class ShaderSet;
 struct FrameTimeStep;
 
