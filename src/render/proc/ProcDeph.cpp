@@ -2,6 +2,7 @@
 
 #include "core/log/Log.h"
 #include "render/RenderCore.h"
+#include "platform/gfx/texture/TextureTypes.h"
 #include "render/proc/RenderTargetContext.h"
 
 #include <algorithm>
@@ -12,7 +13,7 @@ ProcDeph::ProcDeph(RenderTargetContext& context, int32_t details) : ProcRenderTa
 {
     depth_ = true;
     ownClearColor_ = true;
-    endFilter_ = 0;
+    endFilter_ = gfx::texfilter::None;
 }
 
 bool ProcDeph::allocate()
