@@ -1,8 +1,8 @@
 #include "render/proc/ProcDeph.h"
 
 #include "core/log/Log.h"
-#include "render/RenderCore.h"
 #include "platform/gfx/texture/TextureTypes.h"
+#include "render/RenderCore.h"
 #include "render/proc/RenderTargetContext.h"
 
 #include <algorithm>
