@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <bit>
 #include <cstdlib>
 #include <cstring>
@@ -134,6 +135,49 @@ TEST_F(GlFixedFunctionTest, ACount2TextureTransformMovesTheCoordinates)
     device->setTextureStageState(0, TextureStageState::TextureTransformFlags, ttf::Count2);
     drawQuad(0xFFFFFFFF, 0.25f);
     EXPECT_EQ(centre(), 0x00FF00u);
+
+    // COUNT3 | PROJECTED divides by the third value: (0.75, 0.5, 2) reads u = 0.375.
+    Matrix project = Matrix::identity();
+    project.m[2][2] = 2.0f;
+    device->setTransform(TransformSlot::Texture0, project);
+    device->setTextureStageState(0, TextureStageState::TextureTransformFlags, ttf::Count3);
+    drawQuad(0xFFFFFFFF, 0.75f);
+    EXPECT_EQ(centre(), 0x00FF00u);
+    device->setTextureStageState(0, TextureStageState::TextureTransformFlags, ttf::Count3 | ttf::Projected);
+    drawQuad(0xFFFFFFFF, 0.75f);
+    EXPECT_EQ(centre(), 0xFF0000u);
+}
+
+TEST_F(GlFixedFunctionTest, StagesSampleWhatAVertexShaderWrites)
+{
+    auto t = texture({0xFFFF0000, 0xFF00FF00});
+    device->setTexture(0, t.get());
+    stage(0, TextureOp::SelectArg1, texarg::Texture, texarg::Diffuse);
+    Ref<VertexShader> shader;
+    ASSERT_EQ(device->createVertexShader(assemble("vs_2_0\ndcl_position v0\ndcl_texcoord v2\nmov oPos, v0\nmov oT0.xy, v2\n"),
+                                         shader),
+              Result::Ok);
+    device->setVertexShader(shader.get());
+    drawQuad(0xFFFFFFFF, 0.75f);
+    EXPECT_EQ(centre(), 0x00FF00u) << "only x and y written: nothing divides by the empty w";
+}
+
+TEST_F(GlFixedFunctionTest, CameraSpacePositionsBecomeCoordinates)
+{
+    unlit();
+    auto t = texture({0xFFFF0000, 0xFF00FF00});
+    device->setTexture(0, t.get());
+    stage(0, TextureOp::SelectArg1, texarg::Texture, texarg::Diffuse);
+    device->setTextureStageState(0, TextureStageState::TexCoordIndex, 0x20000); // camera-space position
+    Matrix toU = Matrix::identity();
+    toU.m[0][0] = 0.5f; // u = x / 2 + 1/2: red on the left, green on the right
+    toU.m[3][0] = 0.5f;
+    device->setTransform(TransformSlot::Texture0, toU);
+    device->setTextureStageState(0, TextureStageState::TextureTransformFlags, ttf::Count2);
+    drawQuad(0xFFFFFFFF);
+    const auto pixels = readBackBuffer();
+    EXPECT_EQ(pixel(pixels, 8, 32) & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(pixel(pixels, 56, 32) & 0xFFFFFF, 0x00FF00u);
 }
 
 TEST_F(GlFixedFunctionTest, ADirectionalLightShowsTheMaterial)
@@ -201,6 +245,66 @@ TEST_F(GlFixedFunctionTest, ATempResultFeedsALaterAdd)
     stage(1, TextureOp::Add, texarg::Current, texarg::Temp);
     drawQuad(0xFF000080);
     EXPECT_EQ(centre(), 0x402080u);
+}
+
+TEST_F(GlFixedFunctionTest, StageOperationsCombineAsDirect3DDoes)
+{
+    unlit();
+    const std::uint32_t factor = 0xFF604020;  // ARG1: TFACTOR
+    const std::uint32_t diffuse = 0x80204060; // ARG2: DIFFUSE, alpha 0.5
+    const std::uint32_t constant = 0xFF404040; // ARG0: the stage constant
+    device->setRenderState(RenderState::TextureFactor, factor);
+    device->setTextureStageState(0, TextureStageState::Constant, constant);
+    const auto channel = [](std::uint32_t c, int shift) { return static_cast<float>(c >> shift & 0xFF) / 255.0f; };
+    struct Case {
+        TextureOp op;
+        std::uint32_t arg1;
+        float (*combine)(float a0, float a1, float a2, float diffuseAlpha);
+    };
+    const Case cases[] = {
+        {TextureOp::SelectArg2, texarg::TFactor, [](float, float, float a2, float) { return a2; }},
+        {TextureOp::Modulate2x, texarg::TFactor, [](float, float a1, float a2, float) { return 2 * a1 * a2; }},
+        {TextureOp::Modulate4x, texarg::TFactor, [](float, float a1, float a2, float) { return 4 * a1 * a2; }},
+        {TextureOp::Add, texarg::TFactor, [](float, float a1, float a2, float) { return a1 + a2; }},
+        {TextureOp::AddSigned, texarg::TFactor, [](float, float a1, float a2, float) { return a1 + a2 - 0.5f; }},
+        {TextureOp::Subtract, texarg::TFactor, [](float, float a1, float a2, float) { return a1 - a2; }},
+        {TextureOp::Lerp, texarg::TFactor, [](float a0, float a1, float a2, float) { return a0 * a1 + (1 - a0) * a2; }},
+        {TextureOp::MultiplyAdd, texarg::TFactor, [](float a0, float a1, float a2, float) { return a0 + a1 * a2; }},
+        {TextureOp::BlendDiffuseAlpha, texarg::TFactor, [](float, float a1, float a2, float d) { return a1 * d + a2 * (1 - d); }},
+        {TextureOp::BlendCurrentAlpha, texarg::TFactor, [](float, float a1, float a2, float d) { return a1 * d + a2 * (1 - d); }},
+        {TextureOp::BlendFactorAlpha, texarg::TFactor, [](float, float a1, float, float) { return a1; }},
+        {TextureOp::Modulate, texarg::TFactor | texarg::Complement, [](float, float a1, float a2, float) { return a1 * a2; }},
+        {TextureOp::SelectArg1, texarg::Diffuse | texarg::AlphaReplicate, [](float, float a1, float, float) { return a1; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.op));
+        stage(0, c.op, c.arg1, texarg::Diffuse);
+        device->setTextureStageState(0, TextureStageState::ColorArg0, texarg::Constant);
+        drawQuad(diffuse);
+        const std::uint32_t got = centre();
+        for (int shift = 0; shift < 24; shift += 8) {
+            float a1 = channel((c.arg1 & 7) == texarg::TFactor ? factor : diffuse, shift);
+            if (c.arg1 & texarg::Complement)
+                a1 = 1 - a1;
+            if (c.arg1 & texarg::AlphaReplicate)
+                a1 = channel(diffuse, 24);
+            const float expected = std::clamp(c.combine(channel(constant, shift), a1, channel(diffuse, shift), 0.5f), 0.0f, 1.0f);
+            EXPECT_NEAR(channel(got, shift), expected, 2.5f / 255) << "channel " << shift / 8 << std::hex << " " << got;
+        }
+    }
+    // The dot product of the signed colours fills every channel.
+    const std::uint32_t signedFactor = 0xFFA0A0A0;
+    const std::uint32_t signedDiffuse = 0xFFC0A080;
+    device->setRenderState(RenderState::TextureFactor, signedFactor);
+    stage(0, TextureOp::DotProduct3, texarg::TFactor, texarg::Diffuse);
+    drawQuad(signedDiffuse);
+    float dot = 0;
+    for (int shift = 0; shift < 24; shift += 8)
+        dot += (2 * channel(signedFactor, shift) - 1) * (2 * channel(signedDiffuse, shift) - 1);
+    ASSERT_GT(dot, 0.1f);
+    const std::uint32_t got = centre();
+    EXPECT_NEAR(channel(got, 16), std::clamp(dot, 0.0f, 1.0f), 2.5f / 255) << std::hex << got;
+    EXPECT_EQ(got >> 16 & 0xFF, got & 0xFF);
 }
 
 TEST_F(GlFixedFunctionTest, LinearTableFogMixesTowardsTheFogColour)

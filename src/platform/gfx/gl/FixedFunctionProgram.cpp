@@ -166,6 +166,7 @@ uniform sampler2D s5;
 uniform sampler2D s6;
 uniform sampler2D s7;
 uniform bool qm_stageTexture[8];
+uniform int qm_texDivide[8]; // projected coordinates: 1 + the component they are divided by, else 0
 uniform int qm_colorOp[8];
 uniform int qm_colorArg0[8];
 uniform int qm_colorArg1[8];
@@ -237,7 +238,8 @@ void qm_stage(int i, vec4 tex, inout bool on)
 }
 vec4 qm_sample(sampler2D s, int i)
 {
-    return qm_stageTexture[i] ? texture(s, qm_tex[i].xy / qm_tex[i].w) : vec4(1.0);
+    int d = qm_texDivide[i];
+    return qm_stageTexture[i] ? texture(s, d == 0 ? qm_tex[i].xy : qm_tex[i].xy / qm_tex[i][d - 1]) : vec4(1.0);
 }
 void main()
 {

@@ -543,7 +543,7 @@ bool GlDevice::prepareDraw(const GlVertexInput::Range& range)
         std::array<bool, 8> stageTextures{};
         for (std::uint32_t i = 0; i < stageTextures.size(); ++i)
             stageTextures[i] = textures_[i] && !textures_[i]->levels().cube();
-        GlDrawUniforms::fixedFunction(*program, state_, declaration_->list(), stageTextures);
+        GlDrawUniforms::fixedFunction(*program, state_, declaration_->list(), stageTextures, !vertexShader_);
     }
     bindTextures();
     if (!vertexShader_) {

@@ -143,7 +143,7 @@ void GlDrawUniforms::constants(GlProgram& program, const DeviceState& s, bool ve
 }
 
 void GlDrawUniforms::fixedFunction(GlProgram& program, const DeviceState& s, const std::vector<VertexElement>& declaration,
-                                   const std::array<bool, 8>& stageTextures)
+                                   const std::array<bool, 8>& stageTextures, bool fixedVertex)
 {
     // Row-major matrices with row vectors read as column-major with column vectors: the same product.
     const Matrix world = transform(s, TransformSlot::World);
@@ -256,7 +256,15 @@ void GlDrawUniforms::fixedFunction(GlProgram& program, const DeviceState& s, con
     float constants[8][4] = {};
     float textureMatrices[8][16] = {};
     GLint textures[8] = {};
+    GLint divide[8] = {};
     for (std::uint32_t stage = 0; stage < 8; ++stage) {
+        // The fixed vertex stage leaves the divisor in w; a vertex shader's coordinates are
+        // divided by the last of the COUNT components.
+        std::uint32_t flags = 0;
+        s.getStageState(stage, TextureStageState::TextureTransformFlags, flags);
+        const std::uint32_t count = flags & 0xFF;
+        if ((flags & ttf::Projected) && count >= 2 && count <= 4)
+            divide[stage] = fixedVertex ? 4 : static_cast<GLint>(count);
         std::uint32_t c = 0;
         s.getStageState(stage, TextureStageState::Constant, c);
         const auto value = unpack(c);
@@ -268,6 +276,7 @@ void GlDrawUniforms::fixedFunction(GlProgram& program, const DeviceState& s, con
     glUniform4fv(program.location("qm_stageConstant"), 8, &constants[0][0]);
     glUniformMatrix4fv(program.location("qm_texMatrix"), 8, GL_FALSE, &textureMatrices[0][0]);
     glUniform1iv(program.location("qm_stageTexture"), 8, textures);
+    glUniform1iv(program.location("qm_texDivide"), 8, divide);
     const auto factor = unpack(rs(s, RenderState::TextureFactor));
     glUniform4fv(program.location("qm_textureFactor"), 1, factor.data());
     // Table fog replaces vertex fog.

@@ -16,9 +16,10 @@ public:
     static void common(GlProgram& program, const DeviceState& state);
     // The shader constant registers that changed since the program last received them.
     static void constants(GlProgram& program, const DeviceState& state, bool vertex, bool pixel);
-    // Transforms, lighting, texture coordinates and texture stages of the fixed-function program.
+    // Transforms, lighting, texture coordinates and texture stages of the fixed-function program;
+    // `fixedVertex` when no vertex shader feeds the stages.
     static void fixedFunction(GlProgram& program, const DeviceState& state, const std::vector<VertexElement>& declaration,
-                              const std::array<bool, 8>& stageTextures);
+                              const std::array<bool, 8>& stageTextures, bool fixedVertex);
 };
 
 } // namespace qm::gfx
