@@ -5,8 +5,11 @@
 #include "core/time/FrameTimeStep.h"
 #include "render/RenderDevice.h"
 #include "render/RenderSettings.h"
+#include "render/PostProcessing.h"
 #include "render/ResourceContainer.h"
 #include "render/proc/ProceduralTextures.h"
+#include "render/proc/RenderTargetContext.h"
+#include "render/proc/RenderTargets.h"
 #include "render/shader/ShaderSet.h"
 #include "render/texture/SplashImage.h"
 
@@ -18,19 +21,17 @@ RenderCore::RenderCore(RenderDevice& device) : device_(device)
     stateCache_.setDeclarations(&declarations_);
     TextureRegistry::setCurrent(&textures_);
     gui_.stillFrames.setItemRenderer([this](const StillFrameDataItem& item, double) { drawStillFrameItem(item); });
+    targets_ = std::make_unique<RenderTargetContext>(*this);
+    post_ = std::make_unique<PostProcessing>(*this);
 }
 
 RenderCore::~RenderCore()
 {
     gui_.stillFrames.setItemRenderer(nullptr);
+    post_.reset(); // its handles detach from handlers the registry is about to delete
     screenImages_.releaseAll();
     textures_.destroyAll();
     declarations_.release();
-}
-
-void RenderCore::attachShaders(AppPaths& paths)
-{
-    shaders_ = std::make_unique<ShaderSet>(paths);
 }
 
 void RenderCore::syncTextureEnvironment()
@@ -57,6 +58,11 @@ void RenderCore::drawStillFrameItem(const StillFrameDataItem& item)
     stateCache_.invalidate();
 }
 
+void RenderCore::attachShaders(AppPaths& paths)
+{
+    shaders_ = std::make_unique<ShaderSet>(paths);
+}
+
 bool RenderCore::initForDevice()
 {
     stateCache_.setDevice(device_.device());
@@ -79,6 +85,8 @@ bool RenderCore::initResources(IniFile& config)
     splashFile_ = splashFileName(config);
     syncTextureEnvironment();
     registerProceduralTextures(textures_);
+    registerRenderTargets(textures_, *targets_);
+    targets_->readSettings(config);
     readRenderSettings(config);
     return true;
 }
@@ -111,10 +119,11 @@ void RenderCore::deallocate()
     declarations_.release();
     gui_.stillFrames.releaseDeviceResources();
     gui_.flags &= ~(GuiSystem::kVertexBuffer | GuiSystem::kDeviceRestored);
-    if (shaders_)
-        shaders_->releaseDeviceObjects();
     screenImages_.releaseDevice();
     textures_.deallocateAll();
+    targets_->releaseDevice();
+    if (shaders_)
+        shaders_->releaseDeviceObjects();
     // The cache names objects of the device about to go.
     stateCache_.invalidate();
     allocated_ = false;
@@ -126,11 +135,14 @@ void RenderCore::updateFrame(const FrameTimeStep& frame)
     textures_.updateUnloading(frame.real.step, float(frame.real.time));
 }
 
-void RenderCore::removePostEffects(bool /*bloom*/, bool /*depth*/) {}
+void RenderCore::removePostEffects(bool bloom, bool depth)
+{
+    post_->remove(bloom, depth);
+}
 
 bool RenderCore::renderPostEffects()
 {
-    return true;
+    return post_->render();
 }
 
 void RenderCore::resetBatchAndAllocationFlags()

@@ -20,8 +20,10 @@ namespace qm {
 class AppPaths;
 class FilePackageData;
 class IniFile;
+class PostProcessing;
 class RenderDevice;
 class RenderListScene;
+class RenderTargetContext;
 class ShaderSet;
 struct FrameTimeStep;
 
@@ -79,6 +81,7 @@ public:
 
     // What the program wires in: where the frame's view comes from, the resource log switch.
     void setViewSource(std::function<FrameView()> source) { viewSource_ = std::move(source); }
+    FrameView currentView() const { return viewSource_ ? viewSource_() : FrameView{}; }
     void setResourceLog(bool on) { resourceLog_ = on; }
     // The packages textures come from, and the folder of the splash picture (the program's).
     void setPackages(FilePackageData* packages) { textures_.environment().database = packages; }
@@ -88,6 +91,8 @@ public:
     // program when the device is first made.
     void attachShaders(AppPaths& paths);
     ShaderSet* shaders() { return shaders_.get(); }
+    RenderTargetContext& renderTargets() { return *targets_; }
+    PostProcessing& postProcessing() { return *post_; }
     RenderDevice& device() { return device_; }
     DeviceStateCache& stateCache() { return stateCache_; }
     VertexDeclarationTable& declarations() { return declarations_; }
@@ -115,12 +120,14 @@ private:
     DeviceStateCache stateCache_;
     ModelDataManager models_;
     GuiSystem gui_;
-    std::unique_ptr<ShaderSet> shaders_;
     TextureRegistry textures_;
     ScreenImageRenderer screenImages_;
     gfx::FormatSupport formats_;
     std::string splashFile_ = "splash_screen.dds";
     std::string splashFolder_;
+    std::unique_ptr<ShaderSet> shaders_;
+    std::unique_ptr<RenderTargetContext> targets_;
+    std::unique_ptr<PostProcessing> post_;
     std::function<FrameView()> viewSource_;
     bool resourceLog_ = false;
     int32_t framesRendered_ = 0;

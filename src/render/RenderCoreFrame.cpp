@@ -5,6 +5,7 @@
 #include "render/RenderDevice.h"
 #include "render/RenderListScene.h"
 #include "render/shader/ShaderSet.h"
+#include "render/texture/DXTextureHandler.h"
 
 namespace qm {
 
@@ -60,8 +61,13 @@ bool RenderCore::renderFrame()
         allocateRenderObjects();
     const FrameView view = viewSource_ ? viewSource_() : FrameView{};
     const int32_t effective = effectiveMode(view.cameraMode, view.forcedCamera);
-    if (view.scene && refreshes(effective))
+    if (view.scene && refreshes(effective)) {
         view.scene->renderShadowsAndBloom();
+        // The reflection is drawn when the camera asked for one; its result is not used.
+        if (device_.current().details > 0 && device_.current().waterReflection == 1)
+            if (DXTextureHandler* mirror = textures_.find("procmirror"))
+                mirror->allocate();
+    }
     if (refreshes(effective)) {
         renderList_.refreshActiveFlags();
         renderList_.collectActive();

@@ -1,6 +1,3 @@
-# The shader package tests build their packages with the package builder, and the full
-# package beside the program is read as it is.
-add_dependencies(${exe} qm-shaderpack shader_package)
 # Texture tests make their images with the image maker's sources and a recording device;
 # the package tests run the built packer.
 file(GLOB image_maker_srcs CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/tools/image/*.cpp")
@@ -14,3 +11,6 @@ target_link_libraries(${exe} PRIVATE PNG::PNG JPEG::JPEG)
 target_sources(${exe} PRIVATE "${PROJECT_SOURCE_DIR}/tests/engine/ProgramRun.cpp")
 target_include_directories(${exe} PRIVATE "${PROJECT_SOURCE_DIR}/tests/engine")
 add_dependencies(${exe} quenmire demo_data qm_splash_image)
+# The shader package tests build their packages with the package builder, and the full
+# package beside the program is read as it is.
+add_dependencies(${exe} qm-shaderpack shader_package)

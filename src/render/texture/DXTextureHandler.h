@@ -11,6 +11,7 @@ namespace gfx {
 class BaseTexture;
 }
 
+class ProcRenderTarget;
 class TextureHandle;
 class TextureRegistry;
 
@@ -65,6 +66,10 @@ public:
     // Take and drop one reference from a handle's frame slot (0: the main slot).
     static bool attach(uint32_t flags, DXTextureHandler* handler, int32_t frame, TextureHandle& handle);
     static bool detach(DXTextureHandler* handler, int32_t frame, TextureHandle& handle, bool force);
+
+    // The target takes the source's size and format as its request and, unless keepOwn is set
+    // or it has a texture, shares the source's texture (one more reference).
+    static void shareInto(const DXTextureHandler& source, ProcRenderTarget& target, bool keepOwn);
 
     // Makes the device texture from an image file held in memory (DDS or TGA).
     bool createFromMemory(const uint8_t* data, uint32_t size, uint32_t createFlags);
