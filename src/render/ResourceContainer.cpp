@@ -1,0 +1,109 @@
+#include "render/ResourceContainer.h"
+
+#include "core/log/Log.h"
+#include "core/paths/AppPaths.h"
+#include "core/stream/MemoryStream.h"
+#include "core/stream/StreamReader.h"
+#include "core/stream/WinFileStream.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace qm {
+
+namespace {
+
+// Unsigned byte order, a shorter name first when it is a prefix.
+int compareNames(std::string_view a, std::string_view b)
+{
+    const size_t n = std::min(a.size(), b.size());
+    const int c = n ? std::memcmp(a.data(), b.data(), n) : 0;
+    if (c != 0)
+        return c;
+    return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
+}
+
+} // namespace
+
+ResourceContainer::ResourceContainer(AppPaths& paths, std::string_view name, int32_t number)
+    : paths_(paths), name_(name.substr(0, kNameSize - 1)), number_(number)
+{
+}
+
+std::string ResourceContainer::path() const
+{
+    return paths_.get(kPathBase + number_);
+}
+
+bool ResourceContainer::load()
+{
+    const std::string file = path();
+    auto stream = WinFileStream::openForReading(file);
+    if (!stream)
+        return Log::systemError("Container %s: Can't open source file [%s]", name_.c_str(), file.c_str());
+    MemoryStream contents;
+    const int32_t got = contents.readPacked(*stream, true, -1);
+    stream.reset();
+    if (got < 1)
+        return Log::systemError("Container %s: Can't read data from file [%s]", name_.c_str(), file.c_str());
+    contents.setPosition(0);
+    if (!loadFromMemory(contents))
+        return false;
+    if (resourceLog_)
+        Log::systemInfo("Loaded container %s from file [%s]", name_.c_str(), file.c_str());
+    return true;
+}
+
+bool ResourceContainer::loadFromMemory(MemoryStream& contents)
+{
+    clear();
+    StreamReader in(contents);
+    // Each entry takes at least its two length fields, so the count is checked against that.
+    const uint32_t count = in.count(6);
+    bool ok = in.ok();
+    for (uint32_t i = 0; ok && i < count; ++i) {
+        const uint16_t length = in.u16();
+        // A name must fit the 128-byte field with its terminator: longer ones are refused.
+        if (length >= kNameSize || !in.fits(length, 1)) {
+            ok = false;
+            break;
+        }
+        Entry entry;
+        entry.name.resize(length);
+        in.bytes(entry.name.data(), length);
+        const uint32_t size = in.u32();
+        if (in.failed() || !in.fits(size, 1)) {
+            ok = false;
+            break;
+        }
+        entry.data.resize(size);
+        in.bytes(entry.data.data(), int32_t(size));
+        ok = in.ok();
+        if (ok)
+            entries_.push_back(std::move(entry));
+    }
+    if (!ok)
+        return Log::systemError("Container %s: Can't read data from memory file", name_.c_str());
+    return true;
+}
+
+const ResourceContainer::Entry* ResourceContainer::find(std::string_view name) const
+{
+    size_t lower = 0;
+    size_t upper = entries_.size();
+    while (lower < upper) {
+        const size_t middle = (lower + upper) / 2;
+        const int c = compareNames(entries_[middle].name, name);
+        if (c == 0)
+            return &entries_[middle];
+        if (c > 0)
+            upper = middle;
+        else
+            lower = middle + 1;
+    }
+    Log::systemError("Container %s: can't find resource [%s] in database", name_.c_str(),
+                     std::string(name).c_str());
+    return nullptr;
+}
+
+} // namespace qm

@@ -1,0 +1,287 @@
+#include "render/shader/ShaderEntry.h"
+
+#include "core/log/Log.h"
+#include "platform/gfx/Device.h"
+#include "platform/gfx/shader/ByteBuffer.h"
+#include "platform/gfx/shader/ConstantTable.h"
+#include "render/ResourceContainer.h"
+#include "render/DeviceStateCache.h"
+#include "render/shader/ShaderNameTable.h"
+#include "render/shader/ShaderSet.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+
+namespace qm {
+
+namespace {
+
+const char* kindWord(int32_t kind)
+{
+    return kind == ShaderEntry::Vertex ? "vertex" : (kind == ShaderEntry::Pixel ? "pixel" : "unknown");
+}
+
+// The binding kind of a constant; 0 for one skipped silently, -1 for one not supported.
+int32_t bindingKind(const gfx::ConstantDesc& d)
+{
+    const bool array = d.elements > 1;
+    switch (d.parameterClass) {
+    case gfx::ParameterClass::Scalar: return array ? VertexData::ScalarArray : VertexData::Scalar;
+    case gfx::ParameterClass::Vector: return array ? VertexData::VectorArray : VertexData::Vector;
+    case gfx::ParameterClass::MatrixRows:
+    case gfx::ParameterClass::MatrixColumns: return array ? VertexData::MatrixArray : VertexData::Matrix;
+    case gfx::ParameterClass::Object:
+        switch (d.type) {
+        case gfx::ParameterType::Sampler:
+        case gfx::ParameterType::Sampler1D:
+        case gfx::ParameterType::Sampler2D:
+        case gfx::ParameterType::Sampler3D:
+        case gfx::ParameterType::SamplerCube: return VertexData::Sampler;
+        case gfx::ParameterType::Texture:
+        case gfx::ParameterType::Texture2D:
+        case gfx::ParameterType::Texture3D:
+        case gfx::ParameterType::TextureCube: return 0;
+        default: return -1;
+        }
+    default: return -1;
+    }
+}
+
+} // namespace
+
+ShaderEntry::ShaderEntry(ShaderSet& set) : set_(set) {}
+
+ShaderEntry::~ShaderEntry()
+{
+    release();
+}
+
+void ShaderEntry::initVertex(int32_t number, const char* variantName, bool isVariant)
+{
+    init(Vertex, number, variantName, isVariant);
+}
+
+void ShaderEntry::initPixel(int32_t number, const char* variantName, bool isVariant)
+{
+    init(Pixel, number, variantName, isVariant);
+}
+
+void ShaderEntry::init(int32_t kind, int32_t number, const char* variantName, bool isVariant)
+{
+    const ShaderNameTable::Named named = kind == Vertex ? ShaderNameTable::vertex(number) : ShaderNameTable::pixel(number);
+    kind_ = kind;
+    number_ = number;
+    stamp_ = isVariant ? 1 : 0;
+    name_ = std::string(variantName ? variantName : named.name).substr(0, kNameSize - 1);
+    sourceId_ = named.sourceId;
+    if (sourceId_ >= 0)
+        flags_ |= HasSource;
+    else
+        flags_ &= ~uint32_t(HasSource);
+}
+
+bool ShaderEntry::fullName(std::string& out) const
+{
+    const char* profile = kind_ == Vertex || kind_ == Pixel ? set_.profileOf(kind_) : nullptr;
+    if (!profile)
+        return false;
+    out = profile + name_;
+    return true;
+}
+
+bool ShaderEntry::load(int32_t major, int32_t minor)
+{
+    if (!(flags_ & HasSource))
+        return true;
+    if (byteCode_)
+        release();
+    if (stamp_ != 0)
+        stamp_ = set_.shaderCounter();
+
+    std::string key;
+    const ResourceContainer::Entry* found = nullptr;
+    if (!fullName(key))
+        Log::systemError("Can't generate shader full name");
+    else
+        found = set_.package().find(key);
+    if (!found)
+        return compileMissing(major, minor);
+
+    if (failed(gfx::ByteBuffer::create(uint32_t(found->data.size()), byteCode_)) || !byteCode_) {
+        Log::error("Can't create D3D shader buffer to load compiled shader data");
+        return Log::error("Can't load cached shader [%s]: read failed.", name_.c_str());
+    }
+    if (!found->data.empty())
+        std::memcpy(byteCode_->data(), found->data.data(), found->data.size());
+    bindConstants();
+    flags_ |= Ready;
+    return true;
+}
+
+bool ShaderEntry::compileMissing(int32_t major, int32_t minor) const
+{
+    // Shaders are never compiled by the game; each model of the chain fails in turn.
+    auto cannotCompile = [this] {
+        Log::error("Can't compile shader [%s] at run-time: Use [tolvane.exe] to build shaders", name_.c_str());
+    };
+    if (major == 0 || kind_ != Pixel) {
+        cannotCompile();
+        return false;
+    }
+    while (true) {
+        char profile[32];
+        std::snprintf(profile, sizeof profile, "ps_%i_%i", major, minor);
+        cannotCompile();
+        if (major == 1 && minor == 1) {
+            minor = 4;
+        } else if (major == 1 && minor == 4) {
+            major = 2;
+            minor = 0;
+        } else {
+            return Log::error("Fail to evaluate Pixel shader [%s]", name_.c_str());
+        }
+    }
+}
+
+std::span<const uint8_t> ShaderEntry::byteCode() const
+{
+    if (!byteCode_)
+        return {};
+    return {byteCode_->data(), byteCode_->size()};
+}
+
+std::vector<uint32_t> ShaderEntry::tokens() const
+{
+    std::vector<uint32_t> out;
+    const auto bytes = byteCode();
+    out.reserve(bytes.size() / 4);
+    for (size_t i = 0; i + 4 <= bytes.size(); i += 4)
+        out.push_back(uint32_t(bytes[i]) | uint32_t(bytes[i + 1]) << 8 | uint32_t(bytes[i + 2]) << 16 |
+                      uint32_t(bytes[i + 3]) << 24);
+    return out;
+}
+
+VertexData* ShaderEntry::binder(int32_t number) const
+{
+    return number >= 0 && number < ShaderVariablesMapper::kCount ? binders_[size_t(number)].get() : nullptr;
+}
+
+bool ShaderEntry::bindConstants()
+{
+    if (!byteCode_)
+        return Log::error("Can't load shader variable: COMPILE FIRST");
+    for (auto& b : binders_)
+        b.reset();
+    constants_.reset();
+    const std::vector<uint32_t> code = tokens();
+    if (failed(gfx::getShaderConstantTable(code, constants_)) || !constants_)
+        return Log::error("%s", "");
+    gfx::ConstantTableDesc desc;
+    constants_->getDesc(desc);
+    for (uint32_t i = 0; i < desc.constants; ++i)
+        bindConstant(i);
+    return true;
+}
+
+void ShaderEntry::bindConstant(uint32_t index)
+{
+    const gfx::ConstantHandle handle = constants_->getConstant({}, index);
+    gfx::ConstantDesc desc;
+    if (failed(constants_->getConstantDesc(handle, desc)))
+        return;
+    std::string name = desc.name;
+    if (!name.empty() && name[0] == '$')
+        name.erase(0, 1);
+    for (char& c : name)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    if (name.empty())
+        return;
+    const int32_t kind = bindingKind(desc);
+    if (kind < 0) {
+        Log::warning("Unsupported variable type [%s] in function [%s]", name.c_str(), name_.c_str());
+        return;
+    }
+    const int32_t number = set_.mapper().find(name);
+    if (kind == 0 || number >= ShaderVariablesMapper::kCount)
+        return;
+    auto& binder = binders_[size_t(number)];
+    if (binder) {
+        binder->addRegister(int32_t(desc.registerIndex));
+        return;
+    }
+    VertexData::Binding binding;
+    binding.table = constants_.get();
+    binding.handle = handle;
+    binding.elements = kind == VertexData::ScalarArray || kind == VertexData::VectorArray ||
+                               kind == VertexData::MatrixArray
+                           ? 1
+                           : int32_t(desc.elements);
+    binding.registerIndex = int32_t(desc.registerIndex);
+    binding.engineValues = &set_.engineValues();
+    binding.drawState = &set_.drawState();
+    binder = VertexData::create(kind, binding);
+}
+
+bool ShaderEntry::createDeviceShader()
+{
+    if (!(flags_ & Ready))
+        return false;
+    flags_ &= ~uint32_t(Bound | Ready);
+    gfx::Device* device = set_.device();
+    for (auto& b : binders_)
+        if (b)
+            b->setDevice(device);
+    if (!device || !byteCode_)
+        return false;
+    const std::vector<uint32_t> code = tokens();
+    gfx::Result r = gfx::Result::InvalidCall;
+    if (kind_ == Vertex)
+        r = device->createVertexShader(code, vertexShader_);
+    else if (kind_ == Pixel)
+        r = device->createPixelShader(code, pixelShader_);
+    if (failed(r))
+        return Log::error("Cannot create %s shader [%s]: %s", kindWord(kind_), name_.c_str(), gfx::resultName(r));
+    flags_ |= Ready | Created;
+    return true;
+}
+
+void ShaderEntry::releaseDeviceShader()
+{
+    DeviceStateCache* cache = set_.stateCache();
+    if (vertexShader_) {
+        if (cache && cache->currentVertexShader()) {
+            cache->setVertexShader(nullptr);
+            ShaderSet::resendTransforms(*cache);
+        }
+        vertexShader_.reset();
+    }
+    if (pixelShader_) {
+        if (cache && cache->currentPixelShader()) {
+            if (gfx::Device* device = cache->device())
+                device->setPixelShader(nullptr);
+            cache->notePixelShader(nullptr);
+        }
+        pixelShader_.reset();
+    }
+    flags_ &= ~uint32_t(Created);
+}
+
+void ShaderEntry::release()
+{
+    for (auto& b : binders_)
+        b.reset();
+    constants_.reset();
+    releaseDeviceShader();
+    byteCode_.reset();
+    flags_ &= ~uint32_t(Bound | Ready);
+}
+
+void ShaderEntry::uploadConstants(bool onlyIfChanged)
+{
+    for (auto& b : binders_)
+        if (b)
+            b->upload(onlyIfChanged);
+}
+
+} // namespace qm

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "render/ResourceContainer.h"
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace qm {
+
+class ShaderSet;
+
+// Builds every entry of the shader package: each fixed shader from its own template, each
+// uber-shader variant from its uber-shader's template expanded with the definitions the
+// engine emits for that key. Keys, names and key tests come from the engine's own classes.
+class ShaderPackageBuilder {
+public:
+    explicit ShaderPackageBuilder(std::string templateFolder) : folder_(std::move(templateFolder)) {}
+
+    // Entries named here (by key, "ps_2_0PS_OPS_A1", or by name, "ps-particle20") are left out.
+    void leaveOut(const std::string& name) { without_.insert(name); }
+    bool build(std::vector<ResourceContainer::Entry>& out, std::string& error);
+
+private:
+    bool buildPass(ShaderSet& set, int32_t kind, std::vector<ResourceContainer::Entry>& out, std::string& error);
+    bool add(ShaderSet& set, int32_t kind, const std::string& templateName, const std::string& name,
+             std::vector<ResourceContainer::Entry>& out, std::string& error);
+    const std::string* templateText(const std::string& name, std::string& error);
+
+    std::string folder_;
+    std::set<std::string> without_;
+    std::set<std::string> keys_;
+    std::map<std::string, std::string> templates_;
+};
+
+} // namespace qm
