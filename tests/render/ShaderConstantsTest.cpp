@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -193,9 +194,9 @@ TEST_F(ShaderConstantsTest, OnlyChangedValuesUploadOnceTheEntryIsBound)
     EXPECT_EQ(callsSince(m, "setVertexShaderConstantF"), 1u);
 
     // A value that is not a number always counts as changed.
-    color->set4(NAN, 0, 0, 0);
+    color->set4(std::nanf(""), 0, 0, 0);
     set.commit();
-    color->set4(NAN, 0, 0, 0);
+    color->set4(std::nanf(""), 0, 0, 0);
     EXPECT_TRUE(color->changed());
 
     // Selecting the same entry again keeps it bound; selecting another first sends everything.
@@ -298,12 +299,12 @@ TEST_F(ShaderConstantsTest, FailedCreationIsReportedAndAResetRecreatesOnFirstUse
     set.commit();
     EXPECT_EQ(log.texts().back(), "Cannot create vertex shader [VS_SHADOWD]: OUTOFVIDEOMEMORY");
     EXPECT_FALSE(vertex().flags() & ShaderEntry::Ready); // skipped until loaded again
+    set.beginLoadPass(ShaderSet::LoadVertex);
     ASSERT_TRUE(vertex().load(0, 0));
     set.commit();
     EXPECT_TRUE(vertex().flags() & ShaderEntry::Created);
 
     // After a device reset every entry is created again on its first commit with all its constants.
-    set.setFixedFunction(false);
     auto releaseAll = [&] {
         vertex().releaseDeviceShader();
         set.pixelEntry(14).releaseDeviceShader();

@@ -1,0 +1,165 @@
+#include "ShaderPackageFixture.h"
+#include "platform/gfx/Device.h"
+#include "platform/gfx/DeviceFactory.h"
+#include "platform/gfx/gl/GlFactory.h"
+#include "render/DeviceStateCache.h"
+#include "render/shader/MultyShader.h"
+#include "render/shader/MultyShaderDynamic20.h"
+#include "render/shader/MultyShaderVertexDebug.h"
+#include "render/shader/ShaderEntry.h"
+
+#include <cstring>
+
+namespace qm {
+namespace {
+
+// Every input any template reads, in one stream.
+struct Vertex {
+    float position[3];
+    float normal[3];
+    uint32_t color;
+    float uv0[2];
+    float uv1[2];
+    float tangent[3];
+    float binormal[3];
+    uint8_t bones[4];
+    float weights[4];
+};
+
+const gfx::VertexElement kElements[] = {
+    {0, 0, gfx::DeclType::Float3, gfx::DeclMethod::Default, gfx::DeclUsage::Position, 0},
+    {0, 12, gfx::DeclType::Float3, gfx::DeclMethod::Default, gfx::DeclUsage::Normal, 0},
+    {0, 24, gfx::DeclType::Color, gfx::DeclMethod::Default, gfx::DeclUsage::Color, 0},
+    {0, 28, gfx::DeclType::Float2, gfx::DeclMethod::Default, gfx::DeclUsage::TexCoord, 0},
+    {0, 36, gfx::DeclType::Float2, gfx::DeclMethod::Default, gfx::DeclUsage::TexCoord, 1},
+    {0, 44, gfx::DeclType::Float3, gfx::DeclMethod::Default, gfx::DeclUsage::Tangent, 0},
+    {0, 56, gfx::DeclType::Float3, gfx::DeclMethod::Default, gfx::DeclUsage::Binormal, 0},
+    {0, 68, gfx::DeclType::UByte4, gfx::DeclMethod::Default, gfx::DeclUsage::BlendIndices, 0},
+    {0, 72, gfx::DeclType::Float4, gfx::DeclMethod::Default, gfx::DeclUsage::BlendWeight, 0},
+    gfx::declEnd(),
+};
+static_assert(sizeof(Vertex) == 88);
+
+// The full package on an OpenGL device (llvmpipe when headless); without a context the
+// tests fail.
+class ShaderSetGlTest : public test::ShaderPackageFixture {
+protected:
+    void SetUp() override
+    {
+        factory = gfx::createDeviceFactory("opengl");
+        ASSERT_TRUE(factory);
+        gfx::PresentParameters params;
+        params.backBufferWidth = 64;
+        params.backBufferHeight = 64;
+        params.backBufferFormat = gfx::Format::X8R8G8B8;
+        params.windowed = true;
+        params.enableAutoDepthStencil = true;
+        params.autoDepthStencilFormat = gfx::Format::D24S8;
+        const gfx::Result r = factory->createDevice(0, gfx::DeviceType::Hal, nullptr,
+                                                    gfx::createflag::HardwareVertexProcessing, params, device);
+        ASSERT_EQ(r, gfx::Result::Ok) << "no OpenGL context: " << static_cast<gfx::GlFactory&>(*factory).lastError();
+        cache.setDevice(device.get());
+        installFullPackage();
+        ASSERT_TRUE(set.initForDevice(cache, false));
+        bindTriangle();
+    }
+
+    void TearDown() override
+    {
+        set.release();
+        cache.setDevice(nullptr);
+    }
+
+    void bindTriangle()
+    {
+        Vertex vertices[3] = {};
+        const float corners[3][2] = {{-1, 1}, {1, 1}, {-1, -1}};
+        for (int i = 0; i < 3; ++i) {
+            vertices[i].position[0] = corners[i][0];
+            vertices[i].position[1] = corners[i][1];
+            vertices[i].position[2] = 0.5f;
+            vertices[i].normal[2] = 1.0f;
+            vertices[i].color = 0xFFFFFFFF;
+            vertices[i].tangent[0] = 1.0f;
+            vertices[i].binormal[1] = 1.0f;
+            vertices[i].weights[0] = 1.0f;
+        }
+        ASSERT_EQ(device->createVertexBuffer(sizeof vertices, gfx::usage::WriteOnly, 0, gfx::Pool::Managed, buffer),
+                  gfx::Result::Ok);
+        void* data = nullptr;
+        ASSERT_EQ(buffer->lock(0, 0, data, 0), gfx::Result::Ok);
+        std::memcpy(data, vertices, sizeof vertices);
+        buffer->unlock();
+        ASSERT_EQ(device->createVertexDeclaration(kElements, declaration), gfx::Result::Ok);
+        device->setVertexDeclaration(declaration.get());
+        device->setStreamSource(0, buffer.get(), 0, sizeof(Vertex));
+    }
+
+    // Commits the current pair as the render core does and draws the triangle.
+    void draw(const std::string& what)
+    {
+        set.commit();
+        cache.flushAll();
+        ASSERT_EQ(device->beginScene(), gfx::Result::Ok);
+        EXPECT_EQ(device->drawPrimitive(gfx::PrimitiveType::TriangleList, 0, 1), gfx::Result::Ok) << what;
+        device->endScene();
+        EXPECT_TRUE(set.currentVertex()->flags() & ShaderEntry::Created) << what;
+        EXPECT_TRUE(set.currentPixel()->flags() & ShaderEntry::Created) << what;
+    }
+
+    std::unique_ptr<gfx::DeviceFactory> factory;
+    std::unique_ptr<gfx::Device> device;
+    gfx::Ref<gfx::VertexBuffer> buffer;
+    gfx::Ref<gfx::VertexDeclaration> declaration;
+    DeviceStateCache cache;
+};
+
+TEST_F(ShaderSetGlTest, EveryFixedShaderTranslatesAndDraws)
+{
+    int drawn = 0;
+    for (int32_t i = 0; i < ShaderSet::kFixedVertexCount; ++i) {
+        if (!set.vertexEntry(i).hasByteCode())
+            continue;
+        set.setVertexShader(i);
+        set.setPixelShader(14); // PS_OPS_C
+        draw(set.vertexEntry(i).name());
+        ++drawn;
+    }
+    for (int32_t i = 0; i < ShaderSet::kFixedPixelCount; ++i) {
+        if (!set.pixelEntry(i).hasByteCode())
+            continue;
+        set.setVertexShader(19); // VS_OPSC1
+        set.setPixelShader(i);
+        draw(set.pixelEntry(i).name());
+        ++drawn;
+    }
+    EXPECT_EQ(drawn, 31);
+    EXPECT_EQ(newTexts().size(), 1u) << newTexts().back(); // only the container's load line
+}
+
+TEST_F(ShaderSetGlTest, VariantsOfEveryUberShaderTranslateAndDraw)
+{
+    // Every pixel variant with the all-zero vertex variant of its uber-shader, and every
+    // vertex variant with the vertex-debug pixel shader.
+    ShaderEntry* plainPixel = set.vertexDebug().pixelSlot().get();
+    ASSERT_NE(plainPixel, nullptr);
+    size_t drawn = 0;
+    for (MultyShader* multy : set.multyShaders()) {
+        for (ShaderEntry* entry : multy->loadedVariants()) {
+            if (entry->kind() == ShaderEntry::Vertex) {
+                set.makeCurrent(entry, plainPixel);
+            } else {
+                set.makeCurrent(set.vertexDebug().vertexSlot().get(), entry);
+            }
+            ASSERT_NE(set.currentVertex(), nullptr);
+            draw(entry->name());
+            ++drawn;
+            if (HasFailure())
+                return;
+        }
+    }
+    EXPECT_EQ(drawn, 7511u - 31u - 1080u); // the water-normal vertex slots keep one of three
+}
+
+} // namespace
+} // namespace qm
