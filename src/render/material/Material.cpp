@@ -69,6 +69,7 @@ void Material::init(const MaterialDesc& desc)
 {
     reset();
     allocated_ = 0;
+    failLogged_ = keyChangeLogged_ = false;
     desc_ = desc; // the handles come over as descriptions, without handlers
 
     const MaterialEnvironment& env = MaterialEnvironment::current();
@@ -382,8 +383,12 @@ int32_t Material::nextPassLevel(int32_t base, int32_t passKind, int32_t level) c
 
 void Material::fail()
 {
-    Log::error("Failed material [%i]: [AMBIENT=%i][ENVMAP=%i][SPEC=%i][TERRAIN=%i][NMAP=%i]", desc_.kind, ambient_,
+    // A material that fails again (no shader package: even the failed pass misses its
+    // variant) is not logged every frame; each error flushes the log file.
+    if (!failLogged_)
+        Log::error("Failed material [%i]: [AMBIENT=%i][ENVMAP=%i][SPEC=%i][TERRAIN=%i][NMAP=%i]", desc_.kind, ambient_,
                envMap_, specular_, terrainDigit_, normalMap_);
+    failLogged_ = true;
     passCount_ = 0;
     blendMode_ = 0;
     alphaTest_ = 0;

@@ -101,6 +101,9 @@ public:
     int32_t bones() const;
     // The PARALLAX digit: the height map has a texture.
     int32_t parallax() const { return slots_[HeightMap].currentHandler() ? 1 : 0; }
+    // True the first time a pass had to change the material's shader key, so that the
+    // change is logged once per material.
+    bool firstKeyChange() { return !keyChangeLogged_ && (keyChangeLogged_ = true); }
     // Clamps the ambient colour to at most 1.0 and packs it with its alpha as 0xAARRGGBB.
     uint32_t clampedAmbient();
 
@@ -132,6 +135,8 @@ private:
     int32_t normalMap_ = 0;
     int32_t envMap_ = 0;
     float fogFactor_ = 1.0f;
+    bool failLogged_ = false;
+    bool keyChangeLogged_ = false;
 };
 
 } // namespace qm

@@ -37,6 +37,7 @@ struct MaterialEnvironment {
     bool secondaryRender = false;
     std::array<TextureHandle*, kSystemTextures> systemTextures{};
     bool hasScene = false;                    // a current scene exists
+    bool hasCamera = false;                   // the scene has a current camera (the shaders' view is its)
     TextureHandle* skyTexture = nullptr;      // the current scene's current sky texture
     TextureHandle* shadowTexture = nullptr;   // the current scene's shadow texture
     std::function<double()> realTime;         // the real clock in seconds; unset: 0
