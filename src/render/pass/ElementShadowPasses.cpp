@@ -89,19 +89,12 @@ int32_t renderElementShadowReceiverPass(PassElement& element, int32_t materialIn
     if (VertexData* b = pixel ? pixel->binder(shadervar::ObjectSpaceLightPos) : nullptr)
         b->setFloat3(position);
 
-    float strength = 1.0f, exponent = 16.0f, base = 2.0f;
+    const std::array<float, 4> tt1 = record.receiverParameters();
+    PassState::set4(pixel, shadervar::TT1, tt1[0], tt1[1], tt1[2], tt1[3]);
     float colour[3] = {0.0f, 0.0f, 0.0f};
-    if (record.hasLightData) {
-        strength = record.shadowStrength;
-        exponent = record.shadowExponent;
-        base = record.shadowBase;
+    if (record.hasLightData)
         for (int i = 0; i < 3; ++i)
             colour[i] = record.shadowColor[i];
-    }
-    float p = std::pow(base, exponent);
-    if (p != 0.0f)
-        p = 1.0f / p;
-    PassState::set4(pixel, shadervar::TT1, 2.0f * strength * record.strengthFactor, exponent, p, 0);
     PassState::set4(pixel, shadervar::TT0, record.width, record.height, record.offsetX,
                     -(record.offsetY - 1.0f + record.height));
     if (VertexData* b = pixel ? pixel->binder(shadervar::ColorAmbient) : nullptr)

@@ -2,6 +2,8 @@
 
 #include "platform/gfx/Records.h"
 
+#include <array>
+#include <cmath>
 #include <cstdint>
 
 namespace qm {
@@ -43,6 +45,19 @@ struct ShadowPassRecord {
     bool hasLightData = false;
     float shadowStrength = 1.0f, shadowExponent = 16.0f, shadowBase = 2.0f;
     float shadowColor[3] = {0.0f, 0.0f, 0.0f};
+
+    // What the receiver's pixel "vTT1" gets: twice the strength, the exponent and one over
+    // base to the exponent (0 stays 0). Without light data: strength 1, exponent 16, base 2.
+    std::array<float, 4> receiverParameters() const
+    {
+        const float strength = hasLightData ? shadowStrength : 1.0f;
+        const float exponent = hasLightData ? shadowExponent : 16.0f;
+        const float base = hasLightData ? shadowBase : 2.0f;
+        float p = std::pow(base, exponent);
+        if (p != 0.0f)
+            p = 1.0f / p;
+        return {2.0f * strength * strengthFactor, exponent, p, 0.0f};
+    }
 };
 
 } // namespace qm
