@@ -1,25 +1,118 @@
 #pragma once
 
+#include "audio/SoundAttenuation.h"
+#include "audio/SoundServices.h"
+#include "audio/SoundVolumes.h"
+#include "platform/sound/Records.h"
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
 #include <mutex>
 
 namespace qm {
 
+class SoundPackages;
+class StreamingThread;
 struct FrameTimeStep;
 
+namespace sound {
+class Buffer;
+class Device;
+class Listener;
+} // namespace sound
+
+// Fixed settings of the sound system; nothing in the game changes them.
+struct SoundSettings {
+    bool disabled = false;
+    int32_t qualityIndex = 2;
+};
+
+// A row of the quality table: the primary format and the highest rate of decoded sources.
+struct SoundQuality {
+    uint16_t bits;
+    uint32_t rate;
+};
+// Rows 0..2; other indexes give the last row.
+const SoundQuality& soundQuality(int32_t index);
+
+// The game's one sound object: the device, the primary format and listener, the channel
+// volumes, the sound sources and the streaming thread. Main thread, except where a member
+// says the streaming thread calls it too.
 class SoundSystem {
 public:
-    std::recursive_mutex& lock();
+    // Buffer counters, for diagnostics: allocated and playing, each streamed/whole × 2D/3D.
+    enum Counter { kStreamed2D, kStreamed3D, kWhole2D, kWhole3D };
 
-    // What the engine uses of the sound system. Seam until sound is built: no device
-    // and no streaming thread.
+    SoundSystem();
+    // Stops the streaming thread and waits for it.
+    ~SoundSystem();
+    SoundSystem(const SoundSystem&) = delete;
+    SoundSystem& operator=(const SoundSystem&) = delete;
+
+    void attach(SoundServices services);
+    const SoundServices& services() const { return services_; }
+
+    // The sound lock, shared by the main thread and the streaming thread. Recursive.
+    std::recursive_mutex& lock() { return lock_; }
+    // Takes the lock by the spin rule: try, and sleep 1 ms between tries. Any thread.
+    void spinLock();
+
     bool start();
-    void update(const FrameTimeStep& step);
-    void shutdown();
-    bool started() const { return started_; }
+    bool initDevice(uint32_t level);
+    bool SetPrimaryBufferFormat(uint16_t channels, uint32_t rate, uint16_t bits);
+    bool Get3DListenerInterface(sound::Buffer* primary);
+    bool update(const FrameTimeStep& step);
+    // Releases the sources, the listener and the device; the streaming thread runs on.
+    bool shutdown();
+
+    float channelGain(int32_t channel) const;
+    float distanceGain(float distance) const { return attenuation_.gain(distance); }
+    // The listener's last known position drives distanceGain's callers.
+    const sound::ListenerParameters& listenerParameters() const { return listenerParameters_; }
+
+    // Any thread, under the lock.
+    sound::Device* device() const { return device_.get(); }
+    bool running() const { return running_; }
+    bool soundLog() const { return soundLog_; }
+    void setSoundLog(bool on) { soundLog_ = on; }
+    SoundPackages& packages() { return *packages_; }
+    SoundSettings& settings() { return *settings_; }
+    const SoundQuality& quality() const { return soundQuality(settings_->qualityIndex); }
+    SoundVolumes& volumes() { return volumes_; }
+    SoundAttenuation& attenuation() { return attenuation_; }
+    const sound::DeviceCaps& caps() const { return caps_; }
+    const sound::WaveFormat& primaryFormat() const { return primaryFormat_; }
+    bool hasListener() const { return listener_ != nullptr; }
+    void countAllocated(Counter counter, int32_t delta) { allocated_[counter] += delta; }
+    void countPlaying(Counter counter, int32_t delta) { playing_[counter] += delta; }
+
+    // One streaming cycle's clocks; zero without a clock service. Streaming thread.
+    FrameTimeStep captureStep() const;
 
 private:
+    bool createDevice();
+    void reportCaps();
+    bool setCooperativeLevel(uint32_t level);
+    void updateListener();
+
+    std::unique_ptr<sound::Device> device_;
+    std::unique_ptr<sound::Listener> listener_;
+    std::atomic<bool> running_ = false;
+    std::unique_ptr<StreamingThread> thread_;
     std::recursive_mutex lock_;
-    bool started_ = false;
+    std::array<int32_t, 4> allocated_{};
+    std::array<int32_t, 4> playing_{};
+    sound::DeviceCaps caps_;
+    sound::WaveFormat primaryFormat_;
+    SoundVolumes volumes_;
+    std::unique_ptr<SoundSettings> settings_;
+    std::unique_ptr<SoundPackages> packages_;
+    sound::ListenerParameters listenerParameters_;
+    SoundAttenuation attenuation_;
+    SoundServices services_;
+    bool soundLog_ = true;
 };
 
 } // namespace qm

@@ -5,6 +5,7 @@
 #include "audio/SoundSystem.h"
 #include "core/config/IniFile.h"
 #include "engine/DebugSwitches.h"
+#include "engine/EngineSound.h"
 #include "script/PackageDataSource.h"
 #include "engine/ThisMainWindow.h"
 #include "core/log/Log.h"
@@ -102,6 +103,7 @@ bool EngineCore::initEngine()
         return Log::error("Can't initialize script engine");
     if (!physics->surfaces().initialize())
         return Log::error("Physics engine NOT initialized");
+    attachSoundServices(*this);
     if (!sound->start())
         return Log::error("Sound NOT initialized");
     if (!animation->readTrackerSettings())

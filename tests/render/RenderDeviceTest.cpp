@@ -259,7 +259,7 @@ TEST(RenderDevice, CapsFailuresGiveUncheckedOrUnusableDeviceTypes)
     EXPECT_FALSE(adapter.devices[1].combinations.empty());
     EXPECT_EQ(adapter.devices[2].adapter, -1);
     EXPECT_TRUE(adapter.devices[2].combinations.empty());
-    EXPECT_TRUE(logged(log, "Can't get device(0,3) [SW] caps: Microsoft\xC2\xAE Direct3D\xC2\xAE does not have "
+    EXPECT_TRUE(logged(log, "Can't get device(0,3) [SW] caps: Microsoft\xAE Direct3D\xAE does not have "
                             "enough display memory to perform the operation"));
 }
 

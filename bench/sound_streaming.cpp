@@ -1,0 +1,131 @@
+// The streaming thread's work: one cycle refilling the rings of 32 streaming voices (eight
+// sources of 10 s stereo music, four voices each) after 50 ms of mixing. core_share is the
+// thread's CPU time per second of sound, as a share of one core.
+#include "audio/Sound.h"
+#include "audio/SoundFiles.h"
+#include "audio/SoundPackages.h"
+#include "audio/SoundSource.h"
+#include "audio/SoundSystem.h"
+#include "audio/SoundThread.h"
+#include "core/stream/MemoryStream.h"
+#include "core/time/FrameTimeStep.h"
+#include "platform/sound/memory/MemoryOutput.h"
+
+#include <benchmark/benchmark.h>
+
+#include <time.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace qm;
+
+constexpr int kSources = 8;
+constexpr int kVoicesPerSource = 4;
+constexpr uint32_t kCycleMs = 50;
+
+// Every name serves the same file, made by qm-ogg beside this program.
+class OneFile final : public SoundFiles {
+public:
+    explicit OneFile(std::vector<uint8_t> bytes) : bytes_(std::move(bytes)) {}
+    bool exists(const char*, const char*) override { return true; }
+    uint32_t countWithPrefix(const char*, const char*) override { return 0; }
+    bool load(const char*, const char*, MemoryStream& out) override
+    {
+        out.release();
+        out.write(bytes_.data(), int32_t(bytes_.size()));
+        out.setPosition(0);
+        return true;
+    }
+
+private:
+    std::vector<uint8_t> bytes_;
+};
+
+std::vector<uint8_t> makeMusic()
+{
+    const auto bin = std::filesystem::read_symlink("/proc/self/exe").parent_path();
+    const auto path = std::filesystem::temp_directory_path() / ("qm-bench-" + std::to_string(::getpid()) + ".ogg");
+    const std::string command = (bin / "qm-ogg").string() + " --seconds 10 --channels 2 " + path.string();
+    if (std::system(command.c_str()) != 0)
+        return {};
+    std::ifstream in(path, std::ios::binary);
+    std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::filesystem::remove(path);
+    return bytes;
+}
+
+double threadSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+void streamingCycle(benchmark::State& state)
+{
+    const std::vector<uint8_t> music = makeMusic();
+    if (music.empty()) {
+        state.SkipWithError("qm-ogg did not run");
+        return;
+    }
+    sound::MemoryOutput* output = nullptr;
+    SoundSystem system;
+    SoundServices services;
+    services.createOutput = [&output] {
+        auto o = std::make_unique<sound::MemoryOutput>();
+        output = o.get();
+        return std::unique_ptr<sound::Output>(std::move(o));
+    };
+    services.files = std::make_shared<OneFile>(music);
+    services.streamingThread = false;
+    system.attach(std::move(services));
+    system.setSoundLog(false);
+    if (!system.start()) {
+        state.SkipWithError("no sound device");
+        return;
+    }
+    std::vector<std::unique_ptr<Sound>> sounds;
+    for (int s = 0; s < kSources; ++s) {
+        const std::string name = "music" + std::to_string(s);
+        SoundSource* source = system.packages().findOrCreateSource(SOUND_CHANNEL_MUSIC, name.c_str());
+        sounds.push_back(source->createSound(0, source->name(), true));
+        for (int v = 0; v < kVoicesPerSource; ++v) {
+            SoundThread* thread = source->createThread(false, 2.5 * v);
+            if (thread)
+                thread->buffer().play(true);
+        }
+    }
+    FrameTimeStep step;
+    double busy = 0.0;
+    for (auto _ : state) {
+        output->stepMilliseconds(kCycleMs);
+        output->clearSamples();
+        step.world.time += kCycleMs / 1000.0;
+        const double start = threadSeconds();
+        system.packages().update(step);
+        const double spent = threadSeconds() - start;
+        busy += spent;
+        state.SetIterationTime(spent);
+    }
+    state.counters["core_share"] = busy / (double(state.iterations()) * kCycleMs / 1000.0);
+    state.counters["voices"] = kSources * kVoicesPerSource;
+    for (const auto& source : system.packages().sources(SOUND_CHANNEL_MUSIC))
+        while (!source->threads().empty())
+            source->releaseThread(source->threads().back().get());
+    sounds.clear();
+    system.shutdown();
+}
+BENCHMARK(streamingCycle)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(400);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,218 @@
+#include "AudioFixture.h"
+
+#include "audio/PackageSoundFiles.h"
+#include "audio/SoundAttenuation.h"
+#include "audio/SoundPackages.h"
+#include "audio/SoundSource.h"
+#include "audio/SoundThread.h"
+#include "core/paths/AppPaths.h"
+#include "platform/sound/Buffer.h"
+#include "platform/sound/memory/MemoryOutput.h"
+#include "resources/FilePackageDBData.h"
+#include "resources/PackageWriter.h"
+#include "support/TempFolder.h"
+
+#include <cmath>
+#include <fstream>
+
+namespace qm::test {
+namespace {
+
+class SoundStreams : public AudioFixture {
+protected:
+    void SetUp() override { ASSERT_TRUE(start()); }
+
+    // The left channel of everything mixed so far.
+    std::vector<int16_t> mixedLeft() const
+    {
+        const std::vector<int16_t> all = output->samples();
+        std::vector<int16_t> left(all.size() / 2);
+        for (size_t i = 0; i < left.size(); ++i)
+            left[i] = all[2 * i];
+        return left;
+    }
+
+    // Index of the first frame where the mix differs from the expected samples.
+    template <class Expected>
+    size_t firstMismatch(const std::vector<int16_t>& mixed, size_t count, Expected expected) const
+    {
+        for (size_t i = 0; i < count; ++i)
+            if (std::abs(int(mixed[i]) - int(expected(i))) > 2)
+                return i;
+        return count;
+    }
+};
+
+TEST_F(SoundStreams, TenSecondSoundStreamsWithoutGapOrRepeat)
+{
+    const auto file = makeOgg("--seconds 10");
+    files->add("effect", "long", file);
+    const std::vector<int16_t> reference = decodeOgg(file);
+    ASSERT_EQ(reference.size(), 441000u);
+    SoundThread* voice = thread(SOUND_CHANNEL_EFFECT, "long");
+    ASSERT_NE(voice, nullptr);
+    ASSERT_TRUE(voice->buffer().play(false));
+    cycles(220);
+    const std::vector<int16_t> mixed = mixedLeft();
+    ASSERT_GE(mixed.size(), reference.size() + 22050);
+    EXPECT_EQ(firstMismatch(mixed, reference.size(), [&](size_t i) { return reference[i]; }), reference.size());
+    // Silence after the end, and the buffer stopped.
+    EXPECT_EQ(firstMismatch(std::vector<int16_t>(mixed.begin() + long(reference.size()), mixed.end()),
+                            mixed.size() - reference.size(), [](size_t) { return 0; }),
+              mixed.size() - reference.size());
+    EXPECT_FALSE(voice->buffer().playing());
+}
+
+TEST_F(SoundStreams, LoopingSoundDecodesAcrossItsEndWithoutAGap)
+{
+    const auto file = makeOgg("--seconds 1.5 --tone 300");
+    files->add("music", "loop", file);
+    const std::vector<int16_t> reference = decodeOgg(file);
+    ASSERT_EQ(reference.size(), 66150u);
+    SoundThread* voice = thread(SOUND_CHANNEL_MUSIC, "loop");
+    ASSERT_NE(voice, nullptr);
+    ASSERT_TRUE(voice->buffer().play(true));
+    cycles(130);
+    const std::vector<int16_t> mixed = mixedLeft();
+    const size_t count = 4 * reference.size();
+    ASSERT_GE(mixed.size(), count);
+    EXPECT_EQ(firstMismatch(mixed, count, [&](size_t i) { return reference[i % reference.size()]; }), count);
+    EXPECT_TRUE(voice->buffer().playing());
+}
+
+TEST_F(SoundStreams, FileAbove44100PlaysAtItsOwnRate)
+{
+    files->add("effect", "high", makeOgg("--seconds 2 --rate 48000"));
+    SoundThread* voice = thread(SOUND_CHANNEL_EFFECT, "high");
+    ASSERT_NE(voice, nullptr);
+    EXPECT_EQ(source(SOUND_CHANNEL_EFFECT, "high").decoder().waveFormat().samplesPerSec, 48000u);
+    EXPECT_TRUE(logged("Allocated sound buffer [high] for [96000]"));
+    ASSERT_TRUE(voice->buffer().play(false));
+    cycles(24);
+    // A 441 Hz tone crosses zero 882 times a second when it is not slowed down.
+    const std::vector<int16_t> mixed = mixedLeft();
+    ASSERT_GE(mixed.size(), 44100u + 4410u);
+    int crossings = 0;
+    for (size_t i = 4410; i < 4410 + 44100; ++i)
+        crossings += (mixed[i - 1] < 0) != (mixed[i] < 0) ? 1 : 0;
+    EXPECT_NEAR(crossings, 882, 6);
+}
+
+TEST_F(SoundStreams, TwoVoicesOfOneSourceDecodeTheirOwnParts)
+{
+    const auto file = makeOgg("--seconds 4");
+    files->add("effect", "talk", file);
+    const std::vector<int16_t> reference = decodeOgg(file);
+    SoundSource& talk = source(SOUND_CHANNEL_EFFECT, "talk");
+    SoundThread* first = talk.createThread(false, 0.0);
+    SoundThread* second = talk.createThread(false, 2.0);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    ASSERT_TRUE(first->buffer().play(false));
+    ASSERT_TRUE(second->buffer().play(false));
+    EXPECT_DOUBLE_EQ(first->buffer().time, 1.0);
+    EXPECT_DOUBLE_EQ(second->buffer().time, 3.0);
+    sound::LockedRegion region;
+    ASSERT_TRUE(sound::succeeded(second->buffer().deviceBuffer()->lock(0, 2000, region, 0)));
+    const auto* samples = static_cast<const int16_t*>(region.part1);
+    for (size_t i = 0; i < 1000; ++i)
+        ASSERT_EQ(samples[i], reference[88200 + i]) << i;
+    second->buffer().deviceBuffer()->unlock(sound::LockedRegion{region.part1, 0, nullptr, 0});
+}
+
+TEST_F(SoundStreams, PackagedToneIsHeardAtItsChannelGain)
+{
+    TempFolder folder;
+    const auto file = makeOgg("--seconds 2 --amplitude 0.8");
+    std::ofstream(folder.native("data.txt")) << "[sound#.pak]\n.ogg >> sounds\n";
+    PackageWriter writer(0, 0);
+    ASSERT_TRUE(writer.add({".ogg", "voice", "tone", file, 0, true}));
+    ASSERT_TRUE(writer.save(folder.engine("sound000.pak")));
+    AppPaths paths;
+    paths.setupFor(folder.engine("game.exe"), folder.engine("appdata"));
+    FilePackageDBData database(paths);
+    ASSERT_TRUE(database.build()) << ::testing::PrintToString(log.texts());
+
+    system->attach([&] {
+        SoundServices s = system->services();
+        s.files = std::make_shared<PackageSoundFiles>(database);
+        return s;
+    }());
+    SoundThread* voice = thread(SOUND_CHANNEL_VOICE, "tone");
+    ASSERT_NE(voice, nullptr);
+    const int32_t db = decibelsFromPercent(100.0f * system->channelGain(SOUND_CHANNEL_VOICE));
+    EXPECT_EQ(db, -836);
+    ASSERT_TRUE(voice->buffer().setVolume(db));
+    ASSERT_TRUE(voice->buffer().play(false));
+    cycles(20);
+    const std::vector<int16_t> reference = decodeOgg(file);
+    const std::vector<int16_t> mixed = mixedLeft();
+    ASSERT_GE(mixed.size(), 44100u);
+    double heard = 0, played = 0;
+    for (size_t i = 0; i < 44100; ++i) {
+        heard += double(mixed[i]) * mixed[i];
+        played += double(reference[i]) * reference[i];
+    }
+    const double gain = std::sqrt(heard / played);
+    EXPECT_NEAR(gain, std::pow(10.0, -836 / 2000.0), 0.005); // 0.382
+    EXPECT_GT(std::sqrt(played / 44100), 0.5 * 0.8 * 32767 * 0.9); // a tone, not silence
+    voice->source().releaseThread(voice);
+}
+
+TEST_F(SoundStreams, StereoFileOnTheVoiceChannelIsRefused)
+{
+    files->add("voice", "duet", makeOgg("--channels 2"));
+    EXPECT_EQ(thread(SOUND_CHANNEL_VOICE, "duet"), nullptr);
+    EXPECT_TRUE(logged("Cannot play multichannel with OGG 3D fx data [duet]: "));
+    EXPECT_TRUE(logged("Fail create OGG source for sound [duet] from alias [direct] on channel [voice]"));
+    EXPECT_FALSE(source(SOUND_CHANNEL_VOICE, "duet").isOpen());
+}
+
+TEST_F(SoundStreams, MissingAndForeignFilesLeaveTheSourceClosed)
+{
+    files->add("effect", "text", std::vector<uint8_t>{'n', 'o', 't', ' ', 'o', 'g', 'g'});
+    EXPECT_EQ(thread(SOUND_CHANNEL_EFFECT, "nothing"), nullptr);
+    EXPECT_TRUE(logged("Can't load OGG [nothing]"));
+    EXPECT_EQ(thread(SOUND_CHANNEL_EFFECT, "text"), nullptr);
+    EXPECT_TRUE(logged("Can't open VORBIS OGG data [text]"));
+    EXPECT_TRUE(logged("Can't open OGG Sound data [text]"));
+}
+
+TEST_F(SoundStreams, HoleInTheDataFlagsTheBufferWhichThenEnds)
+{
+    files->add("effect", "broken", makeOgg("--seconds 10 --hole"));
+    SoundThread* voice = thread(SOUND_CHANNEL_EFFECT, "broken");
+    ASSERT_NE(voice, nullptr);
+    ASSERT_TRUE(voice->buffer().play(false));
+    cycles(220);
+    EXPECT_TRUE(logged("OGG Sound data interrupt for [broken]"));
+    EXPECT_FALSE(voice->buffer().playing());
+    EXPECT_FALSE(voice->buffer().hasError());
+}
+
+TEST_F(SoundStreams, FileCutShortPlaysWhatItHasAndEnds)
+{
+    files->add("effect", "cut", makeOgg("--seconds 10 --cut-pages 2"));
+    SoundThread* voice = thread(SOUND_CHANNEL_EFFECT, "cut");
+    ASSERT_NE(voice, nullptr);
+    ASSERT_TRUE(voice->buffer().play(false));
+    cycles(220);
+    EXPECT_FALSE(voice->buffer().playing());
+}
+
+TEST_F(SoundStreams, LoopThatReadsNothingFromTheStartEndsInsteadOfSpinning)
+{
+    files->add("music", "theme", makeOgg("--seconds 3"));
+    files->add("music", "headers", makeOgg("--seconds 3 --keep-pages 2"));
+    SoundThread* voice = thread(SOUND_CHANNEL_MUSIC, "theme");
+    ASSERT_NE(voice, nullptr);
+    ASSERT_TRUE(voice->buffer().play(true));
+    SoundSource& empty = source(SOUND_CHANNEL_MUSIC, "headers");
+    ASSERT_TRUE(empty.open());
+    EXPECT_TRUE(empty.decoder().decodeRegion(voice->buffer(), 0, 4096));
+    EXPECT_TRUE(voice->buffer().hasError());
+    empty.release();
+}
+
+} // namespace
+} // namespace qm::test
