@@ -105,6 +105,7 @@ void EngineCore::connectMembers()
         return scene ? &scene->timers() : nullptr;
     });
     mainWindow->setRenderDevice(renderDevice.get());
+    renderCore->attachShaders(*paths);
     mainWindow->setCloseHandler([this] {
         mainLoop->postQuit();
         runState = 1;

@@ -4,6 +4,8 @@
 #include "core/log/Log.h"
 #include "render/RenderDevice.h"
 #include "render/RenderSettings.h"
+#include "render/ResourceContainer.h"
+#include "render/shader/ShaderSet.h"
 
 namespace qm {
 
@@ -18,6 +20,11 @@ RenderCore::~RenderCore()
     declarations_.release();
 }
 
+void RenderCore::attachShaders(AppPaths& paths)
+{
+    shaders_ = std::make_unique<ShaderSet>(paths);
+}
+
 bool RenderCore::initForDevice()
 {
     stateCache_.setDevice(device_.device());
@@ -26,6 +33,11 @@ bool RenderCore::initForDevice()
     stateCache_.applyDefaults(device_.current().aa > 0);
     gui_.stillFrames.clearDeviceBuffer();
     clearStillFrameSlots();
+    // A package that fails to load is reported; the renderer goes on without shaders.
+    if (shaders_) {
+        shaders_->package().setResourceLog(resourceLog_);
+        shaders_->initForDevice(stateCache_, device_.isFixedPipeline());
+    }
     return true;
 }
 
@@ -63,6 +75,8 @@ void RenderCore::deallocate()
     declarations_.release();
     gui_.stillFrames.releaseDeviceResources();
     gui_.flags &= ~(GuiSystem::kVertexBuffer | GuiSystem::kDeviceRestored);
+    if (shaders_)
+        shaders_->releaseDeviceObjects();
     // The cache names objects of the device about to go.
     stateCache_.invalidate();
     allocated_ = false;
@@ -93,12 +107,16 @@ void RenderCore::clearStillFrameSlots()
 void RenderCore::shutdown()
 {
     deallocate();
+    if (shaders_)
+        shaders_->release();
     gui_.stillFrames.clear();
     stillFrameSlots_.fill(nullptr);
 }
 
 void RenderCore::commitDrawState()
 {
+    if (shaders_)
+        shaders_->commit();
     stateCache_.flushAll();
 }
 

@@ -9,12 +9,15 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 namespace qm {
 
+class AppPaths;
 class IniFile;
 class RenderDevice;
 class RenderListScene;
+class ShaderSet;
 struct FrameTimeStep;
 
 // What the frame draws: the current scene with its current camera, and the camera mode.
@@ -73,6 +76,10 @@ public:
     void setViewSource(std::function<FrameView()> source) { viewSource_ = std::move(source); }
     void setResourceLog(bool on) { resourceLog_ = on; }
 
+    // Gives the render core its shader set, which loads the shader package beside the
+    // program when the device is first made.
+    void attachShaders(AppPaths& paths);
+    ShaderSet* shaders() { return shaders_.get(); }
     RenderDevice& device() { return device_; }
     DeviceStateCache& stateCache() { return stateCache_; }
     VertexDeclarationTable& declarations() { return declarations_; }
@@ -96,6 +103,7 @@ private:
     DeviceStateCache stateCache_;
     ModelDataManager models_;
     GuiSystem gui_;
+    std::unique_ptr<ShaderSet> shaders_;
     std::function<FrameView()> viewSource_;
     bool resourceLog_ = false;
     int32_t framesRendered_ = 0;

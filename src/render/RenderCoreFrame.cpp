@@ -4,6 +4,7 @@
 #include "core/log/Log.h"
 #include "render/RenderDevice.h"
 #include "render/RenderListScene.h"
+#include "render/shader/ShaderSet.h"
 
 namespace qm {
 
@@ -81,6 +82,8 @@ void RenderCore::drawScene(const FrameView& view)
 {
     if (!view.scene || !showsScene(view.cameraMode))
         return;
+    if (shaders_)
+        shaders_->resetFrame();
     const bool secondary = secondaryRender;
     secondaryRender = false;
     if (sceneKind(effectiveMode(view.cameraMode, view.forcedCamera)) == kFlatSceneKind)

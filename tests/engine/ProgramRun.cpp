@@ -61,6 +61,7 @@ void ProgramRun::install(bool demo)
     fs::copy_file(built / "game.ini", native("bin/game.ini"));
     fs::create_directories(native("bin/data"));
     fs::copy_file(built / "data/demo000.pak", native("bin/data/demo000.pak"));
+    fs::copy_file(built / "shaders.0035", native("bin/shaders.0035"));
 }
 
 void ProgramRun::write(const std::string& relative, const std::string& text)

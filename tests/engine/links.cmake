@@ -1,1 +1,1 @@
-add_dependencies(${exe} quenmire demo_data) # the tests run the real program on the demo data
+add_dependencies(${exe} quenmire demo_data shader_package) # the tests run the real program on the demo data

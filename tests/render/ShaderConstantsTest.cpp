@@ -284,6 +284,20 @@ TEST_F(ShaderConstantsTest, MatricesTakeTheEngineMatricesAndTheirProducts)
     EXPECT_EQ(registers(0, 1), (std::vector<float>{1, 0, 0, 5}));
 }
 
+TEST_F(ShaderConstantsTest, StageTexturesAreSentOncePerAssignment)
+{
+    set.drawState().setTexture(2, nullptr);
+    size_t m = mark();
+    set.applyDrawState();
+    set.applyDrawState();
+    EXPECT_EQ(callsSince(m, "setTexture"), 1u);
+    set.resetFrame();
+    set.drawState().setTexture(2, nullptr);
+    m = mark();
+    set.applyDrawState();
+    EXPECT_EQ(callsSince(m, "setTexture"), 1u);
+}
+
 TEST_F(ShaderConstantsTest, BindingWithoutCodeOrTableIsReported)
 {
     ShaderEntry entry(set);

@@ -135,6 +135,15 @@ TEST_F(ShaderSetGlTest, EveryFixedShaderTranslatesAndDraws)
     }
     EXPECT_EQ(drawn, 31);
     EXPECT_EQ(newTexts().size(), 1u) << newTexts().back(); // only the container's load line
+
+    // A device reset releases the objects; the next commit creates them again.
+    set.releaseDeviceObjects();
+    EXPECT_FALSE(set.pixelEntry(14).flags() & ShaderEntry::Created);
+    EXPECT_EQ(cache.currentVertexShader(), nullptr);
+    EXPECT_EQ(cache.currentPixelShader(), nullptr);
+    set.setVertexShader(16);
+    set.setPixelShader(14);
+    draw("after the reset");
 }
 
 TEST_F(ShaderSetGlTest, VariantsOfEveryUberShaderTranslateAndDraw)

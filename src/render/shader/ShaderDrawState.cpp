@@ -192,8 +192,9 @@ void ShaderDrawState::applyTextures(DeviceStateCache& cache)
         const auto s = size_t(stage);
         if (!stageSet[s] || stageApplied[s])
             continue;
-        if (device)
-            device->setTexture(uint32_t(stage), stageTextures[s]);
+        if (!device)
+            continue;
+        device->setTexture(uint32_t(stage), stageTextures[s]);
         stageApplied[s] = 1;
     }
 }

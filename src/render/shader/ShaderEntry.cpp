@@ -10,7 +10,6 @@
 #include "render/shader/ShaderSet.h"
 
 #include <cctype>
-#include <cstdio>
 #include <cstring>
 
 namespace qm {
@@ -129,9 +128,8 @@ bool ShaderEntry::compileMissing(int32_t major, int32_t minor) const
         cannotCompile();
         return false;
     }
+    // Pixel shaders try every model of the chain 1.1, 1.4, 2.0 from the minimum on.
     while (true) {
-        char profile[32];
-        std::snprintf(profile, sizeof profile, "ps_%i_%i", major, minor);
         cannotCompile();
         if (major == 1 && minor == 1) {
             minor = 4;

@@ -185,6 +185,10 @@ gfx::Device* ShaderSet::device() const
 bool ShaderSet::initForDevice(DeviceStateCache& cache, bool fixedFunction)
 {
     setStateCache(&cache);
+    // Loaded once, with the first device; later devices re-create the objects on first use.
+    if (loadTried_)
+        return loaded_;
+    loadTried_ = true;
     setFixedFunction(fixedFunction);
     return load();
 }

@@ -138,6 +138,7 @@ private:
     ShaderEntry* currentVertex_ = nullptr;
     DeviceStateCache* cache_ = nullptr;
     bool fixedFunction_ = false;
+    bool loadTried_ = false;
     std::function<ShaderFrameInputs()> frameInputs_;
 };
 
