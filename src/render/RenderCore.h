@@ -3,17 +3,22 @@
 #include "model/ModelDataManager.h"
 #include "model/VertexDeclarationTable.h"
 #include "render/DeviceStateCache.h"
+#include "platform/gfx/texture/FormatSupport.h"
 #include "render/RenderList.h"
+#include "render/texture/ScreenImageRenderer.h"
+#include "render/texture/TextureRegistry.h"
 #include "ui/GuiSystem.h"
 
 #include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace qm {
 
 class AppPaths;
+class FilePackageData;
 class IniFile;
 class RenderDevice;
 class RenderListScene;
@@ -75,6 +80,9 @@ public:
     // What the program wires in: where the frame's view comes from, the resource log switch.
     void setViewSource(std::function<FrameView()> source) { viewSource_ = std::move(source); }
     void setResourceLog(bool on) { resourceLog_ = on; }
+    // The packages textures come from, and the folder of the splash picture (the program's).
+    void setPackages(FilePackageData* packages) { textures_.environment().database = packages; }
+    void setSplashFolder(std::string folder) { splashFolder_ = std::move(folder); }
 
     // Gives the render core its shader set, which loads the shader package beside the
     // program when the device is first made.
@@ -87,12 +95,16 @@ public:
     GuiSystem& gui() { return gui_; }
     StillFrameData& stillFrames() { return gui_.stillFrames; }
     ModelDataManager& models() { return models_; }
+    TextureRegistry& textures() { return textures_; }
     int32_t framesRendered() const { return framesRendered_; }
 
 private:
     void drawScene(const FrameView& view);
     void runPostEffects(const FrameView& view, bool& ok);
     bool renderPostEffects();
+    // Texture creation reads the device and the current video settings row.
+    void syncTextureEnvironment();
+    void drawStillFrameItem(const StillFrameDataItem& item);
 
     RenderDevice& device_;
     bool allocated_ = false;
@@ -104,6 +116,11 @@ private:
     ModelDataManager models_;
     GuiSystem gui_;
     std::unique_ptr<ShaderSet> shaders_;
+    TextureRegistry textures_;
+    ScreenImageRenderer screenImages_;
+    gfx::FormatSupport formats_;
+    std::string splashFile_ = "splash_screen.dds";
+    std::string splashFolder_;
     std::function<FrameView()> viewSource_;
     bool resourceLog_ = false;
     int32_t framesRendered_ = 0;
