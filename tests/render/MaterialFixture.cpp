@@ -6,13 +6,15 @@
 
 namespace qm::test {
 
-bool FakeLight::setShaderConstants(Material&, const gfx::Matrix&, ShaderEntry* vertex, ShaderEntry* pixel, int32_t)
+bool FakeLight::setShaderConstants(Material& material, const gfx::Matrix&, ShaderEntry* vertex, ShaderEntry* pixel,
+                                   int32_t)
 {
     if (VertexData* b = pixel ? pixel->binder(shadervar::ColorLightDiffuse) : nullptr)
         b->set4(colour_[0], colour_[1], colour_[2], 1.0f);
-    const float toLight[3] = {-direction.x, -direction.y, -direction.z};
+    if (VertexData* b = pixel ? pixel->binder(shadervar::ColorDiffuse) : nullptr)
+        b->setFloat4(material.color(Material::DiffuseColor).data());
     if (VertexData* b = vertex ? vertex->binder(shadervar::LightDirection) : nullptr)
-        b->set4(toLight[0], toLight[1], toLight[2], 0.0f);
+        b->set4(direction.x, direction.y, direction.z, 0.0f);
     return true;
 }
 
@@ -75,6 +77,7 @@ void FakeElement::record(int32_t, bool lod)
 MaterialFixture::MaterialFixture()
 {
     cache.setDevice(owned.get());
+    set.setStateCache(&cache);
     env.video = &video;
     env.cache = &cache;
     env.shaders = &set;
