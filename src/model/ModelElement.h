@@ -44,8 +44,9 @@ public:
     bool highlighted = false;
 
     int32_t renderLevel(int32_t materialIndex, int32_t passKind, int32_t level);
-    int32_t renderMaterial(int32_t materialIndex, int32_t lightIndex, int32_t passKind, int32_t level,
-                           int32_t lightPass, int32_t subPass);
+    // Runs the pass the table gives for the material; -2 when none runs.
+    virtual int32_t renderMaterial(int32_t materialIndex, int32_t lightIndex, int32_t passKind, int32_t level,
+                                   int32_t lightPass, int32_t subPass);
     int32_t renderHighlighted(int32_t materialIndex, int32_t passKind, int32_t level);
     int32_t renderDepth();
     int32_t renderShadowReceiver(const ShadowPassRecord& record);
