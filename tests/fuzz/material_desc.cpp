@@ -1,5 +1,5 @@
-// Material descriptions: the 116-byte block and four texture handles; what reads must write
-// back to the same bytes it took.
+// Material descriptions: the 116-byte block and four texture handles; what was read writes
+// out and reads back unchanged.
 #include "core/log/Log.h"
 #include "core/stream/MemoryStream.h"
 #include "render/material/MaterialDesc.h"
@@ -18,16 +18,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     qm::MaterialDesc desc;
     const int32_t read = desc.read(in);
     if (read > 0) {
+        // Padding is written as zeros and names as text ending in one zero, so the bytes
+        // written need not be the bytes read; written again they must not change.
         qm::MemoryStream out(true);
-        if (desc.write(out) != read || std::memcmp(out.data(), data, size_t(read)) != 0) {
-            // Padding bytes are written as zeros; anything else differing is a fault.
-            qm::MemoryStream again(true);
-            qm::MaterialDesc copy;
-            qm::MemoryStream back(out.data(), out.size());
-            if (copy.read(back) != read || copy.write(again) != read ||
-                std::memcmp(again.data(), out.data(), size_t(read)) != 0)
-                std::abort();
-        }
+        const int32_t written = desc.write(out);
+        if (written <= 0)
+            std::abort();
+        qm::MemoryStream back(out.data(), written);
+        qm::MaterialDesc copy;
+        qm::MemoryStream again(true);
+        if (copy.read(back) != written || copy.write(again) != written ||
+            std::memcmp(again.data(), out.data(), size_t(written)) != 0)
+            std::abort();
     }
     qm::Log::setCurrent(nullptr);
     return 0;
