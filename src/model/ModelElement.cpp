@@ -83,7 +83,7 @@ int32_t ModelElement::renderMaterial(int32_t materialIndex, int32_t lightIndex, 
     const MaterialEnvironment& env = MaterialEnvironment::current();
     const VideoSettings& row = env.settings();
     const auto pass =
-        ElementPassTable::choose(m->kind(), row.details, row.water, env.secondaryRender, owner.debugDisplay);
+        ElementPassTable::choose(m->kind(), row.details, row.water, env.secondary(), owner.debugDisplay);
     return ElementPassTable::run(pass, *this, materialIndex, lightIndex, lightPass, subPass);
 }
 

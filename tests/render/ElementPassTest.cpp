@@ -274,6 +274,28 @@ TEST_F(ElementPassTest, KeysTheShadersLackLoseTheForbiddenDigitLoggedOncePerMate
     water.releaseTextures(false);
 }
 
+TEST_F(ElementPassTest, TheFailedPassDrawsRedWithoutBlendOrFog)
+{
+    Material& m = add(desc(7));
+    m.fail();
+    video.details = 2;
+    const auto pass = ElementPassTable::choose(m.kind(), 2, 2, false, false);
+    EXPECT_EQ(pass, ElementPassTable::Pass::FailedMaterial);
+    ElementPassTable::run(pass, element, 0, -1, -1, 0);
+    ASSERT_EQ(element.draws.size(), 1u);
+    EXPECT_EQ(element.draws[0].key.ambient, Material::AMBIENT_BASE);
+    EXPECT_EQ(element.draws[0].key.envMap, 0);
+    EXPECT_EQ(element.draws[0].blend, 0);
+    EXPECT_EQ(element.draws[0].fogMode, 0);
+    EXPECT_EQ(pixelConstant(shadervar::ColorAmbient), (std::vector<float>{1, 0, 0, 0}));
+    EXPECT_EQ(pixelConstant(shadervar::ColorDiffuse), (std::vector<float>{1, 0, 0, 0}));
+    video.details = 0;
+    element.draws.clear();
+    renderElementFailedMaterialPass(element, 0, -1, 0);
+    EXPECT_TRUE(element.draws.empty());
+    m.releaseTextures(false);
+}
+
 class ElementPassNoShaders : public test::MaterialFixture {};
 
 TEST_F(ElementPassNoShaders, WithoutTheShaderPackageMaterialsFailOnceAndStaySilent)

@@ -278,9 +278,11 @@ bool Material::allocateSlot(int32_t slot, int32_t source, int32_t quality, const
     if ((flags_ & kAllocateNow) && handle.handler())
         handle.handler()->allocate();
     if (copyFlag && handle.handler()) {
+        // The handle keeps its names; only its flag byte takes the texture's alpha bit.
         const uint8_t flag = uint8_t((handle.handler()->stateFlags() >> 1) & 1);
+        const std::string name = handle.name();
         const std::string base = handle.fileName();
-        handle.init(handle.name(), handle.type(), handle.addressU(), handle.addressV(), flag);
+        handle.init(name.c_str(), handle.type(), handle.addressU(), handle.addressV(), flag);
         handle.setFileName(base.c_str());
     }
     return true;

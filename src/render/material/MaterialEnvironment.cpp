@@ -1,5 +1,9 @@
 #include "render/material/MaterialEnvironment.h"
 
+#include "platform/gfx/Device.h"
+#include "render/RenderCore.h"
+#include "render/RenderDevice.h"
+
 namespace qm {
 
 namespace {
@@ -20,7 +24,9 @@ MaterialEnvironment* g_current = nullptr;
 const VideoSettings& MaterialEnvironment::settings() const
 {
     static const VideoSettings defaults;
-    return video ? *video : defaults;
+    if (video)
+        return *video;
+    return device ? device->current() : defaults;
 }
 
 float MaterialEnvironment::sceneValue(int32_t index) const
@@ -39,6 +45,19 @@ void MaterialEnvironment::commitDraw() const
 {
     if (commit)
         commit();
+}
+
+void MaterialEnvironment::attach(RenderCore& core)
+{
+    device = &core.device();
+    video = nullptr; // the device's current row, whichever it is
+    cache = &core.stateCache();
+    shaders = core.shaders();
+    secondaryRenderFlag = &core.secondaryRender;
+    gfx::Caps caps;
+    if (gfx::Device* d = core.device().device(); d && !gfx::failed(d->getDeviceCaps(caps)))
+        alphaGreaterEqual = (caps.alphaCmpCaps & gfx::cmpcaps::GreaterEqual) != 0;
+    commit = [&core] { core.commitDrawState(); };
 }
 
 MaterialEnvironment& MaterialEnvironment::current()

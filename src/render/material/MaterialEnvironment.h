@@ -9,6 +9,7 @@
 namespace qm {
 
 class DeviceStateCache;
+class RenderCore;
 class RenderDevice;
 class ShaderSet;
 class TextureHandle;
@@ -27,7 +28,7 @@ struct MaterialEnvironment {
     static constexpr int32_t kProcMirror = 13;
     static constexpr int32_t kWaterLsX = 20;
 
-    const VideoSettings* video = nullptr;     // none: the defaults
+    const VideoSettings* video = nullptr;     // none: the device's current row, else the defaults
     const RenderDevice* device = nullptr;     // filter and address tables; none: defaults
     ShaderSet* shaders = nullptr;
     DeviceStateCache* cache = nullptr;
@@ -35,6 +36,7 @@ struct MaterialEnvironment {
     const float* sceneRenderSettings = nullptr; // twelve values; none: the defaults
     float shadowOffset = 0.007f;
     bool secondaryRender = false;
+    const bool* secondaryRenderFlag = nullptr; // the render core's, when attached
     std::array<TextureHandle*, kSystemTextures> systemTextures{};
     bool hasScene = false;                    // a current scene exists
     bool hasCamera = false;                   // the scene has a current camera (the shaders' view is its)
@@ -45,9 +47,13 @@ struct MaterialEnvironment {
 
     const VideoSettings& settings() const;
     float sceneValue(int32_t index) const;
+    bool secondary() const { return secondaryRenderFlag ? *secondaryRenderFlag : secondaryRender; }
     double time() const { return realTime ? realTime() : 0.0; }
     TextureHandle* systemTexture(int32_t slot) const;
     void commitDraw() const;
+
+    // Takes the render core's device row, state cache, shaders and commit.
+    void attach(RenderCore& core);
 
     static MaterialEnvironment& current();
     // Replaces the current environment (none: back to an empty one).

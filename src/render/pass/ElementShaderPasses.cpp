@@ -107,8 +107,9 @@ int32_t renderElementDebugPass(PassElement& element, int32_t materialIndex, int3
 
 int32_t renderElementFailedMaterialPass(PassElement& element, int32_t materialIndex, int32_t, int32_t subPass)
 {
-    const float white[4] = {1, 1, 1, 1};
-    return plainPass(element, materialIndex, subPass, white);
+    // Red, the failed material's own colour.
+    const float red[4] = {1, 0, 0, 0};
+    return plainPass(element, materialIndex, subPass, red);
 }
 
 int32_t renderElementHighlightPass(PassElement& element, int32_t materialIndex, int32_t, int32_t subPass)
