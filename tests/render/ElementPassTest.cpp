@@ -4,6 +4,7 @@
 #include "render/shader/MultyShaderWater20.h"
 #include "render/shader/MultyShaderWaterNorm20.h"
 #include "render/shader/ShaderEntry.h"
+#include "render/texture/DXTextureHandler.h"
 
 #include <gtest/gtest.h>
 
@@ -293,6 +294,73 @@ TEST_F(ElementPassTest, TheFailedPassDrawsRedWithoutBlendOrFog)
     element.draws.clear();
     renderElementFailedMaterialPass(element, 0, -1, 0);
     EXPECT_TRUE(element.draws.empty());
+    m.releaseTextures(false);
+}
+
+class ElementPassHeightMaps : public ElementPassTest {
+protected:
+    void SetUp() override
+    {
+        start({dds("diff"), dds("diff-n2"), dds("diff-b"), dds("terr"), dds("terr-n2"), dds("terr-b"), dds("env")});
+        video.details = 2;
+    }
+};
+
+TEST_F(ElementPassHeightMaps, ParallaxTerrainIsDrawnUnlitFirstThenTheLightAdded)
+{
+    MaterialDesc d = desc(29);
+    d.handles[MaterialDesc::Terrain].init("terr", TextureHandle::kFlat, 1, 1, 0);
+    Material& m = add(d);
+    ASSERT_TRUE(m.allocated());
+    ASSERT_EQ(m.parallax(), 1);
+    ASSERT_EQ(m.terrain(), 1);
+    ASSERT_EQ(m.normalMap(), 1);
+    test::FakeLight light(PassLight::kLightsGroup0);
+    element.lights = {&light};
+    renderElementLitPass(element, 0, 0, 0, 0);
+    ASSERT_EQ(element.draws.size(), 2u);
+    EXPECT_EQ(element.draws[0].key.light, 0);
+    EXPECT_EQ(element.draws[0].key.ambient, Material::AMBIENT_BASE);
+    Key unlit = element.draws[0].key;
+    unlit.normalMap = 0; // no shader has a normal map without light, environment or lightmap
+    EXPECT_EQ(element.draws[0].pixel, dynPixel(unlit));
+    EXPECT_EQ(element.draws[1].key.light, 2);
+    EXPECT_EQ(element.draws[1].key.ambient, 0);
+    EXPECT_EQ(element.draws[1].pixel, dynPixel(element.draws[1].key));
+    EXPECT_EQ(element.draws[1].blend, 7);
+    EXPECT_EQ(m.kind(), 29);
+    m.releaseTextures(false);
+}
+
+TEST_F(ElementPassHeightMaps, AnEnvironmentMaterialWithAHeightMapLosesTheParallax)
+{
+    MaterialDesc d = desc(33);
+    d.handles[MaterialDesc::Environment].init("env", TextureHandle::kFlat, 1, 1, 0);
+    Material& m = add(d);
+    ASSERT_EQ(m.parallax(), 1);
+    ASSERT_EQ(m.envMap(), 3);
+    renderElementLitPass(element, 0, -1, -1, 0);
+    ASSERT_EQ(element.draws.size(), 1u);
+    Key drawn = element.draws[0].key;
+    ASSERT_EQ(drawn.parallax, 1);
+    drawn.parallax = 0;
+    EXPECT_EQ(element.draws[0].pixel, dynPixel(drawn));
+    EXPECT_EQ(m.kind(), 33);
+    m.releaseTextures(false);
+}
+
+TEST_F(ElementPassTest, BindingPutsEachSlotOnItsSamplerStages)
+{
+    Material& m = add(desc(3));
+    renderElementLitPass(element, 0, -1, -1, 0);
+    ShaderEntry* pixel = set.currentPixel();
+    ASSERT_NE(pixel, nullptr);
+    const VertexData* sampler = pixel->binder(shadervar::DiffuseMap);
+    ASSERT_NE(sampler, nullptr);
+    const int32_t stage = sampler->registers()[0];
+    EXPECT_EQ(set.drawState().stageTextures[size_t(stage)], m.slot(Material::Diffuse).handler()->texture());
+    EXPECT_EQ(set.drawState().stageApplied[size_t(stage)], 1); // sent by the draw's commit
+    EXPECT_EQ(cache.samplerState(stage, DeviceStateCache::ADDRESSU), 1u); // wrap
     m.releaseTextures(false);
 }
 
