@@ -147,5 +147,39 @@ TEST_F(DynamicBatchTest, QuadKindsBuildTwoTrianglesAndUnknownKindsNone)
     batch.buffer()->unlock();
 }
 
+TEST_F(DynamicBatchTest, RenderFlagsAddASecondPassAndThreeCameraLights)
+{
+    gfx::Matrix view = gfx::Matrix::identity();
+    view.m[2][2] = -1.0f;
+    view.m[3][0] = 5.0f;
+    set.engineValues().view = view;
+    env.hasCamera = true;
+    ASSERT_TRUE(batch.create(DynamicBatch::kCapacity)); // creation clears the render flags
+    batch.setFlags(DynamicBatch::kTwoPasses | DynamicBatch::kLit);
+    ASSERT_TRUE(addTriangles(3, nullptr));
+    mark();
+    ASSERT_TRUE(batch.flush());
+    const auto draws = lines("drawPrimitive(");
+    ASSERT_EQ(draws.size(), 2u); // the same range twice
+    EXPECT_EQ(draws[0], draws[1]);
+    EXPECT_EQ(renderState(DeviceStateCache::TEXTUREFACTOR), 0x80FFFFFFu);
+    EXPECT_EQ(renderState(DeviceStateCache::LIGHTING), 1u);
+    EXPECT_EQ(set.drawState().blendMode, 2);
+    EXPECT_EQ(set.drawState().cullMode, 2);
+    const auto lights = lines("setLight(0");
+    ASSERT_FALSE(lights.empty());
+    const std::string lit = lights.back();
+    EXPECT_NE(lit.find("diffuse=[0.1 0.1 0.1 0]"), std::string::npos) << lit;
+    EXPECT_NE(lit.find("position=[5 0 0] direction=[-0 -0 1]"), std::string::npos) << lit;
+
+    // Later lit flushes keep the lights of the first, whatever the camera does.
+    set.engineValues().view = gfx::Matrix::identity();
+    ASSERT_TRUE(addTriangles(3, nullptr));
+    mark();
+    ASSERT_TRUE(batch.flush());
+    ASSERT_FALSE(lines("setLight(0").empty());
+    EXPECT_EQ(lines("setLight(0").back(), lit);
+}
+
 } // namespace
 } // namespace qm
