@@ -2,6 +2,7 @@
 #include "platform/gfx/Device.h"
 #include "platform/gfx/DeviceFactory.h"
 #include "platform/gfx/gl/GlFactory.h"
+#include "render/DynamicBatch.h"
 #include "render/pass/ElementPassTable.h"
 
 #include <gtest/gtest.h>
@@ -217,6 +218,32 @@ TEST_F(ElementPassGlTest, WaterBlendsHalfItsColourOverTheScene)
     ASSERT_EQ(element.draws.size(), 1u);
     EXPECT_TRUE(element.draws[0].pixel.starts_with("ps-water20")) << element.draws[0].pixel;
     EXPECT_EQ(element.draws[0].blend, 2);
+}
+
+TEST_F(ElementPassGlTest, TheBatchDrawsVertexColoursAndModulatesTexturesTwiceByTheAmbient)
+{
+    start({dds("diff", 4, 4, 0xFF808080u)}, false);
+    video.details = 0;
+    const float positions[] = {-1, 1, 0.5f, 1, 1, 0.5f, -1, -1, 0.5f, -1, -1, 0.5f, 1, 1, 0.5f, 1, -1, 0.5f};
+    const float uvs[] = {0, 0, 1, 0, 0, 1, 0, 1, 1, 0, 1, 1};
+    DynamicBatch batch;
+    auto draw = [&](Material* material, uint32_t colour) {
+        EXPECT_EQ(gl->clear({}, gfx::clearflag::Target | gfx::clearflag::ZBuffer, 0xFF000000u, 1.0f, 0),
+                  gfx::Result::Ok);
+        EXPECT_EQ(gl->beginScene(), gfx::Result::Ok);
+        EXPECT_TRUE(batch.add(DynamicBatch::Triangles, uvs, positions, nullptr, 6, &colour, 1, material));
+        batch.endFrame();
+        gl->endScene();
+        return centre();
+    };
+    expectNear(draw(nullptr, 0xFF336699u), 0x336699);
+
+    MaterialDesc d = desc(3);
+    d.colorGroup = 1;
+    Material& m = material(d, colours({0.5f, 0.5f, 0.5f}, {0.5f, 0.5f, 0.5f}, {0.25f, 0.5f, 0.5f}, {0.5f, 0.5f, 0.5f}));
+    // Texture x white x 2 x ambient (0.5, 1, 1).
+    expectNear(draw(&m, 0xFFFFFFFFu), 0x80FFFF);
+    batch.releaseBuffer();
 }
 
 } // namespace
