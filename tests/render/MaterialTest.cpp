@@ -1,5 +1,6 @@
 #include "MaterialFixture.h"
 #include "render/material/MaterialKindTable.h"
+#include "render/texture/DXTextureHandler.h"
 
 #include <gtest/gtest.h>
 
@@ -194,6 +195,13 @@ TEST_F(MaterialTest, AMissingSpecularTextureLeavesTheMaterialUnallocated)
     EXPECT_EQ(m.envMap(), 4); // the specular slot is still in use, so the mask variant stays
     EXPECT_TRUE(m.slot(Material::Specular).used());
     EXPECT_EQ(m.slot(Material::Specular).handler(), nullptr);
+
+    // Allocating again without a release keeps the textures it holds.
+    DXTextureHandler* diffuse = m.slot(Material::Diffuse).handler();
+    EXPECT_FALSE(m.allocate());
+    EXPECT_TRUE(contains(logSince(mark), "Material Diffuse texture [diff] already allocated. Can't allocate twice"));
+    EXPECT_EQ(m.slot(Material::Diffuse).handler(), diffuse);
+    EXPECT_EQ(diffuse->referenceCount(), 1);
     m.releaseTextures(false);
 }
 
