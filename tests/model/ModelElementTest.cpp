@@ -155,5 +155,28 @@ TEST_F(ModelElementTest, TheContextAnswersTheSmallestLaterLevel)
     EXPECT_EQ(element.calls.size(), 1u); // the second material's level was due
 }
 
+TEST_F(ModelElementTest, TheWorldIsTheLevelPoseTimesTheScaledModelPoseAndMirroringIsNoted)
+{
+    Material& m = addMaterial(3, 0, false);
+    element.lodPose.translation = {1.0f, 0.0f, 0.0f};
+    element.owner.pose.translation = {0.0f, 0.0f, 5.0f};
+    element.owner.scale = {2.0f, 1.0f, 1.0f};
+    const gfx::Matrix world = element.worldMatrix();
+    EXPECT_EQ(world.m[0][0], 2.0f);
+    EXPECT_EQ(world.m[1][1], 1.0f);
+    EXPECT_EQ(world.m[3][0], 2.0f); // the level's offset is scaled with the model
+    EXPECT_EQ(world.m[3][2], 5.0f);
+    EXPECT_EQ(world.m[3][3], 1.0f);
+    EXPECT_TRUE(element.setShaderConstants(0, nullptr, nullptr, -1, 0));
+    EXPECT_FALSE(m.flags() & Material::kMirrored);
+
+    element.owner.scale = {-1.0f, 1.0f, 1.0f};
+    EXPECT_TRUE(element.setShaderConstants(0, nullptr, nullptr, -1, 0));
+    EXPECT_TRUE(m.flags() & Material::kMirrored);
+
+    element.owner.dataLoaded = false; // nothing is set while the model data is not loaded
+    EXPECT_FALSE(element.setShaderConstants(0, nullptr, nullptr, -1, 0));
+}
+
 } // namespace
 } // namespace qm
