@@ -17,11 +17,14 @@ RenderCore::RenderCore(RenderDevice& device) : device_(device)
     renderList_.setDetails([this] { return device_.current().details; });
     stateCache_.setDeclarations(&declarations_);
     TextureRegistry::setCurrent(&textures_);
+    MaterialEnvironment::setCurrent(&materials_);
     gui_.stillFrames.setItemRenderer([this](const StillFrameDataItem& item, double) { drawStillFrameItem(item); });
 }
 
 RenderCore::~RenderCore()
 {
+    if (&MaterialEnvironment::current() == &materials_)
+        MaterialEnvironment::setCurrent(nullptr);
     gui_.stillFrames.setItemRenderer(nullptr);
     screenImages_.releaseAll();
     textures_.destroyAll();
@@ -71,6 +74,7 @@ bool RenderCore::initForDevice()
         shaders_->package().setResourceLog(resourceLog_);
         shaders_->initForDevice(stateCache_, device_.isFixedPipeline());
     }
+    materials_.attach(*this);
     return true;
 }
 
@@ -80,6 +84,7 @@ bool RenderCore::initResources(IniFile& config)
     syncTextureEnvironment();
     registerProceduralTextures(textures_);
     readRenderSettings(config);
+    materials_.shadowOffset = renderSettings().shadow_offset;
     return true;
 }
 
@@ -108,6 +113,7 @@ void RenderCore::deallocate()
 {
     if (resourceLog_)
         Log::systemInfo("Deallocate render core data");
+    environment_.resetDevice();
     declarations_.release();
     gui_.stillFrames.releaseDeviceResources();
     gui_.flags &= ~(GuiSystem::kVertexBuffer | GuiSystem::kDeviceRestored);
@@ -135,6 +141,7 @@ bool RenderCore::renderPostEffects()
 
 void RenderCore::resetBatchAndAllocationFlags()
 {
+    environment_.batch().reset();
     textures_.clearAllAllocated();
 }
 

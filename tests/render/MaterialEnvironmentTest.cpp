@@ -18,8 +18,8 @@ TEST(MaterialEnvironmentTest, AttachedToTheRenderCoreItFollowsTheCurrentRowAndTh
     row.details = 1;
     ASSERT_TRUE(renderer.start(row));
     ASSERT_TRUE(core.initForDevice());
-    MaterialEnvironment env;
-    env.attach(core);
+    MaterialEnvironment& env = core.materials(); // attached by the device set-up
+    EXPECT_EQ(&MaterialEnvironment::current(), &env);
     EXPECT_EQ(env.cache, &core.stateCache());
     EXPECT_EQ(env.settings().details, 1);
     renderer.device->current().details = 2;
@@ -30,15 +30,13 @@ TEST(MaterialEnvironmentTest, AttachedToTheRenderCoreItFollowsTheCurrentRowAndTh
     EXPECT_TRUE(env.alphaGreaterEqual);
 
     // The batch of the render environment makes its buffer on the device on first use.
-    MaterialEnvironment::setCurrent(&env);
-    RenderEnvironment surroundings;
+    RenderEnvironment& surroundings = core.environment();
     const float position[3] = {0, 0, 0};
     const uint32_t colour = 0xFFFFFFFF;
     EXPECT_TRUE(surroundings.batch().add(DynamicBatch::Points, nullptr, position, nullptr, 1, &colour, 1, nullptr));
     EXPECT_NE(surroundings.batch().buffer(), nullptr);
     surroundings.resetDevice();
     EXPECT_EQ(surroundings.batch().buffer(), nullptr);
-    MaterialEnvironment::setCurrent(nullptr);
 }
 
 } // namespace
