@@ -1,3 +1,4 @@
+#include "core/config/IniFile.h"
 #include "render/RecordingRenderer.h"
 #include "render/RenderCore.h"
 #include "render/RenderEnvironment.h"
@@ -37,6 +38,36 @@ TEST(MaterialEnvironmentTest, AttachedToTheRenderCoreItFollowsTheCurrentRowAndTh
     EXPECT_NE(surroundings.batch().buffer(), nullptr);
     surroundings.resetDevice();
     EXPECT_EQ(surroundings.batch().buffer(), nullptr);
+}
+
+TEST(MaterialEnvironmentTest, TheFrameDrawsWhatTheBatchHoldsAndRestartsIt)
+{
+    test::LogCapture log;
+    test::RecordingRenderer renderer;
+    RenderCore core(*renderer.device);
+    ASSERT_TRUE(renderer.start(VideoSettings{}));
+    IniFile config;
+    ASSERT_TRUE(core.initForDevice());
+    ASSERT_TRUE(core.initResources(config));
+    ASSERT_TRUE(core.allocateRenderObjects());
+    const float positions[9] = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+    const uint32_t colour = 0xFFFFFFFF;
+    DynamicBatch& batch = core.environment().batch();
+    ASSERT_TRUE(batch.add(DynamicBatch::Triangles, nullptr, positions, nullptr, 3, &colour, 1, nullptr));
+    renderer.mark();
+    ASSERT_TRUE(core.renderFrame());
+    const auto draws = renderer.calls({"drawPrimitive"});
+    ASSERT_EQ(draws.size(), 1u);
+    EXPECT_EQ(draws[0], "drawPrimitive(TRIANGLELIST, 0, 1) -> OK");
+    EXPECT_TRUE(batch.flags() & DynamicBatch::kRestart);
+    EXPECT_EQ(batch.kind(), DynamicBatch::None);
+
+    // Device loss takes the buffer; a scene release empties the batch without drawing.
+    ASSERT_TRUE(batch.add(DynamicBatch::Triangles, nullptr, positions, nullptr, 3, &colour, 1, nullptr));
+    core.resetBatchAndAllocationFlags();
+    EXPECT_EQ(batch.written(), 0);
+    core.deallocate();
+    EXPECT_EQ(batch.buffer(), nullptr);
 }
 
 } // namespace
