@@ -20,6 +20,7 @@ RenderCore::RenderCore(RenderDevice& device) : device_(device)
     renderList_.setDetails([this] { return device_.current().details; });
     stateCache_.setDeclarations(&declarations_);
     TextureRegistry::setCurrent(&textures_);
+    MaterialEnvironment::setCurrent(&materials_);
     gui_.stillFrames.setItemRenderer([this](const StillFrameDataItem& item, double) { drawStillFrameItem(item); });
     targets_ = std::make_unique<RenderTargetContext>(*this);
     post_ = std::make_unique<PostProcessing>(*this);
@@ -27,6 +28,8 @@ RenderCore::RenderCore(RenderDevice& device) : device_(device)
 
 RenderCore::~RenderCore()
 {
+    if (&MaterialEnvironment::current() == &materials_)
+        MaterialEnvironment::setCurrent(nullptr);
     gui_.stillFrames.setItemRenderer(nullptr);
     post_.reset(); // its handles detach from handlers the registry is about to delete
     screenImages_.releaseAll();
@@ -77,6 +80,7 @@ bool RenderCore::initForDevice()
         shaders_->package().setResourceLog(resourceLog_);
         shaders_->initForDevice(stateCache_, device_.isFixedPipeline());
     }
+    materials_.attach(*this);
     return true;
 }
 
@@ -88,6 +92,7 @@ bool RenderCore::initResources(IniFile& config)
     registerRenderTargets(textures_, *targets_);
     targets_->readSettings(config);
     readRenderSettings(config);
+    materials_.shadowOffset = renderSettings().shadow_offset;
     return true;
 }
 
@@ -116,6 +121,7 @@ void RenderCore::deallocate()
 {
     if (resourceLog_)
         Log::systemInfo("Deallocate render core data");
+    environment_.resetDevice();
     declarations_.release();
     gui_.stillFrames.releaseDeviceResources();
     gui_.flags &= ~(GuiSystem::kVertexBuffer | GuiSystem::kDeviceRestored);
@@ -147,6 +153,7 @@ bool RenderCore::renderPostEffects()
 
 void RenderCore::resetBatchAndAllocationFlags()
 {
+    environment_.batch().reset();
     textures_.clearAllAllocated();
 }
 

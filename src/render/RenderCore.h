@@ -3,6 +3,8 @@
 #include "model/ModelDataManager.h"
 #include "model/VertexDeclarationTable.h"
 #include "render/DeviceStateCache.h"
+#include "render/RenderEnvironment.h"
+#include "render/material/MaterialEnvironment.h"
 #include "platform/gfx/texture/FormatSupport.h"
 #include "render/RenderList.h"
 #include "render/texture/ScreenImageRenderer.h"
@@ -101,6 +103,8 @@ public:
     StillFrameData& stillFrames() { return gui_.stillFrames; }
     ModelDataManager& models() { return models_; }
     TextureRegistry& textures() { return textures_; }
+    RenderEnvironment& environment() { return environment_; }
+    MaterialEnvironment& materials() { return materials_; }
     int32_t framesRendered() const { return framesRendered_; }
 
 private:
@@ -121,6 +125,8 @@ private:
     ModelDataManager models_;
     GuiSystem gui_;
     TextureRegistry textures_;
+    RenderEnvironment environment_;
+    MaterialEnvironment materials_;
     ScreenImageRenderer screenImages_;
     gfx::FormatSupport formats_;
     std::string splashFile_ = "splash_screen.dds";

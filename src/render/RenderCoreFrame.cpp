@@ -76,11 +76,15 @@ bool RenderCore::renderFrame()
         return false;
     ++framesRendered_;
     drawScene(view);
+    // What the scene left in the batch is drawn before the post effects; the next addition
+    // starts the buffer again.
+    environment_.batch().endFrame();
     bool ok = true;
     runPostEffects(view, ok);
     if (!ok)
         return false;
     gui_.stillFrames.render(0.0);
+    environment_.batch().endFrame();
     return true;
 }
 

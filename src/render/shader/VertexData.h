@@ -54,6 +54,8 @@ public:
     int32_t kind() const { return kind_; }
     int32_t elements() const { return elements_; }
     bool changed() const { return changed_; }
+    // Drawing code drops a pending change before a write, or forces the next upload.
+    void setChanged(bool on) { changed_ = on; }
     void setDevice(gfx::Device* device) { device_ = device; }
 
 protected:

@@ -1,0 +1,170 @@
+#include "model/ModelElement.h"
+
+#include "objects/GameObject.h"
+#include "objects/ObjectHandle.h"
+#include "render/material/MaterialEnvironment.h"
+#include "render/pass/ElementConstants.h"
+#include "render/pass/ElementPassTable.h"
+#include "render/pass/ElementPasses.h"
+#include "render/pass/PassLight.h"
+
+namespace qm {
+
+ModelElement::~ModelElement() = default;
+
+Material* ModelElement::material(int32_t index)
+{
+    return index >= 0 && size_t(index) < materials.size() ? materials[size_t(index)].get() : nullptr;
+}
+
+PassLight* ModelElement::light(int32_t index)
+{
+    if (index < 0 || size_t(index) >= lightHandles.size())
+        return nullptr;
+    return dynamic_cast<PassLight*>(objectSlotFromHandle(lightHandles[size_t(index)]));
+}
+
+bool ModelElement::applies(const PassLight* light, const Material& m) const
+{
+    return light && light->appliesTo(m.desc().colorGroup);
+}
+
+int32_t ModelElement::levelAnswer(const Material& m, int32_t passKind, int32_t level) const
+{
+    const int32_t next = m.nextPassLevel(owner.depthKey, passKind, level);
+    if (next == -2 || next > 0)
+        return next;
+    if (next < 0)
+        return passKind == 1 ? 0 : next;
+    return 0;
+}
+
+int32_t ModelElement::renderLevel(int32_t materialIndex, int32_t passKind, int32_t level)
+{
+    Material* m = material(materialIndex);
+    if (!m || !(m->flags() & Material::kVisible))
+        return 0;
+    const int32_t next = m->nextPassLevel(owner.depthKey, passKind, level);
+    if (next != 0)
+        return levelAnswer(*m, passKind, level);
+    if (highlighted)
+        return renderHighlighted(materialIndex, passKind, level);
+    if (!(m->flags() & Material::kTakesLights))
+        return renderMaterial(materialIndex, -1, passKind, level, -1, 0);
+
+    if (MaterialEnvironment::current().settings().details == 0) {
+        bool any = false;
+        for (int32_t i = 0; i < lightCount() && !any; ++i)
+            any = applies(light(i), *m);
+        return renderMaterial(materialIndex, any ? 0 : -1, passKind, level, any ? 0 : -1, 0);
+    }
+    int32_t passes = 0;
+    for (int32_t i = 0; i < lightCount() && passes < kMaxLightPasses; ++i) {
+        PassLight* l = light(i);
+        if (!applies(l, *m))
+            continue;
+        for (int32_t sub = 0; sub < l->passCount(); ++sub) {
+            const int32_t r = renderMaterial(materialIndex, i, passKind, level, passes++, sub);
+            if (r != 0)
+                return r;
+        }
+    }
+    if (passes > 0)
+        return 0;
+    return renderMaterial(materialIndex, -1, passKind, level, -1, 0);
+}
+
+int32_t ModelElement::renderMaterial(int32_t materialIndex, int32_t lightIndex, int32_t, int32_t, int32_t lightPass,
+                                     int32_t subPass)
+{
+    Material* m = material(materialIndex);
+    if (!m)
+        return -2;
+    const MaterialEnvironment& env = MaterialEnvironment::current();
+    const VideoSettings& row = env.settings();
+    const auto pass =
+        ElementPassTable::choose(m->kind(), row.details, row.water, env.secondary(), owner.debugDisplay);
+    return ElementPassTable::run(pass, *this, materialIndex, lightIndex, lightPass, subPass);
+}
+
+int32_t ModelElement::renderHighlighted(int32_t materialIndex, int32_t passKind, int32_t level)
+{
+    Material* m = material(materialIndex);
+    if (!m || !(m->flags() & Material::kVisible))
+        return 0;
+    if (m->nextPassLevel(owner.depthKey, passKind, level) != 0)
+        return levelAnswer(*m, passKind, level);
+    renderElementHighlightPass(*this, materialIndex, -1, 0);
+    return 0;
+}
+
+int32_t ModelElement::renderDepth()
+{
+    if ((flags & (kShown | kPushed)) != (kShown | kPushed) || !owner.dataLoaded)
+        return 0;
+    for (int32_t i = 0; i < int32_t(materials.size()); ++i)
+        renderElementDepthPass(*this, i);
+    return 0;
+}
+
+int32_t ModelElement::renderShadowReceiver(const ShadowPassRecord& record)
+{
+    if (flags & kPushed)
+        for (int32_t i = 0; i < int32_t(materials.size()); ++i)
+            renderElementShadowReceiverPass(*this, i, record);
+    return 0;
+}
+
+int32_t ModelElement::renderShadowCaster(const ShadowPassRecord& record)
+{
+    if (flags & kPushed)
+        for (int32_t i = 0; i < int32_t(materials.size()); ++i)
+            renderElementShadowCasterPass(*this, i, record);
+    return 0;
+}
+
+gfx::Matrix ModelElement::worldMatrix() const
+{
+    Pose model = owner.pose;
+    for (int r = 0; r < 3; ++r)
+        model.rotation.row[r] = model.rotation.row[r] * owner.scale[size_t(r)];
+    Pose world = lodPose;
+    multiplyPoses(world, model);
+    gfx::Matrix m = gfx::Matrix::identity();
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            m.m[r][c] = world.rotation.at(r, c);
+    m.m[3][0] = world.translation.x;
+    m.m[3][1] = world.translation.y;
+    m.m[3][2] = world.translation.z;
+    return m;
+}
+
+bool ModelElement::setShaderConstants(int32_t materialIndex, ShaderEntry* vertex, ShaderEntry* pixel,
+                                      int32_t lightIndex, int32_t subPass)
+{
+    if (!owner.dataLoaded)
+        return false;
+    return ElementConstants::setShaderConstants(worldMatrix(), material(materialIndex), vertex, pixel, lightIndex,
+                                                lightIndex >= 0 ? light(lightIndex) : nullptr, subPass);
+}
+
+bool ModelElement::setupTransformAndLights(int32_t materialIndex, int32_t flag)
+{
+    if (!owner.dataLoaded)
+        return false;
+    Material* m = material(materialIndex);
+    std::vector<PassLight*> lights;
+    for (int32_t i = 0; i < lightCount() && m; ++i)
+        if (PassLight* l = light(i); applies(l, *m))
+            lights.push_back(l);
+    return ElementConstants::setupTransformAndLights(worldMatrix(), m, lights, flag);
+}
+
+void ModelElement::drawLod(int32_t materialIndex)
+{
+    MaterialEnvironment::current().commitDraw();
+    drawMesh(materialIndex);
+}
+
+} // namespace qm

@@ -1,0 +1,185 @@
+#include "MaterialFixture.h"
+#include "render/DynamicBatch.h"
+#include "render/ParticleQuadElement.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace qm {
+namespace {
+
+class DynamicBatchTest : public test::MaterialFixture {
+protected:
+    void SetUp() override
+    {
+        start({dds("diff")}, true);
+        ASSERT_EQ(owned->beginScene(), gfx::Result::Ok);
+    }
+    void TearDown() override { owned->endScene(); }
+
+    bool addTriangles(int32_t count, Material* material, const std::vector<uint32_t>& colours = {0xFF00FF00u})
+    {
+        positions.assign(size_t(count) * 3, 0.0f);
+        for (int32_t i = 0; i < count; ++i)
+            positions[size_t(i) * 3] = float(i);
+        return batch.add(DynamicBatch::Triangles, nullptr, positions.data(), nullptr, count, colours.data(),
+                         int32_t(colours.size()), material);
+    }
+
+    std::vector<std::string> lines(const std::string& part) const
+    {
+        std::vector<std::string> out;
+        const auto& all = factory.transcript().lines();
+        for (size_t i = mark_; i < all.size(); ++i)
+            if (all[i].find(part) != std::string::npos)
+                out.push_back(all[i]);
+        return out;
+    }
+    void mark() { mark_ = factory.transcript().lines().size(); }
+
+    // The colour of vertex i as the buffer holds it.
+    uint32_t colourAt(int32_t i)
+    {
+        void* data = nullptr;
+        EXPECT_EQ(batch.buffer()->lock(0, 0, data, gfx::lock::ReadOnly), gfx::Result::Ok);
+        uint32_t c = 0;
+        std::memcpy(&c, static_cast<uint8_t*>(data) + size_t(i) * DynamicBatch::kStride + 24, 4);
+        batch.buffer()->unlock();
+        return c;
+    }
+
+    DynamicBatch batch;
+    std::vector<float> positions;
+    size_t mark_ = 0;
+};
+
+TEST_F(DynamicBatchTest, TooManyVerticesAreRefusedAndAFullBufferRestartsWithDiscard)
+{
+    EXPECT_FALSE(addTriangles(50001, nullptr));
+    EXPECT_EQ(batch.written(), 0);
+    ASSERT_TRUE(addTriangles(9, nullptr)); // the first fill appends
+    EXPECT_EQ(batch.written(), 9);
+    mark();
+    ASSERT_TRUE(addTriangles(50000, nullptr));
+    const auto draws = lines("drawPrimitive(");
+    ASSERT_EQ(draws.size(), 1u);
+    EXPECT_NE(draws[0].find("(TRIANGLELIST, 0, 3)"), std::string::npos) << draws[0];
+    const auto locks = lines(".lock(");
+    ASSERT_FALSE(locks.empty());
+    EXPECT_NE(locks.back().find("lock(0, 0x001B7740, 0x00002000)"), std::string::npos) << locks.back();
+    EXPECT_EQ(batch.written(), 50000);
+    EXPECT_EQ(batch.drawn(), 0);
+}
+
+TEST_F(DynamicBatchTest, EquivalentMaterialsShareOneDrawAndOneColourColoursAll)
+{
+    Material a, b;
+    a.init(desc(3));
+    b.init(desc(3));
+    ASSERT_TRUE(a.allocate() && b.allocate());
+    mark();
+    ASSERT_TRUE(addTriangles(3, &a, {0x80FF0000u}));
+    ASSERT_TRUE(addTriangles(6, &b));
+    EXPECT_TRUE(lines("drawPrimitive(").empty());
+    EXPECT_EQ(colourAt(2), 0x80FF0000u);
+    EXPECT_EQ(colourAt(8), 0xFF00FF00u);
+    ASSERT_TRUE(batch.flush());
+    const auto draws = lines("drawPrimitive(");
+    ASSERT_EQ(draws.size(), 1u);
+    EXPECT_NE(draws[0].find("(TRIANGLELIST, 0, 3)"), std::string::npos) << draws[0];
+    EXPECT_EQ(batch.kind(), DynamicBatch::None);
+    EXPECT_TRUE(batch.flush()); // nothing pending
+
+    // Another blend mode is another state: the pending part is drawn first.
+    b.setBlendMode(7);
+    mark();
+    ASSERT_TRUE(addTriangles(3, &a));
+    ASSERT_TRUE(addTriangles(3, &b));
+    EXPECT_EQ(lines("drawPrimitive(").size(), 1u);
+    a.releaseTextures(false);
+    b.releaseTextures(false);
+}
+
+TEST_F(DynamicBatchTest, TheFirstAdditionAfterTheFrameEndRefillsFromTheStart)
+{
+    ASSERT_TRUE(addTriangles(6, nullptr));
+    mark();
+    batch.endFrame();
+    EXPECT_EQ(lines("drawPrimitive(").size(), 1u);
+    EXPECT_TRUE(batch.flags() & DynamicBatch::kRestart);
+    mark();
+    ASSERT_TRUE(addTriangles(3, nullptr));
+    const auto locks = lines(".lock(");
+    ASSERT_FALSE(locks.empty());
+    EXPECT_NE(locks.back().find("lock(0, 108, 0x00002000)"), std::string::npos) << locks.back();
+    EXPECT_FALSE(batch.flags() & DynamicBatch::kRestart);
+    EXPECT_EQ(batch.written(), 3);
+}
+
+TEST_F(DynamicBatchTest, QuadKindsBuildTwoTrianglesAndUnknownKindsNone)
+{
+    std::vector<ParticleQuadElement> quads(2);
+    quads[0].used = 1;
+    quads[0].red = 2.0f; // clamped in the record
+    quads[0].direction = {0.0f, 0.0f, 1.0f};
+    EXPECT_FALSE(batch.addQuadElements(std::span(quads).subspan(1), nullptr, 0, false)); // nothing used
+    for (int32_t kind = 0; kind <= 5; ++kind) {
+        batch.reset();
+        ASSERT_TRUE(batch.addQuadElements(quads, nullptr, kind, false)) << kind;
+        EXPECT_EQ(batch.written(), 6) << kind;
+    }
+    EXPECT_EQ(quads[0].red, 1.0f);
+    batch.reset();
+    EXPECT_FALSE(batch.addQuadElements(quads, nullptr, 6, false));
+    EXPECT_EQ(batch.written(), 0);
+
+    // Kind 5 lies flat: every corner at the centre's height.
+    batch.reset();
+    ASSERT_TRUE(batch.addQuadElements(quads, nullptr, 5, false));
+    void* data = nullptr;
+    ASSERT_EQ(batch.buffer()->lock(0, 0, data, gfx::lock::ReadOnly), gfx::Result::Ok);
+    for (int i = 0; i < 6; ++i) {
+        float y = 1.0f;
+        std::memcpy(&y, static_cast<uint8_t*>(data) + i * DynamicBatch::kStride + 4, 4);
+        EXPECT_EQ(y, 0.0f) << i;
+    }
+    batch.buffer()->unlock();
+}
+
+TEST_F(DynamicBatchTest, RenderFlagsAddASecondPassAndThreeCameraLights)
+{
+    gfx::Matrix view = gfx::Matrix::identity();
+    view.m[2][2] = -1.0f;
+    view.m[3][0] = 5.0f;
+    set.engineValues().view = view;
+    env.hasCamera = true;
+    ASSERT_TRUE(batch.create(DynamicBatch::kCapacity)); // creation clears the render flags
+    batch.setFlags(DynamicBatch::kTwoPasses | DynamicBatch::kLit);
+    ASSERT_TRUE(addTriangles(3, nullptr));
+    mark();
+    ASSERT_TRUE(batch.flush());
+    const auto draws = lines("drawPrimitive(");
+    ASSERT_EQ(draws.size(), 2u); // the same range twice
+    EXPECT_EQ(draws[0], draws[1]);
+    EXPECT_EQ(renderState(DeviceStateCache::TEXTUREFACTOR), 0x80FFFFFFu);
+    EXPECT_EQ(renderState(DeviceStateCache::LIGHTING), 1u);
+    EXPECT_EQ(set.drawState().blendMode, 2);
+    EXPECT_EQ(set.drawState().cullMode, 2);
+    const auto lights = lines("setLight(0");
+    ASSERT_FALSE(lights.empty());
+    const std::string lit = lights.back();
+    EXPECT_NE(lit.find("diffuse=[0.1 0.1 0.1 0]"), std::string::npos) << lit;
+    EXPECT_NE(lit.find("position=[5 0 0] direction=[-0 -0 1]"), std::string::npos) << lit;
+
+    // Later lit flushes keep the lights of the first, whatever the camera does.
+    set.engineValues().view = gfx::Matrix::identity();
+    ASSERT_TRUE(addTriangles(3, nullptr));
+    mark();
+    ASSERT_TRUE(batch.flush());
+    ASSERT_FALSE(lines("setLight(0").empty());
+    EXPECT_EQ(lines("setLight(0").back(), lit);
+}
+
+} // namespace
+} // namespace qm
