@@ -2,6 +2,8 @@
 
 #include "core/log/Log.h"
 
+#include <luabind/error.hpp>
+#include <luabind/exception_handler.hpp>
 #include <lua.hpp>
 
 #include <cstring>
@@ -37,6 +39,48 @@ int onLuaPCallFailed(lua_State*)
 {
     Log::scriptError("Lua PCall failed");
     return 1;
+}
+
+} // namespace qm
+
+namespace qm {
+namespace {
+
+// A failed call through the binding library left its message on the stack.
+void onLuaRuntimeError(lua_State*, const luabind::error&)
+{
+    Log::scriptError("Lua runtime error");
+}
+
+void onLuaCastFailed(lua_State* state, const luabind::cast_failed& failure)
+{
+    Log::scriptError("Lua Cast failed");
+    lua_pushfstring(state, "Lua Cast failed: %s", failure.info().name().c_str());
+}
+
+} // namespace
+
+// The binding library keeps one handler chain for the process.
+void installBindingErrorReports()
+{
+    static const bool installed = [] {
+        luabind::register_exception_handler<luabind::error>(&onLuaRuntimeError);
+        luabind::register_exception_handler<luabind::cast_failed>(&onLuaCastFailed);
+        return true;
+    }();
+    (void)installed;
+}
+
+void reportBindingException()
+{
+    try {
+        throw;
+    } catch (const luabind::cast_failed&) {
+        Log::scriptError("Lua Cast failed");
+    } catch (const luabind::error&) {
+        Log::scriptError("Lua runtime error");
+    } catch (...) {
+    }
 }
 
 } // namespace qm

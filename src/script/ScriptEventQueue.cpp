@@ -2,12 +2,15 @@
 
 #include "core/log/Log.h"
 #include "script/ScriptDataSource.h"
+#include "script/ScriptErrorHandler.h"
 #include "script/ScriptHost.h"
 
 #include <luabind/detail/pcall.hpp>
 #include <lua.hpp>
 
 #include <algorithm>
+#include <cstring>
+#include <iterator>
 
 namespace qm {
 namespace {
@@ -55,7 +58,7 @@ void ScriptEventQueue::release()
 {
     sources_.clear();
     boundState_ = nullptr;
-    queue_.clear();
+    calls_.clear();
     if (state_)
         lua_close(state_);
     state_ = nullptr;
@@ -107,69 +110,118 @@ bool ScriptEventQueue::loadSource(ScriptDataSource& data, ScriptSource& source)
     return true;
 }
 
-void ScriptEventQueue::push(ScriptStringArgs record)
+void ScriptEventQueue::push(std::string_view label, const ScriptStringArgs& record)
 {
     if (host_.scriptsDisabled()) {
         Log::scriptError("SCRIPT: event [%s] blocked: disabled by engine at this time", record.description().c_str());
         return;
     }
-    queue_.push_back(std::move(record));
+    calls_.append(label, record);
 }
 
+namespace {
+
+std::string describe(const ScriptCallBuffer::Call& call)
+{
+    std::vector<std::string_view> strings(call.count);
+    const char* at = call.strings;
+    for (std::string_view& text : strings)
+        text = ScriptCallBuffer::text(at);
+    return ScriptStringArgs::describe(strings.data(), strings.size());
+}
+
+constexpr size_t kViewLimit = ScriptStringArgs::kMaxArguments + 2;
+
+} // namespace
+
+// Every call runs from the buffer's bytes, which stay in place while the dispatch
+// holds them. The in-event bit keeps the value it had before, so a nested dispatch
+// inside a queued call leaves it set for the rest of the outer call.
 void ScriptEventQueue::dispatch()
 {
-    for (int ran = 0; ran < kDispatchLimit && !queue_.empty(); ++ran) {
-        ScriptStringArgs call = std::move(queue_.front());
-        queue_.pop_front();
+    struct Hold {
+        ScriptCallBuffer& calls;
+        explicit Hold(ScriptCallBuffer& c) : calls(c) { calls.hold(); }
+        ~Hold() { calls.unhold(); }
+    } hold(calls_);
+    std::string_view strings[kViewLimit];
+    std::string message;
+    for (int ran = 0; ran < kDispatchLimit && calls_.pending() > 0; ++ran) {
+        ScriptCallBuffer::Call call;
+        const size_t offset = calls_.takeFront(call, strings, kViewLimit);
         uint32_t* flags = host_.sessionFlags();
+        const uint32_t before = flags ? *flags & ScriptHost::kSessionInEvent : 0;
         if (flags)
             *flags |= ScriptHost::kSessionInEvent;
-        runCall(call.label().c_str(), call);
+        const Outcome outcome = invoke(strings, call.count, message);
         if (flags)
-            *flags &= ~ScriptHost::kSessionInEvent;
+            *flags = (*flags & ~ScriptHost::kSessionInEvent) | before;
+        if (outcome != Outcome::kDone && outcome != Outcome::kUndefined) {
+            ScriptCallBuffer::Call again; // the buffer may have grown
+            calls_.read(offset, again, strings, 0);
+            report(outcome, again.label.data(), describe(again), message);
+        }
     }
 }
 
 bool ScriptEventQueue::runCall(const char* label, const ScriptStringArgs& record, std::string* error)
 {
-    if (!host_.functionExists(record.empty() ? nullptr : record.name().c_str()))
-        return false;
-    if (record.argumentCount() > ScriptStringArgs::kMaxArguments)
-        return Log::error("Invalid %s [%s]: Args count is to big", label, record.description().c_str());
+    std::string_view strings[kViewLimit];
+    const size_t count = std::min(record.count(), kViewLimit);
+    for (size_t i = 0; i < count; ++i)
+        strings[i] = record.string(i);
     std::string message;
-    bool ok = false;
-    const int top = lua_gettop(state_);
-    try {
-        ok = invoke(record, message);
-    } catch (...) {
-        lua_settop(state_, top);
-        return Log::scriptError("Exception %s(%s)", label, record.description().c_str());
-    }
-    if (ok)
+    const Outcome outcome = invoke(strings, record.count(), message);
+    if (outcome == Outcome::kDone)
         return true;
-    message.resize(std::min(message.size(), kErrorTextLimit));
-    Log::scriptError("Exception %s(%s): %s", label, record.description().c_str(), message.c_str());
-    if (error)
+    if (outcome != Outcome::kUndefined)
+        report(outcome, label, record.description(), message);
+    if (outcome == Outcome::kFailed && error)
         *error = message;
     return false;
 }
 
-// Without arguments the binding library's call (with the error handler) runs it,
-// with arguments a plain protected call.
-bool ScriptEventQueue::invoke(const ScriptStringArgs& record, std::string& error)
+// Only the first kViewLimit strings are read: more is too many arguments.
+// Without arguments the binding library's call (with the error handler) runs the
+// function, with arguments a plain protected call. The stack ends as it began.
+ScriptEventQueue::Outcome ScriptEventQueue::invoke(const std::string_view* strings, size_t count, std::string& message)
 {
     const int top = lua_gettop(state_);
-    lua_getglobal(state_, record.name().c_str());
-    const int arguments = int(record.argumentCount());
-    for (int i = 1; i <= arguments; ++i)
-        lua_pushlstring(state_, record.string(size_t(i)).data(), record.string(size_t(i)).size());
-    const int result = arguments == 0 ? luabind::detail::pcall(state_, 0, 0) : lua_pcall(state_, arguments, 0, 0);
+    if (!host_.pushFunction(count == 0 ? nullptr : strings[0].data()))
+        return Outcome::kUndefined;
+    if (count > ScriptStringArgs::kMaxArguments + 1) {
+        lua_settop(state_, top);
+        return Outcome::kTooMany;
+    }
+    const int arguments = int(count) - 1;
+    int result = 0;
+    try {
+        for (int i = 1; i <= arguments; ++i)
+            lua_pushlstring(state_, strings[i].data(), strings[i].size());
+        result = arguments == 0 ? luabind::detail::pcall(state_, 0, 0) : lua_pcall(state_, arguments, 0, 0);
+    } catch (...) {
+        lua_settop(state_, top);
+        reportBindingException();
+        return Outcome::kException;
+    }
     if (result != 0) {
         const char* text = lua_tostring(state_, -1);
-        error = text ? text : "";
+        message.assign(text ? text : "");
+        message.resize(std::min(message.size(), kErrorTextLimit));
     }
     lua_settop(state_, top);
-    return result == 0;
+    return result == 0 ? Outcome::kDone : Outcome::kFailed;
+}
+
+void ScriptEventQueue::report(Outcome outcome, const char* label, const std::string& description,
+                              const std::string& message)
+{
+    if (outcome == Outcome::kTooMany)
+        Log::error("Invalid %s [%s]: Args count is to big", label, description.c_str());
+    else if (outcome == Outcome::kException)
+        Log::scriptError("Exception %s(%s)", label, description.c_str());
+    else if (outcome == Outcome::kFailed)
+        Log::scriptError("Exception %s(%s): %s", label, description.c_str(), message.c_str());
 }
 
 } // namespace qm

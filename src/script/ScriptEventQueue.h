@@ -1,9 +1,9 @@
 #pragma once
 
+#include "script/ScriptCallBuffer.h"
 #include "script/ScriptSource.h"
 #include "script/ScriptStringArgs.h"
 
-#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -45,25 +45,31 @@ public:
     bool loadSource(ScriptDataSource& data, ScriptSource& source);
     const std::vector<std::unique_ptr<ScriptSource>>& sources() const { return sources_; }
 
-    void push(ScriptStringArgs record);
+    // Queues a deep copy of the record under its own label, or under the given one.
+    void push(const ScriptStringArgs& record) { push(record.label(), record); }
+    void push(std::string_view label, const ScriptStringArgs& record);
     void dispatch();
     // Runs the record's function with its string arguments; error gets the message of a failed call.
     bool runCall(const char* label, const ScriptStringArgs& record, std::string* error = nullptr);
 
-    size_t pending() const { return queue_.size(); }
+    size_t pending() const { return calls_.pending(); }
     const CallPosition& callPosition() const { return callPosition_; }
 
     // Frees the sources and the queued calls, then the state.
     void release();
 
 private:
-    bool invoke(const ScriptStringArgs& record, std::string& error);
+    enum class Outcome { kDone, kUndefined, kTooMany, kFailed, kException };
+    // Runs a call given as texts (slot 0 the function's name, every text NUL-terminated);
+    // an undefined function is logged here, the other failures by report.
+    Outcome invoke(const std::string_view* strings, size_t count, std::string& message);
+    static void report(Outcome outcome, const char* label, const std::string& description, const std::string& message);
 
     ScriptHost& host_;
     lua_State* state_ = nullptr;
     std::vector<std::unique_ptr<ScriptSource>> sources_;
     lua_State* boundState_ = nullptr;
-    std::deque<ScriptStringArgs> queue_;
+    ScriptCallBuffer calls_;
     CallPosition callPosition_;
 };
 

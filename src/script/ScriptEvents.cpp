@@ -3,6 +3,7 @@
 #include "core/log/Log.h"
 #include "core/stream/StreamReader.h"
 #include "core/stream/StreamWriter.h"
+#include "script/ScriptErrorHandler.h"
 #include "script/ScriptHost.h"
 
 #include <luabind/detail/pcall.hpp>
@@ -65,11 +66,16 @@ bool ScriptEvents::fire(ScriptHost& host, int32_t slot, const ScriptObjectRef& o
     try {
         lua_getglobal(L, handler.c_str());
         owner.push(L, owner.object);
-        if (luabind::detail::pcall(L, 1, 1) == 0)
+        if (luabind::detail::pcall(L, 1, 1) == 0) {
             answer = lua_toboolean(L, -1) != 0;
-        else
-            Log::scriptError("Exception %s(%s* [%s]): Unknown", handler.c_str(), owner.className, owner.name);
+        } else {
+            // The error handler put the source and line in front of the message.
+            const char* message = lua_tostring(L, -1);
+            Log::scriptError("Exception %s(%s* [%s]): %s", handler.c_str(), owner.className, owner.name,
+                             message ? message : "Unknown");
+        }
     } catch (...) {
+        reportBindingException();
         Log::scriptError("Exception %s(%s* [%s]): Unknown", handler.c_str(), owner.className, owner.name);
     }
     lua_settop(L, top);

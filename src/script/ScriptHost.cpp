@@ -65,6 +65,7 @@ bool ScriptHost::initialize(ScriptDataSource& data)
     luaL_openlibs(L);
     registerHostFunctions(L, *this);
     luabind::set_pcall_callback(&onLuaPCallFailed);
+    installBindingErrorReports();
     registrations_.registerAll(L);
     queue_.collectSources(data);
     if (queue_.sourcesBound()) {
@@ -84,18 +85,24 @@ bool ScriptHost::initialize(ScriptDataSource& data)
 
 bool ScriptHost::functionExists(const char* name)
 {
+    if (!pushFunction(name))
+        return false;
+    lua_pop(queue_.state(), 1);
+    return true;
+}
+
+bool ScriptHost::pushFunction(const char* name)
+{
     if (!name)
         return Log::error("Can't call NULL Lua function");
     lua_State* L = queue_.state();
-    bool defined = false;
     if (L) {
         lua_getglobal(L, name);
-        defined = lua_isfunction(L, -1) && !lua_iscfunction(L, -1);
+        if (lua_isfunction(L, -1) && !lua_iscfunction(L, -1))
+            return true;
         lua_pop(L, 1);
     }
-    if (!defined)
-        Log::error("Can't call undefined script function [%s]", name);
-    return defined;
+    return Log::error("Can't call undefined script function [%s]", name);
 }
 
 // How each direct call runs its function and reports a failure.
@@ -104,13 +111,18 @@ struct ScriptHost::CallStyle {
     const char* exceptionFormat;
     bool withHandler; // the binding library's call with the installed error handler
     int results;
+    bool failedAnswer; // the answer after an error in the function
 };
 
-const ScriptHost::CallStyle ScriptHost::kRunStyle{"Lua [run %s()] Exception: %s", "Lua [run %s()] Exception", true, 0};
-const ScriptHost::CallStyle ScriptHost::kTestStyle{"Lua [test %s()]Exception: %s", "Exception: Lua [test %s()]", false, 1};
-const ScriptHost::CallStyle ScriptHost::kEventStyle{"Lua [event %s()] Exception: %s", "Lua [event %s()] Exception", false, 1};
+const ScriptHost::CallStyle ScriptHost::kRunStyle{"Lua [run %s()] Exception: %s", "Lua [run %s()] Exception", true, 0,
+                                                  true};
+const ScriptHost::CallStyle ScriptHost::kTestStyle{"Lua [test %s()]Exception: %s", "Exception: Lua [test %s()]", false, 1,
+                                                   false};
+const ScriptHost::CallStyle ScriptHost::kEventStyle{"Lua [event %s()] Exception: %s", "Lua [event %s()] Exception", false,
+                                                    1, false};
 
-// A script error answers false: callers such as the game start treat false as a failed call.
+// False only when the function is undefined: an error inside it is logged and the
+// answer stays true, so callers can tell a missing function from a failing one.
 bool ScriptHost::run(const char* name)
 {
     return callFunction(name, kRunStyle, nullptr);
@@ -147,12 +159,13 @@ bool ScriptHost::callFunction(const char* name, const CallStyle& style, const Sc
                                              : lua_pcall(L, arguments, style.results, 0);
         if (result != 0) {
             Log::scriptError(style.errorFormat, name, errorText(L));
-            return false;
+            return style.failedAnswer;
         }
         return style.results == 0 || lua_toboolean(L, -1) != 0;
     } catch (...) {
+        reportBindingException();
         Log::scriptError(style.exceptionFormat, name);
-        return false;
+        return style.failedAnswer;
     }
 }
 
@@ -169,10 +182,9 @@ void ScriptHost::traceCall() const
                     "", at.source.c_str(), at.function.c_str(), at.line, at.text.c_str());
 }
 
-bool ScriptHost::postEvent(std::string_view label, ScriptStringArgs record)
+bool ScriptHost::postEvent(std::string_view label, const ScriptStringArgs& record)
 {
-    record.setLabel(label);
-    queue_.push(std::move(record));
+    queue_.push(label, record);
     return true;
 }
 

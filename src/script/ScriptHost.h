@@ -43,13 +43,15 @@ public:
     void release() { queue_.release(); }
 
     bool functionExists(const char* name);
+    // Pushes the script function when it exists (as functionExists answers); the stack is unchanged otherwise.
+    bool pushFunction(const char* name);
     bool run(const char* name);
     bool testFunction(const char* name);
     bool callEvent(const char* name, const ScriptObjectRef& object);
     bool callNow(std::string_view label, const ScriptStringArgs& record);
     void traceCall() const;
 
-    bool postEvent(std::string_view label, ScriptStringArgs record);
+    bool postEvent(std::string_view label, const ScriptStringArgs& record);
     bool postCall(const char* name);
     void dispatch() { queue_.dispatch(); }
 

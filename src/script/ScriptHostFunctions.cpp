@@ -15,71 +15,93 @@ ScriptHost& hostOf(lua_State* L)
     return *static_cast<ScriptHost*>(lua_touserdata(L, lua_upvalueindex(1)));
 }
 
-// Hands tostring of every argument to add; false (after the message) when one gives no string.
-template <class Add>
-bool collectTexts(lua_State* L, const char* caller, Add add)
+// Replaces every argument by its tostring before any C++ object exists, so an
+// error raised by a __tostring leaves nothing behind. Answers how many arguments
+// gave strings; a non-string result logs the message and ends the conversion.
+int convertArguments(lua_State* L, const char* caller)
 {
     const int count = lua_gettop(L);
     for (int i = 1; i <= count; ++i) {
         lua_getglobal(L, "tostring");
         lua_pushvalue(L, i);
         lua_call(L, 1, 1);
-        const char* part = lua_tostring(L, -1);
-        if (!part) {
+        if (!lua_tostring(L, -1)) {
             lua_pop(L, 1);
-            return Log::scriptError(" `tostring' must return a string to `%s'", caller);
+            Log::scriptError(" `tostring' must return a string to `%s'", caller);
+            return -i;
         }
-        add(part);
-        lua_pop(L, 1);
+        lua_replace(L, i);
     }
-    return true;
+    return count;
 }
 
-bool joinArguments(lua_State* L, const char* caller, std::string& text)
+void writeJoined(lua_State* L, int converted, const char* prefix, bool print)
 {
-    return collectTexts(L, caller, [&](const char* part) { text += part; });
+    if (converted < 0 || !(hostOf(L).debugFlags() & ScriptHost::kDebugScriptMessages))
+        return;
+    std::string text = prefix;
+    for (int i = 1; i <= converted; ++i) {
+        size_t length = 0;
+        const char* part = lua_tolstring(L, i, &length);
+        text.append(part, length);
+    }
+    if (print)
+        Log::scriptPrint("%s", text.c_str());
+    else
+        Log::scriptInfo("%s", text.c_str());
 }
 
 int scriptMsg(lua_State* L)
 {
-    std::string text = "msg(): ";
-    if (joinArguments(L, "msg", text) && (hostOf(L).debugFlags() & ScriptHost::kDebugScriptMessages))
-        Log::scriptInfo("%s", text.c_str());
+    writeJoined(L, convertArguments(L, "msg"), "msg(): ", false);
     return 0;
 }
 
 int scriptLog(lua_State* L)
 {
-    std::string text = "log():";
-    if (joinArguments(L, "log", text) && (hostOf(L).debugFlags() & ScriptHost::kDebugScriptMessages))
-        Log::scriptPrint("%s", text.c_str());
+    writeJoined(L, convertArguments(L, "log"), "log():", true);
     return 0;
 }
 
-ScriptStringArgs eventArguments(lua_State* L)
+// The strings converted before a failed conversion still make the record.
+void collectEventArguments(lua_State* L, int converted, ScriptStringArgs& record)
+{
+    const int count = converted < 0 ? -converted - 1 : converted;
+    for (int i = 1; i <= count; ++i) {
+        size_t length = 0;
+        const char* part = lua_tolstring(L, i, &length);
+        record.add(std::string_view(part, length));
+    }
+}
+
+void sendEvent(lua_State* L, int converted)
 {
     ScriptStringArgs record;
-    collectTexts(L, "getEventArgs", [&](const char* part) { record.add(part); });
-    return record;
+    collectEventArguments(L, converted, record);
+    hostOf(L).queue().push("script event", record);
 }
 
 int scriptSendEvent(lua_State* L)
 {
-    ScriptStringArgs record = eventArguments(L);
-    record.setLabel("script event");
-    hostOf(L).queue().push(std::move(record));
+    sendEvent(L, convertArguments(L, "getEventArgs"));
     return 0;
+}
+
+// Answers whether the call failed; its message is then left on the stack.
+bool callNow(lua_State* L, int converted)
+{
+    ScriptStringArgs record;
+    collectEventArguments(L, converted, record);
+    std::string error;
+    if (hostOf(L).queue().runCall("script call", record, &error))
+        return false;
+    lua_pushlstring(L, error.data(), error.size());
+    return true;
 }
 
 int scriptCall(lua_State* L)
 {
-    ScriptStringArgs record = eventArguments(L);
-    record.setLabel("script call");
-    std::string error;
-    if (hostOf(L).queue().runCall(record.label().c_str(), record, &error))
-        return 0;
-    lua_pushstring(L, error.c_str());
-    return 1;
+    return callNow(L, convertArguments(L, "getEventArgs")) ? 1 : 0;
 }
 
 void setGlobal(lua_State* L, ScriptHost& host, const char* name, lua_CFunction function)

@@ -1,16 +1,18 @@
 #pragma once
 
 // Only for .cpp files that already use the binding library.
+#include "script/ScriptHandle.h"
 #include "script/ScriptObjectRef.h"
 
 #include <luabind/object.hpp>
 
 namespace qm {
 
+// The object goes to the script as a handle of its registered class (ScriptRef<T>).
 template <class T>
 void pushScriptObject(lua_State* state, void* object)
 {
-    luabind::object(state, static_cast<T*>(object)).push(state);
+    luabind::object(state, ScriptRef<T>(static_cast<T*>(object))).push(state);
 }
 
 template <class T>

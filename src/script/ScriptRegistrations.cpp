@@ -71,6 +71,8 @@ void ScriptRegistrations::registerAll(lua_State* state) const
         if (slots_[size_t(slot)])
             slots_[size_t(slot)](state);
     }
+    for (const Function& function : extra_)
+        function(state);
 }
 
 } // namespace qm

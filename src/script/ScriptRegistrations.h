@@ -2,6 +2,7 @@
 
 #include <array>
 #include <functional>
+#include <vector>
 
 struct lua_State;
 
@@ -51,10 +52,15 @@ public:
     // What the slot registers, for messages and tests.
     static const char* describe(int slot);
 
+    // A registration of the program that embeds the engine (a test program's own
+    // classes), run after the table.
+    void addExtra(Function function) { extra_.push_back(std::move(function)); }
+
     void registerAll(lua_State* state) const;
 
 private:
     std::array<Function, kLastSlot + 1> slots_;
+    std::vector<Function> extra_;
 };
 
 } // namespace qm

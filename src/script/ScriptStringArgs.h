@@ -1,5 +1,8 @@
 #pragma once
 
+#include "script/ScriptTextCopy.h"
+
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -7,7 +10,9 @@
 namespace qm {
 
 // One script call: who made it, the global function's name and its string
-// arguments. Every text is kept to at most 127 characters.
+// arguments. Every text is a deep copy of at most 127 characters in a 128-byte
+// slot; the label, the name and five arguments live in the record itself, so
+// building one allocates nothing.
 class ScriptStringArgs {
 public:
     static constexpr size_t kTextLimit = 127;
@@ -16,26 +21,54 @@ public:
     ScriptStringArgs() = default;
     ScriptStringArgs(std::string_view name, std::string_view first, std::string_view second);
 
-    void setLabel(std::string_view label) { label_ = cut(label); }
-    const std::string& label() const { return label_; }
+    void setLabel(std::string_view label) { labelLength_ = copyText(label_, label); }
+    std::string_view label() const { return {label_, labelLength_}; }
 
-    void add(std::string_view text) { strings_.push_back(cut(text)); }
-    void clear() { strings_.clear(); }
+    void add(std::string_view text)
+    {
+        if (count_ >= kInline)
+            return addMore(text);
+        lengths_[count_] = copyText(inline_[count_], text);
+        ++count_;
+    }
+    void clear();
 
-    size_t count() const { return strings_.size(); }
-    bool empty() const { return strings_.empty(); }
-    const std::string& name() const { return strings_.front(); }
-    const std::string& string(size_t i) const { return strings_[i]; }
-    size_t argumentCount() const { return strings_.empty() ? 0 : strings_.size() - 1; }
+    size_t count() const { return count_; }
+    bool empty() const { return count_ == 0; }
+    // Views of NUL-terminated texts.
+    std::string_view name() const { return string(0); }
+    std::string_view string(size_t i) const
+    {
+        return i < kInline ? std::string_view(inline_[i], lengths_[i]) : std::string_view(more_[i - kInline]);
+    }
+    size_t argumentCount() const { return count_ == 0 ? 0 : count_ - 1; }
 
     // "NULL", or name('a', 'b'); as messages show the call.
     std::string description() const;
+    // The same for any list of strings (slot 0 the name).
+    static std::string describe(const std::string_view* strings, size_t count);
 
     static std::string cut(std::string_view text) { return std::string(text.substr(0, kTextLimit)); }
 
 private:
-    std::string label_;
-    std::vector<std::string> strings_;
+    static constexpr size_t kInline = kMaxArguments + 1;
+    static constexpr size_t kSlot = kTextLimit + 1;
+
+    static uint8_t copyText(char* slot, std::string_view text)
+    {
+        const size_t length = text.size() < kTextLimit ? text.size() : kTextLimit;
+        copyScriptText(slot, text.data(), length);
+        slot[length] = '\0';
+        return uint8_t(length);
+    }
+    void addMore(std::string_view text);
+
+    char label_[kSlot];
+    uint8_t labelLength_ = 0;
+    uint8_t lengths_[kInline];
+    size_t count_ = 0;
+    char inline_[kInline][kSlot];
+    std::vector<std::string> more_;
 };
 
 } // namespace qm

@@ -24,16 +24,30 @@ std::string_view restOf(std::string_view path)
     return dot == std::string_view::npos ? std::string_view() : path.substr(dot + 1);
 }
 
-bool pathTo(const ScriptVariable& from, const ScriptVariable* target, std::string& path)
+// The dotted names from the root down to the target, walked without recursion.
+bool pathTo(const ScriptVariable& root, const ScriptVariable* target, std::string& path)
 {
-    if (&from == target)
+    struct Level {
+        const ScriptVariable* node;
+        size_t next;
+    };
+    if (&root == target)
         return true;
-    for (const ScriptVariable& child : from.children()) {
-        const size_t mark = path.size();
-        path += "." + child.name();
-        if (pathTo(child, target, path))
+    std::vector<Level> stack{{&root, 0}};
+    while (!stack.empty()) {
+        Level& top = stack.back();
+        if (top.next == top.node->children().size()) {
+            stack.pop_back();
+            continue;
+        }
+        const ScriptVariable& child = top.node->children()[top.next++];
+        if (&child == target) {
+            for (size_t i = 1; i < stack.size(); ++i)
+                path += "." + stack[i].node->name();
+            path += "." + child.name();
             return true;
-        path.resize(mark);
+        }
+        stack.push_back({&child, 0});
     }
     return false;
 }
@@ -116,6 +130,17 @@ ScriptVariable* ScriptVariable::createPath(std::string_view path)
         path = restOf(path);
     }
     return node;
+}
+
+void ScriptVariable::reset(std::string_view name, ScriptVariableType type)
+{
+    setName(name);
+    freeText();
+    boolean_ = false;
+    number_ = 0.0f;
+    flags_ = 0;
+    type_ = type;
+    children_.clear();
 }
 
 std::string ScriptVariable::toText() const

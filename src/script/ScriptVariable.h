@@ -4,9 +4,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "core/log/Log.h"
+#include "script/ScriptHandle.h"
 
 namespace qm {
 
@@ -23,8 +25,9 @@ enum ScriptVariableType : uint32_t {
 };
 
 // One node of a script-variable tree, addressed by dotted paths of node names.
-class ScriptVariable {
+class ScriptVariable : public ScriptReferable<ScriptVariable> {
 public:
+    static constexpr const char* kClassName = "Variable";
     static constexpr size_t kNameLimit = 63;
     static constexpr uint32_t kChangedFlag = 0x2;
     static constexpr size_t kFullPathLimit = 1023;
@@ -54,6 +57,8 @@ public:
     ScriptVariable& addChild(std::string_view name, ScriptVariableType type = SVT_EMPTY);
     // Walks the path, creating missing parts as empty arrays.
     ScriptVariable* createPath(std::string_view path);
+    // Name, value, flags and children cleared; the node keeps its identity for scripts.
+    void reset(std::string_view name, ScriptVariableType type);
 
     std::string toText() const;
     std::u16string toWideText() const;
@@ -96,5 +101,8 @@ private:
     ScriptVariableType type_ = SVT_EMPTY;
     std::vector<ScriptVariable> children_;
 };
+
+// Children vectors move their nodes when they grow; handles must follow.
+static_assert(std::is_nothrow_move_constructible_v<ScriptVariable>);
 
 } // namespace qm

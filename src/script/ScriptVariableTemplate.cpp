@@ -7,10 +7,21 @@
 #include "platform/os/Cp1251.h"
 #include "script/ScriptVariableFormat.h"
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 namespace qm {
 namespace {
 
 constexpr uint32_t kSavedPathLimit = 2047;
+// An attach path names at most as many levels as a single file may nest.
+constexpr size_t kAttachDepthLimit = size_t(ScriptVariableFormat::kMaxDepth);
+
+size_t partCount(std::string_view path)
+{
+    return path.empty() ? 0 : size_t(std::count(path.begin(), path.end(), '.')) + 1;
+}
 
 ScriptVariableTemplate* g_instances[2] = {};
 
@@ -21,29 +32,56 @@ std::string lowerCase(std::string text)
     return text;
 }
 
-size_t countChanged(const ScriptVariable& node)
+// Depth first, parents before children, children in order, without recursion:
+// visit(node, dotted path) for every node below the root.
+template <class Visit>
+bool walkBelow(const ScriptVariable& root, Visit visit)
+{
+    struct Level {
+        const ScriptVariable* node;
+        size_t next;
+        size_t pathLength;
+    };
+    std::string path;
+    std::vector<Level> stack{{&root, 0, 0}};
+    while (!stack.empty()) {
+        Level& top = stack.back();
+        if (top.next == top.node->children().size()) {
+            stack.pop_back();
+            continue;
+        }
+        const ScriptVariable& child = top.node->children()[top.next++];
+        path.resize(top.pathLength);
+        if (!path.empty())
+            path += '.';
+        path += child.name();
+        if (!visit(child, path))
+            return false;
+        stack.push_back({&child, 0, path.size()});
+    }
+    return true;
+}
+
+size_t countChanged(const ScriptVariable& root)
 {
     size_t count = 0;
-    for (const ScriptVariable& child : node.children())
-        count += (child.changed() ? 1 : 0) + countChanged(child);
+    walkBelow(root, [&](const ScriptVariable& node, const std::string&) {
+        count += node.changed() ? 1 : 0;
+        return true;
+    });
     return count;
 }
 
-// Parents before children; the root itself has no path and is not written.
-bool writeChangedBelow(StreamWriter& writer, const ScriptVariable& node, const std::string& path)
+// The root itself has no path and is not written.
+bool writeChangedBelow(StreamWriter& writer, const ScriptVariable& root)
 {
-    for (const ScriptVariable& child : node.children()) {
-        const std::string childPath = path.empty() ? child.name() : path + "." + child.name();
-        if (child.changed()) {
-            writer.u32(uint32_t(childPath.size())).bytes(childPath.data(), int32_t(childPath.size()));
-            writer.u32(child.type());
-            if (!ScriptVariableFormat::writePayload(writer, child))
-                return false;
-        }
-        if (!writeChangedBelow(writer, child, childPath))
-            return false;
-    }
-    return writer.ok();
+    return walkBelow(root, [&](const ScriptVariable& node, const std::string& path) {
+        if (!node.changed())
+            return true;
+        writer.u32(uint32_t(path.size())).bytes(path.data(), int32_t(path.size()));
+        writer.u32(node.type());
+        return ScriptVariableFormat::writePayload(writer, node);
+    }) && writer.ok();
 }
 
 // The payload is kept only on a node the scripts have not changed.
@@ -111,6 +149,12 @@ bool ScriptVariableTemplate::attach(StreamReader& reader, bool update, bool& rea
         readFailed = true;
         return false;
     }
+    // The full path ("globals.root." and the node's name) must fit its 1023 characters.
+    const size_t fullLength = std::string_view("globals.root.").size() + path.size() + 1 + scratch.name().size();
+    if (partCount(path) > kAttachDepthLimit || fullLength > ScriptVariable::kFullPathLimit) {
+        readFailed = true;
+        return false;
+    }
     ScriptVariable* parent = root().createPath(path);
     if (update)
         return attachUpdate(*parent, scratch, path);
@@ -145,7 +189,8 @@ int32_t ScriptVariableTemplate::readSingleFile(DataStream& stream, const char* n
 {
     if (flag)
         return -1;
-    release();
+    // Read into the same root, so that scripts holding it keep it.
+    root().reset("root", SVT_ARRAY);
     const int32_t start = stream.tell();
     StreamReader reader(stream);
     if (!ScriptVariableFormat::readNode(reader, root())) {
@@ -174,7 +219,7 @@ int32_t ScriptVariableTemplate::writeChanged(DataStream& stream)
     }
     StreamWriter writer(stream);
     writer.u32(uint32_t(countChanged(*root_)));
-    return writeChangedBelow(writer, *root_, "") ? writer.result() : -1;
+    return writeChangedBelow(writer, *root_) ? writer.result() : -1;
 }
 
 int32_t ScriptVariableTemplate::readChanged(DataStream& stream)

@@ -19,6 +19,7 @@ TimerCore::TimerCore(ScriptHost* host) : host_(host) {}
 
 TimerCore::~TimerCore()
 {
+    releaseScriptHandle();
     if (items_.empty())
         return;
     Log::error("Found unreleased timers:");
@@ -46,8 +47,9 @@ TimerItem* TimerCore::find(const char* name) const
         Log::scriptError("Can't find timer with NULL name.");
         return nullptr;
     }
+    const std::string_view stored = std::string_view(name).substr(0, TimerItem::kNameLimit);
     for (const auto& item : items_) {
-        if (item->name() == name)
+        if (item->name() == stored)
             return item.get();
     }
     return nullptr;

@@ -13,7 +13,7 @@ class DataStream;
 class ScriptHost;
 
 // A set of named timers, updated once per frame: the global set and one per scene.
-class TimerCore {
+class TimerCore : public ScriptReferable<TimerCore> {
 public:
     static constexpr const char* kClassName = "TimerCore";
 
@@ -24,7 +24,7 @@ public:
 
     TimerItem* create(const char* name, double period) { return add(name, period, false); }
     TimerItem* createSystem(const char* name, double period) { return add(name, period, true); }
-    // Exact name; null when absent.
+    // Exact name, compared as stored (cut to 127 characters); null when absent.
     TimerItem* find(const char* name) const;
     // The script lookup: logs a missing timer.
     TimerItem* get(const char* name) const;

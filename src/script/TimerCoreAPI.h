@@ -9,7 +9,7 @@ namespace qm {
 class ScriptHost;
 
 // The script global "timersAPI": the global timers and the current scene's.
-class TimerCoreAPI {
+class TimerCoreAPI : public ScriptReferable<TimerCoreAPI> {
 public:
     static constexpr const char* kClassName = "TimerCoreAPI";
     using SceneTimers = std::function<TimerCore*()>;

@@ -7,6 +7,7 @@
 #include "script/ScriptObjectPush.h"
 
 #include <bit>
+#include <cmath>
 
 namespace qm {
 
@@ -24,10 +25,19 @@ TimerItem::TimerItem(ScriptHost* host, const char* name, double period, bool sys
 
 TimerItem::TimerItem(ScriptHost* host) : host_(host) {}
 
+namespace {
+
+bool validPeriod(double period)
+{
+    return period >= TimerItem::kMinimumPeriod && std::isfinite(period);
+}
+
+} // namespace
+
 void TimerItem::guardPeriod(double period)
 {
     period_ = period;
-    if (period < kMinimumPeriod) {
+    if (!validPeriod(period)) {
         Log::error("Try to launch infinite timer loop [%s]", name_.c_str());
         loop_ = 0;
         period_ = 1.0;
@@ -37,6 +47,7 @@ void TimerItem::guardPeriod(double period)
 
 void TimerItem::set(double period)
 {
+    ++elapsedWrites_;
     elapsed_ = 0.0;
     guardPeriod(period);
 }
@@ -44,10 +55,26 @@ void TimerItem::set(double period)
 // A negative period still means stopped; only the endless loop at 0 is guarded.
 void TimerItem::setPeriod(double period)
 {
-    if (period < 0.0)
+    if (period < 0.0) {
         period_ = period;
-    else
-        guardPeriod(period);
+        return;
+    }
+    guardPeriod(period);
+    clampElapsed();
+}
+
+void TimerItem::setElapsed(double elapsed)
+{
+    ++elapsedWrites_;
+    elapsed_ = std::isnan(elapsed) ? 0.0 : elapsed;
+    clampElapsed();
+}
+
+// Keeps the firing loop of one update bounded by the frame's step.
+void TimerItem::clampElapsed()
+{
+    if (period_ >= 0.0 && elapsed_ > period_)
+        elapsed_ = period_;
 }
 
 void TimerItem::stop()
@@ -76,8 +103,9 @@ void TimerItem::update(double gameStep, double realStep)
         return;
     }
     while (period_ > 0.0 && elapsed_ >= period_) {
+        const uint32_t writes = elapsedWrites_;
         fire(S_EVENT_ACTION);
-        if (period_ > 0.0)
+        if (period_ > 0.0 && writes == elapsedWrites_)
             elapsed_ -= period_;
     }
 }
@@ -98,6 +126,22 @@ bool TimerItem::fire(int32_t slot)
 ScriptObjectRef TimerItem::ref()
 {
     return makeScriptObjectRef(this, kClassName, name_.c_str());
+}
+
+// Saved values go through the setters' rules.
+void TimerItem::restore(double elapsed, double period)
+{
+    elapsed_ = std::isnan(elapsed) ? 0.0 : elapsed;
+    if (period < 0.0) {
+        period_ = period;
+        return;
+    }
+    if (!validPeriod(period)) {
+        guardPeriod(period);
+        return;
+    }
+    period_ = period;
+    clampElapsed();
 }
 
 int32_t TimerItem::write(DataStream& stream) const
@@ -121,13 +165,15 @@ int32_t TimerItem::read(DataStream& stream)
         return -1;
     name_.assign(length, '\0');
     reader.bytes(name_.data(), length);
-    elapsed_ = std::bit_cast<double>(reader.u64());
-    period_ = std::bit_cast<double>(reader.u64());
+    const double elapsed = std::bit_cast<double>(reader.u64());
+    const double period = std::bit_cast<double>(reader.u64());
     loop_ = reader.u8();
-    inEvent_ = reader.u8();
+    reader.u8(); // in event: no handler runs while a game loads
+    inEvent_ = 0;
     system_ = reader.u8();
     if (!reader.ok() || events_.read(stream) < 0)
         return -1;
+    restore(elapsed, period);
     return stream.tell() - start;
 }
 

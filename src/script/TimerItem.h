@@ -1,6 +1,7 @@
 #pragma once
 
 #include "script/ScriptEvents.h"
+#include "script/ScriptHandle.h"
 
 #include <cstdint>
 #include <memory>
@@ -13,7 +14,7 @@ class ScriptHost;
 
 // One named timer: waits for its period, then fires its "onAction" handler,
 // once or repeatedly. Ordinary timers count game time, system timers real time.
-class TimerItem : public std::enable_shared_from_this<TimerItem> {
+class TimerItem : public std::enable_shared_from_this<TimerItem>, public ScriptReferable<TimerItem> {
 public:
     static constexpr size_t kNameLimit = 127;
     static constexpr double kStopped = -1.0;
@@ -27,7 +28,8 @@ public:
 
     const std::string& name() const { return name_; }
     double elapsed() const { return elapsed_; }
-    void setElapsed(double elapsed) { elapsed_ = elapsed; }
+    // NaN counts as 0; a running timer's elapsed never exceeds its period (it fires at the next update).
+    void setElapsed(double elapsed);
     double period() const { return period_; }
     bool loop() const { return loop_ != 0; }
     void setLoop(bool loop) { loop_ = loop ? 1 : 0; }
@@ -35,7 +37,8 @@ public:
     bool system() const { return system_ != 0; }
     ScriptEvents& events() { return events_; }
 
-    // Restarts with a new period; a period below kMinimumPeriod fires once at the next update.
+    // Restarts with a new period; a period below kMinimumPeriod (or not a finite number)
+    // fires once at the next update.
     void set(double period);
     // The script property: the same guard as set, elapsed kept.
     void setPeriod(double period);
@@ -54,6 +57,8 @@ public:
 
 private:
     void guardPeriod(double period);
+    void clampElapsed();
+    void restore(double elapsed, double period);
 
     ScriptHost* host_;
     std::string name_;
@@ -63,6 +68,8 @@ private:
     uint8_t inEvent_ = 0;
     uint8_t system_ = 0;
     ScriptEvents events_;
+    // Counts explicit writes of elapsed, so a handler that re-arms its timer keeps elapsed.
+    uint32_t elapsedWrites_ = 0;
 };
 
 } // namespace qm

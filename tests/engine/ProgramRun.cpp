@@ -51,10 +51,10 @@ std::string ProgramRun::native(const std::string& relative) const
     return relative.empty() ? folder_.native() : folder_.native() + "/" + relative;
 }
 
-void ProgramRun::install(bool demo)
+void ProgramRun::install(bool demo, const std::string& program)
 {
     const fs::path built = fs::path(QM_BINARY_DIR) / "bin";
-    fs::copy_file(built / "quenmire", native("bin/quenmire"));
+    fs::copy_file(built / program, native("bin/quenmire"));
     if (!demo)
         return;
     fs::copy_file(built / "data.txt", native("bin/data.txt"));

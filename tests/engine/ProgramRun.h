@@ -28,8 +28,9 @@ public:
     ProgramRun();
     ~ProgramRun();
 
-    // Copies the built program into bin/; with demo set, the demo's data too.
-    void install(bool demo);
+    // Copies the built program (or another built program, under the same name) into
+    // bin/; with demo set, the demo's data too.
+    void install(bool demo, const std::string& program = "quenmire");
     // Writes a file below the temporary folder (relative native path).
     void write(const std::string& relative, const std::string& text);
     std::string native(const std::string& relative = {}) const;

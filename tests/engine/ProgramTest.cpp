@@ -149,24 +149,51 @@ TEST(Program, DebugSwitchSetOffInGameIniStaysOffWhateverSetupIniSays)
     EXPECT_EQ(countStartingWith(log, "Can't read configuration file"), 0u); // both files were read
 }
 
-TEST(Program, FailingGameStartEndsTheRun)
+void writeGamePackage(ProgramRun& run, const std::string& source)
 {
-    ProgramRun run;
-    run.install(true);
     PackageWriter writer(0, 0);
-    ASSERT_TRUE(writer.add(luaFile("broken", "function system_reset() return true end\n"
-                                             "function game_start() error('no start') end\n")));
+    ASSERT_TRUE(writer.add(luaFile("game", source)));
     ASSERT_TRUE(writer.add({".ptxt4", "var", "globals", builtFile("demo/text/globals.ptxt4")}));
     ASSERT_TRUE(writer.add({".ptxt4", "loc", "locale", builtFile("demo/text/locale.ptxt4")}));
     ASSERT_TRUE(writer.save(run.native("bin/data/demo000.pak")));
+}
+
+// Only a missing "game_start" ends the run; one that raises is logged and the game goes on.
+TEST(Program, AGameStartThatRaisesIsLoggedAndTheGameGoesOn)
+{
+    ProgramRun run;
+    run.install(true);
+    writeGamePackage(run, "function system_reset() return true end\n"
+                          "function tick() log('ticked'); call('ticked') end\n" // the error flushes the log
+                          "function game_start()\n"
+                          "  local t = timersAPI:getGlobal():create('t', 0.1); t:setEvent(6, 'tick')\n"
+                          "  error('no start')\n"
+                          "end\n");
+    const ProgramExit exit = run.runUntilLogged("Can't call undefined script function [ticked]", kTimeout);
+    ASSERT_TRUE(exit.exited);
+    EXPECT_EQ(exit.code, 0);
+
+    const std::vector<std::string> log = run.logMessages();
+    EXPECT_TRUE(inOrder(log, {"Enter game loop mode", "Lua [run game_start()] Exception: game:5 > game:5: no start",
+                              "log():ticked", "Exit from game."}))
+        << ::testing::PrintToString(log);
+    EXPECT_FALSE(contains(log, "Scene initialization SCRIPT crashed."));
+}
+
+TEST(Program, AMissingGameStartEndsTheRun)
+{
+    ProgramRun run;
+    run.install(true);
+    writeGamePackage(run, "function system_reset() return true end\n");
 
     const ProgramExit exit = run.run(kTimeout);
     ASSERT_TRUE(exit.exited);
     EXPECT_EQ(exit.code, 0); // the entry point only tells start-up failures apart
 
     const std::vector<std::string> log = run.logMessages();
-    EXPECT_TRUE(inOrder(log, {"Enter game loop mode", "Scene initialization SCRIPT crashed.",
-                              "Releasing game loop...", "Release resources...", "Exit from game."}))
+    EXPECT_TRUE(inOrder(log, {"Enter game loop mode", "Can't call undefined script function [game_start]",
+                              "Scene initialization SCRIPT crashed.", "Releasing game loop...",
+                              "Release resources...", "Exit from game."}))
         << ::testing::PrintToString(log);
     EXPECT_EQ(log.back(), "Exit from game.");
     EXPECT_EQ(countStartingWith(log, "Release resources..."), 1u);

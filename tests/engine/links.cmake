@@ -1,1 +1,5 @@
-add_dependencies(${exe} quenmire demo_data) # the tests run the real program on the demo data
+add_dependencies(${exe} quenmire quenmire_probe demo_data) # the tests run the real program on the demo data
+
+# The program with a test-only script class, for the lifetime test of script handles.
+add_executable(quenmire_probe "${dir}/probe/LifetimeProbe.cpp")
+target_link_libraries(quenmire_probe PRIVATE ${all_libs})

@@ -89,6 +89,33 @@ TEST_F(ScriptEventQueueTest, TheInEventFlagIsSetExactlyWhileAQueuedCallRuns)
     EXPECT_EQ(sessionFlags, 0x1u);
 }
 
+// A handler that dispatches (as loading a scene does) still runs inside its own queued call.
+TEST_F(ScriptEventQueueTest, TheInEventFlagOutlivesANestedDispatch)
+{
+    lua_State* L = host.state();
+    lua_pushlightuserdata(L, &host);
+    lua_pushcclosure(L, [](lua_State* s) {
+        static_cast<ScriptHost*>(lua_touserdata(s, lua_upvalueindex(1)))->dispatch();
+        return 0;
+    }, 1);
+    lua_setglobal(L, "dispatchNow");
+    uint32_t seen = 0;
+    lua_pushlightuserdata(L, &seen);
+    lua_pushlightuserdata(L, &sessionFlags);
+    lua_pushcclosure(L, [](lua_State* s) {
+        *static_cast<uint32_t*>(lua_touserdata(s, lua_upvalueindex(1))) =
+            *static_cast<uint32_t*>(lua_touserdata(s, lua_upvalueindex(2)));
+        return 0;
+    }, 2);
+    lua_setglobal(L, "seeFlags");
+    ASSERT_TRUE(exec("function outer() sendEvent('record', 'inner'); dispatchNow(); seeFlags() end"));
+    host.postCall("outer");
+    host.dispatch();
+    EXPECT_EQ(seen, ScriptHost::kSessionInEvent);
+    EXPECT_EQ(sessionFlags, 0u);
+    EXPECT_EQ(calls(), 1);
+}
+
 TEST_F(ScriptEventQueueTest, RefusedAndFailingCallsAreLoggedWithLabelAndDescription)
 {
     struct Case {

@@ -1,9 +1,16 @@
 #include "ScriptFixture.h"
 
+#include "script/ScriptObjectPush.h"
+
 #include "core/stream/MemoryStream.h"
 
+#include <luabind/luabind.hpp>
 #include <luabind/object.hpp>
 #include <lua.hpp>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 namespace qm::test {
 namespace {
@@ -56,9 +63,6 @@ TEST_F(ScriptHostTest, StartUpFailuresAreLoggedAndAnswerFalse)
         {"error('at load')", {"Fail to compile Lua file :[main]", "Can't load script resource [main]"}},
         {"x = 1", {"Can't call undefined script function [system_reset]",
                    "Can't execute script system reset: system_reset() is invalid"}},
-        {"function system_reset() error('no reset', 0) end",
-         {"Lua [run system_reset()] Exception: main:1 > no reset",
-          "Can't execute script system reset: system_reset() is invalid"}},
     };
     for (const Case& c : cases) {
         ScriptHost fresh;
@@ -73,7 +77,20 @@ TEST_F(ScriptHostTest, StartUpFailuresAreLoggedAndAnswerFalse)
     }
 }
 
-TEST_F(ScriptHostTest, RunAnswersFalseForAnErrorWhichTheHandlerPrefixesWithItsPlace)
+// Only a missing "system_reset" fails the start: one that raises is logged and the start goes on.
+TEST_F(ScriptHostTest, ASystemResetThatRaisesIsLoggedAndTheStartGoesOn)
+{
+    ScriptHost fresh;
+    Files files = variableFiles();
+    files.push_back(lua("main", "function system_reset() error('no reset', 0) end"));
+    writePackage(0, files);
+    ASSERT_TRUE(buildDatabase());
+    EXPECT_TRUE(fresh.initialize(data));
+    EXPECT_TRUE(logged("Lua [run system_reset()] Exception: main:1 > no reset"));
+    EXPECT_FALSE(logged("Can't execute script system reset: system_reset() is invalid"));
+}
+
+TEST_F(ScriptHostTest, RunAnswersTrueAfterAnErrorWhichTheHandlerPrefixesWithItsPlace)
 {
     ASSERT_TRUE(start({{"main", std::string(kReset) +
                                     "function helper()\n"
@@ -81,7 +98,7 @@ TEST_F(ScriptHostTest, RunAnswersFalseForAnErrorWhichTheHandlerPrefixesWithItsPl
                                     "end\n"
                                     "function game_start() helper() end\n"
                                     "function fine() ran = 'yes' end\n"}}));
-    EXPECT_FALSE(host.run("game_start"));
+    EXPECT_TRUE(host.run("game_start")); // false is kept for a function that is not defined
     EXPECT_TRUE(logged("Lua [run game_start()] Exception: main:3 helper> main:3: boom"))
         << ::testing::PrintToString(logTexts());
     EXPECT_FALSE(host.run("missing"));
@@ -107,9 +124,7 @@ TEST_F(ScriptHostTest, TestFunctionAndCallEventAnswerTheLuaTruthOfTheResult)
     EXPECT_TRUE(logged("Lua [test bad()]Exception: x"));
     ScriptVariable* system = variables.globals.root().get("system");
     ASSERT_NE(system, nullptr);
-    EXPECT_TRUE(host.callEvent("named", ScriptObjectRef{"Variable", "system", system, [](lua_State* L, void* p) {
-                                   luabind::object(L, static_cast<ScriptVariable*>(p)).push(L);
-                               }}));
+    EXPECT_TRUE(host.callEvent("named", makeScriptObjectRef(system, "Variable", "system")));
     EXPECT_FALSE(host.callEvent("bad", ScriptObjectRef{}));
     EXPECT_TRUE(logged("Lua [event bad()] Exception: x"));
     EXPECT_EQ(lua_gettop(host.state()), 0);
@@ -128,6 +143,54 @@ TEST_F(ScriptHostTest, MsgAndLogWriteTheirArgumentsOnlyWhileTheDebugFlagIsSet)
     host.setDebugFlags(0);
     ASSERT_TRUE(exec("msg('quiet'); log('quiet')"));
     EXPECT_TRUE(logTexts().empty());
+}
+
+// A __tostring that raises leaves the host functions with nothing to free.
+TEST_F(ScriptHostTest, HostFunctionsLeakNothingWhenTostringRaises)
+{
+    ASSERT_TRUE(start({{"main", std::string(kReset) + "function target() end"}}));
+    ASSERT_TRUE(exec("local bad = setmetatable({}, {__tostring = function() error('no text') end})\n"
+                     "local long = string.rep('x', 100)\n"
+                     "for i = 1, 1000 do\n"
+                     "  assert(not pcall(msg, long, long, bad)); assert(not pcall(log, long, bad))\n"
+                     "  assert(not pcall(sendEvent, 'target', long, bad)); assert(not pcall(call, 'target', long, bad))\n"
+                     "end"))
+        << lastError;
+    EXPECT_EQ(host.queue().pending(), 0u);
+#if defined(__SANITIZE_ADDRESS__)
+    EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0);
+#endif
+    ASSERT_TRUE(exec("msg('still ', 'works')"));
+    EXPECT_TRUE(logged("msg(): still works"));
+}
+
+struct Failures {};
+
+int throwCastFailed(const Failures&, lua_State* L)
+{
+    return luabind::object_cast<int>(luabind::object(L, "text"));
+}
+
+void callFailingScript(const Failures&, lua_State* L)
+{
+    luabind::call_function<void>(L, "fail");
+}
+
+// The binding library's failures inside bound functions reach the script as errors after their text.
+TEST_F(ScriptHostTest, BindingLibraryFailuresAreReportedWithTheirTexts)
+{
+    ASSERT_TRUE(start({{"main", std::string(kReset) + "function fail() error('inner', 0) end"}}));
+    luabind::module(host.state())[luabind::class_<Failures>("Failures")
+                                      .def("cast", &throwCastFailed)
+                                      .def("call", &callFailingScript)];
+    luabind::globals(host.state())["failures"] = Failures{};
+    EXPECT_FALSE(exec("failures:cast()"));
+    EXPECT_TRUE(logged("Lua Cast failed"));
+    EXPECT_NE(lastError.find("Lua Cast failed"), std::string::npos) << lastError;
+    EXPECT_FALSE(exec("failures:call()"));
+    EXPECT_TRUE(logged("Lua runtime error"));
+    EXPECT_NE(lastError.find("inner"), std::string::npos) << lastError;
+    EXPECT_EQ(lua_gettop(host.state()), 0);
 }
 
 TEST_F(ScriptHostTest, EachVariableDatabaseNeedsItsSingleFile)

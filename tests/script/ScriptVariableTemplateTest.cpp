@@ -151,6 +151,37 @@ TEST_F(ScriptVariableTemplateTest, AttachingCreatesTheLowerCasePathOnceUnlessUpd
     EXPECT_TRUE(logged("Can't read script variables data from variable resource [cut]"));
 }
 
+// Attach paths nest no deeper than a single file may, and full paths fit 1023 characters.
+TEST_F(ScriptVariableTemplateTest, AttachPathsAreLimitedInDepthAndLength)
+{
+    const auto resource = [](const std::string& path) {
+        return bytes([&](StreamWriter& w) {
+            w.u16(uint16_t(path.size())).bytes(path.data(), int32_t(path.size()));
+            w.u8(1).bytes("v", 1).u32(SVT_NUMBER).f32(1.0f).u32(0);
+        });
+    };
+    std::string deepest = "p";
+    for (int i = 1; i < 64; ++i)
+        deepest += ".p";
+    for (const std::string& path : {std::string(65535, '.'), deepest + ".p", std::string(1020, 'a')}) {
+        MemoryStream stream = resource(path);
+        EXPECT_LT(globals.loadResource(stream, "deep", 0), 0) << path.size();
+    }
+    EXPECT_TRUE(logged("Can't read script variables data from variable resource [deep]"));
+    EXPECT_EQ(globals.root().children().size(), 0u);
+
+    MemoryStream fits = resource(deepest);
+    ASSERT_EQ(globals.loadResource(fits, "deep", 0), 0);
+    ScriptVariable* leaf = globals.root().get((deepest + ".v").c_str());
+    ASSERT_NE(leaf, nullptr);
+    leaf->setChanged(true);
+    MemoryStream saved;
+    ASSERT_GT(globals.writeChanged(saved), 0);
+    saved.setPosition(0);
+    EXPECT_EQ(globals.readChanged(saved), saved.size());
+    EXPECT_EQ(ScriptVariable::fullPath(leaf).value_or(""), "globals.root." + deepest + ".v");
+}
+
 TEST_F(ScriptVariableTemplateTest, SavedEntriesOfDeletedVariablesAreSkippedAndLongPathsRefused)
 {
     loadText("a = 1\nb = 2\n");

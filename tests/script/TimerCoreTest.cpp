@@ -1,6 +1,11 @@
 #include "ScriptFixture.h"
 
 #include "core/stream/MemoryStream.h"
+#include "core/stream/StreamWriter.h"
+
+#include <bit>
+#include <cmath>
+#include <limits>
 
 namespace qm::test {
 namespace {
@@ -13,7 +18,22 @@ function onAction(timer) note(timer, 'action') end
 function onRelease(timer) note(timer, 'release') end
 function selfDelete(timer) deleted = timersAPI:getGlobal():delete(timer.id); timer:stop() end
 function firedText() return table.concat(fired, ',') end
+function rearm(timer) note(timer, 'rearm'); timer:set(1) end
+function broken(timer) error('handler broke') end
 )";
+
+// One timer record as the stream holds it, with every handler slot empty.
+MemoryStream timerRecord(const std::string& name, double elapsed, double period, uint8_t loop, uint8_t inEvent)
+{
+    MemoryStream stream;
+    StreamWriter w(stream);
+    w.u32(1).u16(uint16_t(name.size())).bytes(name.data(), int32_t(name.size()));
+    w.u64(std::bit_cast<uint64_t>(elapsed)).u64(std::bit_cast<uint64_t>(period)).u8(loop).u8(inEvent).u8(0);
+    for (int i = 0; i < S_EVENT_COUNT; ++i)
+        w.u16(0);
+    stream.setPosition(0);
+    return stream;
+}
 
 class TimerCoreTest : public ScriptFixture {
 protected:
@@ -121,14 +141,102 @@ TEST_F(TimerCoreTest, ANullNameIsReportedByTheLookupAndGivesTheErrorTimer)
     EXPECT_TRUE(logged("Can't create timer with NULL name!!!"));
 }
 
+// With five timers a swap (first, fifth, third, fourth) differs from an ordered erase.
 TEST_F(TimerCoreTest, RemovingMovesTheLastTimerIntoTheGap)
 {
-    for (const char* name : {"first", "second", "third"})
+    for (const char* name : {"first", "second", "third", "fourth", "fifth"})
         core().create(name, 1.0);
     core().removeAt(1);
-    ASSERT_EQ(core().count(), 2u);
-    EXPECT_EQ(core().at(0)->name(), "first");
-    EXPECT_EQ(core().at(1)->name(), "third");
+    ASSERT_EQ(core().count(), 4u);
+    const char* const expected[] = {"first", "fifth", "third", "fourth"};
+    for (size_t i = 0; i < 4; ++i)
+        EXPECT_EQ(core().at(i)->name(), expected[i]) << i;
+}
+
+TEST_F(TimerCoreTest, PeriodsThatAreNotFiniteNumbersFireOnce)
+{
+    ASSERT_TRUE(exec("a = timersAPI:getGlobal():create('nan', 1); a.loop = true; a:setEvent(6, 'onAction')\n"
+                     "a:set(0/0)\n"
+                     "b = timersAPI:getGlobal():create('prop', 1); b.loop = true; b:setEvent(6, 'onAction')\n"
+                     "b.period = 0/0"))
+        << lastError;
+    EXPECT_TRUE(logged("Try to launch infinite timer loop [nan]"));
+    EXPECT_TRUE(logged("Try to launch infinite timer loop [prop]"));
+    for (int i = 0; i < 3; ++i)
+        core().update(0.1, 0.0);
+    EXPECT_EQ(fired(), "nan:action,prop:action");
+    EXPECT_EQ(core().count(), 0u);
+}
+
+TEST_F(TimerCoreTest, LongNamesAreFoundByTheTextTheScriptGave)
+{
+    const std::string name(200, 'n');
+    ASSERT_TRUE(exec("c = timersAPI:getGlobal(); long = string.rep('n', 200)\n"
+                     "t = c:create(long, 1); dup = c:create(long, 1)\n"
+                     "found = c:test(long); same = c:get(long).id == t.id; gone = c:delete(long)"))
+        << lastError;
+    EXPECT_EQ(global("dup"), "nil");
+    EXPECT_EQ(global("found"), "true");
+    EXPECT_EQ(global("same"), "true");
+    EXPECT_EQ(global("gone"), "true");
+    EXPECT_EQ(core().count(), 1u);
+    EXPECT_EQ(core().at(0)->name(), name.substr(0, 127));
+}
+
+TEST_F(TimerCoreTest, ALoopingTimerReArmedInItsHandlerWaitsOneWholePeriod)
+{
+    ASSERT_TRUE(exec("t = timersAPI:getGlobal():create('again', 1); t.loop = true; t:setEvent(6, 'rearm')")) << lastError;
+    core().update(1.0, 0.0);
+    EXPECT_DOUBLE_EQ(core().at(0)->elapsed(), 0.0);
+    core().update(1.0, 0.0);
+    EXPECT_EQ(fired(), "again:rearm,again:rearm");
+}
+
+TEST_F(TimerCoreTest, AnErrorInAHandlerIsLoggedWithItsText)
+{
+    ASSERT_TRUE(exec("t = timersAPI:getGlobal():create('bad', 1); t:setEvent(6, 'broken')")) << lastError;
+    core().update(1.0, 0.0);
+    EXPECT_TRUE(logged("Exception broken(Timer* [bad]): timers:10 > timers:10: handler broke"))
+        << ::testing::PrintToString(logTexts());
+}
+
+// A timer saved from inside its handler must stay deletable after loading.
+TEST_F(TimerCoreTest, ReadTimersAreOutsideTheirHandlers)
+{
+    MemoryStream stream = timerRecord("saved", 0.0, 1.0, 1, 1);
+    ASSERT_GT(core().read(stream), 0);
+    ASSERT_EQ(core().count(), 1u);
+    EXPECT_FALSE(core().at(0)->inEvent());
+    EXPECT_TRUE(core().remove("saved"));
+}
+
+// Saved values pass the setters' rules: no firing loop can run forever.
+TEST_F(TimerCoreTest, ReadPeriodsAndElapsedTimesFollowTheSettersRules)
+{
+    struct Case {
+        double elapsed, period;
+        uint8_t loop;
+        double wantElapsed, wantPeriod;
+        bool wantLoop;
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const Case cases[] = {
+        {0.0, 1e-300, 1, 2.0, 1.0, false},
+        {1e300, 0.1, 1, 0.1, 0.1, true},
+        {nan, 0.5, 1, 0.0, 0.5, true},
+        {0.25, nan, 1, 2.0, 1.0, false},
+        {3.0, -1.0, 0, 3.0, -1.0, false},
+    };
+    for (const Case& c : cases) {
+        MemoryStream stream = timerRecord("r", c.elapsed, c.period, c.loop, 0);
+        ASSERT_GT(core().read(stream), 0);
+        const TimerItem& t = *core().at(0);
+        EXPECT_DOUBLE_EQ(t.elapsed(), c.wantElapsed) << c.elapsed << " " << c.period;
+        EXPECT_DOUBLE_EQ(t.period(), c.wantPeriod) << c.elapsed << " " << c.period;
+        EXPECT_EQ(t.loop(), c.wantLoop) << c.elapsed << " " << c.period;
+        core().update(0.05, 0.0); // ends
+        core().deleteAll();
+    }
 }
 
 TEST_F(TimerCoreTest, TheStreamFormRoundTripsAndRefusesOverlongNames)

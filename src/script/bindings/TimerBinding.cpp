@@ -1,17 +1,12 @@
 #include "script/bindings/TimerBinding.h"
 
+#include "script/ScriptBinding.h"
 #include "script/TimerCoreAPI.h"
 
 #include <luabind/luabind.hpp>
 
 namespace qm {
 namespace {
-
-template <class T>
-const char* classOf(const T&)
-{
-    return T::kClassName;
-}
 
 TimerCore* globalTimers(TimerCoreAPI& api)
 {
@@ -23,7 +18,7 @@ TimerCore* sceneTimers(TimerCoreAPI& api)
     return api.sceneTimers();
 }
 
-bool coreDebug(const TimerCore& core)
+bool coreDebug(TimerCore& core)
 {
     return core.debug();
 }
@@ -43,14 +38,34 @@ TimerItem* createSystemTimer(TimerCore& core, const char* name, double period)
     return core.createSystem(name, period);
 }
 
-int32_t timerCount(const TimerCore& core)
+TimerItem* getTimer(TimerCore& core, const char* name)
+{
+    return core.get(name);
+}
+
+bool testTimer(TimerCore& core, const char* name)
+{
+    return core.test(name);
+}
+
+bool deleteTimer(TimerCore& core, const char* name)
+{
+    return core.remove(name);
+}
+
+int32_t timerCount(TimerCore& core)
 {
     return int32_t(core.count());
 }
 
-std::string timerName(const TimerItem& item)
+std::string timerName(TimerItem& item)
 {
     return item.name();
+}
+
+double elapsedOf(TimerItem& item)
+{
+    return item.elapsed();
 }
 
 void setElapsed(TimerItem& item, double elapsed)
@@ -58,14 +73,19 @@ void setElapsed(TimerItem& item, double elapsed)
     item.setElapsed(elapsed);
 }
 
-std::string eventOf(const TimerItem& item, int32_t slot)
+double periodOf(TimerItem& item)
 {
-    return const_cast<TimerItem&>(item).events().get(slot);
+    return item.period();
 }
 
-bool setEventOf(TimerItem& item, int32_t slot, const char* name)
+void setPeriod(TimerItem& item, double period)
 {
-    return item.setEvent(slot, name);
+    item.setPeriod(period);
+}
+
+bool loopOf(TimerItem& item)
+{
+    return item.loop();
 }
 
 void setLoop(TimerItem& item, bool loop)
@@ -73,35 +93,55 @@ void setLoop(TimerItem& item, bool loop)
     item.setLoop(loop);
 }
 
+void setTimer(TimerItem& item, double period)
+{
+    item.set(period);
+}
+
+void stopTimer(TimerItem& item)
+{
+    item.stop();
+}
+
+std::string eventOf(TimerItem& item, int32_t slot)
+{
+    return item.events().get(slot);
+}
+
+bool setEventOf(TimerItem& item, int32_t slot, const char* name)
+{
+    return item.setEvent(slot, name);
+}
+
 } // namespace
 
 void registerTimerClasses(lua_State* state, TimerCoreAPI& timers)
 {
     using namespace luabind;
-    module(state)[(class_<TimerCoreAPI>("TimerCoreAPI")
-                      .def("classof", &classOf<TimerCoreAPI>)
-                      .def("getGlobal", &globalTimers)
-                      .def("get", &sceneTimers),
-                  class_<TimerCore>("TimerCore")
-                      .def("classof", &classOf<TimerCore>)
-                      .property("debug", &coreDebug, &setCoreDebug)
-                      .def("create", &createTimer)
-                      .def("create_system", &createSystemTimer)
-                      .def("get", &TimerCore::get)
-                      .def("test", &TimerCore::test)
-                      .def("delete", &TimerCore::remove)
-                      .def("count", &timerCount),
-                  class_<TimerItem>("Timer")
-                      .def("classof", &classOf<TimerItem>)
-                      .property("id", &timerName)
-                      .property("elapsed", &TimerItem::elapsed, &setElapsed)
-                      .property("period", &TimerItem::period, &TimerItem::setPeriod)
-                      .property("loop", &TimerItem::loop, &setLoop)
-                      .def("set", &TimerItem::set)
-                      .def("stop", &TimerItem::stop)
-                      .def("setEvent", &setEventOf)
-                      .def("getEvent", &eventOf))];
-    globals(state)["timersAPI"] = &timers;
+    module(state)[(class_<ScriptRef<TimerCoreAPI>>("TimerCoreAPI")
+                      .def("classof", &scriptClassOf<TimerCoreAPI>)
+                      .def("getGlobal", scriptMethod<&globalTimers>)
+                      .def("get", scriptMethod<&sceneTimers>),
+                  class_<ScriptRef<TimerCore>>("TimerCore")
+                      .def("classof", &scriptClassOf<TimerCore>)
+                      .property("debug", scriptMethod<&coreDebug>, scriptSetter<&setCoreDebug>)
+                      .def("create", scriptMethod<&createTimer>)
+                      .def("create_system", scriptMethod<&createSystemTimer>)
+                      .def("get", scriptMethod<&getTimer>)
+                      .def("test", scriptMethod<&testTimer>)
+                      .def("delete", scriptMethod<&deleteTimer>)
+                      .def("count", scriptMethod<&timerCount>),
+                  class_<ScriptRef<TimerItem>>("Timer")
+                      .def("classof", &scriptClassOf<TimerItem>)
+                      .property("id", scriptMethod<&timerName>)
+                      .property("elapsed", scriptMethod<&elapsedOf>, scriptSetter<&setElapsed>)
+                      .property("period", scriptMethod<&periodOf>, scriptSetter<&setPeriod>)
+                      .property("loop", scriptMethod<&loopOf>, scriptSetter<&setLoop>)
+                      .def("set", scriptMethod<&setTimer>)
+                      .def("stop", scriptMethod<&stopTimer>)
+                      .def("setEvent", scriptMethod<&setEventOf>)
+                      .def("getEvent", scriptMethod<&eventOf>))];
+    globals(state)["timersAPI"] = ScriptRef<TimerCoreAPI>(&timers);
 }
 
 } // namespace qm

@@ -2,6 +2,7 @@
 
 #include "core/log/Log.h"
 #include "script/ScriptVariable.h"
+#include "script/ScriptBinding.h"
 #include "script/ScriptVariableDump.h"
 
 #include <luabind/luabind.hpp>
@@ -9,24 +10,21 @@
 namespace qm {
 namespace {
 
-const char* classOf(const ScriptVariable&)
-{
-    return "Variable";
-}
+using Handle = ScriptRef<ScriptVariable>;
 
-std::string idOf(const ScriptVariable& node)
+std::string idOf(ScriptVariable& node)
 {
     return node.name();
 }
 
-const char* typeOf(const ScriptVariable& node)
+const char* typeOf(ScriptVariable& node)
 {
     return ScriptVariable::typeName(node.type());
 }
 
-void ignore(ScriptVariable&, const luabind::object&) {}
+void ignore(const Handle&, const luabind::object&) {}
 
-luabind::object valueOf(const ScriptVariable& node, lua_State* L)
+luabind::object valueOf(ScriptVariable& node, lua_State* L)
 {
     switch (node.type()) {
     case SVT_BOOLEAN: return luabind::object(L, node.boolean());
@@ -64,22 +62,22 @@ void setValue(ScriptVariable& node, const luabind::object& value)
     }
 }
 
-int32_t widthOf(const ScriptVariable& node)
+int32_t widthOf(ScriptVariable& node)
 {
     return node.width();
 }
 
-int32_t heightOf(const ScriptVariable& node)
+int32_t heightOf(ScriptVariable& node)
 {
     return node.height();
 }
 
-bool testPath(const ScriptVariable& node, const char* path)
+bool testPath(ScriptVariable& node, const char* path)
 {
     return ScriptVariable::test(&node, path);
 }
 
-bool testIndex(const ScriptVariable& node, int32_t index)
+bool testIndex(ScriptVariable& node, int32_t index)
 {
     return index >= 1 && size_t(index) <= node.children().size();
 }
@@ -114,7 +112,7 @@ ScriptVariable* getTwo(ScriptVariable& node, A a, B b)
 // The path table "dump" writes through, kept in the registry.
 const char kPathsKey = 0;
 
-bool dump(const ScriptVariable& node, bool valueDump, lua_State* L)
+bool dump(ScriptVariable& node, bool valueDump, lua_State* L)
 {
     lua_pushlightuserdata(L, const_cast<char*>(&kPathsKey));
     lua_rawget(L, LUA_REGISTRYINDEX);
@@ -131,27 +129,27 @@ void registerVariableClass(lua_State* state, AppPaths* paths)
     lua_pushlightuserdata(state, paths);
     lua_rawset(state, LUA_REGISTRYINDEX);
     using namespace luabind;
-    module(state)[class_<ScriptVariable>("Variable")
-                      .def("classof", &classOf)
-                      .property("id", &idOf, &ignore)
-                      .property("value", &valueOf, &setValue)
-                      .property("type", &typeOf, &ignore)
-                      .property("width", &widthOf)
-                      .property("height", &heightOf)
-                      .def("test", &testPath)
-                      .def("test", &testIndex)
-                      .def("get", &getOne<const char*>)
-                      .def("get", &getOne<int32_t>)
-                      .def("get", &getTwo<int32_t, int32_t>)
-                      .def("get", &getTwo<const char*, int32_t>)
-                      .def("get", &getTwo<const char*, const char*>)
-                      .def("get", &getTwo<int32_t, const char*>)
-                      .def("dump", &dump)];
+    module(state)[class_<Handle>("Variable")
+                      .def("classof", &scriptClassOf<ScriptVariable>)
+                      .property("id", scriptMethod<&idOf>, &ignore)
+                      .property("value", scriptMethod<&valueOf>, scriptSetter<&setValue>)
+                      .property("type", scriptMethod<&typeOf>, &ignore)
+                      .property("width", scriptMethod<&widthOf>)
+                      .property("height", scriptMethod<&heightOf>)
+                      .def("test", scriptMethod<&testPath>)
+                      .def("test", scriptMethod<&testIndex>)
+                      .def("get", scriptMethod<&getOne<const char*>>)
+                      .def("get", scriptMethod<&getOne<int32_t>>)
+                      .def("get", scriptMethod<&getTwo<int32_t, int32_t>>)
+                      .def("get", scriptMethod<&getTwo<const char*, int32_t>>)
+                      .def("get", scriptMethod<&getTwo<const char*, const char*>>)
+                      .def("get", scriptMethod<&getTwo<int32_t, const char*>>)
+                      .def("dump", scriptMethod<&dump>)];
 }
 
 void registerVariableRoot(lua_State* state, const char* name, ScriptVariable& root)
 {
-    luabind::globals(state)[name] = &root;
+    luabind::globals(state)[name] = Handle(&root);
 }
 
 } // namespace qm
