@@ -34,8 +34,8 @@ bool AppMainWindow::create()
 
 os::ScreenRect AppMainWindow::screenRect() const
 {
-    if (fullScreen && videoMode_)
-        return {0, 0, videoMode_->width, videoMode_->height};
+    if (fullScreen && renderDevice_)
+        return {0, 0, renderDevice_->current().res_width, renderDevice_->current().res_height};
     return os::MainWindow::workArea();
 }
 

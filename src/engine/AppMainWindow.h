@@ -7,7 +7,7 @@
 
 namespace qm {
 
-struct VideoMode;
+class RenderDevice;
 
 // The main window: creation, caption, close text and tear-down, over the OS
 // layer's window. Main thread only.
@@ -30,8 +30,8 @@ public:
     AppMainWindow(const AppMainWindow&) = delete;
     AppMainWindow& operator=(const AppMainWindow&) = delete;
 
-    // The selected video mode that full screen takes its size from.
-    void setVideoMode(const VideoMode* mode) { videoMode_ = mode; }
+    // The device whose current settings row full screen takes its size from.
+    void setRenderDevice(const RenderDevice* device) { renderDevice_ = device; }
 
     bool create();
     void destroyWindow();
@@ -52,7 +52,7 @@ public:
 
 protected:
     os::MainWindow window_;
-    const VideoMode* videoMode_ = nullptr;
+    const RenderDevice* renderDevice_ = nullptr;
     bool cursorHidden_ = false;
 };
 

@@ -79,7 +79,7 @@ EngineCore::EngineCore()
       input(std::make_unique<InputManager>()),
       sound(std::make_unique<SoundSystem>()),
       renderDevice(std::make_unique<RenderDevice>()),
-      renderCore(std::make_unique<RenderCore>()),
+      renderCore(std::make_unique<RenderCore>(*renderDevice)),
       animation(std::make_unique<AnimationManagers>()),
       physics(std::make_unique<PhysicsSystem>()),
       pathGrids(std::make_unique<PathGridDataManager>()),
@@ -104,13 +104,13 @@ void EngineCore::connectMembers()
         Scene* scene = currentScene();
         return scene ? &scene->timers() : nullptr;
     });
-    mainWindow->setVideoMode(&renderDevice->selectedMode());
+    mainWindow->setRenderDevice(renderDevice.get());
     mainWindow->setCloseHandler([this] {
         mainLoop->postQuit();
         runState = 1;
         mainLoop->stopThread();
     });
-    renderDevice->setQuitRequest([this] { mainLoop->postQuit(); });
+    connectRenderer();
 }
 
 int EngineCore::start(const StartArguments& arguments)

@@ -136,6 +136,7 @@ private:
     void attachGlobals();
     int32_t restoreLoadedScene(int32_t total);
     void connectMembers();
+    void connectRenderer();
     void logBuildTime();
     bool initDevices();
     void releaseSubsystems();

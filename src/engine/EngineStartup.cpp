@@ -48,11 +48,11 @@ bool EngineCore::initSystem()
     if (!renderDevice->connect())
         return false;
     (*gameSetup)[0].init(*config, paths->get(AppPaths::kSetupIni));
-    mainWindow->fullScreen = !renderDevice->selectedMode().windowed;
+    mainWindow->fullScreen = !renderDevice->current().windowMode;
     if (!mainWindow->create())
         return false;
     if (!mainWindow->applyCaption(startArguments->instance, &scriptVariables->locales,
-                                  renderDevice->selectedMode().windowed))
+                                  renderDevice->current().windowMode))
         return Log::error(" Can't open application window");
     return initDevices();
 }
@@ -76,9 +76,10 @@ bool EngineCore::initDevices()
 {
     if (!renderDevice->createDevice())
         return Log::error("Can't initialize video device");
+    renderCore->setResourceLog((debugFlags & DEBUG_RESOURCE_LOG) != 0);
     if (!renderCore->initForDevice())
         return Log::error("Can't initialize render device");
-    if (!renderCore->initResources())
+    if (!renderCore->initResources(*config))
         return Log::error("render engine initialization failed");
     if (!renderCore->allocateRenderObjects())
         return Log::error("Fail to allocate render engine specifications data");

@@ -1,38 +1,104 @@
 #pragma once
 
 #include "model/ModelDataManager.h"
+#include "model/VertexDeclarationTable.h"
+#include "render/DeviceStateCache.h"
+#include "render/RenderList.h"
 #include "ui/GuiSystem.h"
 
+#include <array>
 #include <cstdint>
+#include <functional>
 
 namespace qm {
 
+class IniFile;
+class RenderDevice;
+class RenderListScene;
 struct FrameTimeStep;
 
-// The render core: the frame order and the device data of every renderer part.
-// Seam: every step succeeds and draws nothing.
+// What the frame draws: the current scene with its current camera, and the camera mode.
+struct FrameView {
+    RenderListScene* scene = nullptr; // the camera's scene; none without a camera
+    int32_t cameraMode = 1;
+    bool forcedCamera = false; // a camera command list plays
+};
+
+// The render engine: owns what is drawn and what must be rebuilt with the device, and
+// decides the order of one frame. Main thread only.
 class RenderCore {
 public:
-    bool initForDevice();
-    bool initResources();
-    bool allocateRenderObjects();
-    void showSplash();
-    void updateFrame(const FrameTimeStep& frame);
-    void setPostProcessingState(int32_t state) { postProcessingState_ = state; }
-    void renderFrame();
-    void deallocate();
-    void shutdown();
+    static constexpr int32_t kStillFrameSlots = 32;
+    static constexpr int32_t kCameraModes = 12;
+    static constexpr int32_t kStillframeMode = 6;
+    static constexpr int32_t kPlayerMode = 11;
+    static constexpr int32_t kFlatSceneKind = 7;
 
+    // The game-mode tables by camera mode.
+    static bool refreshes(int32_t mode);
+    static bool showsScene(int32_t mode);
+    static int32_t sceneKind(int32_t mode);
+    // The mode the refresh and scene-kind tables are read with.
+    static int32_t effectiveMode(int32_t cameraMode, bool forcedCamera);
+
+    explicit RenderCore(RenderDevice& device);
+    ~RenderCore();
+    RenderCore(const RenderCore&) = delete;
+    RenderCore& operator=(const RenderCore&) = delete;
+
+    bool initForDevice();
+    bool initResources(IniFile& config);
+    bool allocateRenderObjects();
+    bool allocateAll(int32_t progress);
+    void deallocate();
+    void updateFrame(const FrameTimeStep& frame);
+    bool renderFrame();
+    bool presentStillFrames();
+    bool showSplash();
+    void removePostEffects(bool bloom, bool depth);
+    void resetBatchAndAllocationFlags();
+    void releaseUnreferenced();
+    void clearStillFrameSlots();
+    void shutdown();
+    // Draw state and shaders go to the device before a draw; then the four state flushes.
+    void commitDrawState();
+
+    void setPostProcessingState(int32_t state) { postProcessingState_ = state; }
+    int32_t postProcessingState() const { return postProcessingState_; }
+    bool allocated() const { return allocated_; }
+    bool secondaryRender = false;
+    uint32_t skyColor = 0xFF406080;
+
+    // What the program wires in: where the frame's view comes from, the resource log switch.
+    void setViewSource(std::function<FrameView()> source) { viewSource_ = std::move(source); }
+    void setResourceLog(bool on) { resourceLog_ = on; }
+
+    RenderDevice& device() { return device_; }
+    DeviceStateCache& stateCache() { return stateCache_; }
+    VertexDeclarationTable& declarations() { return declarations_; }
+    RenderList& renderList() { return renderList_; }
     GuiSystem& gui() { return gui_; }
+    StillFrameData& stillFrames() { return gui_.stillFrames; }
     ModelDataManager& models() { return models_; }
     int32_t framesRendered() const { return framesRendered_; }
 
 private:
-    GuiSystem gui_;
-    ModelDataManager models_;
-    int32_t postProcessingState_ = 0;
-    int32_t framesRendered_ = 0;
+    void drawScene(const FrameView& view);
+    void runPostEffects(const FrameView& view, bool& ok);
+    bool renderPostEffects();
+
+    RenderDevice& device_;
     bool allocated_ = false;
+    int32_t postProcessingState_ = 0;
+    std::array<StillFrameDataItem*, kStillFrameSlots> stillFrameSlots_{};
+    VertexDeclarationTable declarations_;
+    RenderList renderList_;
+    DeviceStateCache stateCache_;
+    ModelDataManager models_;
+    GuiSystem gui_;
+    std::function<FrameView()> viewSource_;
+    bool resourceLog_ = false;
+    int32_t framesRendered_ = 0;
 };
 
 } // namespace qm

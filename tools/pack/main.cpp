@@ -6,7 +6,9 @@
 // and number it names, whatever the options say. Each line of LIST is
 //   EXTENSION MASK NAME SOURCE [raw]
 // with "-" for no mask; SOURCE is relative to the list's folder; "raw" stores the file
-// bare instead of as a compressed block. Empty lines and lines starting with '#' are skipped.
+// bare instead of as a compressed block, "packed" compresses it. Textures and movies
+// (.dds .jpg .png .bik) are stored raw unless "packed" is given, because the engine reads
+// them where they lie. Empty lines and lines starting with '#' are skipped.
 #include "core/file/FilePath.h"
 #include "core/file/TextLines.h"
 #include "core/log/Log.h"
@@ -48,6 +50,14 @@ bool readSource(const std::string& path, std::vector<uint8_t>& bytes)
     return bytes.empty() || file->read(bytes.data(), int32_t(bytes.size())) == int32_t(bytes.size());
 }
 
+bool storedRawByDefault(const std::string& extension)
+{
+    for (const char* raw : {".dds", ".jpg", ".png", ".bik"})
+        if (extension == raw)
+            return true;
+    return false;
+}
+
 bool addLine(qm::PackageWriter& writer, const std::string& line, const std::filesystem::path& folder)
 {
     std::istringstream fields(line);
@@ -58,7 +68,7 @@ bool addLine(qm::PackageWriter& writer, const std::string& line, const std::file
         return false;
     }
     fields >> flag;
-    file.compress = flag != "raw";
+    file.compress = flag == "packed" || (flag != "raw" && !storedRawByDefault(file.extension));
     if (file.mask == "-")
         file.mask.clear();
     const std::string path = enginePath((folder / source).string());

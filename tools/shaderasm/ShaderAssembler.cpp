@@ -45,6 +45,15 @@ bool number(std::string_view text, T& out)
     return !text.empty() && res.ec == std::errc{} && res.ptr == text.data() + text.size();
 }
 
+// "0x" and eight hexadecimal digits.
+bool hexWord(std::string_view text, std::uint32_t& out)
+{
+    if (text.size() != 10 || text.substr(0, 2) != "0x")
+        return false;
+    auto res = std::from_chars(text.data() + 2, text.data() + text.size(), out, 16);
+    return res.ec == std::errc{} && res.ptr == text.data() + text.size();
+}
+
 std::optional<ShaderVersion> parseVersion(std::string_view text)
 {
     if (text.size() != 6 || (text.substr(0, 3) != "vs_" && text.substr(0, 3) != "ps_") || text[4] != '_')
@@ -56,49 +65,6 @@ std::optional<ShaderVersion> parseVersion(std::string_view text)
     if (!ShaderVersion::fromToken(v.token(), checked))
         return std::nullopt;
     return checked;
-}
-
-// "float4x4[3]" into type, class, rows, columns and elements.
-bool parseConstantType(std::string_view text, ConstantInfo& c)
-{
-    const auto bracket = text.find('[');
-    if (bracket != std::string_view::npos) {
-        if (text.back() != ']' || !number(text.substr(bracket + 1, text.size() - bracket - 2), c.elements) || c.elements == 0)
-            return false;
-        text = text.substr(0, bracket);
-    }
-    static const std::pair<std::string_view, ParameterType> objects[] = {
-        {"sampler", ParameterType::Sampler}, {"sampler1D", ParameterType::Sampler1D},
-        {"sampler2D", ParameterType::Sampler2D}, {"sampler3D", ParameterType::Sampler3D},
-        {"samplerCUBE", ParameterType::SamplerCube}, {"texture", ParameterType::Texture}};
-    for (const auto& [name, type] : objects) {
-        if (text == name) {
-            c.type = type;
-            c.parameterClass = ParameterClass::Object;
-            c.rows = c.columns = 1;
-            return true;
-        }
-    }
-    static const std::pair<std::string_view, ParameterType> numbers[] = {
-        {"float", ParameterType::Float}, {"int", ParameterType::Int}, {"bool", ParameterType::Bool}};
-    for (const auto& [name, type] : numbers) {
-        if (text.substr(0, name.size()) != name)
-            continue;
-        const std::string_view shape = text.substr(name.size());
-        c.type = type;
-        c.rows = c.columns = 1;
-        c.parameterClass = ParameterClass::Scalar;
-        if (shape.empty())
-            return true;
-        if (shape.size() == 1 && number(shape, c.columns) && c.columns >= 1 && c.columns <= 4) {
-            c.parameterClass = ParameterClass::Vector;
-            return true;
-        }
-        c.parameterClass = ParameterClass::MatrixColumns;
-        return shape.size() == 3 && shape[1] == 'x' && number(shape.substr(0, 1), c.rows) && number(shape.substr(2), c.columns)
-            && c.rows >= 1 && c.rows <= 4 && c.columns >= 1 && c.columns <= 4;
-    }
-    return false;
 }
 
 } // namespace
@@ -167,36 +133,34 @@ bool ShaderAssembler::directive(std::string_view text)
     }
     if (text.substr(0, 10) == ".constant ")
         return constant(text.substr(10));
+    if (text == ".comment" || text.substr(0, 9) == ".comment ")
+        return rawComment(text.substr(8));
     return fail("unknown directive '" + std::string(text) + "'");
+}
+
+bool ShaderAssembler::rawComment(std::string_view text)
+{
+    ShaderInstruction comment;
+    comment.opcode = opcode::Comment;
+    for (std::string_view w : words(text)) {
+        std::uint32_t word = 0;
+        if (!hexWord(w, word))
+            return fail("a comment word is written 0x and eight digits, not '" + std::string(w) + "'");
+        comment.comment.push_back(word);
+    }
+    if (comment.comment.size() > token::CommentLengthMask)
+        return fail("a comment holds at most 32767 words");
+    program_.instructions.push_back(std::move(comment));
+    return true;
 }
 
 bool ShaderAssembler::constant(std::string_view text)
 {
-    const std::vector<std::string_view> w = words(text);
-    ConstantInfo c;
-    if (w.size() < 3)
-        return fail("a constant needs a name, a register and a type");
-    c.name = std::string(w[0]);
-    const auto digits = w[1].find_first_of("0123456789");
-    const std::optional<RegisterSet> set = registerSetFromPrefix(w[1].substr(0, digits));
-    if (!set || digits == std::string_view::npos || !number(w[1].substr(digits), c.registerIndex))
-        return fail("bad constant register '" + std::string(w[1]) + "'");
-    c.registerSet = *set;
-    if (!parseConstantType(w[2], c) || ((c.parameterClass == ParameterClass::Object) != (*set == RegisterSet::Sampler)))
-        return fail("bad constant type '" + std::string(w[2]) + "'");
-    c.registerCount = 0;
-    for (std::size_t i = 3; i < w.size(); ++i) {
-        if (w[i] == "row_major" && c.parameterClass == ParameterClass::MatrixColumns)
-            c.parameterClass = ParameterClass::MatrixRows;
-        else if (w[i] == "column_major" && c.parameterClass == ParameterClass::MatrixColumns)
-            continue;
-        else if (w[i] == "count" && i + 1 < w.size() && number(w[i + 1], c.registerCount))
-            ++i;
-        else
-            return fail("unexpected '" + std::string(w[i]) + "' in a constant");
-    }
-    c.registerCount = c.registerCount ? c.registerCount : naturalRegisterCount(c);
-    table_.constants.push_back(std::move(c));
+    std::string error;
+    std::optional<ConstantInfo> c = parseConstant(text, error);
+    if (!c)
+        return fail(error);
+    table_.constants.push_back(std::move(*c));
     hasTable_ = true;
     return true;
 }
@@ -357,6 +321,8 @@ bool ShaderAssembler::literal(const std::vector<std::string_view>& texts, Shader
             ins.literal[i] = static_cast<std::uint32_t>(n);
         else if (ins.opcode == opcode::Def && number(texts[i], f))
             ins.literal[i] = std::bit_cast<std::uint32_t>(f);
+        else if (ins.opcode == opcode::Def && hexWord(texts[i], ins.literal[i]))
+            continue; // a float's raw bits (NaNs with their payload)
         else
             return fail("bad value '" + std::string(texts[i]) + "'");
     }

@@ -15,7 +15,10 @@ namespace qm::gfx {
 // and the directives
 //   .creator "text"
 //   .constant <name> <register> <type> [row_major|column_major] [count <registers>]
-// e.g. ".constant mWorld c4 float4x4 column_major" or ".constant sDiffuse s0 sampler2D".
+//   .comment [0xXXXXXXXX ...]
+// e.g. ".constant mWorld c4 float4x4 column_major" or ".constant sDiffuse s0 sampler2D". The
+// constant table becomes the first comment; a .comment is a comment block of those words, in
+// place. A def value may be written as its raw bits, "0x7FC00001".
 class ShaderAssembler {
 public:
     // False with "line N: message" in `error`.
@@ -26,6 +29,7 @@ private:
     bool line(std::string_view text);
     bool directive(std::string_view text);
     bool constant(std::string_view text);
+    bool rawComment(std::string_view text);
     bool instruction(std::string_view text);
     bool mnemonic(std::string_view text, ShaderInstruction& ins);
     bool modifiers(std::string_view suffixes, ShaderInstruction& ins, std::uint8_t& resultModifiers, std::int8_t& shift);

@@ -1,5 +1,6 @@
 #include "platform/gfx/BackendChoice.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <string_view>
 
@@ -11,9 +12,18 @@ std::unique_ptr<DeviceFactory> createDeviceFactoryFromEnvironment()
 {
     const char* value = std::getenv("QM_GFX");
     const std::string_view name = value && *value ? value : "opengl";
+    std::unique_ptr<DeviceFactory> factory;
     if (name == "recording-fixed")
-        return std::make_unique<RecordingFactory>(std::vector{AdapterDescription::fixedFunctionCard()});
-    return createDeviceFactory(name);
+        factory = std::make_unique<RecordingFactory>(std::vector{AdapterDescription::fixedFunctionCard()});
+    else
+        factory = createDeviceFactory(name);
+    const char* transcript = std::getenv("QM_GFX_TRANSCRIPT");
+    auto* recording = dynamic_cast<RecordingFactory*>(factory.get());
+    if (recording && transcript && *transcript && !recording->transcript().writeTo(transcript)) {
+        std::fprintf(stderr, "QM_GFX_TRANSCRIPT: cannot write %s\n", transcript);
+        return nullptr;
+    }
+    return factory;
 }
 
 } // namespace qm::gfx

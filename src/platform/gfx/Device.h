@@ -22,10 +22,11 @@
 
 namespace qm::gfx {
 
-// The rendering device. Created objects are owned by the caller (destroying one releases it);
-// objects handed to setters are borrowed and must outlive their binding. Surfaces returned by
-// getBackBuffer, getRenderTarget and getDepthStencilSurface are owned by the device or by the
-// texture they belong to. Main thread only.
+// The rendering device. Created objects come with one reference (Ref<T>, see RefCounted);
+// setters take a reference to what they bind and drop it when it is replaced or unbound, so a
+// bound object outlives its creator's reference. Surfaces returned by getBackBuffer,
+// getRenderTarget, getDepthStencilSurface and a texture's level calls are borrowed (take a Ref
+// to keep one). Main thread only.
 class Device {
 public:
     virtual ~Device() = default;
@@ -66,8 +67,8 @@ public:
     virtual Result getMaterial(Material& out) = 0;
 
     // Shaders and their constants (float constants count in registers of four floats)
-    virtual Result createVertexShader(std::span<const std::uint32_t> code, std::unique_ptr<VertexShader>& out) = 0;
-    virtual Result createPixelShader(std::span<const std::uint32_t> code, std::unique_ptr<PixelShader>& out) = 0;
+    virtual Result createVertexShader(std::span<const std::uint32_t> code, Ref<VertexShader>& out) = 0;
+    virtual Result createPixelShader(std::span<const std::uint32_t> code, Ref<PixelShader>& out) = 0;
     virtual Result setVertexShader(VertexShader* shader) = 0;
     virtual Result setPixelShader(PixelShader* shader) = 0;
     virtual Result setVertexShaderConstantF(std::uint32_t start, const float* data, std::uint32_t count) = 0;
@@ -85,12 +86,12 @@ public:
 
     // Geometry
     virtual Result createVertexDeclaration(std::span<const VertexElement> elements,
-                                           std::unique_ptr<VertexDeclaration>& out) = 0;
+                                           Ref<VertexDeclaration>& out) = 0;
     virtual Result setVertexDeclaration(VertexDeclaration* declaration) = 0;
     virtual Result createVertexBuffer(std::uint32_t length, std::uint32_t usage, std::uint32_t fvf, Pool pool,
-                                      std::unique_ptr<VertexBuffer>& out) = 0;
+                                      Ref<VertexBuffer>& out) = 0;
     virtual Result createIndexBuffer(std::uint32_t length, std::uint32_t usage, Format format, Pool pool,
-                                     std::unique_ptr<IndexBuffer>& out) = 0;
+                                     Ref<IndexBuffer>& out) = 0;
     virtual Result setStreamSource(std::uint32_t stream, VertexBuffer* buffer, std::uint32_t offset,
                                    std::uint32_t stride) = 0;
     virtual Result setIndices(IndexBuffer* buffer) = 0;
@@ -101,18 +102,18 @@ public:
 
     // Textures and surfaces
     virtual Result createTexture(std::uint32_t width, std::uint32_t height, std::uint32_t levels, std::uint32_t usage,
-                                 Format format, Pool pool, std::unique_ptr<Texture>& out) = 0;
+                                 Format format, Pool pool, Ref<Texture>& out) = 0;
     virtual Result createCubeTexture(std::uint32_t edge, std::uint32_t levels, std::uint32_t usage, Format format,
-                                     Pool pool, std::unique_ptr<CubeTexture>& out) = 0;
+                                     Pool pool, Ref<CubeTexture>& out) = 0;
     virtual Result setTexture(std::uint32_t stage, BaseTexture* texture) = 0;
     virtual Result createRenderTarget(std::uint32_t width, std::uint32_t height, Format format,
                                       MultisampleType multiSample, std::uint32_t quality, bool lockable,
-                                      std::unique_ptr<Surface>& out) = 0;
+                                      Ref<Surface>& out) = 0;
     virtual Result createDepthStencilSurface(std::uint32_t width, std::uint32_t height, Format format,
                                              MultisampleType multiSample, std::uint32_t quality, bool discard,
-                                             std::unique_ptr<Surface>& out) = 0;
+                                             Ref<Surface>& out) = 0;
     virtual Result createOffscreenPlainSurface(std::uint32_t width, std::uint32_t height, Format format, Pool pool,
-                                              std::unique_ptr<Surface>& out) = 0;
+                                              Ref<Surface>& out) = 0;
     virtual Result getBackBuffer(std::uint32_t swapChain, std::uint32_t index, Surface*& out) = 0;
     virtual Result setRenderTarget(std::uint32_t index, Surface* target) = 0;
     virtual Result getRenderTarget(std::uint32_t index, Surface*& out) = 0;

@@ -3,12 +3,13 @@
 #include <vector>
 
 #include "platform/gfx/DrawTypes.h"
+#include "platform/gfx/Ref.h"
+#include "platform/gfx/RefCounted.h"
 
 namespace qm::gfx {
 
-class VertexDeclaration {
+class VertexDeclaration : public RefCounted {
 public:
-    virtual ~VertexDeclaration() = default;
     // The elements it was created from, closed by declEnd().
     virtual std::vector<VertexElement> elements() const = 0;
 };

@@ -82,9 +82,9 @@ protected:
         ASSERT_EQ(device->endScene(), Result::Ok);
     }
 
-    std::unique_ptr<VertexBuffer> buffer;
-    std::unique_ptr<IndexBuffer> indices;
-    std::unique_ptr<VertexDeclaration> declaration;
+    Ref<VertexBuffer> buffer;
+    Ref<IndexBuffer> indices;
+    Ref<VertexDeclaration> declaration;
 };
 
 TEST_F(GlDeviceTest, ClearFillsTheViewportOrTheGivenRectangles)
@@ -103,8 +103,8 @@ TEST_F(GlDeviceTest, TranslatedShadersDrawATriangleTopRowFirst)
 {
     auto vs = assemble("vs_2_0\ndcl_position v0\ndcl_color v1\nmov oPos, v0\nmul oD0, v1, c0\n");
     auto ps = assemble("ps_2_0\ndcl v0\nadd oC0, v0, c1\n");
-    std::unique_ptr<VertexShader> vertexShader;
-    std::unique_ptr<PixelShader> pixelShader;
+    Ref<VertexShader> vertexShader;
+    Ref<PixelShader> pixelShader;
     ASSERT_EQ(device->createVertexShader(vs, vertexShader), Result::Ok);
     ASSERT_EQ(device->createPixelShader(ps, pixelShader), Result::Ok);
     device->setVertexShader(vertexShader.get());
@@ -177,13 +177,13 @@ TEST_F(GlDeviceTest, DrawsThatReadPastTheirBuffersAreRefused)
 
 TEST_F(GlDeviceTest, TexturesRefuseMoreLevelsThanTheirChainOrSizesPastTheCaps)
 {
-    std::unique_ptr<Texture> texture;
+    Ref<Texture> texture;
     EXPECT_EQ(device->createTexture(8, 2, 4, 0, Format::A8R8G8B8, Pool::Managed, texture), Result::Ok);
     EXPECT_EQ(texture->levelCount(), 4u);
     EXPECT_EQ(device->createTexture(8, 2, 5, 0, Format::A8R8G8B8, Pool::Managed, texture), Result::InvalidCall);
     EXPECT_EQ(device->createTexture(8, 8, 40, 0, Format::A8R8G8B8, Pool::Managed, texture), Result::InvalidCall);
     EXPECT_EQ(device->createTexture(8192, 8, 1, 0, Format::A8R8G8B8, Pool::Managed, texture), Result::InvalidCall);
-    std::unique_ptr<CubeTexture> cube;
+    Ref<CubeTexture> cube;
     EXPECT_EQ(device->createCubeTexture(4, 4, 0, Format::A8R8G8B8, Pool::Managed, cube), Result::InvalidCall);
     EXPECT_EQ(device->createCubeTexture(4, 3, 0, Format::A8R8G8B8, Pool::Managed, cube), Result::Ok);
 }
@@ -191,7 +191,7 @@ TEST_F(GlDeviceTest, TexturesRefuseMoreLevelsThanTheirChainOrSizesPastTheCaps)
 TEST_F(GlDeviceTest, DxtTexturesUploadAndSampleTopRowFirst)
 {
     // 8x8 texels: blocks red, green (top), blue, white (bottom).
-    std::unique_ptr<Texture> texture;
+    Ref<Texture> texture;
     ASSERT_EQ(device->createTexture(8, 8, 1, 0, Format::DXT1, Pool::Managed, texture), Result::Ok);
     LockedRect locked;
     ASSERT_EQ(texture->lockRect(0, locked, nullptr, 0), Result::Ok);
@@ -231,7 +231,7 @@ TEST_F(GlDeviceTest, ViewportsAndReadBacksMustFitTheirTargets)
 
     Surface* back = nullptr;
     ASSERT_EQ(device->getBackBuffer(0, 0, back), Result::Ok);
-    std::unique_ptr<Surface> copy;
+    Ref<Surface> copy;
     ASSERT_EQ(device->createOffscreenPlainSurface(kSize, kSize, Format::X8R8G8B8, Pool::SystemMem, copy), Result::Ok);
     LockedRect locked;
     ASSERT_EQ(copy->lockRect(locked, nullptr, 0), Result::Ok);

@@ -19,8 +19,8 @@ void GlFixture::SetUp()
     params.enableAutoDepthStencil = true;
     params.autoDepthStencilFormat = Format::D24S8;
     const Result r = factory->createDevice(0, DeviceType::Hal, nullptr, createflag::HardwareVertexProcessing, params, device);
-    if (failed(r))
-        GTEST_SKIP() << "no OpenGL 3.3 context could be made: " << static_cast<GlFactory&>(*factory).lastError();
+    // Mesa is part of the set-up: a missing context is a broken machine, not a reason to skip.
+    ASSERT_EQ(r, Result::Ok) << "no OpenGL 3.3 context could be made: " << static_cast<GlFactory&>(*factory).lastError();
 }
 
 std::vector<std::uint32_t> GlFixture::assemble(const std::string& text)
@@ -34,7 +34,7 @@ std::vector<std::uint32_t> GlFixture::assemble(const std::string& text)
 std::vector<std::uint32_t> GlFixture::readBackBuffer()
 {
     Surface* back = nullptr;
-    std::unique_ptr<Surface> copy;
+    Ref<Surface> copy;
     std::vector<std::uint32_t> pixels(kSize * kSize);
     EXPECT_EQ(device->getBackBuffer(0, 0, back), Result::Ok);
     EXPECT_EQ(device->createOffscreenPlainSurface(kSize, kSize, Format::X8R8G8B8, Pool::SystemMem, copy), Result::Ok);

@@ -12,7 +12,7 @@
 
 namespace qm::gfx::test {
 
-// An OpenGL device drawing into a hidden 64x64 window; tests skip when no context can be made.
+// An OpenGL device drawing into a hidden 64x64 window; tests fail when no context can be made.
 class GlFixture : public ::testing::Test {
 protected:
     static constexpr std::uint32_t kSize = 64;

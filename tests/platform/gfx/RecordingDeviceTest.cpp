@@ -33,9 +33,9 @@ std::string readText(const std::string& path)
 
 class RecordingDeviceTest : public RecordingFixture {
 protected:
-    std::unique_ptr<VertexBuffer> quadVertices(Pool pool = Pool::Managed)
+    Ref<VertexBuffer> quadVertices(Pool pool = Pool::Managed)
     {
-        std::unique_ptr<VertexBuffer> vb;
+        Ref<VertexBuffer> vb;
         EXPECT_EQ(device->createVertexBuffer(4 * sizeof(Vertex), usage::WriteOnly, 0, pool, vb), Result::Ok);
         void* data = nullptr;
         EXPECT_EQ(vb->lock(0, 0, data, 0), Result::Ok);
@@ -45,9 +45,9 @@ protected:
         return vb;
     }
 
-    std::unique_ptr<IndexBuffer> quadIndices(std::uint16_t highest = 3)
+    Ref<IndexBuffer> quadIndices(std::uint16_t highest = 3)
     {
-        std::unique_ptr<IndexBuffer> ib;
+        Ref<IndexBuffer> ib;
         EXPECT_EQ(device->createIndexBuffer(12, usage::WriteOnly, Format::Index16, Pool::Managed, ib), Result::Ok);
         void* data = nullptr;
         EXPECT_EQ(ib->lock(0, 0, data, 0), Result::Ok);
@@ -60,7 +60,7 @@ protected:
     // The back buffer's pixels, read through a system-memory copy as the renderer would.
     std::vector<std::uint32_t> backBufferPixels()
     {
-        std::unique_ptr<Surface> copy;
+        Ref<Surface> copy;
         Surface* back = nullptr;
         EXPECT_EQ(device->getBackBuffer(0, 0, back), Result::Ok);
         EXPECT_EQ(device->createOffscreenPlainSurface(800, 600, Format::X8R8G8B8, Pool::SystemMem, copy), Result::Ok);
@@ -77,11 +77,11 @@ protected:
 
 TEST_F(RecordingDeviceTest, ScriptedSequenceGivesTheCheckedInTranscript)
 {
-    std::unique_ptr<VertexDeclaration> decl;
+    Ref<VertexDeclaration> decl;
     ASSERT_EQ(device->createVertexDeclaration(kLayout, decl), Result::Ok);
     auto vb = quadVertices();
     auto ib = quadIndices();
-    std::unique_ptr<Texture> tex;
+    Ref<Texture> tex;
     ASSERT_EQ(device->createTexture(64, 64, 0, 0, Format::DXT1, Pool::Managed, tex), Result::Ok);
     ASSERT_EQ(device->testCooperativeLevel(), Result::Ok);
     ASSERT_EQ(device->beginScene(), Result::Ok);
@@ -111,7 +111,7 @@ TEST_F(RecordingDeviceTest, ScriptedSequenceGivesTheCheckedInTranscript)
 
 TEST_F(RecordingDeviceTest, DeviceNotResetThenResetSucceeds)
 {
-    std::unique_ptr<Texture> managed;
+    Ref<Texture> managed;
     ASSERT_EQ(device->createTexture(4, 4, 1, 0, Format::A8R8G8B8, Pool::Managed, managed), Result::Ok);
     LockedRect locked;
     ASSERT_EQ(managed->lockRect(0, locked, nullptr, 0), Result::Ok);
@@ -145,7 +145,7 @@ TEST_F(RecordingDeviceTest, DeviceNotResetThenResetSucceeds)
 
 TEST_F(RecordingDeviceTest, ResetWithLiveDefaultPoolTextureAnswersInvalidCall)
 {
-    std::unique_ptr<Texture> target;
+    Ref<Texture> target;
     ASSERT_EQ(device->createTexture(256, 256, 1, usage::RenderTarget, Format::A8R8G8B8, Pool::Default, target), Result::Ok);
     device->loseDevice();
     device->allowReset();
@@ -158,7 +158,7 @@ TEST_F(RecordingDeviceTest, ResetWithLiveDefaultPoolTextureAnswersInvalidCall)
 
 TEST_F(RecordingDeviceTest, ResetOfAHealthyDeviceAlsoRefusesLiveDefaultPoolObjects)
 {
-    std::unique_ptr<VertexBuffer> vb = quadVertices(Pool::Default);
+    Ref<VertexBuffer> vb = quadVertices(Pool::Default);
     EXPECT_EQ(device->reset(params), Result::InvalidCall);
     EXPECT_EQ(device->testCooperativeLevel(), Result::DeviceNotReset);
     vb.reset();
@@ -215,7 +215,7 @@ TEST_F(RecordingDeviceTest, QueriesAnswerDefaultsAndWhatWasSet)
 
 TEST_F(RecordingDeviceTest, LocksFollowPoolUsageAndRangeRules)
 {
-    std::unique_ptr<VertexBuffer> dynamicVb;
+    Ref<VertexBuffer> dynamicVb;
     ASSERT_EQ(device->createVertexBuffer(64, usage::Dynamic | usage::WriteOnly, 0, Pool::Default, dynamicVb), Result::Ok);
     void* data = nullptr;
     EXPECT_EQ(dynamicVb->lock(60, 8, data, 0), Result::InvalidCall) << "beyond the end";
@@ -228,12 +228,12 @@ TEST_F(RecordingDeviceTest, LocksFollowPoolUsageAndRangeRules)
     EXPECT_NE(static_cast<std::uint8_t*>(data)[0], 0x11) << "discarded contents are not kept";
     dynamicVb->unlock();
 
-    std::unique_ptr<Texture> staticDefault;
+    Ref<Texture> staticDefault;
     ASSERT_EQ(device->createTexture(16, 16, 1, 0, Format::A8R8G8B8, Pool::Default, staticDefault), Result::Ok);
     LockedRect locked;
     EXPECT_EQ(staticDefault->lockRect(0, locked, nullptr, 0), Result::InvalidCall);
 
-    std::unique_ptr<Texture> dxt;
+    Ref<Texture> dxt;
     ASSERT_EQ(device->createTexture(16, 16, 0, 0, Format::DXT5, Pool::Managed, dxt), Result::Ok);
     EXPECT_EQ(dxt->levelCount(), 5u);
     const Rect split{2, 0, 8, 4};
@@ -246,13 +246,13 @@ TEST_F(RecordingDeviceTest, LocksFollowPoolUsageAndRangeRules)
 
 TEST_F(RecordingDeviceTest, CreationRefusesWhatTheCardCannotDo)
 {
-    std::unique_ptr<Texture> tex;
+    Ref<Texture> tex;
     EXPECT_EQ(device->createTexture(4096, 16, 1, 0, Format::A8R8G8B8, Pool::Managed, tex), Result::InvalidCall);
     EXPECT_EQ(device->createTexture(16, 16, 1, usage::RenderTarget, Format::A8R8G8B8, Pool::Managed, tex), Result::InvalidCall);
     EXPECT_EQ(device->createTexture(16, 16, 1, usage::Dynamic, Format::A8R8G8B8, Pool::Managed, tex), Result::InvalidCall);
     EXPECT_EQ(device->createTexture(16, 16, 6, 0, Format::A8R8G8B8, Pool::Managed, tex), Result::InvalidCall);
     EXPECT_EQ(device->createTexture(16, 16, 1, 0, Format::A2W10V10U10, Pool::Managed, tex), Result::InvalidCall);
-    std::unique_ptr<IndexBuffer> ib;
+    Ref<IndexBuffer> ib;
     EXPECT_EQ(device->createIndexBuffer(12, 0, Format::A8R8G8B8, Pool::Managed, ib), Result::InvalidCall);
     EXPECT_EQ(tex, nullptr);
     EXPECT_EQ(ib, nullptr);
@@ -260,7 +260,7 @@ TEST_F(RecordingDeviceTest, CreationRefusesWhatTheCardCannotDo)
 
 TEST_F(RecordingDeviceTest, InjectedFaultsAnswerTheChosenCodes)
 {
-    std::unique_ptr<Texture> tex;
+    Ref<Texture> tex;
     device->failCreations(Result::OutOfVideoMemory, 2);
     EXPECT_EQ(device->createTexture(64, 64, 1, 0, Format::A8R8G8B8, Pool::Managed, tex), Result::OutOfVideoMemory);
     EXPECT_EQ(device->createTexture(32, 32, 1, 0, Format::A8R8G8B8, Pool::Managed, tex), Result::OutOfVideoMemory);
@@ -274,7 +274,7 @@ TEST_F(RecordingDeviceTest, InjectedFaultsAnswerTheChosenCodes)
     EXPECT_EQ(level->desc().width, 16u);
 
     device->failCreations(Result::OutOfMemory);
-    std::unique_ptr<VertexBuffer> vb;
+    Ref<VertexBuffer> vb;
     EXPECT_EQ(device->createVertexBuffer(64, 0, 0, Pool::Managed, vb), Result::OutOfMemory);
 }
 
@@ -289,7 +289,7 @@ TEST(RecordingDeviceMemoryTest, DefaultPoolObjectsSpendVideoMemory)
     ASSERT_EQ(factory.createDevice(0, DeviceType::Hal, nullptr, createflag::HardwareVertexProcessing, params, device),
               Result::Ok);
     EXPECT_EQ(device->getAvailableTextureMem(), 1u << 20) << "the back buffer is not counted";
-    std::vector<std::unique_ptr<Texture>> targets(5);
+    std::vector<Ref<Texture>> targets(5);
     for (std::size_t i = 0; i < 4; ++i)
         ASSERT_EQ(device->createTexture(256, 256, 1, usage::RenderTarget, Format::A8R8G8B8, Pool::Default, targets[i]),
                   Result::Ok);
@@ -319,7 +319,7 @@ TEST_F(RecordingDeviceTest, ClearFillsTheViewportOfTheTargetInMemory)
 TEST_F(RecordingDeviceTest, StretchRectCopiesTheBackBufferIntoATarget)
 {
     device->clear({}, clearflag::Target, 0x00405060, 1.0f, 0);
-    std::unique_ptr<Texture> down;
+    Ref<Texture> down;
     ASSERT_EQ(device->createTexture(400, 300, 1, usage::RenderTarget, Format::A8R8G8B8, Pool::Default, down), Result::Ok);
     Surface* back = nullptr;
     Surface* level = nullptr;
@@ -331,7 +331,7 @@ TEST_F(RecordingDeviceTest, StretchRectCopiesTheBackBufferIntoATarget)
     std::memcpy(&pixel, memory->bytes().data() + 123 * memory->pitch() + 4 * 77, 4);
     EXPECT_EQ(pixel, 0xFF405060u) << "an X8R8G8B8 source gives opaque alpha";
 
-    std::unique_ptr<Texture> managed;
+    Ref<Texture> managed;
     ASSERT_EQ(device->createTexture(400, 300, 1, 0, Format::A8R8G8B8, Pool::Managed, managed), Result::Ok);
     managed->getSurfaceLevel(0, level);
     EXPECT_EQ(device->stretchRect(back, nullptr, level, nullptr, TextureFilter::None), Result::InvalidCall);
@@ -339,7 +339,7 @@ TEST_F(RecordingDeviceTest, StretchRectCopiesTheBackBufferIntoATarget)
 
 TEST_F(RecordingDeviceTest, DrawsCheckScenesBindingsAndRanges)
 {
-    std::unique_ptr<VertexDeclaration> decl;
+    Ref<VertexDeclaration> decl;
     device->createVertexDeclaration(kLayout, decl);
     auto vb = quadVertices();
     auto good = quadIndices(3);
@@ -364,16 +364,15 @@ TEST_F(RecordingDeviceTest, DrawsCheckScenesBindingsAndRanges)
     vb->lock(0, 0, data, 0);
     EXPECT_EQ(device->drawPrimitive(PrimitiveType::TriangleStrip, 0, 2), Result::InvalidCall) << "a locked buffer";
     vb->unlock();
-    vb.reset();
-    EXPECT_EQ(device->drawPrimitive(PrimitiveType::TriangleStrip, 0, 2), Result::InvalidCall)
-        << "a released buffer is no longer bound";
+    device->setStreamSource(0, nullptr, 0, 0);
+    EXPECT_EQ(device->drawPrimitive(PrimitiveType::TriangleStrip, 0, 2), Result::InvalidCall) << "no stream bound";
     device->endScene();
     EXPECT_EQ(device->endScene(), Result::InvalidCall);
 }
 
 TEST_F(RecordingDeviceTest, RenderTargetSwitchSetsTheViewportToTheTarget)
 {
-    std::unique_ptr<Surface> target;
+    Ref<Surface> target;
     ASSERT_EQ(device->createRenderTarget(256, 128, Format::A8R8G8B8, MultisampleType::None, 0, false, target), Result::Ok);
     ASSERT_EQ(device->setRenderTarget(0, target.get()), Result::Ok);
     Viewport v;

@@ -128,8 +128,8 @@ TEST(RecordingShaderCreationTest, ShaderModelsFollowTheCardAndTheVertexProcessin
     std::unique_ptr<Device> fixed;
     ASSERT_EQ(factory.createDevice(0, DeviceType::Hal, nullptr, createflag::HardwareVertexProcessing, p, sm2), Result::Ok);
     ASSERT_EQ(factory.createDevice(1, DeviceType::Hal, nullptr, createflag::SoftwareVertexProcessing, p, fixed), Result::Ok);
-    std::unique_ptr<VertexShader> vs;
-    std::unique_ptr<PixelShader> ps;
+    Ref<VertexShader> vs;
+    Ref<PixelShader> ps;
     EXPECT_EQ(sm2->createVertexShader(kVs20, vs), Result::Ok);
     EXPECT_EQ(sm2->createPixelShader(kPs20, ps), Result::Ok);
     EXPECT_EQ(sm2->setPixelShader(ps.get()), Result::Ok);

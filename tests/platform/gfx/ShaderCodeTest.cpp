@@ -165,6 +165,16 @@ TEST(ShaderCodeTest, MalformedStreamsAreRefused)
         {0xFFFE0200, 0x03000001, 0x800F0000, 0x80E40000, 0x0000FFFF},
         {0xFFFE0200, 0x02000001, 0x800F0000, 0x0F000000, 0x0000FFFF},
         {0xFFFE0101, 0x00000014, 0xC00F0000, 0x90E40000},
+        // Counts and operands past what the opcode and the model allow, which the translator
+        // and the disassembler cannot take: mad with one source, dcl_unknown, r40, oRast3,
+        // a write mask of nothing, a reserved bit in a comment, a comparison on mov.
+        {0xFFFF0200, 0x02000004, 0x800F0000, 0x80E40000, 0x0000FFFF},
+        {0xFFFE0200, 0x0200001F, 0x8000000E, 0x900F0000, 0x0000FFFF},
+        {0xFFFE0200, 0x02000001, 0x800F0028, 0x80E40000, 0x0000FFFF},
+        {0xFFFE0200, 0x02000001, 0xC00F0003, 0x80E40000, 0x0000FFFF},
+        {0xFFFE0200, 0x02000001, 0x80000000, 0x80E40000, 0x0000FFFF},
+        {0xFFFE0200, 0x8001FFFE, 0, 0x0000FFFF},
+        {0xFFFE0200, 0x02030001, 0x800F0000, 0x80E40000, 0x0000FFFF},
     };
     for (const Tokens& tokens : cases) {
         ShaderProgram program;

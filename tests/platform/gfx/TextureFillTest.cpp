@@ -15,10 +15,10 @@ namespace {
 
 class TextureFillTest : public RecordingFixture {
 protected:
-    std::unique_ptr<Texture> texture(std::uint32_t w, std::uint32_t h, std::uint32_t levels, Format f,
+    Ref<Texture> texture(std::uint32_t w, std::uint32_t h, std::uint32_t levels, Format f,
                                      Pool pool = Pool::Managed, std::uint32_t use = 0)
     {
-        std::unique_ptr<Texture> t;
+        Ref<Texture> t;
         EXPECT_EQ(device->createTexture(w, h, levels, use, f, pool, t), Result::Ok);
         return t;
     }
@@ -100,7 +100,7 @@ TEST_F(TextureFillTest, SixteenBitAndLuminanceFormats)
 
 TEST_F(TextureFillTest, CubeFacesGetOutwardDirections)
 {
-    std::unique_ptr<CubeTexture> cube;
+    Ref<CubeTexture> cube;
     ASSERT_EQ(device->createCubeTexture(2, 1, 0, Format::A8R8G8B8, Pool::Managed, cube), Result::Ok);
     // Encode the dominant axis of the normalised direction: x, y, z as 0.5 +- 0.5.
     const auto fill = [](const Vector3& d, const Vector3&) {

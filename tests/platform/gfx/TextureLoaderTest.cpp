@@ -18,9 +18,9 @@ protected:
     {
     }
 
-    std::unique_ptr<Texture> load(const std::vector<std::uint8_t>& data, const TextureLoadOptions& options)
+    Ref<Texture> load(const std::vector<std::uint8_t>& data, const TextureLoadOptions& options)
     {
-        std::unique_ptr<Texture> t;
+        Ref<Texture> t;
         EXPECT_EQ(TextureLoader::createTextureFromFileInMemoryEx(*device, formats(), data, options, nullptr, t), Result::Ok);
         return t;
     }
@@ -55,7 +55,7 @@ TEST_F(TextureLoaderTest, FileLevelsRoundTripThroughTheDdsSaver)
         TextureLoadOptions o;
         o.mipLevels = texdefault::FromFile;
         ImageInfo source;
-        std::unique_ptr<Texture> t;
+        Ref<Texture> t;
         ASSERT_EQ(TextureLoader::createTextureFromFileInMemoryEx(*device, formats(), data, o, &source, t), Result::Ok);
         EXPECT_EQ(t->levelCount(), 4u);
         EXPECT_EQ(source.format, f);
@@ -134,7 +134,7 @@ TEST_F(TextureLoaderTest, ColorKeyBecomesTransparentBlack)
 
 TEST_F(TextureLoaderTest, CubeFacesLoadInOrder)
 {
-    std::unique_ptr<CubeTexture> cube;
+    Ref<CubeTexture> cube;
     ASSERT_EQ(TextureLoader::createCubeTextureFromFileInMemory(*device, formats(), solidArgbDds(4, 4, 3, 0xFF000010, 6), cube),
               Result::Ok);
     EXPECT_EQ(cube->levelCount(), 3u);
@@ -146,14 +146,14 @@ TEST_F(TextureLoaderTest, CubeFacesLoadInOrder)
         EXPECT_EQ(v, 0xFF000010u + f);
         cube->unlockRect(static_cast<CubeFace>(f), 2);
     }
-    std::unique_ptr<CubeTexture> flat;
+    Ref<CubeTexture> flat;
     EXPECT_EQ(TextureLoader::createCubeTextureFromFileInMemory(*device, formats(), solidArgbDds(4, 4, 1, 0), flat),
               Result::InvalidData);
 }
 
 TEST_F(TextureLoaderTest, RefusesWhatCannotBeRead)
 {
-    std::unique_ptr<Texture> t;
+    Ref<Texture> t;
     auto data = solidArgbDds(4, 4, 1, 0);
     data.resize(data.size() - 1);
     EXPECT_EQ(TextureLoader::createTextureFromFileInMemoryEx(*device, formats(), data, {}, nullptr, t), Result::InvalidData);

@@ -10,7 +10,7 @@ namespace qm::gfx {
 
 class GlCubeTexture final : public CubeTexture, public GlSampled {
 public:
-    explicit GlCubeTexture(std::unique_ptr<GlTextureLevels> levels) : levels_(std::move(levels)) {}
+    explicit GlCubeTexture(std::unique_ptr<GlTextureLevels> levels) : levels_(std::move(levels)) { levels_->countOn(this); }
 
     ResourceType type() const override { return ResourceType::CubeTexture; }
     Pool pool() const override { return levels_->pool(); }

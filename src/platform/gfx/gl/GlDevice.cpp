@@ -78,16 +78,16 @@ void GlDevice::makeSwapChain()
     d.height = params_.backBufferHeight;
     const GlImage image{GlSurface::createTexture(*core_, d.format, d.width, d.height, 1, false), GL_TEXTURE_2D, 0, 0};
     const bool lockable = (params_.flags & 1) != 0; // lockable back buffer
-    backBuffer_ = std::make_unique<GlSurface>(core_, d, image, lockable, true);
+    backBuffer_ = makeRef<GlSurface>(core_, d, image, lockable, true);
     autoDepth_.reset();
     if (params_.enableAutoDepthStencil) {
         d.format = params_.autoDepthStencilFormat;
         d.usage = usage::DepthStencil;
         const GlImage depth{0, 0, 0, GlSurface::createRenderbuffer(d.format, d.width, d.height)};
-        autoDepth_ = std::make_unique<GlSurface>(core_, d, depth, false, true);
+        autoDepth_ = makeRef<GlSurface>(core_, d, depth, false, true);
     }
-    targets_ = {backBuffer_.get(), nullptr, nullptr, nullptr};
-    depthStencil_ = autoDepth_.get();
+    targets_ = {backBuffer_, nullptr, nullptr, nullptr};
+    depthStencil_ = autoDepth_;
     bindTargets();
 }
 
@@ -102,6 +102,7 @@ void GlDevice::resetState()
     state_.resetToDefaults(params_.enableAutoDepthStencil, fullViewport());
     pipeline_.applyAll(state_);
     setViewport(state_.viewport);
+    textureRefs_.fill(nullptr);
     textures_.fill(nullptr);
     streams_.fill(Stream{});
     indices_ = nullptr;
@@ -346,7 +347,7 @@ Result GlDevice::getMaterial(Material& out)
     return Result::Ok;
 }
 
-Result GlDevice::createVertexShader(std::span<const std::uint32_t> code, std::unique_ptr<VertexShader>& out)
+Result GlDevice::createVertexShader(std::span<const std::uint32_t> code, Ref<VertexShader>& out)
 {
     GlslShader glsl;
     std::string error;
@@ -355,11 +356,11 @@ Result GlDevice::createVertexShader(std::span<const std::uint32_t> code, std::un
     const std::uint32_t shader = GlProgram::compile(false, glsl.source, error);
     if (!shader)
         return Result::InvalidCall;
-    out = std::make_unique<GlVertexShader>(core_, code, std::move(glsl), shader);
+    out = makeRef<GlVertexShader>(core_, code, std::move(glsl), shader);
     return Result::Ok;
 }
 
-Result GlDevice::createPixelShader(std::span<const std::uint32_t> code, std::unique_ptr<PixelShader>& out)
+Result GlDevice::createPixelShader(std::span<const std::uint32_t> code, Ref<PixelShader>& out)
 {
     GlslShader glsl;
     std::string error;
@@ -368,19 +369,19 @@ Result GlDevice::createPixelShader(std::span<const std::uint32_t> code, std::uni
     const std::uint32_t shader = GlProgram::compile(true, glsl.source, error);
     if (!shader)
         return Result::InvalidCall;
-    out = std::make_unique<GlPixelShader>(core_, code, std::move(glsl), shader);
+    out = makeRef<GlPixelShader>(core_, code, std::move(glsl), shader);
     return Result::Ok;
 }
 
 Result GlDevice::setVertexShader(VertexShader* shader)
 {
-    vertexShader_ = static_cast<GlVertexShader*>(shader);
+    vertexShader_.reset(static_cast<GlVertexShader*>(shader));
     return Result::Ok;
 }
 
 Result GlDevice::setPixelShader(PixelShader* shader)
 {
-    pixelShader_ = static_cast<GlPixelShader*>(shader);
+    pixelShader_.reset(static_cast<GlPixelShader*>(shader));
     return Result::Ok;
 }
 
@@ -444,36 +445,36 @@ Result GlDevice::getPixelShaderConstantB(std::uint32_t start, std::int32_t* data
     return state_.pixelConstants.bools.get(start, data, count);
 }
 
-Result GlDevice::createVertexDeclaration(std::span<const VertexElement> elements, std::unique_ptr<VertexDeclaration>& out)
+Result GlDevice::createVertexDeclaration(std::span<const VertexElement> elements, Ref<VertexDeclaration>& out)
 {
     auto end = std::find_if(elements.begin(), elements.end(), isDeclEnd);
     if (end == elements.end())
         return Result::InvalidCall;
-    out = std::make_unique<GlVertexDeclaration>(std::vector<VertexElement>(elements.begin(), end + 1));
+    out = makeRef<GlVertexDeclaration>(std::vector<VertexElement>(elements.begin(), end + 1));
     return Result::Ok;
 }
 
 Result GlDevice::setVertexDeclaration(VertexDeclaration* declaration)
 {
-    declaration_ = static_cast<GlVertexDeclaration*>(declaration);
+    declaration_.reset(static_cast<GlVertexDeclaration*>(declaration));
     return Result::Ok;
 }
 
 Result GlDevice::createVertexBuffer(std::uint32_t length, std::uint32_t usage, std::uint32_t fvf, Pool pool,
-                                    std::unique_ptr<VertexBuffer>& out)
+                                    Ref<VertexBuffer>& out)
 {
     if (length == 0)
         return Result::InvalidCall;
-    out = std::make_unique<GlVertexBuffer>(core_, BufferDesc{Format::VertexData, ResourceType::VertexBuffer, usage, pool, length, fvf});
+    out = makeRef<GlVertexBuffer>(core_, BufferDesc{Format::VertexData, ResourceType::VertexBuffer, usage, pool, length, fvf});
     return Result::Ok;
 }
 
 Result GlDevice::createIndexBuffer(std::uint32_t length, std::uint32_t usage, Format format, Pool pool,
-                                   std::unique_ptr<IndexBuffer>& out)
+                                   Ref<IndexBuffer>& out)
 {
     if (length == 0 || (format != Format::Index16 && format != Format::Index32))
         return Result::InvalidCall;
-    out = std::make_unique<GlIndexBuffer>(core_, BufferDesc{format, ResourceType::IndexBuffer, usage, pool, length, 0});
+    out = makeRef<GlIndexBuffer>(core_, BufferDesc{format, ResourceType::IndexBuffer, usage, pool, length, 0});
     return Result::Ok;
 }
 
@@ -481,13 +482,13 @@ Result GlDevice::setStreamSource(std::uint32_t stream, VertexBuffer* buffer, std
 {
     if (stream >= kStreams)
         return Result::InvalidCall;
-    streams_[stream] = Stream{static_cast<GlVertexBuffer*>(buffer), offset, stride};
+    streams_[stream] = Stream{Ref<GlVertexBuffer>(static_cast<GlVertexBuffer*>(buffer)), offset, stride};
     return Result::Ok;
 }
 
 Result GlDevice::setIndices(IndexBuffer* buffer)
 {
-    indices_ = static_cast<GlIndexBuffer*>(buffer);
+    indices_.reset(static_cast<GlIndexBuffer*>(buffer));
     return Result::Ok;
 }
 
@@ -495,7 +496,7 @@ bool GlDevice::bindVertexInputs(const std::vector<ShaderInput>& inputs, const Gl
 {
     GlVertexInput::Streams streams{};
     for (std::uint32_t i = 0; i < kStreams; ++i) {
-        const GlVertexBuffer* b = streams_[i].buffer;
+        const GlVertexBuffer* b = streams_[i].buffer.get();
         streams[i] = {b ? b->buffer() : 0u, streams_[i].offset, streams_[i].stride, b ? b->desc().size : 0u};
     }
     return GlVertexInput::bind(inputs, declaration_->list(), streams, range);
@@ -652,7 +653,7 @@ bool GlDevice::textureFits(std::uint32_t width, std::uint32_t height, std::uint3
 }
 
 Result GlDevice::createTexture(std::uint32_t width, std::uint32_t height, std::uint32_t levels, std::uint32_t usage,
-                               Format format, Pool pool, std::unique_ptr<Texture>& out)
+                               Format format, Pool pool, Ref<Texture>& out)
 {
     if (!textureFits(width, height, levels))
         return Result::InvalidCall;
@@ -660,12 +661,12 @@ Result GlDevice::createTexture(std::uint32_t width, std::uint32_t height, std::u
     auto store = std::make_unique<GlTextureLevels>(core_, d, levels, false);
     if (!store->valid())
         return Result::InvalidCall;
-    out = std::make_unique<GlTexture>(std::move(store));
+    out = makeRef<GlTexture>(std::move(store));
     return Result::Ok;
 }
 
 Result GlDevice::createCubeTexture(std::uint32_t edge, std::uint32_t levels, std::uint32_t usage, Format format,
-                                   Pool pool, std::unique_ptr<CubeTexture>& out)
+                                   Pool pool, Ref<CubeTexture>& out)
 {
     if (!textureFits(edge, edge, levels))
         return Result::InvalidCall;
@@ -673,7 +674,7 @@ Result GlDevice::createCubeTexture(std::uint32_t edge, std::uint32_t levels, std
     auto store = std::make_unique<GlTextureLevels>(core_, d, levels, true);
     if (!store->valid())
         return Result::InvalidCall;
-    out = std::make_unique<GlCubeTexture>(std::move(store));
+    out = makeRef<GlCubeTexture>(std::move(store));
     return Result::Ok;
 }
 
@@ -682,10 +683,11 @@ Result GlDevice::setTexture(std::uint32_t stage, BaseTexture* texture)
     if (stage >= textures_.size())
         return Result::InvalidCall;
     textures_[stage] = dynamic_cast<GlSampled*>(texture);
+    textureRefs_[stage].reset(textures_[stage] ? texture : nullptr);
     return Result::Ok;
 }
 
-Result GlDevice::createSurface(const SurfaceDesc& desc, bool lockable, std::unique_ptr<Surface>& out)
+Result GlDevice::createSurface(const SurfaceDesc& desc, bool lockable, Ref<Surface>& out)
 {
     if (desc.width == 0 || desc.height == 0 || formatLayout(desc.format).blockBytes == 0)
         return Result::InvalidCall;
@@ -697,12 +699,12 @@ Result GlDevice::createSurface(const SurfaceDesc& desc, bool lockable, std::uniq
     const bool needsImage = desc.usage & (usage::DepthStencil | usage::RenderTarget);
     if (needsImage && !image.texture && !image.renderbuffer)
         return Result::InvalidCall;
-    out = std::make_unique<GlSurface>(core_, desc, image, lockable, true);
+    out = makeRef<GlSurface>(core_, desc, image, lockable, true);
     return Result::Ok;
 }
 
 Result GlDevice::createRenderTarget(std::uint32_t width, std::uint32_t height, Format format, MultisampleType multiSample,
-                                    std::uint32_t quality, bool lockable, std::unique_ptr<Surface>& out)
+                                    std::uint32_t quality, bool lockable, Ref<Surface>& out)
 {
     return createSurface({format, ResourceType::Surface, usage::RenderTarget, Pool::Default, multiSample, quality, width, height},
                          lockable, out);
@@ -710,7 +712,7 @@ Result GlDevice::createRenderTarget(std::uint32_t width, std::uint32_t height, F
 
 Result GlDevice::createDepthStencilSurface(std::uint32_t width, std::uint32_t height, Format format,
                                            MultisampleType multiSample, std::uint32_t quality, bool /*discard*/,
-                                           std::unique_ptr<Surface>& out)
+                                           Ref<Surface>& out)
 {
     if (!isDepthFormat(format))
         return Result::InvalidCall;
@@ -719,7 +721,7 @@ Result GlDevice::createDepthStencilSurface(std::uint32_t width, std::uint32_t he
 }
 
 Result GlDevice::createOffscreenPlainSurface(std::uint32_t width, std::uint32_t height, Format format, Pool pool,
-                                             std::unique_ptr<Surface>& out)
+                                             Ref<Surface>& out)
 {
     return createSurface({format, ResourceType::Surface, 0, pool, MultisampleType::None, 0, width, height}, true, out);
 }
@@ -737,7 +739,7 @@ Result GlDevice::setRenderTarget(std::uint32_t index, Surface* target)
     auto* surface = static_cast<GlSurface*>(target);
     if (index >= kTargets || (index == 0 && !surface) || (surface && !(surface->desc().usage & usage::RenderTarget)))
         return Result::InvalidCall;
-    targets_[index] = surface;
+    targets_[index].reset(surface);
     bindTargets();
     if (index == 0)
         setViewport(fullViewport());
@@ -748,7 +750,7 @@ Result GlDevice::getRenderTarget(std::uint32_t index, Surface*& out)
 {
     if (index >= kTargets || !targets_[index])
         return index >= kTargets ? Result::InvalidCall : Result::NotFound;
-    out = targets_[index];
+    out = targets_[index].get();
     return Result::Ok;
 }
 
@@ -757,14 +759,14 @@ Result GlDevice::setDepthStencilSurface(Surface* surface)
     auto* s = static_cast<GlSurface*>(surface);
     if (s && !(s->desc().usage & usage::DepthStencil))
         return Result::InvalidCall;
-    depthStencil_ = s;
+    depthStencil_.reset(s);
     bindTargets();
     return Result::Ok;
 }
 
 Result GlDevice::getDepthStencilSurface(Surface*& out)
 {
-    out = depthStencil_;
+    out = depthStencil_.get();
     return depthStencil_ ? Result::Ok : Result::NotFound;
 }
 

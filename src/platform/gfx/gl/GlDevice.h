@@ -60,8 +60,8 @@ public:
     Result setMaterial(const Material& material) override;
     Result getMaterial(Material& out) override;
 
-    Result createVertexShader(std::span<const std::uint32_t> code, std::unique_ptr<VertexShader>& out) override;
-    Result createPixelShader(std::span<const std::uint32_t> code, std::unique_ptr<PixelShader>& out) override;
+    Result createVertexShader(std::span<const std::uint32_t> code, Ref<VertexShader>& out) override;
+    Result createPixelShader(std::span<const std::uint32_t> code, Ref<PixelShader>& out) override;
     Result setVertexShader(VertexShader* shader) override;
     Result setPixelShader(PixelShader* shader) override;
     Result setVertexShaderConstantF(std::uint32_t start, const float* data, std::uint32_t count) override;
@@ -78,12 +78,12 @@ public:
     Result getPixelShaderConstantB(std::uint32_t start, std::int32_t* data, std::uint32_t count) override;
 
     Result createVertexDeclaration(std::span<const VertexElement> elements,
-                                   std::unique_ptr<VertexDeclaration>& out) override;
+                                   Ref<VertexDeclaration>& out) override;
     Result setVertexDeclaration(VertexDeclaration* declaration) override;
     Result createVertexBuffer(std::uint32_t length, std::uint32_t usage, std::uint32_t fvf, Pool pool,
-                              std::unique_ptr<VertexBuffer>& out) override;
+                              Ref<VertexBuffer>& out) override;
     Result createIndexBuffer(std::uint32_t length, std::uint32_t usage, Format format, Pool pool,
-                             std::unique_ptr<IndexBuffer>& out) override;
+                             Ref<IndexBuffer>& out) override;
     Result setStreamSource(std::uint32_t stream, VertexBuffer* buffer, std::uint32_t offset, std::uint32_t stride) override;
     Result setIndices(IndexBuffer* buffer) override;
     Result drawPrimitive(PrimitiveType type, std::uint32_t startVertex, std::uint32_t primitiveCount) override;
@@ -91,17 +91,17 @@ public:
                                 std::uint32_t numVertices, std::uint32_t startIndex, std::uint32_t primitiveCount) override;
 
     Result createTexture(std::uint32_t width, std::uint32_t height, std::uint32_t levels, std::uint32_t usage,
-                         Format format, Pool pool, std::unique_ptr<Texture>& out) override;
+                         Format format, Pool pool, Ref<Texture>& out) override;
     Result createCubeTexture(std::uint32_t edge, std::uint32_t levels, std::uint32_t usage, Format format, Pool pool,
-                             std::unique_ptr<CubeTexture>& out) override;
+                             Ref<CubeTexture>& out) override;
     Result setTexture(std::uint32_t stage, BaseTexture* texture) override;
     Result createRenderTarget(std::uint32_t width, std::uint32_t height, Format format, MultisampleType multiSample,
-                              std::uint32_t quality, bool lockable, std::unique_ptr<Surface>& out) override;
+                              std::uint32_t quality, bool lockable, Ref<Surface>& out) override;
     Result createDepthStencilSurface(std::uint32_t width, std::uint32_t height, Format format,
                                      MultisampleType multiSample, std::uint32_t quality, bool discard,
-                                     std::unique_ptr<Surface>& out) override;
+                                     Ref<Surface>& out) override;
     Result createOffscreenPlainSurface(std::uint32_t width, std::uint32_t height, Format format, Pool pool,
-                                      std::unique_ptr<Surface>& out) override;
+                                      Ref<Surface>& out) override;
     Result getBackBuffer(std::uint32_t swapChain, std::uint32_t index, Surface*& out) override;
     Result setRenderTarget(std::uint32_t index, Surface* target) override;
     Result getRenderTarget(std::uint32_t index, Surface*& out) override;
@@ -116,7 +116,7 @@ private:
     static constexpr std::uint32_t kStreams = 16;
 
     struct Stream {
-        GlVertexBuffer* buffer = nullptr;
+        Ref<GlVertexBuffer> buffer;
         std::uint32_t offset = 0;
         std::uint32_t stride = 0;
     };
@@ -127,7 +127,7 @@ private:
     Viewport fullViewport() const;
     // A size within the caps and at most the full chain of levels.
     bool textureFits(std::uint32_t width, std::uint32_t height, std::uint32_t levels) const;
-    Result createSurface(const SurfaceDesc& desc, bool lockable, std::unique_ptr<Surface>& out);
+    Result createSurface(const SurfaceDesc& desc, bool lockable, Ref<Surface>& out);
     // Program, constants, vertex inputs and textures of the next draw; false when nothing can be drawn.
     bool prepareDraw(const GlVertexInput::Range& range);
     // The vertices that `count` indices from `startIndex` read; false when they leave the index buffer.
@@ -142,16 +142,18 @@ private:
     PresentParameters params_;
     DeviceState state_;
     GlPipelineState pipeline_;
-    std::unique_ptr<GlSurface> backBuffer_;
-    std::unique_ptr<GlSurface> autoDepth_;
-    std::array<GlSurface*, kTargets> targets_{};
-    GlSurface* depthStencil_ = nullptr;
-    std::array<GlSampled*, DeviceState::kSamplers> textures_{};
+    // Everything bound is held by a reference (see RefCounted).
+    Ref<GlSurface> backBuffer_;
+    Ref<GlSurface> autoDepth_;
+    std::array<Ref<GlSurface>, kTargets> targets_{};
+    Ref<GlSurface> depthStencil_;
+    std::array<Ref<BaseTexture>, DeviceState::kSamplers> textureRefs_{};
+    std::array<GlSampled*, DeviceState::kSamplers> textures_{}; // the same objects as textureRefs_
     std::array<Stream, kStreams> streams_{};
-    GlIndexBuffer* indices_ = nullptr;
-    GlVertexDeclaration* declaration_ = nullptr;
-    GlVertexShader* vertexShader_ = nullptr;
-    GlPixelShader* pixelShader_ = nullptr;
+    Ref<GlIndexBuffer> indices_;
+    Ref<GlVertexDeclaration> declaration_;
+    Ref<GlVertexShader> vertexShader_;
+    Ref<GlPixelShader> pixelShader_;
     std::uint32_t fixedVertex_ = 0;
     std::uint32_t fixedPixel_ = 0;
     std::string fixedError_;

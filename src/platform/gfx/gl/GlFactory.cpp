@@ -1,30 +1,12 @@
 #include "platform/gfx/gl/GlFactory.h"
 
-#include <SDL.h>
-
 #include "platform/gfx/gl/GlDevice.h"
+#include "platform/gfx/gl/GlDisplay.h"
 #include "platform/gfx/gl/GlFormat.h"
 
 namespace qm::gfx {
 
 namespace {
-
-// The display's modes in SDL's order; SDL's video subsystem stays up while it answers.
-std::vector<DisplayMode> displayModes()
-{
-    std::vector<DisplayMode> modes;
-    const bool started = SDL_WasInit(SDL_INIT_VIDEO) == 0 && SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
-    const int count = SDL_GetNumDisplayModes(0);
-    for (int i = 0; i < count; ++i) {
-        SDL_DisplayMode m{};
-        if (SDL_GetDisplayMode(0, i, &m) == 0)
-            modes.push_back({static_cast<std::uint32_t>(m.w), static_cast<std::uint32_t>(m.h),
-                             static_cast<std::uint32_t>(m.refresh_rate), Format::X8R8G8B8});
-    }
-    if (started)
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    return modes;
-}
 
 bool isRenderTargetFormat(Format f)
 {
@@ -89,12 +71,12 @@ Result GlFactory::getAdapterIdentifier(std::uint32_t adapter, std::uint32_t, Ada
 
 std::uint32_t GlFactory::getAdapterModeCount(std::uint32_t adapter, Format format)
 {
-    return adapter == 0 && format == Format::X8R8G8B8 ? static_cast<std::uint32_t>(displayModes().size()) : 0;
+    return adapter == 0 && format == Format::X8R8G8B8 ? static_cast<std::uint32_t>(GlDisplay::modes().size()) : 0;
 }
 
 Result GlFactory::enumAdapterModes(std::uint32_t adapter, Format format, std::uint32_t index, DisplayMode& out)
 {
-    const std::vector<DisplayMode> modes = adapter == 0 && format == Format::X8R8G8B8 ? displayModes() : std::vector<DisplayMode>{};
+    const std::vector<DisplayMode> modes = adapter == 0 && format == Format::X8R8G8B8 ? GlDisplay::modes() : std::vector<DisplayMode>{};
     if (index >= modes.size())
         return Result::InvalidCall;
     out = modes[index];
@@ -105,8 +87,7 @@ Result GlFactory::getAdapterDisplayMode(std::uint32_t adapter, DisplayMode& out)
 {
     if (adapter != 0)
         return Result::InvalidCall;
-    const std::vector<DisplayMode> modes = displayModes();
-    out = modes.empty() ? DisplayMode{1024, 768, 60, Format::X8R8G8B8} : modes.front();
+    out = GlDisplay::desktopMode();
     return Result::Ok;
 }
 

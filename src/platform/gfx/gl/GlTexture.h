@@ -10,7 +10,7 @@ namespace qm::gfx {
 
 class GlTexture final : public Texture, public GlSampled {
 public:
-    explicit GlTexture(std::unique_ptr<GlTextureLevels> levels) : levels_(std::move(levels)) {}
+    explicit GlTexture(std::unique_ptr<GlTextureLevels> levels) : levels_(std::move(levels)) { levels_->countOn(this); }
 
     ResourceType type() const override { return ResourceType::Texture; }
     Pool pool() const override { return levels_->pool(); }

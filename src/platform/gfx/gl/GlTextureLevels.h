@@ -27,6 +27,13 @@ public:
     // Null for a face or level that does not exist.
     GlSurface* surface(std::uint32_t face, std::uint32_t level) const;
 
+    // Makes every surface count on the texture that holds these levels.
+    void countOn(RefCounted* texture) const
+    {
+        for (const auto& surface : surfaces_)
+            surface->countOn(texture);
+    }
+
     // The texture calls; INVALIDCALL for a face or level that does not exist.
     Result levelDesc(std::uint32_t level, SurfaceDesc& out) const;
     Result surfaceAt(std::uint32_t face, std::uint32_t level, Surface*& out) const;

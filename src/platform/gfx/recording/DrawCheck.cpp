@@ -17,7 +17,7 @@ Result DrawCheck::vertices(std::int64_t first, std::uint64_t count) const
         if (e.stream >= bindings_.streams.size())
             return Result::InvalidCall;
         const StreamBinding& s = bindings_.streams[e.stream];
-        const auto* buffer = dynamic_cast<const RecordingVertexBuffer*>(s.buffer);
+        const auto* buffer = dynamic_cast<const RecordingVertexBuffer*>(s.buffer.get());
         if (!buffer || buffer->isLocked())
             return Result::InvalidCall;
         // The last vertex's element must end inside the buffer: last * stride + reach <= size,
@@ -39,7 +39,7 @@ Result DrawCheck::draw(PrimitiveType type, std::uint32_t startVertex, std::uint3
 Result DrawCheck::drawIndexed(PrimitiveType type, std::int32_t baseVertex, std::uint32_t minIndex,
                               std::uint32_t numVertices, std::uint32_t startIndex, std::uint32_t primitiveCount) const
 {
-    const auto* indices = dynamic_cast<const RecordingIndexBuffer*>(bindings_.indices);
+    const auto* indices = dynamic_cast<const RecordingIndexBuffer*>(bindings_.indices.get());
     if (!indices || indices->isLocked())
         return Result::InvalidCall;
     const std::uint32_t indexSize = indices->description().format == Format::Index32 ? 4 : 2;

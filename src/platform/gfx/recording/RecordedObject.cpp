@@ -13,8 +13,6 @@ RecordedObject::~RecordedObject()
 {
     if (accounting_.recordRelease)
         core_->record(id_ + ".release()");
-    if (bindingKey_)
-        core_->bindings().forget(bindingKey_);
     if (accounting_.counted)
         core_->unreserve(accounting_.pool, accounting_.bytes);
 }

@@ -10,7 +10,7 @@
 namespace qm::gfx {
 
 // What every object of the recording backend shares: its transcript id, the core it records
-// to and the memory it holds. Its destruction is recorded and unbinds it from the device.
+// to and the memory it holds. Its destruction (its last reference released) is recorded.
 class RecordedObject {
 public:
     struct Accounting {
@@ -28,8 +28,6 @@ public:
     const std::string& id() const { return id_; }
 
 protected:
-    // The interface pointer under which the device may hold this object.
-    void setBindingKey(const void* key) { bindingKey_ = key; }
     RecordingCore& core() const { return *core_; }
     // Records "id.call" with its result and returns the result.
     Result recordCall(const std::string& call, Result result) const;
@@ -39,7 +37,6 @@ private:
     std::shared_ptr<RecordingCore> core_;
     std::string id_;
     Accounting accounting_;
-    const void* bindingKey_ = nullptr;
 };
 
 // The transcript id of a borrowed object, "null" for none, "?" for one of another backend.

@@ -20,7 +20,6 @@ RecordingBuffer<Interface>::RecordingBuffer(std::shared_ptr<RecordingCore> core,
                                             const BufferDesc& desc)
     : RecordedObject(std::move(core), std::move(id), accounting), desc_(desc), bytes_(desc.size, 0)
 {
-    setBindingKey(static_cast<const Interface*>(this));
 }
 
 template <typename Interface>

@@ -2,29 +2,6 @@
 
 namespace qm::gfx {
 
-void Bindings::forget(const void* object)
-{
-    for (auto& t : textures)
-        if (t == object)
-            t = nullptr;
-    for (auto& s : streams)
-        if (s.buffer == object)
-            s = StreamBinding{};
-    for (auto& rt : renderTargets)
-        if (rt == object)
-            rt = nullptr;
-    if (indices == object)
-        indices = nullptr;
-    if (declaration == object)
-        declaration = nullptr;
-    if (vertexShader == object)
-        vertexShader = nullptr;
-    if (pixelShader == object)
-        pixelShader = nullptr;
-    if (depthStencil == object)
-        depthStencil = nullptr;
-}
-
 RecordingCore::RecordingCore(std::shared_ptr<Transcript> transcript, std::uint64_t videoMemory)
     : transcript_(std::move(transcript)), videoMemory_(videoMemory)
 {

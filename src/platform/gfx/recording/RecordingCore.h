@@ -28,27 +28,25 @@ struct FaultPlan {
 };
 
 struct StreamBinding {
-    VertexBuffer* buffer = nullptr;
+    Ref<VertexBuffer> buffer;
     std::uint32_t offset = 0;
     std::uint32_t stride = 0;
 };
 
-// Objects bound to the device. Borrowed pointers: a destroyed object is forgotten at once.
+// Objects bound to the device, each held by a reference while bound.
 struct Bindings {
     static constexpr std::uint32_t kSamplers = 16;
     static constexpr std::uint32_t kStreams = 16;
     static constexpr std::uint32_t kRenderTargets = 4;
 
-    std::array<BaseTexture*, kSamplers> textures{};
+    std::array<Ref<BaseTexture>, kSamplers> textures{};
     std::array<StreamBinding, kStreams> streams{};
-    IndexBuffer* indices = nullptr;
-    VertexDeclaration* declaration = nullptr;
-    VertexShader* vertexShader = nullptr;
-    PixelShader* pixelShader = nullptr;
-    std::array<Surface*, kRenderTargets> renderTargets{};
-    Surface* depthStencil = nullptr;
-
-    void forget(const void* object);
+    Ref<IndexBuffer> indices;
+    Ref<VertexDeclaration> declaration;
+    Ref<VertexShader> vertexShader;
+    Ref<PixelShader> pixelShader;
+    std::array<Ref<Surface>, kRenderTargets> renderTargets{};
+    Ref<Surface> depthStencil;
 };
 
 // State shared by a recording device and everything created on it; it outlives the device

@@ -11,9 +11,11 @@ RecordingCubeTexture::RecordingCubeTexture(const std::shared_ptr<RecordingCore>&
                                            bool lockable)
     : RecordedObject(core, id, accounting), pool_(top.pool)
 {
-    for (std::size_t f = 0; f < faces_.size(); ++f)
+    for (std::size_t f = 0; f < faces_.size(); ++f) {
         faces_[f] = RecordingSurface::chain(core, id + ".F" + std::to_string(f), top, levels, lockable);
-    setBindingKey(static_cast<const BaseTexture*>(this));
+        for (auto& level : faces_[f])
+            level->countOn(this);
+    }
 }
 
 RecordingSurface* RecordingCubeTexture::find(CubeFace face, std::uint32_t level) const

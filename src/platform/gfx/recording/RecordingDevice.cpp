@@ -44,13 +44,14 @@ RecordingDevice::RecordingDevice(std::shared_ptr<RecordingCore> core, const Adap
       params_(params)
 {
     const RecordedObject::Accounting implicit{Pool::Default, 0, false, false};
-    backBuffer_ = std::make_unique<RecordingSurface>(core_, "backbuffer", implicit, SurfaceDesc{}, false);
-    autoDepth_ = std::make_unique<RecordingSurface>(core_, "autodepth", implicit, SurfaceDesc{}, false);
+    backBuffer_ = makeRef<RecordingSurface>(core_, "backbuffer", implicit, SurfaceDesc{}, false);
+    autoDepth_ = makeRef<RecordingSurface>(core_, "autodepth", implicit, SurfaceDesc{}, false);
     applyPresentation();
 }
 
 RecordingDevice::~RecordingDevice()
 {
+    core_->bindings() = Bindings{};
     core_->record("device.release()");
 }
 
@@ -93,8 +94,8 @@ void RecordingDevice::applyPresentation()
                                         params_.multiSampleQuality));
     Bindings& b = core_->bindings();
     b = Bindings{};
-    b.renderTargets[0] = backBuffer_.get();
-    b.depthStencil = params_.enableAutoDepthStencil ? autoDepth_.get() : nullptr;
+    b.renderTargets[0] = backBuffer_;
+    b.depthStencil = params_.enableAutoDepthStencil ? Ref<Surface>(autoDepth_) : nullptr;
     state_.resetToDefaults(params_.enableAutoDepthStencil, fullViewport(*backBuffer_));
     inScene_ = false;
 }
@@ -168,7 +169,7 @@ std::uint32_t RecordingDevice::getAvailableTextureMem()
 
 Result RecordingDevice::setViewport(const Viewport& v)
 {
-    const RecordingSurface* target = dynamic_cast<const RecordingSurface*>(core_->bindings().renderTargets[0]);
+    const RecordingSurface* target = dynamic_cast<const RecordingSurface*>(core_->bindings().renderTargets[0].get());
     const bool fits = target && std::uint64_t{v.x} + v.width <= target->description().width
         && std::uint64_t{v.y} + v.height <= target->description().height && v.minZ <= v.maxZ;
     if (fits)
@@ -200,8 +201,8 @@ Result RecordingDevice::clear(std::span<const Rect> rects, std::uint32_t flags, 
 
 Result RecordingDevice::clearTarget(const Rect& area, std::uint32_t flags, Color color, float z, std::uint32_t stencil)
 {
-    auto* target = dynamic_cast<RecordingSurface*>(core_->bindings().renderTargets[0]);
-    auto* depth = dynamic_cast<RecordingSurface*>(core_->bindings().depthStencil);
+    auto* target = dynamic_cast<RecordingSurface*>(core_->bindings().renderTargets[0].get());
+    auto* depth = dynamic_cast<RecordingSurface*>(core_->bindings().depthStencil.get());
     if (((flags & clearflag::Target) && !target) || ((flags & (clearflag::ZBuffer | clearflag::Stencil)) && !depth))
         return Result::InvalidCall;
     if (area.left >= area.right || area.top >= area.bottom)
@@ -337,26 +338,26 @@ Result RecordingDevice::shaderCode(std::span<const std::uint32_t> code, bool pix
         : Result::InvalidCall;
 }
 
-Result RecordingDevice::createVertexShader(std::span<const std::uint32_t> code, std::unique_ptr<VertexShader>& out)
+Result RecordingDevice::createVertexShader(std::span<const std::uint32_t> code, Ref<VertexShader>& out)
 {
     const std::string line = "createVertexShader(" + std::to_string(code.size()) + " tokens)";
     Result r = shaderCode(code, false);
     r = succeeded(r) ? admit(Pool::Managed, 0) : r;
     if (failed(r))
         return record(line, r);
-    auto shader = std::make_unique<RecordingShader<VertexShader>>(core_, core_->newId("vs"), code);
+    auto shader = makeRef<RecordingShader<VertexShader>>(core_, core_->newId("vs"), code);
     out = std::move(shader);
     return created(line, *dynamic_cast<RecordedObject*>(out.get()));
 }
 
-Result RecordingDevice::createPixelShader(std::span<const std::uint32_t> code, std::unique_ptr<PixelShader>& out)
+Result RecordingDevice::createPixelShader(std::span<const std::uint32_t> code, Ref<PixelShader>& out)
 {
     const std::string line = "createPixelShader(" + std::to_string(code.size()) + " tokens)";
     Result r = shaderCode(code, true);
     r = succeeded(r) ? admit(Pool::Managed, 0) : r;
     if (failed(r))
         return record(line, r);
-    auto shader = std::make_unique<RecordingShader<PixelShader>>(core_, core_->newId("ps"), code);
+    auto shader = makeRef<RecordingShader<PixelShader>>(core_, core_->newId("ps"), code);
     out = std::move(shader);
     return created(line, *dynamic_cast<RecordedObject*>(out.get()));
 }
@@ -365,7 +366,7 @@ Result RecordingDevice::setVertexShader(VertexShader* shader)
 {
     const bool known = !shader || dynamic_cast<RecordedObject*>(shader);
     if (known)
-        core_->bindings().vertexShader = shader;
+        core_->bindings().vertexShader.reset(shader);
     return record(call("setVertexShader", idOf(shader)), known ? Result::Ok : Result::InvalidCall);
 }
 
@@ -373,7 +374,7 @@ Result RecordingDevice::setPixelShader(PixelShader* shader)
 {
     const bool known = !shader || dynamic_cast<RecordedObject*>(shader);
     if (known)
-        core_->bindings().pixelShader = shader;
+        core_->bindings().pixelShader.reset(shader);
     return record(call("setPixelShader", idOf(shader)), known ? Result::Ok : Result::InvalidCall);
 }
 
@@ -457,7 +458,7 @@ Result RecordingDevice::setStreamSource(std::uint32_t stream, VertexBuffer* buff
 {
     const bool ok = stream < Bindings::kStreams && (!buffer || dynamic_cast<RecordingVertexBuffer*>(buffer));
     if (ok)
-        core_->bindings().streams[stream] = StreamBinding{buffer, offset, stride};
+        core_->bindings().streams[stream] = StreamBinding{Ref<VertexBuffer>(buffer), offset, stride};
     return record(call("setStreamSource", num(stream), idOf(buffer), num(offset), num(stride)),
                   ok ? Result::Ok : Result::InvalidCall);
 }
@@ -466,7 +467,7 @@ Result RecordingDevice::setIndices(IndexBuffer* buffer)
 {
     const bool ok = !buffer || dynamic_cast<RecordingIndexBuffer*>(buffer);
     if (ok)
-        core_->bindings().indices = buffer;
+        core_->bindings().indices.reset(buffer);
     return record(call("setIndices", idOf(buffer)), ok ? Result::Ok : Result::InvalidCall);
 }
 
@@ -474,7 +475,7 @@ Result RecordingDevice::setVertexDeclaration(VertexDeclaration* declaration)
 {
     const bool ok = !declaration || dynamic_cast<RecordedObject*>(declaration);
     if (ok)
-        core_->bindings().declaration = declaration;
+        core_->bindings().declaration.reset(declaration);
     return record(call("setVertexDeclaration", idOf(declaration)), ok ? Result::Ok : Result::InvalidCall);
 }
 
@@ -500,7 +501,7 @@ Result RecordingDevice::setTexture(std::uint32_t stage, BaseTexture* texture)
 {
     const bool ok = stage < Bindings::kSamplers && (!texture || dynamic_cast<RecordedObject*>(texture));
     if (ok)
-        core_->bindings().textures[stage] = texture;
+        core_->bindings().textures[stage].reset(texture);
     return record(call("setTexture", num(stage), idOf(texture)), ok ? Result::Ok : Result::InvalidCall);
 }
 
@@ -522,7 +523,7 @@ RecordedObject::Accounting RecordingDevice::accounting(Pool pool, std::uint64_t 
 }
 
 Result RecordingDevice::createVertexDeclaration(std::span<const VertexElement> elements,
-                                                std::unique_ptr<VertexDeclaration>& out)
+                                                Ref<VertexDeclaration>& out)
 {
     std::string text;
     std::vector<VertexElement> list;
@@ -537,12 +538,12 @@ Result RecordingDevice::createVertexDeclaration(std::span<const VertexElement> e
     Result r = list.empty() || !isDeclEnd(list.back()) ? Result::InvalidCall : admit(Pool::Managed, 0);
     if (failed(r))
         return record(line, r);
-    out = std::make_unique<RecordingVertexDeclaration>(core_, core_->newId("decl"), std::move(list));
+    out = makeRef<RecordingVertexDeclaration>(core_, core_->newId("decl"), std::move(list));
     return created(line, *dynamic_cast<RecordedObject*>(out.get()));
 }
 
 Result RecordingDevice::createVertexBuffer(std::uint32_t length, std::uint32_t usage, std::uint32_t fvf, Pool pool,
-                                          std::unique_ptr<VertexBuffer>& out)
+                                          Ref<VertexBuffer>& out)
 {
     const std::string line = call("createVertexBuffer", num(length), hex(usage), hex(fvf), poolName(pool));
     Result r = rules_.buffer(length, usage, pool);
@@ -550,12 +551,12 @@ Result RecordingDevice::createVertexBuffer(std::uint32_t length, std::uint32_t u
     if (failed(r))
         return record(line, r);
     const BufferDesc desc{Format::VertexData, ResourceType::VertexBuffer, usage, pool, length, fvf};
-    out = std::make_unique<RecordingVertexBuffer>(core_, core_->newId("vb"), accounting(pool, length), desc);
+    out = makeRef<RecordingVertexBuffer>(core_, core_->newId("vb"), accounting(pool, length), desc);
     return created(line, *dynamic_cast<RecordedObject*>(out.get()));
 }
 
 Result RecordingDevice::createIndexBuffer(std::uint32_t length, std::uint32_t usage, Format format, Pool pool,
-                                         std::unique_ptr<IndexBuffer>& out)
+                                         Ref<IndexBuffer>& out)
 {
     const std::string line = call("createIndexBuffer", num(length), hex(usage), formatName(format), poolName(pool));
     Result r = format == Format::Index16 || format == Format::Index32 ? rules_.buffer(length, usage, pool)
@@ -564,12 +565,12 @@ Result RecordingDevice::createIndexBuffer(std::uint32_t length, std::uint32_t us
     if (failed(r))
         return record(line, r);
     const BufferDesc desc{format, ResourceType::IndexBuffer, usage, pool, length, 0};
-    out = std::make_unique<RecordingIndexBuffer>(core_, core_->newId("ib"), accounting(pool, length), desc);
+    out = makeRef<RecordingIndexBuffer>(core_, core_->newId("ib"), accounting(pool, length), desc);
     return created(line, *dynamic_cast<RecordedObject*>(out.get()));
 }
 
 Result RecordingDevice::createTexture(std::uint32_t width, std::uint32_t height, std::uint32_t levels, std::uint32_t usage,
-                                     Format format, Pool pool, std::unique_ptr<Texture>& out)
+                                     Format format, Pool pool, Ref<Texture>& out)
 {
     const std::string line = call("createTexture", num(width), num(height), num(levels), hex(usage), formatName(format),
                                   poolName(pool));
@@ -581,13 +582,13 @@ Result RecordingDevice::createTexture(std::uint32_t width, std::uint32_t height,
     if (failed(r))
         return record(line, r);
     const SurfaceDesc top = surfaceDesc(format, usage, pool, width, height);
-    out = std::make_unique<RecordingTexture>(core_, core_->newId("tex"), accounting(pool, bytes), top, levels,
+    out = makeRef<RecordingTexture>(core_, core_->newId("tex"), accounting(pool, bytes), top, levels,
                                              ResourceRules::lockable(pool, usage));
     return created(line, *dynamic_cast<RecordedObject*>(out.get()));
 }
 
 Result RecordingDevice::createCubeTexture(std::uint32_t edge, std::uint32_t levels, std::uint32_t usage, Format format,
-                                         Pool pool, std::unique_ptr<CubeTexture>& out)
+                                         Pool pool, Ref<CubeTexture>& out)
 {
     const std::string line = call("createCubeTexture", num(edge), num(levels), hex(usage), formatName(format), poolName(pool));
     Result r = rules_.texture(edge, edge, levels, usage, format, pool);
@@ -598,24 +599,24 @@ Result RecordingDevice::createCubeTexture(std::uint32_t edge, std::uint32_t leve
     if (failed(r))
         return record(line, r);
     const SurfaceDesc top = surfaceDesc(format, usage, pool, edge, edge);
-    out = std::make_unique<RecordingCubeTexture>(core_, core_->newId("cube"), accounting(pool, bytes), top, levels,
+    out = makeRef<RecordingCubeTexture>(core_, core_->newId("cube"), accounting(pool, bytes), top, levels,
                                                  ResourceRules::lockable(pool, usage));
     return created(line, *dynamic_cast<RecordedObject*>(out.get()));
 }
 
 Result RecordingDevice::makeSurface(const std::string& prefix, const SurfaceDesc& desc, bool lockable,
-                                    std::unique_ptr<Surface>& out)
+                                    Ref<Surface>& out)
 {
     const std::uint64_t bytes = SurfaceMemory::byteSize(desc.format, desc.width, desc.height);
     const Result r = admit(desc.pool, bytes);
     if (succeeded(r))
-        out = std::make_unique<RecordingSurface>(core_, core_->newId(prefix), accounting(desc.pool, bytes), desc, lockable);
+        out = makeRef<RecordingSurface>(core_, core_->newId(prefix), accounting(desc.pool, bytes), desc, lockable);
     return r;
 }
 
 Result RecordingDevice::createRenderTarget(std::uint32_t width, std::uint32_t height, Format format,
                                           MultisampleType multiSample, std::uint32_t quality, bool lockable,
-                                          std::unique_ptr<Surface>& out)
+                                          Ref<Surface>& out)
 {
     const std::string line = call("createRenderTarget", num(width), num(height), formatName(format),
                                   num(static_cast<std::uint32_t>(multiSample)), num(quality), lockable ? "1" : "0");
@@ -627,7 +628,7 @@ Result RecordingDevice::createRenderTarget(std::uint32_t width, std::uint32_t he
 
 Result RecordingDevice::createDepthStencilSurface(std::uint32_t width, std::uint32_t height, Format format,
                                                  MultisampleType multiSample, std::uint32_t quality, bool discard,
-                                                 std::unique_ptr<Surface>& out)
+                                                 Ref<Surface>& out)
 {
     const std::string line = call("createDepthStencilSurface", num(width), num(height), formatName(format),
                                   num(static_cast<std::uint32_t>(multiSample)), num(quality), discard ? "1" : "0");
@@ -639,7 +640,7 @@ Result RecordingDevice::createDepthStencilSurface(std::uint32_t width, std::uint
 }
 
 Result RecordingDevice::createOffscreenPlainSurface(std::uint32_t width, std::uint32_t height, Format format, Pool pool,
-                                                   std::unique_ptr<Surface>& out)
+                                                   Ref<Surface>& out)
 {
     const std::string line = call("createOffscreenPlainSurface", num(width), num(height), formatName(format), poolName(pool));
     const bool ok = width > 0 && height > 0 && pool != Pool::Managed && formatLayout(format).blockBytes > 0
@@ -663,7 +664,7 @@ Result RecordingDevice::setRenderTarget(std::uint32_t index, Surface* target)
     const bool ok = index < std::min(caps_.numSimultaneousRTs, Bindings::kRenderTargets)
         && (surface ? (surface->description().usage & usage::RenderTarget) != 0 : index > 0);
     if (ok) {
-        core_->bindings().renderTargets[index] = target;
+        core_->bindings().renderTargets[index].reset(target);
         if (index == 0)
             state_.viewport = fullViewport(*surface);
     }
@@ -674,7 +675,7 @@ Result RecordingDevice::getRenderTarget(std::uint32_t index, Surface*& out)
 {
     Result r = Result::InvalidCall;
     if (index < Bindings::kRenderTargets) {
-        out = core_->bindings().renderTargets[index];
+        out = core_->bindings().renderTargets[index].get();
         r = out ? Result::Ok : Result::NotFound;
     }
     return record(call("getRenderTarget", num(index)), r);
@@ -685,13 +686,13 @@ Result RecordingDevice::setDepthStencilSurface(Surface* surface)
     auto* depth = dynamic_cast<RecordingSurface*>(surface);
     const bool ok = !surface || (depth && (depth->description().usage & usage::DepthStencil));
     if (ok)
-        core_->bindings().depthStencil = surface;
+        core_->bindings().depthStencil.reset(surface);
     return record(call("setDepthStencilSurface", idOf(surface)), ok ? Result::Ok : Result::InvalidCall);
 }
 
 Result RecordingDevice::getDepthStencilSurface(Surface*& out)
 {
-    out = core_->bindings().depthStencil;
+    out = core_->bindings().depthStencil.get();
     return record("getDepthStencilSurface()", out ? Result::Ok : Result::NotFound);
 }
 

@@ -64,8 +64,8 @@ public:
     Result setMaterial(const Material& material) override;
     Result getMaterial(Material& out) override;
 
-    Result createVertexShader(std::span<const std::uint32_t> code, std::unique_ptr<VertexShader>& out) override;
-    Result createPixelShader(std::span<const std::uint32_t> code, std::unique_ptr<PixelShader>& out) override;
+    Result createVertexShader(std::span<const std::uint32_t> code, Ref<VertexShader>& out) override;
+    Result createPixelShader(std::span<const std::uint32_t> code, Ref<PixelShader>& out) override;
     Result setVertexShader(VertexShader* shader) override;
     Result setPixelShader(PixelShader* shader) override;
     Result setVertexShaderConstantF(std::uint32_t start, const float* data, std::uint32_t count) override;
@@ -82,12 +82,12 @@ public:
     Result getPixelShaderConstantB(std::uint32_t start, std::int32_t* data, std::uint32_t count) override;
 
     Result createVertexDeclaration(std::span<const VertexElement> elements,
-                                   std::unique_ptr<VertexDeclaration>& out) override;
+                                   Ref<VertexDeclaration>& out) override;
     Result setVertexDeclaration(VertexDeclaration* declaration) override;
     Result createVertexBuffer(std::uint32_t length, std::uint32_t usage, std::uint32_t fvf, Pool pool,
-                              std::unique_ptr<VertexBuffer>& out) override;
+                              Ref<VertexBuffer>& out) override;
     Result createIndexBuffer(std::uint32_t length, std::uint32_t usage, Format format, Pool pool,
-                             std::unique_ptr<IndexBuffer>& out) override;
+                             Ref<IndexBuffer>& out) override;
     Result setStreamSource(std::uint32_t stream, VertexBuffer* buffer, std::uint32_t offset, std::uint32_t stride) override;
     Result setIndices(IndexBuffer* buffer) override;
     Result drawPrimitive(PrimitiveType type, std::uint32_t startVertex, std::uint32_t primitiveCount) override;
@@ -95,17 +95,17 @@ public:
                                 std::uint32_t numVertices, std::uint32_t startIndex, std::uint32_t primitiveCount) override;
 
     Result createTexture(std::uint32_t width, std::uint32_t height, std::uint32_t levels, std::uint32_t usage,
-                         Format format, Pool pool, std::unique_ptr<Texture>& out) override;
+                         Format format, Pool pool, Ref<Texture>& out) override;
     Result createCubeTexture(std::uint32_t edge, std::uint32_t levels, std::uint32_t usage, Format format, Pool pool,
-                             std::unique_ptr<CubeTexture>& out) override;
+                             Ref<CubeTexture>& out) override;
     Result setTexture(std::uint32_t stage, BaseTexture* texture) override;
     Result createRenderTarget(std::uint32_t width, std::uint32_t height, Format format, MultisampleType multiSample,
-                              std::uint32_t quality, bool lockable, std::unique_ptr<Surface>& out) override;
+                              std::uint32_t quality, bool lockable, Ref<Surface>& out) override;
     Result createDepthStencilSurface(std::uint32_t width, std::uint32_t height, Format format,
                                      MultisampleType multiSample, std::uint32_t quality, bool discard,
-                                     std::unique_ptr<Surface>& out) override;
+                                     Ref<Surface>& out) override;
     Result createOffscreenPlainSurface(std::uint32_t width, std::uint32_t height, Format format, Pool pool,
-                                      std::unique_ptr<Surface>& out) override;
+                                      Ref<Surface>& out) override;
     Result getBackBuffer(std::uint32_t swapChain, std::uint32_t index, Surface*& out) override;
     Result setRenderTarget(std::uint32_t index, Surface* target) override;
     Result getRenderTarget(std::uint32_t index, Surface*& out) override;
@@ -121,7 +121,7 @@ private:
     // The injected creation failure or the memory reservation, before an object is made.
     Result admit(Pool pool, std::uint64_t bytes);
     RecordedObject::Accounting accounting(Pool pool, std::uint64_t bytes) const;
-    Result makeSurface(const std::string& prefix, const SurfaceDesc& desc, bool lockable, std::unique_ptr<Surface>& out);
+    Result makeSurface(const std::string& prefix, const SurfaceDesc& desc, bool lockable, Ref<Surface>& out);
     void applyPresentation();
     Result clearTarget(const Rect& area, std::uint32_t flags, Color color, float z, std::uint32_t stencil);
     Result shaderCode(std::span<const std::uint32_t> code, bool pixel) const;
@@ -136,8 +136,8 @@ private:
     std::uint32_t behaviorFlags_;
     PresentParameters params_;
     DeviceState state_;
-    std::unique_ptr<RecordingSurface> backBuffer_;
-    std::unique_ptr<RecordingSurface> autoDepth_;
+    Ref<RecordingSurface> backBuffer_;
+    Ref<RecordingSurface> autoDepth_;
     bool inScene_ = false;
     std::uint32_t presentedFrames_ = 0;
 };

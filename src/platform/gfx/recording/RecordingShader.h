@@ -18,7 +18,6 @@ public:
     RecordingShader(std::shared_ptr<RecordingCore> core, std::string id, std::span<const std::uint32_t> code)
         : RecordedObject(std::move(core), std::move(id), Accounting{}), code_(code.begin(), code.end())
     {
-        setBindingKey(static_cast<const Interface*>(this));
     }
 
     std::span<const std::uint32_t> function() const override { return code_; }

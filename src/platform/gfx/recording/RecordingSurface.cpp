@@ -15,7 +15,6 @@ RecordingSurface::RecordingSurface(std::shared_ptr<RecordingCore> core, std::str
       lockable_(lockable),
       memory_(desc.format, desc.width, desc.height)
 {
-    setBindingKey(static_cast<const Surface*>(this));
 }
 
 std::vector<std::unique_ptr<RecordingSurface>> RecordingSurface::chain(const std::shared_ptr<RecordingCore>& core,

@@ -10,7 +10,8 @@ RecordingTexture::RecordingTexture(const std::shared_ptr<RecordingCore>& core, s
                                    const SurfaceDesc& top, std::uint32_t levels, bool lockable)
     : RecordedObject(core, id, accounting), pool_(top.pool), levels_(RecordingSurface::chain(core, id, top, levels, lockable))
 {
-    setBindingKey(static_cast<const BaseTexture*>(this));
+    for (auto& level : levels_)
+        level->countOn(this);
 }
 
 std::uint32_t RecordingTexture::levelCount() const

@@ -13,7 +13,6 @@ public:
     RecordingVertexDeclaration(std::shared_ptr<RecordingCore> core, std::string id, std::vector<VertexElement> elements)
         : RecordedObject(std::move(core), std::move(id), Accounting{}), elements_(std::move(elements))
     {
-        setBindingKey(static_cast<const VertexDeclaration*>(this));
     }
 
     std::vector<VertexElement> elements() const override { return elements_; }

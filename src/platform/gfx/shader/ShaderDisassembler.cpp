@@ -1,7 +1,10 @@
 #include "platform/gfx/shader/ShaderDisassembler.h"
 
+#include <algorithm>
 #include <bit>
 #include <charconv>
+#include <cmath>
+#include <cstdio>
 
 #include "platform/gfx/shader/ConstantTableData.h"
 #include "platform/gfx/shader/OpcodeTable.h"
@@ -17,24 +20,49 @@ namespace {
 constexpr std::uint32_t kSamplerTypeShift = 27;
 constexpr std::uint32_t kUsageIndexShift = 16;
 
+std::string hexText(std::uint32_t word)
+{
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "0x%08X", word);
+    return buf;
+}
+
+// The shortest text that reads back as the same float; NaNs keep their payload as a raw word.
 std::string floatText(std::uint32_t bits)
 {
+    if (std::isnan(std::bit_cast<float>(bits)))
+        return hexText(bits);
     char buf[32];
     auto res = std::to_chars(buf, buf + sizeof buf, std::bit_cast<float>(bits));
     return std::string(buf, res.ptr);
 }
 
-std::string constantLine(const ConstantInfo& c)
+// Text that a line of the assembler keeps whole: printable, no "//", and for names no blanks.
+bool plainText(const std::string& text, bool name)
 {
-    std::string out = ".constant " + c.name + " " + registerSetPrefix(c.registerSet) + std::to_string(c.registerIndex)
-        + " " + constantTypeText(c);
-    if (c.parameterClass == ParameterClass::MatrixRows)
-        out += " row_major";
-    else if (c.parameterClass == ParameterClass::MatrixColumns)
-        out += " column_major";
-    if (c.registerCount != naturalRegisterCount(c))
-        out += " count " + std::to_string(c.registerCount);
-    return out;
+    if (text.find("//") != std::string::npos || (name && (text.empty() || text.find_first_of(" \t") != std::string::npos)))
+        return false;
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x20 && c != 0x7F; });
+}
+
+// The table is written as directives only when reading them back gives this very comment.
+bool tableAsText(const ConstantTableData& table, const ShaderVersion& version, std::span<const std::uint32_t> payload)
+{
+    if (!plainText(table.creator, false))
+        return false;
+    ConstantTableData rewritten;
+    rewritten.creator = table.creator;
+    rewritten.version = version.token();
+    rewritten.target = version.name();
+    for (const ConstantInfo& c : table.constants) {
+        std::string error;
+        const std::optional<ConstantInfo> back = plainText(c.name, true) ? parseConstant(constantText(c), error) : std::nullopt;
+        if (!back || !(*back == c))
+            return false;
+        rewritten.constants.push_back(*back);
+    }
+    const std::vector<std::uint32_t> words = rewritten.comment();
+    return std::equal(words.begin(), words.end(), payload.begin(), payload.end());
 }
 
 } // namespace
@@ -43,8 +71,10 @@ std::string ShaderDisassembler::disassemble(const ShaderProgram& program)
 {
     const ShaderDisassembler d(program.version);
     std::string out = program.version.name() + "\n";
-    for (const ShaderInstruction& ins : program.instructions)
-        out += (ins.opcode == opcode::Comment ? d.comment(ins) : d.line(ins)) + "\n";
+    for (std::size_t i = 0; i < program.instructions.size(); ++i) {
+        const ShaderInstruction& ins = program.instructions[i];
+        out += (ins.opcode == opcode::Comment ? d.comment(ins, i == 0) : d.line(ins)) + "\n";
+    }
     return out;
 }
 
@@ -57,14 +87,20 @@ bool ShaderDisassembler::disassemble(std::span<const std::uint32_t> tokens, std:
     return true;
 }
 
-std::string ShaderDisassembler::comment(const ShaderInstruction& ins) const
+// The assembler writes a constant table as the first comment, from its .creator and .constant
+// lines; any other comment, or a table it would not write the same, comes out as raw words.
+std::string ShaderDisassembler::comment(const ShaderInstruction& ins, bool first) const
 {
     ConstantTableData table;
-    if (!ConstantTableData::fromComment(ins.comment, table))
-        return "// comment of " + std::to_string(ins.comment.size()) + " tokens";
+    if (!first || !ConstantTableData::fromComment(ins.comment, table) || !tableAsText(table, version_, ins.comment)) {
+        std::string out = ".comment";
+        for (std::uint32_t word : ins.comment)
+            out += " " + hexText(word);
+        return out;
+    }
     std::string out = ".creator \"" + table.creator + "\"";
     for (const ConstantInfo& c : table.constants)
-        out += "\n" + constantLine(c);
+        out += "\n.constant " + constantText(c);
     return out;
 }
 

@@ -9,7 +9,8 @@
 namespace qm::gfx {
 
 // Writes a program as assembly text, one line per instruction, that the shader assembler
-// reads back into the same tokens. A constant table comes out as ".constant" lines.
+// reads back into the same tokens. A constant table comes out as ".constant" lines, other
+// comments as ".comment" words.
 class ShaderDisassembler {
 public:
     static std::string disassemble(const ShaderProgram& program);
@@ -20,7 +21,7 @@ private:
     explicit ShaderDisassembler(const ShaderVersion& version) : version_(version) {}
 
     std::string line(const ShaderInstruction& ins) const;
-    std::string comment(const ShaderInstruction& ins) const;
+    std::string comment(const ShaderInstruction& ins, bool first) const;
     std::string name(const ShaderInstruction& ins) const;
     std::string destination(const ShaderParameter& p) const;
     std::string source(const ShaderParameter& p) const;

@@ -11,9 +11,10 @@ namespace qm::gfx {
 class ShaderEncoder {
 public:
     static std::vector<std::uint32_t> encode(const ShaderProgram& program);
+    // Appends one instruction's tokens.
+    static void instruction(const ShaderVersion& version, const ShaderInstruction& ins, std::vector<std::uint32_t>& out);
 
 private:
-    static void instruction(const ShaderVersion& version, const ShaderInstruction& ins, std::vector<std::uint32_t>& out);
     static void parameter(const ShaderVersion& version, std::uint32_t bits, const ShaderParameter& p,
                           std::vector<std::uint32_t>& out);
 };

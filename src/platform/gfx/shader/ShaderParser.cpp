@@ -1,6 +1,9 @@
 #include "platform/gfx/shader/ShaderParser.h"
 
+#include <algorithm>
+
 #include "platform/gfx/shader/OpcodeTable.h"
+#include "platform/gfx/shader/ShaderEncoder.h"
 
 namespace qm::gfx {
 
@@ -66,7 +69,8 @@ bool ShaderParser::run(ShaderProgram& out)
         if (head == token::EndToken)
             return true;
         ShaderInstruction ins;
-        if (!instruction(head, ins))
+        const std::size_t start = position_ - 1;
+        if (!instruction(head, ins) || !validate(ins) || !canonical(ins, start))
             return false;
         out.instructions.push_back(std::move(ins));
     }
@@ -78,6 +82,8 @@ bool ShaderParser::instruction(std::uint32_t head, ShaderInstruction& out)
     out.opcode = static_cast<std::uint16_t>(head & token::OpcodeMask);
     if (out.opcode == opcode::Comment) {
         const std::uint32_t length = head >> token::CommentLengthShift & token::CommentLengthMask;
+        if (head & token::ParamBit)
+            return fail("reserved bit set in a comment");
         if (length > tokens_.size() - position_)
             return fail("comment longer than the stream");
         out.comment.assign(tokens_.begin() + static_cast<std::ptrdiff_t>(position_),
@@ -89,8 +95,11 @@ bool ShaderParser::instruction(std::uint32_t head, ShaderInstruction& out)
         return fail("unknown opcode " + std::to_string(out.opcode));
     out.control = static_cast<std::uint8_t>(head >> token::ControlShift & token::ControlMask);
     out.coissue = (head & token::Coissue) != 0;
-    if (head & token::Predicated)
+    if (head & token::Predicated) {
+        if (version_.major < 2)
+            return fail("predication below model 2");
         out.predicate = ShaderParameter{};
+    }
     if (version_.major < 2)
         return parametersByTable(out);
     const std::uint32_t length = head >> token::LengthShift & token::LengthMask;
@@ -118,6 +127,8 @@ bool ShaderParser::parametersByLength(std::uint32_t length, ShaderInstruction& o
         if (!destination(out.destinations.back()))
             return false;
     }
+    if (out.predicate && position_ >= end)
+        return fail("missing predicate");
     if (out.predicate && !source(*out.predicate))
         return false;
     if (!literal(out))
@@ -129,6 +140,8 @@ bool ShaderParser::parametersByLength(std::uint32_t length, ShaderInstruction& o
     }
     if (position_ != end)
         return fail("instruction length does not match its parameters");
+    if (out.destinations.size() != info->destinations || out.sources.size() != info->sources)
+        return fail(std::string("wrong parameter count for ") + info->name);
     return true;
 }
 
@@ -199,6 +212,119 @@ bool ShaderParser::relativeToken(ShaderParameter& out)
     if (!parameterToken(t, address, "relative address"))
         return false;
     out.relative = RelativeAddress{address.type, address.number, static_cast<std::uint8_t>(t >> 16 & 0x3)};
+    return true;
+}
+
+} // namespace qm::gfx
+
+namespace qm::gfx {
+
+namespace {
+
+// Registers of each type a model can name (D3D9's largest files); 0 for types it never names.
+std::uint32_t registerLimit(RegisterType type, const ShaderVersion& v)
+{
+    const bool vertex = v.type == ShaderType::Vertex;
+    switch (type) {
+    case RegisterType::Temp: return 32;
+    case RegisterType::Input: return vertex ? 16 : 10;
+    case RegisterType::Const: return vertex ? 256 : 224;
+    case RegisterType::Address: return vertex ? 1 : 8;
+    case RegisterType::RastOut: return vertex ? 3 : 0;
+    case RegisterType::AttrOut: return vertex ? 2 : 0;
+    case RegisterType::Output: return vertex ? (v.major >= 3 ? 12 : 8) : 0;
+    case RegisterType::ConstInt: return 16;
+    case RegisterType::ColorOut: return vertex ? 0 : 4;
+    case RegisterType::DepthOut: return vertex ? 0 : 1;
+    case RegisterType::Sampler: return 16;
+    case RegisterType::ConstBool: return 16;
+    case RegisterType::Loop: return 1;
+    case RegisterType::MiscType: return vertex ? 0 : 2;
+    case RegisterType::Label: return 2048;
+    case RegisterType::Predicate: return 1;
+    default: return 0; // Const2..4 and half registers are never written by D3D9 compilers
+    }
+}
+
+constexpr std::uint32_t kUsageMask = 0x1F;
+constexpr std::uint32_t kUsageIndexMask = 0xF << 16;
+constexpr std::uint32_t kSamplerTypeMask = 0xFu << 27;
+constexpr std::uint32_t kLastUsage = 13;
+
+bool takesControl(const ShaderInstruction& ins, const ShaderVersion& v)
+{
+    if (ins.opcode == opcode::Ifc || ins.opcode == opcode::Breakc || ins.opcode == opcode::Setp)
+        return ins.control >= 1 && ins.control <= 6;
+    if (ins.opcode == opcode::Tex && v.atLeast(1, 4))
+        return ins.control <= 2;
+    return ins.control == 0;
+}
+
+} // namespace
+
+bool ShaderParser::validRegister(const ShaderParameter& p) const
+{
+    if (p.number >= registerLimit(p.type, version_))
+        return false;
+    if (!p.relative || version_.major < 2)
+        return true;
+    const RelativeAddress& r = *p.relative;
+    if (r.type == RegisterType::Loop)
+        return r.number == 0 && r.component == 0;
+    return (r.type == RegisterType::Address && r.number < registerLimit(r.type, version_));
+}
+
+bool ShaderParser::validDeclaration(const ShaderInstruction& ins) const
+{
+    const std::uint32_t d = ins.declaration;
+    if (!(d & token::ParamBit) || (d & ~(token::ParamBit | kUsageMask | kUsageIndexMask | kSamplerTypeMask)))
+        return false;
+    const RegisterType target = ins.destinations[0].type;
+    const std::uint32_t samplerType = d >> 27 & 0xF;
+    if (target == RegisterType::Sampler)
+        return (d & (kUsageMask | kUsageIndexMask)) == 0 && samplerType >= 2 && samplerType <= 4;
+    if (samplerType != 0)
+        return false;
+    const bool usages = (version_.type == ShaderType::Vertex || version_.major >= 3) && target != RegisterType::MiscType;
+    return usages ? (d & kUsageMask) <= kLastUsage : (d & (kUsageMask | kUsageIndexMask)) == 0;
+}
+
+bool ShaderParser::validate(const ShaderInstruction& ins)
+{
+    if (ins.opcode == opcode::Comment)
+        return true;
+    const OpcodeInfo* info = findOpcode(ins.opcode, version_);
+    if (ins.destinations.size() != info->destinations || ins.sources.size() != info->sources)
+        return fail(std::string("wrong parameter count for ") + info->name);
+    if (!takesControl(ins, version_))
+        return fail(std::string("unknown variant of ") + info->name);
+    for (const ShaderParameter& d : ins.destinations) {
+        if (!validRegister(d))
+            return fail("register out of range");
+        if (d.writeMask == 0 || d.resultModifiers > 7 || d.shift < -3 || d.shift > 3)
+            return fail("bad destination modifiers");
+    }
+    for (const ShaderParameter& s : ins.sources)
+        if (!validRegister(s))
+            return fail("register out of range");
+    if (ins.predicate && (ins.predicate->type != RegisterType::Predicate || !validRegister(*ins.predicate)))
+        return fail("bad predicate");
+    if (ins.opcode == opcode::Dcl && !validDeclaration(ins))
+        return fail("bad declaration");
+    if (ins.opcode == opcode::Defb && ins.literal[0] > 1)
+        return fail("a boolean definition is 0 or 1");
+    return true;
+}
+
+bool ShaderParser::canonical(const ShaderInstruction& ins, std::size_t start)
+{
+    if (ins.opcode == opcode::Comment)
+        return true;
+    std::vector<std::uint32_t> encoded;
+    ShaderEncoder::instruction(version_, ins, encoded);
+    const auto read = tokens_.subspan(start, position_ - start);
+    if (!std::equal(encoded.begin(), encoded.end(), read.begin(), read.end()))
+        return fail("reserved bits set or a parameter encoded unusually");
     return true;
 }
 

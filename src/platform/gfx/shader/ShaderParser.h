@@ -9,7 +9,10 @@
 namespace qm::gfx {
 
 // Reads a shader token stream of models 1.1 to 3.0. Every token read is checked against the
-// tokens that remain; a stream must close with its end token.
+// tokens that remain; a stream must close with its end token. Every instruction must have the
+// parameters its opcode takes, registers within the model's ranges, and the one encoding the
+// encoder writes (reserved bits clear), so every program read disassembles to text that
+// assembles back into the same tokens.
 class ShaderParser {
 public:
     // False with a message in `error` when the stream is not a well-formed shader.
@@ -26,6 +29,12 @@ private:
     bool destination(ShaderParameter& out);
     bool source(ShaderParameter& out);
     bool relativeToken(ShaderParameter& out);
+    // The checks that the token stream can hold: counts, ranges, modifiers, declarations.
+    bool validate(const ShaderInstruction& ins);
+    bool validRegister(const ShaderParameter& p) const;
+    bool validDeclaration(const ShaderInstruction& ins) const;
+    // The instruction re-encoded is the tokens it was read from.
+    bool canonical(const ShaderInstruction& ins, std::size_t start);
     // Reads a parameter token with its register type and number.
     bool parameterToken(std::uint32_t& t, ShaderParameter& out, const char* what);
     bool next(std::uint32_t& value);

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <charconv>
 #include <iterator>
+#include <vector>
 
 namespace qm::gfx::shadersyntax {
 
@@ -40,6 +41,71 @@ int letterIndex(char c)
     case 'w': case 'a': return 3;
     default: return -1;
     }
+}
+
+template <typename T>
+bool number(std::string_view text, T& out)
+{
+    auto res = std::from_chars(text.data(), text.data() + text.size(), out);
+    return !text.empty() && res.ec == std::errc{} && res.ptr == text.data() + text.size();
+}
+
+std::vector<std::string_view> words(std::string_view text)
+{
+    std::vector<std::string_view> out;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const auto start = text.find_first_not_of(" \t", at);
+        if (start == std::string_view::npos)
+            break;
+        const auto end = text.find_first_of(" \t", start);
+        out.push_back(text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+        at = end == std::string_view::npos ? text.size() : end;
+    }
+    return out;
+}
+
+// "float4x4[3]" into type, class, rows, columns and elements.
+bool parseConstantType(std::string_view text, ConstantInfo& c)
+{
+    const auto bracket = text.find('[');
+    if (bracket != std::string_view::npos) {
+        if (text.back() != ']' || !number(text.substr(bracket + 1, text.size() - bracket - 2), c.elements) || c.elements == 0)
+            return false;
+        text = text.substr(0, bracket);
+    }
+    static const std::pair<std::string_view, ParameterType> objects[] = {
+        {"sampler", ParameterType::Sampler}, {"sampler1D", ParameterType::Sampler1D},
+        {"sampler2D", ParameterType::Sampler2D}, {"sampler3D", ParameterType::Sampler3D},
+        {"samplerCUBE", ParameterType::SamplerCube}, {"texture", ParameterType::Texture}};
+    for (const auto& [name, type] : objects) {
+        if (text == name) {
+            c.type = type;
+            c.parameterClass = ParameterClass::Object;
+            c.rows = c.columns = 1;
+            return true;
+        }
+    }
+    static const std::pair<std::string_view, ParameterType> numbers[] = {
+        {"float", ParameterType::Float}, {"int", ParameterType::Int}, {"bool", ParameterType::Bool}};
+    for (const auto& [name, type] : numbers) {
+        if (text.substr(0, name.size()) != name)
+            continue;
+        const std::string_view shape = text.substr(name.size());
+        c.type = type;
+        c.rows = c.columns = 1;
+        c.parameterClass = ParameterClass::Scalar;
+        if (shape.empty())
+            return true;
+        if (shape.size() == 1 && number(shape, c.columns) && c.columns >= 1 && c.columns <= 4) {
+            c.parameterClass = ParameterClass::Vector;
+            return true;
+        }
+        c.parameterClass = ParameterClass::MatrixColumns;
+        return shape.size() == 3 && shape[1] == 'x' && number(shape.substr(0, 1), c.rows) && number(shape.substr(2), c.columns)
+            && c.rows >= 1 && c.rows <= 4 && c.columns >= 1 && c.columns <= 4;
+    }
+    return false;
 }
 
 bool parseNumber(std::string_view text, std::uint32_t& out)
@@ -235,6 +301,56 @@ std::string constantTypeText(const ConstantInfo& c)
     if (c.elements > 1)
         out += "[" + std::to_string(c.elements) + "]";
     return out;
+}
+
+std::string constantText(const ConstantInfo& c)
+{
+    std::string out = c.name + " " + registerSetPrefix(c.registerSet) + std::to_string(c.registerIndex) + " "
+        + constantTypeText(c);
+    if (c.parameterClass == ParameterClass::MatrixRows)
+        out += " row_major";
+    else if (c.parameterClass == ParameterClass::MatrixColumns)
+        out += " column_major";
+    if (c.registerCount != naturalRegisterCount(c))
+        out += " count " + std::to_string(c.registerCount);
+    return out;
+}
+
+std::optional<ConstantInfo> parseConstant(std::string_view text, std::string& error)
+{
+    const std::vector<std::string_view> w = words(text);
+    ConstantInfo c;
+    if (w.size() < 3) {
+        error = "a constant needs a name, a register and a type";
+        return std::nullopt;
+    }
+    c.name = std::string(w[0]);
+    const auto digits = w[1].find_first_of("0123456789");
+    const std::optional<RegisterSet> set = registerSetFromPrefix(w[1].substr(0, digits));
+    if (!set || digits == std::string_view::npos || !number(w[1].substr(digits), c.registerIndex)) {
+        error = "bad constant register '" + std::string(w[1]) + "'";
+        return std::nullopt;
+    }
+    c.registerSet = *set;
+    if (!parseConstantType(w[2], c) || ((c.parameterClass == ParameterClass::Object) != (*set == RegisterSet::Sampler))) {
+        error = "bad constant type '" + std::string(w[2]) + "'";
+        return std::nullopt;
+    }
+    c.registerCount = 0;
+    for (std::size_t i = 3; i < w.size(); ++i) {
+        if (w[i] == "row_major" && c.parameterClass == ParameterClass::MatrixColumns) {
+            c.parameterClass = ParameterClass::MatrixRows;
+        } else if (w[i] == "column_major" && c.parameterClass == ParameterClass::MatrixColumns) {
+            continue;
+        } else if (w[i] == "count" && i + 1 < w.size() && number(w[i + 1], c.registerCount)) {
+            ++i;
+        } else {
+            error = "unexpected '" + std::string(w[i]) + "' in a constant";
+            return std::nullopt;
+        }
+    }
+    c.registerCount = c.registerCount ? c.registerCount : naturalRegisterCount(c);
+    return c;
 }
 
 std::uint16_t naturalRegisterCount(const ConstantInfo& c)

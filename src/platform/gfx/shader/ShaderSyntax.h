@@ -50,6 +50,10 @@ std::optional<std::int8_t> shiftFromText(std::string_view suffix);
 
 // Constant type text ("float4x4", "sampler2D", "float4[3]").
 std::string constantTypeText(const ConstantInfo& c);
+// The text of a constant after ".constant ": "<name> <register> <type> [row_major|column_major]
+// [count <registers>]", and its reading (nullopt with a message in `error`).
+std::string constantText(const ConstantInfo& c);
+std::optional<ConstantInfo> parseConstant(std::string_view text, std::string& error);
 // Registers a constant fills when nothing of it was optimised away.
 std::uint16_t naturalRegisterCount(const ConstantInfo& c);
 // The register set of a register letter ("c", "i", "b", "s").

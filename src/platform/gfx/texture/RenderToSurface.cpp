@@ -29,10 +29,12 @@ Result RenderToSurface::beginScene(Surface* surface, const Viewport* viewport)
 {
     if (inScene_ || !surface)
         return Result::InvalidCall;
-    savedTarget_ = nullptr;
-    savedDepth_ = nullptr;
-    device_.getRenderTarget(0, savedTarget_);
-    device_.getDepthStencilSurface(savedDepth_);
+    Surface* target = nullptr;
+    Surface* depth = nullptr;
+    device_.getRenderTarget(0, target);
+    device_.getDepthStencilSurface(depth);
+    savedTarget_.reset(target);
+    savedDepth_.reset(depth);
     device_.getViewport(savedViewport_);
     const SurfaceDesc desc = surface->desc();
     const Viewport whole{0, 0, desc.width, desc.height, 0.0f, 1.0f};
@@ -64,9 +66,11 @@ Result RenderToSurface::endScene(std::uint32_t)
 void RenderToSurface::restore()
 {
     if (savedTarget_)
-        device_.setRenderTarget(0, savedTarget_);
-    device_.setDepthStencilSurface(savedDepth_);
+        device_.setRenderTarget(0, savedTarget_.get());
+    device_.setDepthStencilSurface(savedDepth_.get());
     device_.setViewport(savedViewport_);
+    savedTarget_.reset();
+    savedDepth_.reset();
 }
 
 } // namespace qm::gfx

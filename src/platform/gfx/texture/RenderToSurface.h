@@ -31,10 +31,11 @@ private:
     std::uint32_t width_;
     std::uint32_t height_;
     Format format_;
-    std::unique_ptr<Surface> depth_;
+    Ref<Surface> depth_;
     bool inScene_ = false;
-    Surface* savedTarget_ = nullptr;
-    Surface* savedDepth_ = nullptr;
+    // Held, as the device lets go of them while the scene is drawn.
+    Ref<Surface> savedTarget_;
+    Ref<Surface> savedDepth_;
     Viewport savedViewport_;
 };
 

@@ -108,7 +108,7 @@ Result TextureLoader::writeLevels(const DdsImage& image, std::uint32_t face, con
 Result TextureLoader::createTextureFromFileInMemoryEx(Device& device, const FormatSupport& formats,
                                                       std::span<const std::uint8_t> data,
                                                       const TextureLoadOptions& options, ImageInfo* sourceInfo,
-                                                      std::unique_ptr<Texture>& out)
+                                                      Ref<Texture>& out)
 {
     DdsImage image;
     if (!DdsFile::parse(data, image))
@@ -116,7 +116,7 @@ Result TextureLoader::createTextureFromFileInMemoryEx(Device& device, const Form
     TextureLoadOptions o = options;
     if (const Result r = resolve(device, formats, image.info, false, o); failed(r))
         return r;
-    std::unique_ptr<Texture> texture;
+    Ref<Texture> texture;
     if (const Result r = device.createTexture(o.width, o.height, o.mipLevels, o.usage, o.format, o.pool, texture); failed(r))
         return r;
     const LevelTarget target{[&](std::uint32_t l, LockedRect& rect) { return texture->lockRect(l, rect, nullptr, 0); },
@@ -131,7 +131,7 @@ Result TextureLoader::createTextureFromFileInMemoryEx(Device& device, const Form
 
 Result TextureLoader::createCubeTextureFromFileInMemory(Device& device, const FormatSupport& formats,
                                                         std::span<const std::uint8_t> data,
-                                                        std::unique_ptr<CubeTexture>& out)
+                                                        Ref<CubeTexture>& out)
 {
     DdsImage image;
     if (!DdsFile::parse(data, image) || image.faces != 6)
@@ -140,7 +140,7 @@ Result TextureLoader::createCubeTextureFromFileInMemory(Device& device, const Fo
     if (const Result r = resolve(device, formats, image.info, true, o); failed(r))
         return r;
     o.height = o.width;
-    std::unique_ptr<CubeTexture> cube;
+    Ref<CubeTexture> cube;
     if (const Result r = device.createCubeTexture(o.width, o.mipLevels, o.usage, o.format, o.pool, cube); failed(r))
         return r;
     for (std::uint32_t face = 0; face < 6; ++face) {

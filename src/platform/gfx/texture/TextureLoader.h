@@ -32,9 +32,9 @@ public:
     static Result getImageInfoFromFileInMemory(std::span<const std::uint8_t> data, ImageInfo& out);
     static Result createTextureFromFileInMemoryEx(Device& device, const FormatSupport& formats,
                                                   std::span<const std::uint8_t> data, const TextureLoadOptions& options,
-                                                  ImageInfo* sourceInfo, std::unique_ptr<Texture>& out);
+                                                  ImageInfo* sourceInfo, Ref<Texture>& out);
     static Result createCubeTextureFromFileInMemory(Device& device, const FormatSupport& formats,
-                                                    std::span<const std::uint8_t> data, std::unique_ptr<CubeTexture>& out);
+                                                    std::span<const std::uint8_t> data, Ref<CubeTexture>& out);
 
 private:
     struct LevelTarget {

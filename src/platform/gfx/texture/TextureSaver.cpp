@@ -58,7 +58,7 @@ Result TextureSaver::readLevel(Device& device, Texture& texture, std::uint32_t l
     if (succeeded(copyLocked(*surface, out)))
         return Result::Ok;
     const SurfaceDesc desc = surface->desc();
-    std::unique_ptr<Surface> copy;
+    Ref<Surface> copy;
     Result r = device.createOffscreenPlainSurface(desc.width, desc.height, desc.format, Pool::SystemMem, copy);
     if (succeeded(r))
         r = device.getRenderTargetData(surface, copy.get());

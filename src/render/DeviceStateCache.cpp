@@ -1,0 +1,375 @@
+#include "render/DeviceStateCache.h"
+
+#include "core/log/Log.h"
+#include "model/VertexDeclarationTable.h"
+#include "platform/gfx/Device.h"
+
+#include <bit>
+#include <cstring>
+
+namespace qm {
+
+namespace {
+
+using gfx::RenderState;
+using gfx::SamplerState;
+using gfx::TextureStageState;
+
+constexpr SamplerState kSamplerIds[DeviceStateCache::kSamplerStates] = {
+    SamplerState::AddressU, SamplerState::AddressV, SamplerState::AddressW, SamplerState::BorderColor,
+    SamplerState::MagFilter, SamplerState::MinFilter, SamplerState::MipFilter, SamplerState::MipMapLodBias,
+    SamplerState::MaxMipLevel, SamplerState::MaxAnisotropy};
+
+constexpr TextureStageState kStageIds[DeviceStateCache::kStageStates] = {
+    TextureStageState::ColorOp, TextureStageState::ColorArg1, TextureStageState::ColorArg2,
+    TextureStageState::AlphaOp, TextureStageState::AlphaArg1, TextureStageState::AlphaArg2,
+    TextureStageState::TexCoordIndex, TextureStageState::TextureTransformFlags, TextureStageState::ColorArg0,
+    TextureStageState::AlphaArg0, TextureStageState::ResultArg, TextureStageState::Constant};
+
+constexpr RenderState kRenderIds[DeviceStateCache::kRenderStates] = {
+    RenderState::LocalViewer, RenderState::ZEnable, RenderState::FillMode, RenderState::ShadeMode,
+    RenderState::ZWriteEnable, RenderState::AlphaTestEnable, RenderState::SrcBlend, RenderState::DestBlend,
+    RenderState::CullMode, RenderState::ZFunc, RenderState::AlphaRef, RenderState::AlphaFunc,
+    RenderState::AlphaBlendEnable, RenderState::Clipping, RenderState::Lighting, RenderState::Ambient,
+    RenderState::FogEnable, RenderState::FogColor, RenderState::FogTableMode, RenderState::FogStart,
+    RenderState::FogEnd, RenderState::FogDensity, RenderState::RangeFogEnable, RenderState::FogVertexMode,
+    RenderState::ColorVertex, RenderState::ClipPlaneEnable, RenderState::PointSpriteEnable,
+    RenderState::PointScaleEnable, RenderState::ColorWriteEnable, RenderState::BlendOp,
+    RenderState::SlopeScaleDepthBias, RenderState::BlendFactor, RenderState::DepthBias,
+    RenderState::SeparateAlphaBlendEnable, RenderState::TextureFactor, RenderState::AmbientMaterialSource,
+    RenderState::DiffuseMaterialSource};
+
+constexpr gfx::TransformSlot kTransformIds[DeviceStateCache::kTransforms] = {
+    gfx::TransformSlot::View, gfx::TransformSlot::Projection, gfx::TransformSlot::Texture0,
+    gfx::TransformSlot::Texture1, gfx::TransformSlot::Texture2, gfx::TransformSlot::Texture3,
+    gfx::TransformSlot::Texture4, gfx::TransformSlot::Texture5, gfx::TransformSlot::Texture6,
+    gfx::TransformSlot::Texture7, gfx::TransformSlot::World};
+
+constexpr uint32_t floatBits(float f) { return std::bit_cast<uint32_t>(f); }
+
+// The renderer's wanted render states after the defaults.
+constexpr uint32_t kRenderDefaults[DeviceStateCache::kRenderStates] = {
+    1, 1, 3, 2, 1, 0, 2, 2, 3, 4, 0, 8, 0, 1, 0, 0, 0, 0, 0, floatBits(100.0f), floatBits(100.0f), 0, 0, 0, 0,
+    0, 0, 0, 15, 1, 0, 0xFFFFFFFFu, 0, 0, 0, 1, 0};
+
+// The device's own sampler state when it is created.
+constexpr uint32_t kDeviceSamplerInitial[DeviceStateCache::kSamplerStates] = {1, 1, 1, 0, 1, 1, 0, 0, 0, 1};
+// The renderer's sampler defaults: wrap, linear filtering.
+constexpr uint32_t kSamplerDefaults[DeviceStateCache::kSamplerStates] = {1, 1, 1, 0, 2, 2, 2, 0, 0, 1};
+
+constexpr TextureStageState kBumpStates[] = {
+    TextureStageState::BumpEnvMat00, TextureStageState::BumpEnvMat01, TextureStageState::BumpEnvMat10,
+    TextureStageState::BumpEnvMat11, TextureStageState::BumpEnvLScale, TextureStageState::BumpEnvLOffset};
+
+// A light of all-zero words (type 0 too), as a cleared cache holds it.
+gfx::Light zeroLight()
+{
+    gfx::Light light{};
+    light.type = static_cast<gfx::LightType>(0);
+    return light;
+}
+
+} // namespace
+
+gfx::SamplerState DeviceStateCache::samplerStateId(int32_t slot) { return kSamplerIds[slot]; }
+gfx::TextureStageState DeviceStateCache::stageStateId(int32_t slot) { return kStageIds[slot]; }
+gfx::RenderState DeviceStateCache::renderStateId(int32_t slot) { return kRenderIds[slot]; }
+gfx::TransformSlot DeviceStateCache::transformId(int32_t slot) { return kTransformIds[slot]; }
+
+DeviceStateCache::DeviceStateCache()
+{
+    wantedTransform_.fill(gfx::Matrix::identity());
+    sentTransform_.fill(gfx::Matrix::identity());
+}
+
+void DeviceStateCache::init(bool fixedPipeline)
+{
+    for (int32_t s = 0; s < kSamplers; ++s) {
+        for (int32_t k = 0; k < kSamplerStates; ++k) {
+            wantedSampler_[s][k] = kDeviceSamplerInitial[k];
+            sentSampler_[s][k] = kDeviceSamplerInitial[k];
+            knownSampler_[s][k] = true;
+        }
+        samplerDirty_[s] = false;
+    }
+    samplerNoVertexShader_ = fixedPipeline;
+    stageNoVertexShader_ = fixedPipeline;
+    wantedStage_[0][COLOROP] = 1;
+    wantedStage_[0][ALPHAOP] = 1;
+    wantedStage_[0][TEXCOORDINDEX] = 0;
+    wantedStage_[0][RESULTARG] = 1;
+    stageDirty_[0] = true;
+    // Wanted equals sent: nothing is sent until a writer asks for a value.
+    wantedRender_.fill(kUnknown);
+    sentRender_.fill(kUnknown);
+    knownRender_.fill(true);
+    wantedTransform_.fill(gfx::Matrix::identity());
+    sentTransform_.fill(gfx::Matrix::identity());
+    transformDirty_.fill(false);
+    vertexShader_.reset();
+    pixelShader_.reset();
+    declaration_.reset();
+    streamBuffer_.reset();
+    streamStride_ = 0;
+    material_ = gfx::Material{};
+    lights_.fill(zeroLight());
+    lightEnabled_.fill(false);
+}
+
+// An unknown sent value is kept apart from the value 0xFFFFFFFF, so that a wanted
+// 0xFFFFFFFF (the blend factor's default) is sent after an invalidation like any other.
+void DeviceStateCache::invalidate()
+{
+    for (int32_t s = 0; s < kSamplers; ++s) {
+        sentSampler_[s].fill(kUnknown);
+        knownSampler_[s].fill(false);
+        samplerDirty_[s] = true;
+    }
+    for (int32_t s = 0; s < kStages; ++s) {
+        sentStage_[s].fill(kUnknown);
+        knownStage_[s].fill(false);
+        stageDirty_[s] = true;
+    }
+    sentRender_.fill(kUnknown);
+    knownRender_.fill(false);
+    transformDirty_.fill(true);
+    vertexShader_.reset();
+    pixelShader_.reset();
+    declaration_.reset();
+    streamBuffer_.reset();
+    streamStride_ = 0;
+    material_ = gfx::Material{};
+    lights_.fill(zeroLight());
+}
+
+void DeviceStateCache::setWantedStageDefaults(int32_t stage)
+{
+    auto& w = wantedStage_[stage];
+    w[COLOROP] = 1;
+    w[COLORARG1] = w[COLORARG2] = w[COLORARG0] = 0;
+    w[ALPHAARG1] = w[ALPHAARG2] = w[ALPHAARG0] = 0;
+    w[ALPHAOP] = 1;
+    w[TEXCOORDINDEX] = 0;
+    w[TEXTURETRANSFORMFLAGS] = 0;
+    w[RESULTARG] = 1;
+    w[CONSTANT] = 0;
+    stageDirty_[stage] = true;
+}
+
+void DeviceStateCache::setWantedSamplerDefaults(int32_t sampler)
+{
+    for (int32_t k = 0; k < kSamplerStates; ++k)
+        wantedSampler_[sampler][k] = kSamplerDefaults[k];
+    samplerDirty_[sampler] = true;
+}
+
+// States the cache does not hold go to the device directly.
+void DeviceStateCache::setDeviceSideDefaults(bool multisample)
+{
+    for (int32_t i = 0; i < kSentStages; ++i) {
+        device_->setTexture(uint32_t(i), nullptr);
+        for (TextureStageState s : kBumpStates)
+            device_->setTextureStageState(uint32_t(i), s, 0);
+        device_->setSamplerState(uint32_t(i), SamplerState::SrgbTexture, 0);
+        device_->setSamplerState(uint32_t(i), SamplerState::ElementIndex, 0);
+        device_->setSamplerState(uint32_t(i), SamplerState::DMapOffset, 256);
+    }
+    device_->setRenderState(RenderState::LastPixel, 1);
+    device_->setRenderState(RenderState::SpecularEnable, 0);
+    device_->setRenderState(RenderState::StencilEnable, 0);
+    device_->setRenderState(RenderState::NormalizeNormals, 0);
+    device_->setRenderState(RenderState::SpecularMaterialSource, 0);
+    device_->setRenderState(RenderState::EmissiveMaterialSource, 0);
+    device_->setRenderState(RenderState::VertexBlend, 0);
+    device_->setRenderState(RenderState::IndexedVertexBlendEnable, 0);
+    device_->setRenderState(RenderState::TweenFactor, 0);
+    device_->setRenderState(RenderState::TwoSidedStencilMode, 0);
+    device_->setRenderState(RenderState::MultisampleAntialias, multisample ? 1 : 0);
+    device_->setRenderState(RenderState::DitherEnable, 1);
+}
+
+bool DeviceStateCache::applyDefaults(bool multisample)
+{
+    if (!device_)
+        return false;
+    const bool hadVertexShader = vertexShader_ != nullptr;
+    const bool hadPixelShader = pixelShader_ != nullptr;
+    invalidate();
+    wantedTransform_[VIEW] = wantedTransform_[PROJECTION] = wantedTransform_[WORLD] = gfx::Matrix::identity();
+    samplerNoVertexShader_ = stageNoVertexShader_ = true;
+    if (hadVertexShader)
+        device_->setVertexShader(nullptr);
+    if (hadPixelShader)
+        device_->setPixelShader(nullptr);
+    for (int32_t i = 0; i < kSentStages; ++i) {
+        wantedTransform_[TEXTURE0 + i] = gfx::Matrix::identity();
+        if (lightEnabled_[i]) {
+            device_->lightEnable(uint32_t(i), false);
+            lightEnabled_[i] = false;
+        }
+        setWantedStageDefaults(i);
+        setWantedSamplerDefaults(i);
+    }
+    setDeviceSideDefaults(multisample);
+    for (int32_t k = 0; k < kRenderStates; ++k)
+        wantedRender_[k] = kRenderDefaults[k];
+    gfx::Material m{};
+    m.diffuse = {1, 1, 1, 1};
+    m.ambient = {1, 1, 1, 1};
+    setMaterial(m);
+    flushAll();
+    return true;
+}
+
+void DeviceStateCache::setRenderStateFloat(int32_t slot, float value)
+{
+    wantedRender_[slot] = std::bit_cast<uint32_t>(value);
+}
+
+void DeviceStateCache::setSamplerState(int32_t sampler, int32_t slot, uint32_t value)
+{
+    wantedSampler_[sampler][slot] = value;
+    samplerDirty_[sampler] = true;
+}
+
+void DeviceStateCache::setStageState(int32_t stage, int32_t slot, uint32_t value)
+{
+    wantedStage_[stage][slot] = value;
+    stageDirty_[stage] = true;
+}
+
+int32_t DeviceStateCache::setTransform(int32_t slot, const gfx::Matrix* matrix)
+{
+    wantedTransform_[slot] = matrix ? *matrix : gfx::Matrix::identity();
+    transformDirty_[slot] = true;
+    return slot;
+}
+
+bool DeviceStateCache::setLight(int32_t index, const gfx::Light& light)
+{
+    if (std::memcmp(&lights_[index], &light, sizeof light) == 0)
+        return true;
+    if (!device_)
+        return false;
+    lights_[index] = light;
+    return gfx::succeeded(device_->setLight(uint32_t(index), light));
+}
+
+bool DeviceStateCache::setMaterial(const gfx::Material& material)
+{
+    if (std::memcmp(&material_, &material, sizeof material) == 0)
+        return true;
+    if (!device_)
+        return false;
+    material_ = material;
+    return gfx::succeeded(device_->setMaterial(material));
+}
+
+bool DeviceStateCache::setVertexShader(gfx::VertexShader* shader)
+{
+    samplerNoVertexShader_ = stageNoVertexShader_ = shader == nullptr;
+    if (shader == vertexShader_.get())
+        return true;
+    if (!device_)
+        return false;
+    vertexShader_.reset(shader);
+    return gfx::succeeded(device_->setVertexShader(shader));
+}
+
+bool DeviceStateCache::setStreamSource(gfx::VertexBuffer* buffer, int32_t kind, uint32_t stride)
+{
+    gfx::VertexDeclaration* declaration = declarations_ ? declarations_->declaration(kind) : nullptr;
+    if (declaration != declaration_.get()) {
+        if (!device_)
+            return false;
+        declaration_.reset(declaration);
+        if (declaration && gfx::failed(device_->setVertexDeclaration(declaration)))
+            return Log::error("Can't set vertex stream declaration [%s]", VertexDeclarationTable::kindName(kind));
+    }
+    if (buffer != streamBuffer_.get() || stride != streamStride_) {
+        if (!device_)
+            return false;
+        streamBuffer_.reset(buffer);
+        streamStride_ = stride;
+        if (buffer && gfx::failed(device_->setStreamSource(0, buffer, 0, stride)))
+            return false;
+    }
+    return true;
+}
+
+void DeviceStateCache::flushSamplers()
+{
+    if (!device_)
+        return;
+    for (int32_t s = 0; s < kSamplers; ++s) {
+        for (int32_t k = 0; k < kSamplerStates; ++k) {
+            const uint32_t wanted = wantedSampler_[s][k];
+            if (knownSampler_[s][k] && sentSampler_[s][k] == wanted)
+                continue;
+            sentSampler_[s][k] = wanted;
+            knownSampler_[s][k] = true;
+            device_->setSamplerState(uint32_t(s), kSamplerIds[k], wanted);
+        }
+        samplerDirty_[s] = false;
+    }
+}
+
+// While a vertex shader is bound the texture coordinates come from the shader: the stage
+// number and no transform are sent, and noted as sent, whatever is wanted.
+void DeviceStateCache::flushStages()
+{
+    if (!device_)
+        return;
+    for (int32_t s = 0; s < kSentStages; ++s) {
+        for (int32_t k = 0; k < kStageStates; ++k) {
+            uint32_t value = wantedStage_[s][k];
+            if (!stageNoVertexShader_ && k == TEXCOORDINDEX)
+                value = uint32_t(s);
+            else if (!stageNoVertexShader_ && k == TEXTURETRANSFORMFLAGS)
+                value = 0;
+            if (knownStage_[s][k] && sentStage_[s][k] == value)
+                continue;
+            sentStage_[s][k] = value;
+            knownStage_[s][k] = true;
+            device_->setTextureStageState(uint32_t(s), kStageIds[k], value);
+        }
+        stageDirty_[s] = false;
+    }
+}
+
+void DeviceStateCache::flushRenderStates()
+{
+    if (!device_)
+        return;
+    for (int32_t k = 0; k < kRenderStates; ++k) {
+        const uint32_t wanted = wantedRender_[k];
+        if (knownRender_[k] && sentRender_[k] == wanted)
+            continue;
+        sentRender_[k] = wanted;
+        knownRender_[k] = true;
+        device_->setRenderState(kRenderIds[k], wanted);
+    }
+}
+
+void DeviceStateCache::flushTransforms()
+{
+    if (!device_)
+        return;
+    for (int32_t t = 0; t < kTransforms; ++t) {
+        if (!transformDirty_[t])
+            continue;
+        sentTransform_[t] = wantedTransform_[t];
+        device_->setTransform(kTransformIds[t], wantedTransform_[t]);
+        transformDirty_[t] = false;
+    }
+}
+
+void DeviceStateCache::flushAll()
+{
+    flushSamplers();
+    flushStages();
+    flushRenderStates();
+    flushTransforms();
+}
+
+} // namespace qm

@@ -1,0 +1,180 @@
+#include "model/VertexDeclarationTable.h"
+#include "render/DeviceStateCache.h"
+#include "render/RecordingRenderer.h"
+#include "support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace qm {
+namespace {
+
+using test::RecordingRenderer;
+
+const std::vector<std::string> kStateCalls = {"setRenderState", "setSamplerState", "setTextureStageState",
+                                              "setTransform"};
+
+struct DeviceStateCacheTest : ::testing::Test {
+    void SetUp() override
+    {
+        VideoSettings row;
+        ASSERT_TRUE(r.start(row));
+        cache.setDevice(r.device->device());
+        cache.setDeclarations(&declarations);
+        ASSERT_TRUE(declarations.create(r.device->device(), false));
+        cache.init(false);
+        ASSERT_TRUE(cache.applyDefaults(false));
+        r.mark();
+    }
+
+    RecordingRenderer r;
+    VertexDeclarationTable declarations;
+    DeviceStateCache cache;
+};
+
+TEST_F(DeviceStateCacheTest, DefaultsSendTheBlendFactorAndACommitAfterThemSendsNothing)
+{
+    DeviceStateCache fresh;
+    fresh.setDevice(r.device->device());
+    fresh.init(false);
+    ASSERT_TRUE(fresh.applyDefaults(false));
+    const auto sent = r.calls({"setRenderState"});
+    EXPECT_NE(std::find(sent.begin(), sent.end(), "setRenderState(BLENDFACTOR, 0xFFFFFFFF) -> OK"), sent.end());
+    EXPECT_NE(std::find(sent.begin(), sent.end(), "setRenderState(FOGSTART, 100f) -> OK"), sent.end());
+    EXPECT_EQ(fresh.sentRenderState(DeviceStateCache::COLORWRITEENABLE), 15u);
+    r.mark();
+    fresh.flushAll();
+    EXPECT_TRUE(r.calls(kStateCalls).empty());
+}
+
+TEST_F(DeviceStateCacheTest, OnlyChangedValuesAreSent)
+{
+    cache.setRenderState(DeviceStateCache::ZENABLE, 1); // the value already sent
+    cache.setRenderState(DeviceStateCache::ALPHABLENDENABLE, 1);
+    cache.setSamplerState(3, DeviceStateCache::MAGFILTER, 1);
+    cache.flushAll();
+    EXPECT_EQ(r.calls(kStateCalls), (std::vector<std::string>{"setSamplerState(3, MAGFILTER, 1) -> OK",
+                                                              "setRenderState(ALPHABLENDENABLE, 1) -> OK"}));
+    r.mark();
+    cache.flushAll();
+    EXPECT_TRUE(r.calls(kStateCalls).empty());
+}
+
+TEST_F(DeviceStateCacheTest, AllOnesIsSentLikeAnyOtherValue)
+{
+    cache.setRenderState(DeviceStateCache::TEXTUREFACTOR, 0xFFFFFFFFu);
+    cache.flushRenderStates();
+    EXPECT_EQ(r.calls(kStateCalls), std::vector<std::string>{"setRenderState(TEXTUREFACTOR, 0xFFFFFFFF) -> OK"});
+}
+
+TEST_F(DeviceStateCacheTest, BoundVertexShaderSendsTheStageNumberAsCoordinateIndex)
+{
+    // Any non-null shader object will do: the cache compares and forwards it.
+    gfx::Ref<gfx::VertexShader> shader;
+    const std::vector<uint32_t> code = {0xFFFE0200u, 0x0000FFFFu};
+    ASSERT_TRUE(gfx::succeeded(r.device->device()->createVertexShader(code, shader)));
+    ASSERT_TRUE(cache.setVertexShader(shader.get()));
+    cache.flushStages();
+    r.mark();
+    cache.setStageState(1, DeviceStateCache::TEXCOORDINDEX, 3);
+    cache.setStageState(1, DeviceStateCache::TEXTURETRANSFORMFLAGS, 2);
+    cache.flushStages();
+    // Stage 1 already has coordinate set 1 and no transform: nothing is sent, and the cache
+    // notes what the device has, not what was wanted.
+    EXPECT_TRUE(r.calls(kStateCalls).empty());
+    EXPECT_EQ(cache.sentStageState(1, DeviceStateCache::TEXCOORDINDEX), 1u);
+    ASSERT_TRUE(cache.setVertexShader(nullptr));
+    r.mark();
+    cache.flushStages();
+    const auto calls = r.calls(kStateCalls);
+    ASSERT_GE(calls.size(), 2u);
+    EXPECT_EQ(calls[0], "setTextureStageState(1, TEXCOORDINDEX, 3) -> OK");
+    EXPECT_EQ(calls[1], "setTextureStageState(1, TEXTURETRANSFORMFLAGS, 2) -> OK");
+}
+
+TEST_F(DeviceStateCacheTest, StagesAboveSevenAreKeptButNeverSent)
+{
+    cache.setStageState(9, DeviceStateCache::COLOROP, 4);
+    cache.flushStages();
+    EXPECT_TRUE(r.calls(kStateCalls).empty());
+    EXPECT_EQ(cache.stageState(9, DeviceStateCache::COLOROP), 4u);
+}
+
+TEST_F(DeviceStateCacheTest, LightsMaterialAndTransformsAreComparedBeforeTheDevice)
+{
+    gfx::Light light;
+    light.diffuse = {1, 0, 0, 1};
+    EXPECT_TRUE(cache.setLight(2, light));
+    EXPECT_TRUE(cache.setLight(2, light));
+    gfx::Material m;
+    m.diffuse = {1, 1, 1, 1};
+    m.ambient = {1, 1, 1, 1};
+    EXPECT_TRUE(cache.setMaterial(m)); // the defaults' material
+    gfx::Matrix world = gfx::Matrix::identity();
+    world.m[3][0] = 5;
+    EXPECT_EQ(cache.setTransform(DeviceStateCache::WORLD, &world), DeviceStateCache::WORLD);
+    cache.flushTransforms();
+    cache.flushTransforms();
+    const auto calls = r.calls({"setLight", "setMaterial", "setTransform"});
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].rfind("setLight(2,", 0), 0u);
+    EXPECT_EQ(calls[1].rfind("setTransform(WORLD,", 0), 0u);
+}
+
+TEST_F(DeviceStateCacheTest, StreamSourceBindsTheKindsDeclarationOnce)
+{
+    gfx::Ref<gfx::VertexBuffer> buffer;
+    ASSERT_TRUE(gfx::succeeded(r.device->device()->createVertexBuffer(36 * 4, gfx::usage::WriteOnly, 0,
+                                                                      gfx::Pool::Managed, buffer)));
+    r.mark();
+    EXPECT_TRUE(cache.setStreamSource(buffer.get(), VertexDeclarationTable::kDcNormal, 36));
+    EXPECT_TRUE(cache.setStreamSource(buffer.get(), VertexDeclarationTable::kDcNormal, 36));
+    EXPECT_EQ(r.calls({"setVertexDeclaration", "setStreamSource"}).size(), 2u);
+}
+
+TEST_F(DeviceStateCacheTest, WithoutADeviceWantedValuesWaitAndSettersRefuse)
+{
+    cache.setDevice(nullptr);
+    cache.setRenderState(DeviceStateCache::CULLMODE, 1);
+    cache.flushAll();
+    EXPECT_FALSE(cache.applyDefaults(false));
+    gfx::Light light;
+    light.range = 3;
+    EXPECT_FALSE(cache.setLight(0, light));
+    EXPECT_TRUE(r.calls(kStateCalls).empty());
+    cache.setDevice(r.device->device());
+    cache.flushRenderStates();
+    EXPECT_EQ(r.calls(kStateCalls), std::vector<std::string>{"setRenderState(CULLMODE, 1) -> OK"});
+}
+
+TEST(VertexDeclarationTable, LayoutsAndTheFixedPipelineFallbacks)
+{
+    EXPECT_EQ(VertexDeclarationTable::stride(VertexDeclarationTable::kDcNormal), 36u);
+    EXPECT_STREQ(VertexDeclarationTable::kindName(6), "DC+Normal");
+    EXPECT_STREQ(VertexDeclarationTable::kindName(24), "TEMP");
+    const uint32_t strides[] = {20, 40, 24, 44, 32, 52, 36, 56, 44, 64, 48, 68,
+                                28, 48, 32, 52, 40, 60, 44, 64, 52, 72, 56, 76, 36};
+    for (int32_t kind = 0; kind < VertexDeclarationTable::kKinds; ++kind)
+        EXPECT_EQ(VertexDeclarationTable::stride(kind), strides[kind]) << kind;
+    const auto dc = VertexDeclarationTable::elementsOf(6);
+    ASSERT_EQ(dc.size(), 5u);
+    EXPECT_EQ(dc[2].usage, gfx::DeclUsage::Color);
+    EXPECT_EQ(dc[2].offset, 24);
+    EXPECT_EQ(dc[3].offset, 28);
+
+    RecordingRenderer r;
+    ASSERT_TRUE(r.start(VideoSettings{}));
+    VertexDeclarationTable table;
+    ASSERT_TRUE(table.create(r.device->device(), true));
+    const auto made = table.declaration(9)->elements();
+    const auto fallback = VertexDeclarationTable::elementsOf(4);
+    ASSERT_EQ(made.size(), fallback.size());
+    EXPECT_EQ(std::memcmp(made.data(), fallback.data(), made.size() * sizeof made[0]), 0);
+    table.release();
+    EXPECT_EQ(table.declaration(9), nullptr);
+    EXPECT_FALSE(table.create(nullptr, false));
+}
+
+} // namespace
+} // namespace qm

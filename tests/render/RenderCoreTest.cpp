@@ -1,0 +1,181 @@
+#include "core/config/IniFile.h"
+#include "core/stream/MemoryStream.h"
+#include "render/ObjectContext.h"
+#include "render/RecordingRenderer.h"
+#include "render/RenderCore.h"
+#include "render/RenderListScene.h"
+#include "render/RenderSettings.h"
+#include "support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace qm {
+namespace {
+
+using test::LogCapture;
+using test::RecordingRenderer;
+
+class CountingContext : public ObjectContext {
+public:
+    explicit CountingContext(int32_t& calls) : calls_(calls) {}
+    bool isActive() override { return true; }
+    int32_t render(int32_t, int32_t, int32_t) override
+    {
+        ++calls_;
+        return 0;
+    }
+
+private:
+    int32_t& calls_;
+};
+
+struct RenderCoreTest : ::testing::Test {
+    void start(gfx::AdapterDescription card, int32_t width, int32_t height)
+    {
+        renderer = std::make_unique<RecordingRenderer>(std::vector<gfx::AdapterDescription>{card});
+        core = std::make_unique<RenderCore>(*renderer->device);
+        VideoSettings row;
+        row.res_width = width;
+        row.res_height = height;
+        row.details = renderer->device->connect() && renderer->device->fixedPipelineFlag() ? 0 : 2;
+        renderer->device->current() = row;
+        ASSERT_TRUE(renderer->device->createDevice());
+        IniFile config;
+        ASSERT_TRUE(core->initForDevice());
+        ASSERT_TRUE(core->initResources(config));
+        ASSERT_TRUE(core->allocateRenderObjects());
+        core->setViewSource([this] { return view; });
+    }
+
+    LogCapture log;
+    std::unique_ptr<RecordingRenderer> renderer;
+    std::unique_ptr<RenderCore> core;
+    FrameView view;
+};
+
+TEST_F(RenderCoreTest, FixedCardFrameClearsPillarBoxesLoadsTheRampAndPresents)
+{
+    start(gfx::AdapterDescription::fixedFunctionCard(), 800, 600);
+    for (int frame = 0; frame < 2; ++frame) {
+        renderer->mark();
+        EXPECT_TRUE(core->renderFrame());
+        EXPECT_TRUE(renderer->device->endSceneAndPresent());
+        std::vector<std::string> calls;
+        for (const std::string& line : renderer->calls({"beginScene", "setViewport", "clear", "setGammaRamp",
+                                                        "endScene", "present"}))
+            calls.push_back(line.substr(0, line.find(" -> ")));
+        ASSERT_EQ(calls.size(), 7u);
+        EXPECT_EQ(calls[1], "setViewport({0 0 800x600 z=0..1})");
+        EXPECT_EQ(calls[2], "clear([], 0x00000003, 0x00000000, 1, 0)");
+        EXPECT_EQ(calls[3], "setViewport({25 0 750x600 z=0..1})");
+        EXPECT_EQ(calls[4].rfind("setGammaRamp(", 0), 0u);
+        EXPECT_EQ(calls[5], "endScene()");
+        EXPECT_EQ(calls[6], "present(null, null)");
+    }
+    EXPECT_EQ(core->framesRendered(), 2);
+}
+
+TEST_F(RenderCoreTest, AllocationCreatesTheDeclarationsAndTheSharedStillFrameBufferOnce)
+{
+    start(gfx::AdapterDescription::shaderModel2Card(), 1024, 768);
+    EXPECT_TRUE(core->allocated());
+    EXPECT_NE(core->declarations().declaration(6), nullptr);
+    EXPECT_NE(core->stillFrames().vertexBuffer(), nullptr);
+    EXPECT_TRUE(core->allocateRenderObjects());
+    const auto texts = log.texts();
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "Can't allocate stillframe twice"), texts.end());
+    core->deallocate();
+    EXPECT_FALSE(core->allocated());
+    EXPECT_EQ(core->declarations().declaration(6), nullptr);
+    // A frame that finds the objects released allocates them again.
+    EXPECT_TRUE(core->renderFrame());
+    EXPECT_TRUE(core->allocated());
+    EXPECT_TRUE(renderer->device->endSceneAndPresent());
+}
+
+TEST_F(RenderCoreTest, StillframeModeKeepsTheActiveListAndDrawsNoScene)
+{
+    start(gfx::AdapterDescription::shaderModel2Card(), 1024, 768);
+    int32_t calls = 0;
+    RenderListEntry entry(std::make_unique<CountingContext>(calls));
+    core->renderList().add(entry);
+    RenderListScene scene;
+    view.scene = &scene;
+    view.cameraMode = RenderCore::kStillframeMode;
+    ASSERT_TRUE(core->renderFrame());
+    renderer->device->endSceneAndPresent();
+    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(core->renderList().active().first, nullptr);
+    view.cameraMode = 1;
+    ASSERT_TRUE(core->renderFrame());
+    renderer->device->endSceneAndPresent();
+    EXPECT_EQ(calls, 1);
+}
+
+TEST_F(RenderCoreTest, LostDeviceEndsTheFrameEarly)
+{
+    start(gfx::AdapterDescription::shaderModel2Card(), 1024, 768);
+    renderer->recording().loseDevice();
+    renderer->mark();
+    EXPECT_FALSE(core->renderFrame());
+    EXPECT_TRUE(renderer->calls({"beginScene"}).empty());
+}
+
+TEST_F(RenderCoreTest, SplashShowsOneStillFrameOverTheVirtualScreen)
+{
+    start(gfx::AdapterDescription::shaderModel2Card(), 1024, 768);
+    std::vector<std::string> drawn;
+    core->stillFrames().setItemRenderer([&](const StillFrameDataItem& item, double) {
+        drawn.push_back(item.name() + " " + item.texture() + " " + std::to_string(int(item.width())) + "x"
+                        + std::to_string(int(item.height())));
+    });
+    renderer->mark();
+    EXPECT_TRUE(core->showSplash());
+    EXPECT_EQ(drawn, std::vector<std::string>{"splash splash_screen 1024x768"});
+    EXPECT_EQ(renderer->calls({"present"}).size(), 1u);
+    EXPECT_EQ(core->stillFrames().find("splash"), nullptr);
+}
+
+TEST(RenderCoreModes, GameModeTables)
+{
+    for (int32_t mode = 0; mode < RenderCore::kCameraModes; ++mode) {
+        EXPECT_EQ(RenderCore::refreshes(mode), mode != RenderCore::kStillframeMode) << mode;
+        EXPECT_EQ(RenderCore::showsScene(mode), mode != RenderCore::kStillframeMode) << mode;
+    }
+    const int32_t kinds[] = {2, 4, 4, 4, 6, 0, 1, 1, 2, 7, 8, 5};
+    for (int32_t mode = 0; mode < RenderCore::kCameraModes; ++mode)
+        EXPECT_EQ(RenderCore::sceneKind(mode), kinds[mode]) << mode;
+    EXPECT_EQ(RenderCore::effectiveMode(9, true), RenderCore::kPlayerMode);
+    EXPECT_EQ(RenderCore::effectiveMode(9, false), 9);
+    EXPECT_FALSE(RenderCore::refreshes(12));
+}
+
+TEST(RenderSettingsReader, DefaultsAndConfiguredValues)
+{
+    IniFile empty;
+    renderSettings() = RenderSettings{};
+    renderSettings().HDR_disable_downscale = true;
+    readRenderSettings(empty);
+    EXPECT_FLOAT_EQ(renderSettings().shadow_offset, 0.007f);
+    EXPECT_FLOAT_EQ(renderSettings().HDR_bloom_offset, 2.0f);
+    EXPECT_FLOAT_EQ(renderSettings().HDR_bloor_offset, 1.0f);
+    EXPECT_FALSE(renderSettings().HDR_disable_downscale); // an absent boolean is false
+    EXPECT_FLOAT_EQ(renderSettings().shadow_blur_offset, 2.5f);
+    EXPECT_EQ(renderSettings().shadow_texture_max_width, 4096);
+
+    IniFile config;
+    const std::string text = "[render]\nshadow_offset = 0.01\nHDR_disable_bloom_blur = yes\n[shadow]\n"
+                             "shadow_soft_texture_max = 512\n";
+    MemoryStream stream(text.data(), int32_t(text.size()));
+    ASSERT_EQ(config.parse(stream, true), 1);
+    readRenderSettings(config);
+    EXPECT_FLOAT_EQ(renderSettings().shadow_offset, 0.01f);
+    EXPECT_TRUE(renderSettings().HDR_disable_bloom_blur);
+    EXPECT_EQ(renderSettings().shadow_soft_texture_max, 512);
+    renderSettings() = RenderSettings{};
+}
+
+} // namespace
+} // namespace qm

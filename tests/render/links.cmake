@@ -1,0 +1,9 @@
+# Texture tests make their images with the image maker's sources and a recording device;
+# the package tests run the built packer.
+file(GLOB image_maker_srcs CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/tools/image/*.cpp")
+list(FILTER image_maker_srcs EXCLUDE REGEX "/main\\.cpp$")
+target_sources(${exe} PRIVATE ${image_maker_srcs})
+target_include_directories(${exe} PRIVATE "${PROJECT_SOURCE_DIR}/tools/image")
+target_link_libraries(${exe} PRIVATE qm_gfx)
+add_dependencies(${exe} qm-pack qm-image)
+target_link_libraries(${exe} PRIVATE PNG::PNG JPEG::JPEG)
