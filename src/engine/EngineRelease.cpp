@@ -51,6 +51,7 @@ void EngineCore::release()
 
 void EngineCore::releaseSubsystems()
 {
+    sound->setScene(nullptr);
     session->finalizeScenes(timers->global(), *objects, sound->lock());
     sound->shutdown();
     questLogic->clearState();

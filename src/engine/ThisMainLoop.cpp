@@ -29,6 +29,7 @@ void ThisMainLoop::frame()
     e.timers->global().update(step.game.step, step.real.step);
     if (Scene* scene = e.currentScene())
         scene->updateTimers(step);
+    e.sound->setScene(e.currentScene());
     e.sound->update(step);
     GuiSystem::tick(step, e.renderCore->gui());
     FrameTimeStep subStep = step;
