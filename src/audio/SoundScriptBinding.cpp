@@ -35,6 +35,17 @@ SoundScript* create(ScriptSoundManager& m, int32_t channel, luabind::object name
     return m.create(channel, text(name), text(sound));
 }
 
+// A missing name or sound name is refused like an empty one.
+SoundScript* createUnnamed(ScriptSoundManager& m, int32_t channel)
+{
+    return m.create(channel, {}, {});
+}
+
+SoundScript* createWithoutSound(ScriptSoundManager& m, int32_t channel, luabind::object name)
+{
+    return m.create(channel, text(name), {});
+}
+
 bool remove(ScriptSoundManager& m, int32_t channel, luabind::object name)
 {
     return m.remove(channel, text(name));
@@ -202,6 +213,8 @@ void registerSoundScriptClasses(lua_State* state, ScriptSoundManager& manager)
                        .def("test", scriptMethod<&test>)
                        .def("get", scriptMethod<&get>)
                        .def("create", scriptMethod<&create>)
+                       .def("create", scriptMethod<&createWithoutSound>)
+                       .def("create", scriptMethod<&createUnnamed>)
                        .def("delete", scriptMethod<&remove>)
                        .def("gTest", scriptMethod<&globalTest>)
                        .def("gGet", scriptMethod<&globalGet>)

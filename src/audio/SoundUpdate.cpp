@@ -112,6 +112,9 @@ bool Sound::followEnvelope(float previous)
         setVolume(blend.value * 100.0f);
     if (has(kMuted) || (has(kPlaying) && has(kConnected)))
         return true;
+    // The play starts at the envelope's level, not at the last volume: a fade-in never
+    // begins with a burst at full volume.
+    requested_ = blend.value * 100.0f;
     if (play(false)) {
         blend.restart();
     } else {
