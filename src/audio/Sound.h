@@ -82,6 +82,8 @@ public:
 
     // The next play puts the sound in autorelease mode.
     void askAutorelease() { flags_ |= kAutoreleaseAsked; }
+    // Autorelease at once: the sound is deleted once it has stopped (a movie's fading track).
+    void setAutorelease() { flags_ |= kAutoreleaseAsked | kAutorelease; }
     // The engine's positional auto sound: parameters other than the position.
     void setMinimumDistance(float distance);
 

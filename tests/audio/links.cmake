@@ -6,3 +6,6 @@ target_link_libraries(${exe} PRIVATE qm_dsound PkgConfig::VORBISFILE)
 # The script API tests start a script host from packaged sources, as the script tests do.
 target_sources(${exe} PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/script/ScriptFixture.cpp")
 target_include_directories(${exe} PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/script")
+# Movie textures: test movies by qm-movie, textures on the recording device.
+add_dependencies(${exe} qm-movie)
+target_link_libraries(${exe} PRIVATE qm_gfx qm_movie)
