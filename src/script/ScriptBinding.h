@@ -7,7 +7,7 @@
 // "<class>: object was released" and answers nil. Wrap engine functions with
 // scriptMethod / scriptSetter and hand objects to scripts with scriptValue.
 #include "core/log/Log.h"
-#include "script/ScriptHandle.h"
+#include "script/ScriptRef.h"
 
 #include <luabind/object.hpp>
 

@@ -90,8 +90,14 @@ void ScriptCallBuffer::unhold()
         size_ = head_ = 0;
 }
 
+// While a dispatch holds the bytes only the queued calls are dropped.
 void ScriptCallBuffer::clear()
 {
+    if (holds_ > 0) {
+        head_ = size_;
+        pending_ = 0;
+        return;
+    }
     data_.reset();
     size_ = capacity_ = head_ = pending_ = 0;
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 // Only for .cpp files that already use the binding library.
-#include "script/ScriptHandle.h"
+#include "script/ScriptRef.h"
 #include "script/ScriptObjectRef.h"
 
 #include <luabind/object.hpp>

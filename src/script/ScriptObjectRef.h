@@ -5,7 +5,8 @@ struct lua_State;
 namespace qm {
 
 // An engine object handed to a script function: its class and name for
-// messages, and how to push it as an instance of its registered script class.
+// messages, and how to push it as a handle of its registered script class
+// (makeScriptObjectRef in ScriptObjectPush.h).
 struct ScriptObjectRef {
     const char* className = "";
     const char* name = "";

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/log/Log.h"
-#include "script/ScriptHandle.h"
+#include "script/ScriptReferable.h"
 
 namespace qm {
 

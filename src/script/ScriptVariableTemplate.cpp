@@ -62,11 +62,17 @@ bool walkBelow(const ScriptVariable& root, Visit visit)
     return true;
 }
 
+// A path longer than the reader takes would make the whole save unreadable: such a node is not saved.
+bool saved(const ScriptVariable& node, const std::string& path)
+{
+    return node.changed() && path.size() <= kSavedPathLimit;
+}
+
 size_t countChanged(const ScriptVariable& root)
 {
     size_t count = 0;
-    walkBelow(root, [&](const ScriptVariable& node, const std::string&) {
-        count += node.changed() ? 1 : 0;
+    walkBelow(root, [&](const ScriptVariable& node, const std::string& path) {
+        count += saved(node, path) ? 1 : 0;
         return true;
     });
     return count;
@@ -76,7 +82,9 @@ size_t countChanged(const ScriptVariable& root)
 bool writeChangedBelow(StreamWriter& writer, const ScriptVariable& root)
 {
     return walkBelow(root, [&](const ScriptVariable& node, const std::string& path) {
-        if (!node.changed())
+        if (node.changed() && !saved(node, path))
+            Log::error("Can't save variable [%.64s...]: its path is too long", path.c_str());
+        if (!saved(node, path))
             return true;
         writer.u32(uint32_t(path.size())).bytes(path.data(), int32_t(path.size()));
         writer.u32(node.type());

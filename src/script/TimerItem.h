@@ -1,7 +1,7 @@
 #pragma once
 
 #include "script/ScriptEvents.h"
-#include "script/ScriptHandle.h"
+#include "script/ScriptReferable.h"
 
 #include <cstdint>
 #include <memory>

@@ -4,7 +4,7 @@
 
 #include "core/stream/MemoryStream.h"
 #include "core/stream/StreamWriter.h"
-#include "script/ScriptHandle.h"
+#include "script/ScriptRef.h"
 
 #include <memory>
 

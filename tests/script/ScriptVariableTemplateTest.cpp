@@ -182,6 +182,23 @@ TEST_F(ScriptVariableTemplateTest, AttachPathsAreLimitedInDepthAndLength)
     EXPECT_EQ(ScriptVariable::fullPath(leaf).value_or(""), "globals.root." + deepest + ".v");
 }
 
+// A changed node whose path the reader would refuse is left out, so the rest of the save still loads.
+TEST_F(ScriptVariableTemplateTest, ChangedNodesWithOverlongPathsAreNotSaved)
+{
+    ScriptVariable* node = &globals.root();
+    for (int i = 0; i < 40; ++i)
+        node = &node->addChild(std::string(60, char('a' + i % 26)), SVT_ARRAY);
+    node->setChanged(true);
+    ScriptVariable& near = globals.root().addChild("near");
+    near.setNumber(2.0f);
+    near.setChanged(true);
+    MemoryStream saved;
+    ASSERT_GT(globals.writeChanged(saved), 0);
+    saved.setPosition(0);
+    EXPECT_EQ(globals.readChanged(saved), saved.size());
+    EXPECT_EQ(saved.data()[0], 1); // one entry
+}
+
 TEST_F(ScriptVariableTemplateTest, SavedEntriesOfDeletedVariablesAreSkippedAndLongPathsRefused)
 {
     loadText("a = 1\nb = 2\n");

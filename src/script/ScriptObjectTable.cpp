@@ -1,4 +1,4 @@
-#include "script/ScriptHandle.h"
+#include "script/ScriptObjectTable.h"
 
 #include <vector>
 
