@@ -29,3 +29,10 @@ if(QM_SANITIZE)
   # only 8-byte aligned; the records hold nothing that needs more than 8.
   target_compile_options(qm_luabind INTERFACE -fno-sanitize=alignment)
 endif()
+
+# libsquish (DXT compression): Debian's pkg-config file names an empty prefix, so look it up directly.
+find_path(SQUISH_INCLUDE_DIR squish.h REQUIRED)
+find_library(SQUISH_LIBRARY squish REQUIRED)
+add_library(qm_squish INTERFACE IMPORTED GLOBAL)
+target_include_directories(qm_squish INTERFACE "${SQUISH_INCLUDE_DIR}")
+target_link_libraries(qm_squish INTERFACE "${SQUISH_LIBRARY}")

@@ -77,6 +77,8 @@ bool EngineCore::initDevices()
     if (!renderDevice->createDevice())
         return Log::error("Can't initialize video device");
     renderCore->setResourceLog((debugFlags & DEBUG_RESOURCE_LOG) != 0);
+    renderCore->setPackages(resourceDatabase.get());
+    renderCore->setSplashFolder(paths->get(AppPaths::kDataFolder));
     if (!renderCore->initForDevice())
         return Log::error("Can't initialize render device");
     if (!renderCore->initResources(*config))

@@ -6,6 +6,7 @@ namespace qm {
 
 namespace {
 
+// Engine text is Windows-1251, where 0xAE is the registered sign.
 struct ErrorText {
     uint32_t code;
     const char* text;
@@ -15,7 +16,7 @@ constexpr ErrorText kTexts[] = {
     {0x80004005, "An undetermined error occurred inside the Direct3D subsystem"},
     {0x8007000E, "Direct3D could not allocate sufficient memory to complete the call."},
     {0x80070057, "An invalid parameter was passed to the returning function"},
-    {0x8876017C, "Microsoft\xC2\xAE Direct3D\xC2\xAE does not have enough display memory to perform the operation"},
+    {0x8876017C, "Microsoft\xAE Direct3D\xAE does not have enough display memory to perform the operation"},
     {0x88760818, "The pixel format of the texture surface is not valid"},
     {0x88760819, "The device does not support a specified texture-blending operation for color values"},
     {0x8876081A, "The device does not support a specified texture-blending argument for color values"},

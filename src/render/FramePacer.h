@@ -5,14 +5,16 @@
 
 namespace qm {
 
-// Holds presented frames to a steady rate, as a device waiting for the vertical blank does;
-// a frame that is late restarts the cadence instead of being caught up.
+// Keeps presented frames at least one refresh interval apart, as a device waiting for the
+// vertical blank does. Measured from the previous present, so a device that already waits
+// is not held any further and no phase builds up against the display.
 class FramePacer {
 public:
     void wait(uint32_t hertz);
 
 private:
-    std::chrono::steady_clock::time_point next_;
+    std::chrono::steady_clock::time_point last_;
+    bool started_ = false;
 };
 
 } // namespace qm

@@ -2,8 +2,11 @@
 
 #include "core/config/IniFile.h"
 #include "core/log/Log.h"
+#include "core/time/FrameTimeStep.h"
 #include "render/RenderDevice.h"
 #include "render/RenderSettings.h"
+#include "render/proc/ProceduralTextures.h"
+#include "render/texture/SplashImage.h"
 
 namespace qm {
 
@@ -11,17 +14,47 @@ RenderCore::RenderCore(RenderDevice& device) : device_(device)
 {
     renderList_.setDetails([this] { return device_.current().details; });
     stateCache_.setDeclarations(&declarations_);
+    TextureRegistry::setCurrent(&textures_);
+    gui_.stillFrames.setItemRenderer([this](const StillFrameDataItem& item, double) { drawStillFrameItem(item); });
 }
 
 RenderCore::~RenderCore()
 {
+    gui_.stillFrames.setItemRenderer(nullptr);
+    screenImages_.releaseAll();
+    textures_.destroyAll();
     declarations_.release();
+}
+
+void RenderCore::syncTextureEnvironment()
+{
+    TextureEnvironment& env = textures_.environment();
+    env.device = device_.device();
+    formats_ = gfx::FormatSupport{device_.factory(), device_.adapterOrdinal(), device_.deviceType(),
+                                  device_.presentParameters().backBufferFormat};
+    env.formats = &formats_;
+    env.details = device_.current().details;
+    env.quality = device_.current().quality;
+    env.horizontalResolution = device_.current().res_width;
+    env.resourceLog = resourceLog_;
+}
+
+// Overlay items show their image over their rectangle of the virtual screen. The draw sets
+// device states itself, so the cache sends everything again afterwards.
+void RenderCore::drawStillFrameItem(const StillFrameDataItem& item)
+{
+    gfx::Device* device = device_.device();
+    if (!device || item.texture().empty())
+        return;
+    screenImages_.draw(*device, item.texture(), item.x(), item.y(), item.width(), item.height(), item.color());
+    stateCache_.invalidate();
 }
 
 bool RenderCore::initForDevice()
 {
     stateCache_.setDevice(device_.device());
     device_.setStateCache(&stateCache_);
+    syncTextureEnvironment();
     stateCache_.init(device_.current().details == 0);
     stateCache_.applyDefaults(device_.current().aa > 0);
     gui_.stillFrames.clearDeviceBuffer();
@@ -31,6 +64,9 @@ bool RenderCore::initForDevice()
 
 bool RenderCore::initResources(IniFile& config)
 {
+    splashFile_ = splashFileName(config);
+    syncTextureEnvironment();
+    registerProceduralTextures(textures_);
     readRenderSettings(config);
     return true;
 }
@@ -63,12 +99,18 @@ void RenderCore::deallocate()
     declarations_.release();
     gui_.stillFrames.releaseDeviceResources();
     gui_.flags &= ~(GuiSystem::kVertexBuffer | GuiSystem::kDeviceRestored);
+    screenImages_.releaseDevice();
+    textures_.deallocateAll();
     // The cache names objects of the device about to go.
     stateCache_.invalidate();
     allocated_ = false;
 }
 
-void RenderCore::updateFrame(const FrameTimeStep& /*frame*/) {}
+void RenderCore::updateFrame(const FrameTimeStep& frame)
+{
+    syncTextureEnvironment();
+    textures_.updateUnloading(frame.real.step, float(frame.real.time));
+}
 
 void RenderCore::removePostEffects(bool /*bloom*/, bool /*depth*/) {}
 
@@ -77,9 +119,15 @@ bool RenderCore::renderPostEffects()
     return true;
 }
 
-void RenderCore::resetBatchAndAllocationFlags() {}
+void RenderCore::resetBatchAndAllocationFlags()
+{
+    textures_.clearAllAllocated();
+}
 
-void RenderCore::releaseUnreferenced() {}
+void RenderCore::releaseUnreferenced()
+{
+    textures_.releaseUnreferenced();
+}
 
 void RenderCore::clearStillFrameSlots()
 {
@@ -95,6 +143,7 @@ void RenderCore::shutdown()
     deallocate();
     gui_.stillFrames.clear();
     stillFrameSlots_.fill(nullptr);
+    screenImages_.releaseAll();
 }
 
 void RenderCore::commitDrawState()
@@ -110,12 +159,13 @@ bool RenderCore::presentStillFrames()
     return device_.endSceneAndPresent();
 }
 
-// The splash is one still frame over the whole virtual screen, shown for one frame. The
-// texture registry registers the file named by [game] splash (default "splash_screen.dds")
-// under the name "splash_screen" before the item is drawn; the overlay's item renderer
-// draws it.
+// The splash is one still frame over the whole virtual screen, shown for one frame: the file
+// named by [game] splash (default "splash_screen.dds") beside the program, registered as the
+// loose file texture "splash_screen". Without the file nothing is drawn.
 bool RenderCore::showSplash()
 {
+    syncTextureEnvironment();
+    registerSplashImage(textures_, splashFile_, splashFolder_);
     if (!(gui_.flags & GuiSystem::kVertexBuffer)) {
         if (!gui_.stillFrames.createStillFrameVertexBuffer(device_.device()))
             return false;
@@ -127,6 +177,7 @@ bool RenderCore::showSplash()
     declarations_.create(device_.device(), device_.isFixedPipeline());
     const bool shown = presentStillFrames();
     gui_.stillFrames.remove(splash);
+    screenImages_.release("splash_screen");
     return shown;
 }
 

@@ -3,15 +3,20 @@
 #include "model/ModelDataManager.h"
 #include "model/VertexDeclarationTable.h"
 #include "render/DeviceStateCache.h"
+#include "platform/gfx/texture/FormatSupport.h"
 #include "render/RenderList.h"
+#include "render/texture/ScreenImageRenderer.h"
+#include "render/texture/TextureRegistry.h"
 #include "ui/GuiSystem.h"
 
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <string>
 
 namespace qm {
 
+class FilePackageData;
 class IniFile;
 class RenderDevice;
 class RenderListScene;
@@ -72,6 +77,9 @@ public:
     // What the program wires in: where the frame's view comes from, the resource log switch.
     void setViewSource(std::function<FrameView()> source) { viewSource_ = std::move(source); }
     void setResourceLog(bool on) { resourceLog_ = on; }
+    // The packages textures come from, and the folder of the splash picture (the program's).
+    void setPackages(FilePackageData* packages) { textures_.environment().database = packages; }
+    void setSplashFolder(std::string folder) { splashFolder_ = std::move(folder); }
 
     RenderDevice& device() { return device_; }
     DeviceStateCache& stateCache() { return stateCache_; }
@@ -80,12 +88,16 @@ public:
     GuiSystem& gui() { return gui_; }
     StillFrameData& stillFrames() { return gui_.stillFrames; }
     ModelDataManager& models() { return models_; }
+    TextureRegistry& textures() { return textures_; }
     int32_t framesRendered() const { return framesRendered_; }
 
 private:
     void drawScene(const FrameView& view);
     void runPostEffects(const FrameView& view, bool& ok);
     bool renderPostEffects();
+    // Texture creation reads the device and the current video settings row.
+    void syncTextureEnvironment();
+    void drawStillFrameItem(const StillFrameDataItem& item);
 
     RenderDevice& device_;
     bool allocated_ = false;
@@ -96,6 +108,11 @@ private:
     DeviceStateCache stateCache_;
     ModelDataManager models_;
     GuiSystem gui_;
+    TextureRegistry textures_;
+    ScreenImageRenderer screenImages_;
+    gfx::FormatSupport formats_;
+    std::string splashFile_ = "splash_screen.dds";
+    std::string splashFolder_;
     std::function<FrameView()> viewSource_;
     bool resourceLog_ = false;
     int32_t framesRendered_ = 0;

@@ -41,9 +41,7 @@ RenderDevice::RenderDevice()
 
 RenderDevice::RenderDevice(std::unique_ptr<gfx::DeviceFactory> factory) : RenderDevice()
 {
-    factory_ = std::move(factory);
-    interfaceOpened_ = factory_ == nullptr;
-    openInterface();
+    openInterface(std::move(factory));
 }
 
 RenderDevice::~RenderDevice()
@@ -52,13 +50,10 @@ RenderDevice::~RenderDevice()
     factory_.reset();
 }
 
-// The graphics layer is opened on first use, not with the static engine object.
-void RenderDevice::openInterface()
+// Takes the graphics layer and reads the desktop mode; without a layer the device is failed.
+void RenderDevice::openInterface(std::unique_ptr<gfx::DeviceFactory> factory)
 {
-    if (interfaceOpened_ && factory_)
-        return;
-    if (!interfaceOpened_ && !factory_)
-        factory_ = gfx::createDeviceFactoryFromEnvironment();
+    factory_ = std::move(factory);
     interfaceOpened_ = true;
     postProcessing_ = false;
     desktopFrequency_ = 0;
@@ -76,7 +71,9 @@ void RenderDevice::openInterface()
 
 bool RenderDevice::connect()
 {
-    openInterface();
+    // The static engine object opens the layer here, not at construction.
+    if (!interfaceOpened_)
+        openInterface(gfx::createDeviceFactoryFromEnvironment());
     if (!selectAdapter())
         return false;
     if (!buildResolutionList())

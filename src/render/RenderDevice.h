@@ -45,6 +45,7 @@ public:
 
     // The factory comes from the environment when connect first needs it.
     RenderDevice();
+    // A given factory (none: no graphics layer, the device fails).
     explicit RenderDevice(std::unique_ptr<gfx::DeviceFactory> factory);
     ~RenderDevice();
     RenderDevice(const RenderDevice&) = delete;
@@ -114,7 +115,7 @@ public:
     const gfx::GammaRamp& gammaRamp() const { return gammaRamp_; }
 
 private:
-    void openInterface();
+    void openInterface(std::unique_ptr<gfx::DeviceFactory> factory);
     bool selectAdapter();
     bool buildResolutionList();
     bool buildPresentParameters();

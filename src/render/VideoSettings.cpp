@@ -2,6 +2,7 @@
 
 #include "core/config/IniFile.h"
 #include "core/log/Log.h"
+#include "core/text/Numbers.h"
 #include "render/RenderDevice.h"
 
 #include <array>
@@ -72,7 +73,10 @@ void VideoSettings::load(IniFile& config, std::string_view section)
     res_width = c.variable("res_width").getInt(res_width);
     res_height = c.variable("res_height").getInt(res_height);
     adapter = c.variable("adapter").getInt(adapter);
-    gamma = c.variable("gamma").getFloat(gamma);
+    // Text that is no number reads as the no-number value: an unusable key, left alone.
+    const float g = c.variable("gamma").getFloat(gamma);
+    if (g != kNoNumber)
+        gamma = g;
     for (const EnumField& f : enumFields()) {
         int value = this->*f.field;
         c.variable(f.key).getEnum(value, this->*f.field, f.names);

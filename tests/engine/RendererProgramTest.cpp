@@ -69,8 +69,8 @@ std::vector<std::string> runUntilFrames(ProgramRun& run)
 TEST(ProgramRenderer, StartsOnEveryBackend)
 {
     const BackendCase cases[] = {
-        {"opengl", "", {"Find video adapter...", "Found Video accelerator: [OpenGL 3.3]",
-                        "DirectX render device connected to [0:HAL]", "Get video INI defaults"}},
+        {"opengl", "", {"Find video adapter...", "DirectX render device connected to [0:HAL]",
+                        "Get video INI defaults"}},
         {"recording", "", {"Find video adapter...", "Found Video accelerator: [Recording Shader Model 2 Adapter 9800]",
                            "DirectX render device connected to [0:HAL]",
                            "Screen [22][75](2)+[0] (AA [0][0]) 1280x1024, 60 Hz, 32bit"}},
@@ -89,6 +89,8 @@ TEST(ProgramRenderer, StartsOnEveryBackend)
         expected.push_back("Engine initialization done");
         const std::vector<std::string> log = runUntilFrames(run);
         EXPECT_TRUE(inOrder(log, expected)) << c.backend << ::testing::PrintToString(log);
+        EXPECT_TRUE(std::any_of(log.begin(), log.end(), [](const std::string& l) { return l.rfind("Screen [", 0) == 0; }))
+            << c.backend;
     }
 }
 

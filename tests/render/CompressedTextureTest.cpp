@@ -80,6 +80,38 @@ TEST_F(CompressedTextureTest, ColourPlusAlphaFlagMakesACompressedHandlerAndBroke
     h.release(true);
 }
 
+TEST_F(CompressedTextureTest, DefaultPathHandsTheImageOnAsATgaFile)
+{
+    struct Case {
+        int32_t quality;
+        bool alpha;
+        gfx::Format format;
+    };
+    for (const Case& c : std::vector<Case>{{1, true, gfx::Format::DXT5},
+                                           {1, false, gfx::Format::DXT1},
+                                           {2, true, gfx::Format::A8R8G8B8}}) {
+        std::vector<Item> items = {{".jpg", "leaf", image::makeJpeg(texels(0xFF20C040), 100)}};
+        if (c.alpha)
+            items.push_back({".png", "leaf", image::makePng(texels(0x60000000), true, true)});
+        ASSERT_TRUE(package(items));
+        registry.environment().quality = c.quality;
+        registry.environment().details = 0; // managed pool: the texels can be read back
+        DXTextureHandler* leaf = registry.getOrCreate("leaf", TextureRegistry::kByFile, false);
+        ASSERT_TRUE(leaf->allocate()) << c.quality;
+        gfx::SurfaceDesc desc;
+        static_cast<gfx::Texture*>(leaf->texture())->getLevelDesc(0, desc);
+        EXPECT_EQ(desc.format, c.format) << c.quality << c.alpha;
+        EXPECT_EQ(desc.width, 8u);
+        EXPECT_EQ(leaf->hasAlpha(), c.alpha);
+        EXPECT_EQ(leaf->dataSize(), 18u + 8 * 8 * 4);
+        if (c.format == gfx::Format::A8R8G8B8) {
+            EXPECT_EQ(texel(*leaf, 2, 2) >> 24, 0x60u);
+        }
+        registry.destroyAll();
+        db.clear();
+    }
+}
+
 TEST_F(CompressedTextureTest, MissingColourImageIsLogged)
 {
     ASSERT_TRUE(package({{".png", "ghost", image::makePng(texels(0x60000000), true, true)}}));

@@ -123,6 +123,30 @@ TEST_F(RenderCoreTest, LostDeviceEndsTheFrameEarly)
     EXPECT_TRUE(renderer->calls({"beginScene"}).empty());
 }
 
+TEST_F(RenderCoreTest, ForcedDeviceLossIsRecoveredAndFramesGoOn)
+{
+    start(gfx::AdapterDescription::shaderModel2Card(), 1024, 768);
+    // As the program wires it: the core's device data goes before the old device, and comes
+    // back after the new one.
+    renderer->device->setRecreateHandlers([this] { core->deallocate(); },
+                                          [this] {
+                                              core->allocateRenderObjects();
+                                              return core->allocateAll(1);
+                                          });
+    renderer->recording().loseDevice();
+    renderer->mark();
+    EXPECT_FALSE(core->renderFrame());
+    EXPECT_FALSE(renderer->device->endSceneAndPresent()); // re-created here
+    EXPECT_EQ(renderer->calls({"factory.createDevice"}).size(), 1u);
+    EXPECT_TRUE(core->allocated());
+    EXPECT_EQ(core->stateCache().device(), renderer->device->device());
+    EXPECT_NE(core->declarations().declaration(6), nullptr);
+    renderer->mark();
+    EXPECT_TRUE(core->renderFrame());
+    EXPECT_TRUE(renderer->device->endSceneAndPresent());
+    EXPECT_EQ(renderer->calls({"present"}).size(), 1u);
+}
+
 TEST_F(RenderCoreTest, SplashShowsOneStillFrameOverTheVirtualScreen)
 {
     start(gfx::AdapterDescription::shaderModel2Card(), 1024, 768);

@@ -171,6 +171,109 @@ TEST(RenderDevice, ErrorTextsAndTheUnknownOne)
     EXPECT_STREQ(d3dErrorText(gfx::Result::Ok), "Unknown Error");
 }
 
+TEST(RenderDevice, EveryKnownResultHasItsOwnText)
+{
+    const gfx::Result known[] = {
+        gfx::Result::Fail, gfx::Result::OutOfMemory, gfx::Result::InvalidArg, gfx::Result::OutOfVideoMemory,
+        gfx::Result::WrongTextureFormat, gfx::Result::UnsupportedColorOperation, gfx::Result::UnsupportedColorArg,
+        gfx::Result::UnsupportedAlphaOperation, gfx::Result::UnsupportedAlphaArg, gfx::Result::TooManyOperations,
+        gfx::Result::ConflictingTextureFilter, gfx::Result::UnsupportedFactorValue,
+        gfx::Result::ConflictingRenderState, gfx::Result::UnsupportedTextureFilter,
+        gfx::Result::ConflictingTexturePalette, gfx::Result::DriverInternalError, gfx::Result::NotFound,
+        gfx::Result::MoreData, gfx::Result::DeviceLost, gfx::Result::DeviceNotReset, gfx::Result::NotAvailable,
+        gfx::Result::InvalidDevice, gfx::Result::InvalidCall};
+    std::vector<std::string> texts;
+    for (gfx::Result r : known)
+        texts.push_back(d3dErrorText(r));
+    std::sort(texts.begin(), texts.end());
+    EXPECT_EQ(std::unique(texts.begin(), texts.end()), texts.end());
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), "Unknown Error"), 0);
+}
+
+// Answers like the recording factory, except that the reference device's caps come back as
+// garbage with NOTAVAILABLE and the software device's as out of video memory.
+class UnhelpfulFactory : public gfx::DeviceFactory {
+public:
+    uint32_t getAdapterCount() override { return inner.getAdapterCount(); }
+    gfx::Result getAdapterIdentifier(uint32_t a, uint32_t f, gfx::AdapterIdentifier& out) override
+    {
+        return inner.getAdapterIdentifier(a, f, out);
+    }
+    uint32_t getAdapterModeCount(uint32_t a, gfx::Format f) override { return inner.getAdapterModeCount(a, f); }
+    gfx::Result enumAdapterModes(uint32_t a, gfx::Format f, uint32_t i, gfx::DisplayMode& out) override
+    {
+        return inner.enumAdapterModes(a, f, i, out);
+    }
+    gfx::Result getAdapterDisplayMode(uint32_t a, gfx::DisplayMode& out) override
+    {
+        return inner.getAdapterDisplayMode(a, out);
+    }
+    gfx::Result getDeviceCaps(uint32_t adapter, gfx::DeviceType type, gfx::Caps& out) override
+    {
+        if (type == gfx::DeviceType::Ref) {
+            out.vertexShaderVersion = gfx::vertexShaderVersion(3, 0);
+            out.pixelShaderVersion = gfx::pixelShaderVersion(3, 0);
+            out.devCaps = 0xFFFFFFFFu;
+            return gfx::Result::NotAvailable;
+        }
+        if (type == gfx::DeviceType::Sw)
+            return gfx::Result::OutOfVideoMemory;
+        return inner.getDeviceCaps(adapter, type, out);
+    }
+    gfx::Result checkDeviceType(uint32_t a, gfx::DeviceType t, gfx::Format af, gfx::Format bf, bool w) override
+    {
+        return inner.checkDeviceType(a, t, af, bf, w);
+    }
+    gfx::Result checkDeviceFormat(uint32_t a, gfx::DeviceType t, gfx::Format af, uint32_t u, gfx::ResourceType r,
+                                  gfx::Format f) override
+    {
+        return inner.checkDeviceFormat(a, t, af, u, r, f);
+    }
+    gfx::Result checkDeviceMultiSampleType(uint32_t a, gfx::DeviceType t, gfx::Format f, bool w,
+                                           gfx::MultisampleType m, uint32_t* q) override
+    {
+        return inner.checkDeviceMultiSampleType(a, t, f, w, m, q);
+    }
+    gfx::Result checkDepthStencilMatch(uint32_t a, gfx::DeviceType t, gfx::Format af, gfx::Format rf,
+                                       gfx::Format df) override
+    {
+        return inner.checkDepthStencilMatch(a, t, af, rf, df);
+    }
+    gfx::Result createDevice(uint32_t a, gfx::DeviceType t, void* w, uint32_t b, gfx::PresentParameters& p,
+                             std::unique_ptr<gfx::Device>& out) override
+    {
+        return inner.createDevice(a, t, w, b, p, out);
+    }
+
+    gfx::RecordingFactory inner;
+};
+
+TEST(RenderDevice, CapsFailuresGiveUncheckedOrUnusableDeviceTypes)
+{
+    LogCapture log;
+    RenderDevice device(std::make_unique<UnhelpfulFactory>());
+    ASSERT_TRUE(device.connect());
+    const AdapterInfo& adapter = device.enumeration().adapters[0];
+    EXPECT_EQ(adapter.devices[1].caps.vertexShaderVersion, 0u);
+    EXPECT_EQ(adapter.devices[1].caps.devCaps, 0u);
+    EXPECT_FALSE(adapter.devices[1].combinations.empty());
+    EXPECT_EQ(adapter.devices[2].adapter, -1);
+    EXPECT_TRUE(adapter.devices[2].combinations.empty());
+    EXPECT_TRUE(logged(log, "Can't get device(0,3) [SW] caps: Microsoft\xAE Direct3D\xAE does not have "
+                            "enough display memory to perform the operation"));
+}
+
+TEST(RenderDevice, SecondAdapterEntriesAreNumbered)
+{
+    RecordingRenderer r({gfx::AdapterDescription::shaderModel2Card(), gfx::AdapterDescription::shaderModel2Card()});
+    ASSERT_TRUE(r.device->connect());
+    const auto& list = r.device->resolutions();
+    ASSERT_EQ(list.size(), 10u);
+    EXPECT_STREQ(list[4].text, "1680x1050");
+    EXPECT_STREQ(list[5].text, "2) 640x480");
+    EXPECT_EQ(list[5].adapter, 1);
+}
+
 TEST(RenderDevice, ConnectsTheShaderModel2CardAndListsItsResolutions)
 {
     LogCapture log;

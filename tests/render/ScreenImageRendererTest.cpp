@@ -39,7 +39,7 @@ TEST_F(ScreenImageRecording, SplashDrawIsOneTexturedQuad)
 {
     writeSplash(folder, 0xFF30A050);
     IniFile config;
-    registerSplashImage(registry, config, folder.engine());
+    registerSplashImage(registry, splashFileName(config), folder.engine());
     ScreenImageRenderer renderer;
     const size_t from = factory.transcript().lines().size();
     ASSERT_EQ(owned->beginScene(), gfx::Result::Ok);
@@ -62,7 +62,7 @@ TEST_F(ScreenImageRecording, SplashDrawIsOneTexturedQuad)
 TEST_F(ScreenImageRecording, WithoutTheFileNothingIsDrawn)
 {
     IniFile config;
-    registerSplashImage(registry, config, folder.engine());
+    registerSplashImage(registry, splashFileName(config), folder.engine());
     ScreenImageRenderer renderer;
     const size_t from = factory.transcript().lines().size();
     EXPECT_FALSE(renderer.draw(*owned, "splash_screen", 0, 0, 1024, 768, kWhite));
@@ -140,7 +140,7 @@ TEST_F(ScreenImageOpenGl, SplashCoversTheScreen)
 {
     writeSplash(folder, 0xFF30A050);
     IniFile config;
-    registerSplashImage(registry, config, folder.engine());
+    registerSplashImage(registry, splashFileName(config), folder.engine());
     const auto pixels = frame([&] { EXPECT_TRUE(renderer.draw(*device, "splash_screen", 0, 0, 1024, 768, kWhite)); });
     for (uint32_t at : {0u, kSize * kSize / 2 + 7, kSize * kSize - 1})
         EXPECT_EQ(pixels[at] & 0xFFFFFF, 0x30A050u) << at;

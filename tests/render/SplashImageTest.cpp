@@ -24,9 +24,10 @@ TEST_F(SplashImageTest, SplashFileBesideTheProgramIsALooseFileTexture)
     ASSERT_TRUE(image::makeDds("dxt1", t, 1, false, bytes));
     ASSERT_TRUE(image::writeFile(folder.native("splash_screen.dds"), bytes));
     IniFile config;
-    EXPECT_EQ(splashImagePath(config, folder.engine()), folder.engine("splash_screen.dds"));
-    registerSplashImage(registry, config, folder.engine());
-    registerSplashImage(registry, config, folder.engine()); // a second registration is discarded
+    EXPECT_EQ(splashFileName(config), "splash_screen.dds");
+    EXPECT_EQ(splashImagePath(splashFileName(config), folder.engine()), folder.engine("splash_screen.dds"));
+    registerSplashImage(registry, splashFileName(config), folder.engine());
+    registerSplashImage(registry, splashFileName(config), folder.engine()); // a second one is discarded
     ASSERT_EQ(registry.count(), 1);
     DXTextureHandler* splash = registry.find("splash_screen");
     ASSERT_NE(splash, nullptr);
@@ -48,7 +49,7 @@ TEST_F(SplashImageTest, ConfiguredNameAndMissingFile)
 {
     IniFile config;
     config.category("game").variable("splash").setString("title.dds");
-    registerSplashImage(registry, config, folder.engine());
+    registerSplashImage(registry, splashFileName(config), folder.engine());
     DXTextureHandler* title = registry.find("title");
     ASSERT_NE(title, nullptr);
     EXPECT_STREQ(static_cast<DXFileTextureHandler*>(title)->path().c_str(), folder.engine("title.dds").c_str());

@@ -121,21 +121,15 @@ TEST_F(TextureRegistryTest, DdsWinsOverJpgAndKindsFollowTheFiles)
     EXPECT_STREQ(registry.at(2)->name(), "photo");
 }
 
-// The fixed-function card takes at most 1024 pixels a side.
-class SmallCardRegistry : public TextureRegistryTest {
-protected:
-    SmallCardRegistry() : TextureRegistryTest(gfx::AdapterDescription::fixedFunctionCard()) {}
-};
-
-TEST_F(SmallCardRegistry, TooBigForTheDeviceLoadsAtItsLimit)
+TEST_F(TextureRegistryTest, TooBigForTheDeviceLoadsAtItsLimit)
 {
-    ASSERT_TRUE(package({dds("huge", 2048, 2048, 0xFF102030, "l8")}));
+    ASSERT_TRUE(package({dds("huge", 4096, 4096, 0xFF102030, "dxt1")}));
     DXTextureHandler* h = registry.getOrCreate("huge", 1, false);
     ASSERT_TRUE(h->allocate());
-    EXPECT_TRUE(logged("Texture [huge] too big (2048x2048), current hardware support only (1024x1024). "
-                       "Reduce to (1024x1024)"));
-    EXPECT_EQ(levelZero(*h).width, 1024u);
-    EXPECT_EQ(levelZero(*h).height, 1024u);
+    EXPECT_TRUE(logged("Texture [huge] too big (4096x4096), current hardware support only (2048x2048). "
+                       "Reduce to (2048x2048)"));
+    EXPECT_EQ(levelZero(*h).width, 2048u);
+    EXPECT_EQ(levelZero(*h).height, 2048u);
 }
 
 TEST_F(TextureRegistryTest, DetailZeroHalvesLargeImagesBelowHighQuality)
@@ -215,6 +209,31 @@ TEST_F(TextureRegistryTest, ReleaseUnreferencedReportsProgressAndClearsAllAlloca
     EXPECT_FALSE(registry.allAllocated());
     EXPECT_EQ(progress.back(), std::make_pair(0, 1.0f));
     EXPECT_EQ(registry.find("a")->texture(), nullptr);
+}
+
+TEST_F(TextureRegistryTest, AllocateAllGoesOnPastFailuresAndDeallocateAllUnloadsEverything)
+{
+    ASSERT_TRUE(package({dds("good")}));
+    registry.environment().resourceLog = true;
+    TextureHandle good, gone;
+    good.init("good", 0, 1, 1, 0);
+    gone.init("gone", 0, 1, 1, 0);
+    ASSERT_TRUE(good.allocate(1, 0, 0, false));
+    DXTextureHandler* missing = registry.getOrCreate("gone", 1, false);
+    ASSERT_TRUE(DXTextureHandler::attach(0, missing, 0, gone));
+    EXPECT_FALSE(registry.allocateAll());
+    EXPECT_TRUE(logged("Can't allocate texture handler [gone]"));
+    EXPECT_NE(good.handler()->texture(), nullptr);
+    // Attaching while everything is allocated creates at once; a failure fails the attachment.
+    TextureHandle again;
+    again.init("gone", 0, 1, 1, 0);
+    EXPECT_FALSE(DXTextureHandler::attach(0, missing, 0, again));
+    registry.deallocateAll();
+    EXPECT_TRUE(logged("Deallocate all textures"));
+    EXPECT_EQ(good.handler()->texture(), nullptr);
+    EXPECT_FALSE(registry.allAllocated());
+    good.release(false);
+    gone.release(false);
 }
 
 TEST_F(TextureRegistryTest, DetachingFromTheWrongHandleFails)

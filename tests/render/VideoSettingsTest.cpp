@@ -98,6 +98,11 @@ TEST(VideoSettings, LoadReadsEnumerationsWithoutCaseAndKeepsUnknownOrAbsentKeys)
     EXPECT_EQ(s.res_width, 800);
     EXPECT_EQ(s.res_height, 768);
     EXPECT_TRUE(s.windowMode);
+
+    IniFile bad;
+    parse(bad, "[video]\ngamma = bright\n");
+    s.load(bad, "video");
+    EXPECT_FLOAT_EQ(s.gamma, -0.5f);
 }
 
 TEST(VideoSettings, SaveWritesEachEnumerationWithItsValuesAndRoundTrips)

@@ -7,3 +7,7 @@ target_include_directories(${exe} PRIVATE "${PROJECT_SOURCE_DIR}/tools/image")
 target_link_libraries(${exe} PRIVATE qm_gfx)
 add_dependencies(${exe} qm-pack qm-image)
 target_link_libraries(${exe} PRIVATE PNG::PNG JPEG::JPEG)
+# The splash test runs the real program on the demo data through the engine tests' runner.
+target_sources(${exe} PRIVATE "${PROJECT_SOURCE_DIR}/tests/engine/ProgramRun.cpp")
+target_include_directories(${exe} PRIVATE "${PROJECT_SOURCE_DIR}/tests/engine")
+add_dependencies(${exe} quenmire demo_data qm_splash_image)

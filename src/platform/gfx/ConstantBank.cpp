@@ -14,8 +14,21 @@ Result ConstantBank<T>::set(std::uint32_t start, const T* data, std::uint32_t co
 {
     if (!data || !fits(start, count))
         return Result::InvalidCall;
-    std::copy(data, data + std::size_t{count} * width_, values_.begin() + std::size_t{start} * width_);
+    auto first = values_.begin() + std::size_t{start} * width_;
+    if (!std::equal(data, data + std::size_t{count} * width_, first)) {
+        std::copy(data, data + std::size_t{count} * width_, first);
+        ++serial_;
+        std::fill(changed_.begin() + start, changed_.begin() + start + count, serial_);
+    }
     return Result::Ok;
+}
+
+template <typename T>
+void ConstantBank<T>::clear()
+{
+    std::fill(values_.begin(), values_.end(), T{});
+    ++serial_;
+    std::fill(changed_.begin(), changed_.end(), serial_);
 }
 
 template <typename T>

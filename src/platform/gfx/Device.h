@@ -122,6 +122,12 @@ public:
     virtual Result stretchRect(Surface* source, const Rect* sourceRect, Surface* dest, const Rect* destRect,
                                TextureFilter filter) = 0;
     virtual Result getRenderTargetData(Surface* renderTarget, Surface* dest) = 0;
+    // The last presented frame as the display shows it (through the gamma ramp), copied into a
+    // system-memory A8R8G8B8 or X8R8G8B8 surface of the back buffer's size.
+    virtual Result getFrontBufferData(std::uint32_t swapChain, Surface* dest) = 0;
+    // Copies a system-memory texture into a default-pool texture of the same format and size;
+    // the source may have more levels than the destination takes.
+    virtual Result updateTexture(BaseTexture* source, BaseTexture* dest) = 0;
 };
 
 } // namespace qm::gfx

@@ -163,6 +163,15 @@ Result DeviceState::getLightEnable(std::uint32_t index, bool& out) const
     return Result::Ok;
 }
 
+std::vector<Light> DeviceState::enabledLights(std::size_t max) const
+{
+    std::vector<Light> out;
+    for (const auto& [index, slot] : lights_)
+        if (slot.enabled && out.size() < max)
+            out.push_back(slot.light);
+    return out;
+}
+
 Result DeviceState::setClipPlane(std::uint32_t index, const float plane[4])
 {
     if (index >= kClipPlanes || !plane)

@@ -36,6 +36,8 @@ public:
     Result getLight(std::uint32_t index, Light& out) const;
     void enableLight(std::uint32_t index, bool enable);
     Result getLightEnable(std::uint32_t index, bool& out) const;
+    // The enabled lights in index order, at most `max`.
+    std::vector<Light> enabledLights(std::size_t max) const;
     Result setClipPlane(std::uint32_t index, const float plane[4]);
     Result getClipPlane(std::uint32_t index, float plane[4]) const;
 

@@ -119,26 +119,28 @@ void ImageBuffer::decodeRLE()
     std::vector<uint8_t> out(total);
     const uint8_t* in = pixels();
     const size_t inSize = size_t(pixelByteCount_);
+    const size_t pixel = size_t(bpp > 0 ? bpp : 0);
     size_t at = 0, written = 0;
-    while (written < total && at < inSize && bpp > 0) {
-        const uint8_t h = in[at++];
-        const size_t n = size_t(h & 0x7F) + 1;
-        for (size_t k = 0; k < n && written < total; ++k) {
-            const bool repeat = (h & 0x80) != 0;
-            if (!repeat || k == 0) {
-                if (at + size_t(bpp) > inSize)
-                    break;
+    // A packet never writes past the image; the expansion stops where the encoded data ends.
+    while (pixel > 0 && written < total && at < inSize) {
+        const uint8_t header = in[at++];
+        const size_t count = size_t(header & 0x7F) + 1;
+        const bool repeat = (header & 0x80) != 0;
+        bool ended = false;
+        for (size_t k = 0; k < count && written < total; ++k) {
+            if (at + pixel > inSize) {
+                ended = true;
+                break;
             }
-            const uint8_t* pixel = in + at;
-            std::memcpy(out.data() + written, pixel, size_t(bpp));
-            written += size_t(bpp);
+            std::memcpy(out.data() + written, in + at, pixel);
+            written += pixel;
             if (!repeat)
-                at += size_t(bpp);
+                at += pixel;
         }
-        if (h & 0x80)
-            at += size_t(bpp);
-        if (at > inSize)
+        if (ended)
             break;
+        if (repeat)
+            at += pixel;
     }
     setPixelBytes(out.data(), int32_t(out.size()));
     rowBytes_ = width_ * bpp;

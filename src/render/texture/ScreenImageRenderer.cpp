@@ -135,6 +135,15 @@ bool ScreenImageRenderer::draw(gfx::Device& device, const TextureHandle& handle,
     return drawn;
 }
 
+void ScreenImageRenderer::release(const std::string& texture)
+{
+    auto it = handles_.find(texture);
+    if (it == handles_.end())
+        return;
+    it->second->release(false);
+    handles_.erase(it);
+}
+
 void ScreenImageRenderer::releaseDevice()
 {
     buffer_.reset();

@@ -36,6 +36,8 @@ public:
     // The same for a handle of the caller's, at its current frame.
     bool draw(gfx::Device& device, const TextureHandle& handle, float x, float y, float width, float height,
               const float color[4]);
+    // Releases the handle kept for a name (its texture is then unloaded when unused).
+    void release(const std::string& texture);
     // Drops the device buffers (device loss); handles stay.
     void releaseDevice();
     // Releases every handle and the device buffers.

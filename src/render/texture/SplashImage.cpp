@@ -8,17 +8,22 @@
 
 namespace qm {
 
-std::string splashImagePath(IniFile& config, const std::string& programFolder)
+std::string splashFileName(IniFile& config)
 {
     const IniVariable& splash = config.category("game").variable("splash");
+    return splash.hasValue() ? splash.value() : std::string("splash_screen.dds");
+}
+
+std::string splashImagePath(const std::string& fileName, const std::string& programFolder)
+{
     FilePath path(programFolder);
-    path.append(splash.hasValue() ? splash.value() : std::string("splash_screen.dds"));
+    path.append(fileName);
     return path.toString();
 }
 
-void registerSplashImage(TextureRegistry& registry, IniFile& config, const std::string& programFolder)
+void registerSplashImage(TextureRegistry& registry, const std::string& fileName, const std::string& programFolder)
 {
-    registry.addFileTexture(splashImagePath(config, programFolder).c_str());
+    registry.addFileTexture(splashImagePath(fileName, programFolder).c_str());
 }
 
 } // namespace qm

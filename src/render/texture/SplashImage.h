@@ -9,7 +9,8 @@ class TextureRegistry;
 
 // The splash picture: [game] splash (default "splash_screen.dds") in the program's folder,
 // registered as a loose file texture named after the file ("splash_screen").
-std::string splashImagePath(IniFile& config, const std::string& programFolder);
-void registerSplashImage(TextureRegistry& registry, IniFile& config, const std::string& programFolder);
+std::string splashFileName(IniFile& config);
+std::string splashImagePath(const std::string& fileName, const std::string& programFolder);
+void registerSplashImage(TextureRegistry& registry, const std::string& fileName, const std::string& programFolder);
 
 } // namespace qm

@@ -1,9 +1,12 @@
 #include <array>
+#include <cstdlib>
 #include <cstring>
 #include <span>
 
 #include "GlFixture.h"
+#include "TextureTestFiles.h"
 #include "platform/gfx/texture/DxtDecoder.h"
+#include "platform/gfx/texture/TextureLoader.h"
 
 namespace qm::gfx::test {
 namespace {
@@ -56,6 +59,7 @@ protected:
         device->setVertexDeclaration(declaration.get());
         device->setStreamSource(0, buffer.get(), 0, sizeof(V));
         device->setRenderState(RenderState::CullMode, static_cast<std::uint32_t>(Cull::None));
+        device->setRenderState(RenderState::Lighting, 0); // unlit vertex colours
     }
 
     void bindIndices(std::span<const std::uint32_t> values, Format format)
@@ -120,6 +124,73 @@ TEST_F(GlDeviceTest, TranslatedShadersDrawATriangleTopRowFirst)
     EXPECT_EQ(pixel(pixels, 61, 61) & 0xFFFFFF, 0u);
     EXPECT_EQ(pixel(pixels, 61, 1) & 0xFFFFFF, 0x80FFFFu);
     EXPECT_EQ(pixel(pixels, 1, 61) & 0xFFFFFF, 0x80FFFFu);
+}
+
+TEST_F(GlDeviceTest, TranslatedShadersFollowTheModelRules)
+{
+    struct Case {
+        const char* vertex;
+        const char* pixel;
+        float c0[4];
+        float c1[4];
+        std::uint32_t expected;
+    };
+    const Case cases[] = {
+        // oD0 reaches the pixel stage saturated: 2.0 - 0.5 gives 0.5, not 1.
+        {"vs_1_1\ndcl_position v0\nmov oPos, v0\nmov oD0, c0\n", "ps_2_0\ndcl v0\nadd oC0, v0, c1\n",
+         {2, 0, 0, 1}, {-0.5f, 0, 0, 0}, 0x800000},
+        // Model 1 expp: (2^floor(w), fraction, 2^w, 1), scaled into colours.
+        {"vs_1_1\ndcl_position v0\nmov oPos, v0\nexpp r0, c0.w\nmul oD0, r0, c1\n", "ps_2_0\ndcl v0\nmov oC0, v0\n",
+         {0, 0, 0, 2.5f}, {0.25f, 1, 0, 1}, 0xFF8000},
+        // A relative constant read inside the file, and one past it, which reads zero.
+        {"vs_2_0\ndcl_position v0\nmov oPos, v0\nmova a0.x, c0.x\nmov oD0, c1[a0.x]\n", "ps_2_0\ndcl v0\nmov oC0, v0\n",
+         {0, 0, 0, 0}, {1, 0.5f, 0, 1}, 0xFF8000},
+        {"vs_2_0\ndcl_position v0\nmov oPos, v0\nmova a0.x, c0.x\nmov oD0, c1[a0.x]\n", "ps_2_0\ndcl v0\nmov oC0, v0\n",
+         {100000, 0, 0, 0}, {1, 0.5f, 0, 1}, 0x000000},
+        // texkill from model 2 tests w too.
+        {"vs_2_0\ndcl_position v0\nmov oPos, v0\n", "ps_2_0\nmov r0, c0\ntexkill r0\nmov oC0, c1\n",
+         {1, 1, 1, -1}, {1, 1, 1, 1}, 0x000000},
+    };
+    for (const Case& c : cases) {
+        Ref<VertexShader> vs;
+        Ref<PixelShader> ps;
+        ASSERT_EQ(device->createVertexShader(assemble(c.vertex), vs), Result::Ok) << c.vertex;
+        ASSERT_EQ(device->createPixelShader(assemble(c.pixel), ps), Result::Ok) << c.pixel;
+        device->setVertexShader(vs.get());
+        device->setPixelShader(ps.get());
+        device->setVertexShaderConstantF(0, c.c0, 1);
+        device->setVertexShaderConstantF(1, c.c1, 1);
+        device->setPixelShaderConstantF(0, c.c0, 1);
+        device->setPixelShaderConstantF(1, c.c1, 1);
+        device->clear({}, clearflag::Target | clearflag::ZBuffer, 0xFF000000, 1.0f, 0);
+        drawTriangle(0xFFFFFFFF);
+        const std::uint32_t got = pixel(readBackBuffer(), 2, 2) & 0xFFFFFF;
+        EXPECT_LE(std::abs(static_cast<int>(got >> 16) - static_cast<int>(c.expected >> 16)), 1) << c.vertex << std::hex << got;
+        EXPECT_EQ(got & 0xFFFF, c.expected & 0xFFFF) << c.vertex << c.pixel << std::hex << got;
+    }
+}
+
+TEST_F(GlDeviceTest, PresentedFramesPassTheGammaRamp)
+{
+    GammaRamp inverse;
+    for (int i = 0; i < 256; ++i) {
+        inverse.red[i] = static_cast<std::uint16_t>((255 - i) * 257);
+        inverse.green[i] = static_cast<std::uint16_t>(i * 257);
+        inverse.blue[i] = static_cast<std::uint16_t>(128 * 257);
+    }
+    device->setGammaRamp(0, 0, inverse);
+    ASSERT_EQ(device->clear({}, clearflag::Target, 0xFF4080C0, 1.0f, 0), Result::Ok);
+    ASSERT_EQ(device->present(nullptr, nullptr), Result::Ok);
+    Ref<Surface> front;
+    ASSERT_EQ(device->createOffscreenPlainSurface(kSize, kSize, Format::X8R8G8B8, Pool::SystemMem, front), Result::Ok);
+    ASSERT_EQ(device->getFrontBufferData(0, front.get()), Result::Ok);
+    LockedRect locked;
+    ASSERT_EQ(front->lockRect(locked, nullptr, lock::ReadOnly), Result::Ok);
+    std::uint32_t shown = 0;
+    std::memcpy(&shown, static_cast<const std::uint8_t*>(locked.bits) + 5 * locked.pitch + 5 * 4, 4);
+    front->unlockRect();
+    EXPECT_EQ(shown & 0xFFFFFF, 0xBF8080u) << std::hex << shown;
+    EXPECT_EQ(pixel(readBackBuffer(), 5, 5) & 0xFFFFFF, 0x4080C0u) << "the back buffer keeps its values";
 }
 
 TEST_F(GlDeviceTest, FixedFunctionDrawsVertexColours)
@@ -217,6 +288,76 @@ TEST_F(GlDeviceTest, DxtTexturesUploadAndSampleTopRowFirst)
     EXPECT_EQ(pixel(pixels, 56, 8) & 0xFFFFFF, 0x00FF00u);
     EXPECT_EQ(pixel(pixels, 8, 56) & 0xFFFFFF, 0x0000FFu);
     EXPECT_EQ(pixel(pixels, 56, 56) & 0xFFFFFF, 0xFFFFFFu);
+}
+
+TEST_F(GlDeviceTest, LoadedTgaAndCompressedTexturesDraw)
+{
+    const FormatSupport formats{factory.get(), 0, DeviceType::Hal, Format::X8R8G8B8};
+    struct Case {
+        Format format;
+        Pool pool;
+        int tolerance;
+    };
+    // Quadrants red, green (top), blue, white (bottom); DXT1 is exact on flat 4x4 blocks.
+    std::vector<std::uint32_t> quadrants;
+    for (std::uint32_t y = 0; y < 8; ++y)
+        for (std::uint32_t x = 0; x < 8; ++x)
+            quadrants.push_back(y < 4 ? (x < 4 ? 0xFFFF0000 : 0xFF00FF00) : (x < 4 ? 0xFF0000FF : 0xFFFFFFFF));
+    const auto tga = tgaFile(8, 8, 24, quadrants, false, true);
+    for (const Case& c : {Case{Format::X8R8G8B8, Pool::Default, 0}, Case{Format::DXT1, Pool::Managed, 4}}) {
+        SCOPED_TRACE(formatName(c.format));
+        TextureLoadOptions o;
+        o.mipLevels = 1;
+        o.format = c.format;
+        o.pool = c.pool;
+        o.filter = texfilter::Point;
+        Ref<Texture> texture;
+        ASSERT_EQ(TextureLoader::createTextureFromFileInMemoryEx(*device, formats, tga, o, nullptr, texture), Result::Ok);
+        const std::uint32_t white = 0xFFFFFFFF;
+        const TexturedVertex vertices[] = {
+            {-1, 1, 0.5f, white, 0, 0}, {1, 1, 0.5f, white, 1, 0}, {-1, -1, 0.5f, white, 0, 1}, {1, -1, 0.5f, white, 1, 1}};
+        bindVertices<TexturedVertex>(vertices, kTexturedElements);
+        device->setTexture(0, texture.get());
+        device->clear({}, clearflag::Target | clearflag::ZBuffer, 0xFF000000, 1.0f, 0);
+        ASSERT_EQ(device->beginScene(), Result::Ok);
+        EXPECT_EQ(device->drawPrimitive(PrimitiveType::TriangleStrip, 0, 2), Result::Ok);
+        ASSERT_EQ(device->endScene(), Result::Ok);
+        const auto pixels = readBackBuffer();
+        const std::uint32_t expected[4] = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF};
+        const std::uint32_t at[4][2] = {{8, 8}, {56, 8}, {8, 56}, {56, 56}};
+        for (int q = 0; q < 4; ++q) {
+            const std::uint32_t got = pixel(pixels, at[q][0], at[q][1]);
+            for (int shift = 0; shift < 24; shift += 8)
+                EXPECT_LE(std::abs(static_cast<int>(got >> shift & 0xFF) - static_cast<int>(expected[q] >> shift & 0xFF)),
+                          c.tolerance)
+                    << q << std::hex << " " << got;
+        }
+    }
+}
+
+TEST_F(GlDeviceTest, ResetWaitsForDefaultPoolObjectsAndStretchNeedsATarget)
+{
+    Ref<VertexBuffer> held;
+    ASSERT_EQ(device->createVertexBuffer(64, usage::WriteOnly, 0, Pool::Default, held), Result::Ok);
+    PresentParameters params;
+    params.backBufferWidth = kSize;
+    params.backBufferHeight = kSize;
+    params.backBufferFormat = Format::X8R8G8B8;
+    params.windowed = true;
+    params.enableAutoDepthStencil = true;
+    params.autoDepthStencilFormat = Format::D24S8;
+    EXPECT_EQ(device->reset(params), Result::InvalidCall);
+    held.reset();
+    EXPECT_EQ(device->reset(params), Result::Ok);
+
+    Surface* back = nullptr;
+    ASSERT_EQ(device->getBackBuffer(0, 0, back), Result::Ok);
+    Ref<Surface> plain;
+    ASSERT_EQ(device->createOffscreenPlainSurface(kSize, kSize, Format::X8R8G8B8, Pool::Default, plain), Result::Ok);
+    EXPECT_EQ(device->stretchRect(back, nullptr, plain.get(), nullptr, TextureFilter::None), Result::InvalidCall);
+    Ref<Surface> target;
+    ASSERT_EQ(device->createRenderTarget(kSize, kSize, Format::X8R8G8B8, MultisampleType::None, 0, false, target), Result::Ok);
+    EXPECT_EQ(device->stretchRect(back, nullptr, target.get(), nullptr, TextureFilter::None), Result::Ok);
 }
 
 TEST_F(GlDeviceTest, ViewportsAndReadBacksMustFitTheirTargets)

@@ -370,6 +370,41 @@ TEST_F(RecordingDeviceTest, DrawsCheckScenesBindingsAndRanges)
     EXPECT_EQ(device->endScene(), Result::InvalidCall);
 }
 
+TEST_F(RecordingDeviceTest, PresentedFramesPassTheGammaRamp)
+{
+    GammaRamp inverse;
+    for (int i = 0; i < 256; ++i) {
+        inverse.red[i] = static_cast<std::uint16_t>((255 - i) * 257);
+        inverse.green[i] = static_cast<std::uint16_t>(i * 257);
+        inverse.blue[i] = static_cast<std::uint16_t>(128 * 257);
+    }
+    device->setGammaRamp(0, 0, inverse);
+    ASSERT_EQ(device->clear({}, clearflag::Target, 0xFF4080C0, 1.0f, 0), Result::Ok);
+    ASSERT_EQ(device->present(nullptr, nullptr), Result::Ok);
+    Ref<Surface> front;
+    ASSERT_EQ(device->createOffscreenPlainSurface(800, 600, Format::X8R8G8B8, Pool::SystemMem, front), Result::Ok);
+    ASSERT_EQ(device->getFrontBufferData(0, front.get()), Result::Ok);
+    LockedRect locked;
+    ASSERT_EQ(front->lockRect(locked, nullptr, lock::ReadOnly), Result::Ok);
+    std::uint32_t shown = 0;
+    std::memcpy(&shown, static_cast<const std::uint8_t*>(locked.bits) + 5 * locked.pitch + 5 * 4, 4);
+    front->unlockRect();
+    EXPECT_EQ(shown & 0xFFFFFF, 0xBF8080u) << std::hex << shown;
+    EXPECT_EQ(backBufferPixels()[5 * 800 + 5] & 0xFFFFFF, 0x4080C0u) << "the back buffer keeps its values";
+}
+
+TEST_F(RecordingDeviceTest, StretchWritesOnlyIntoRenderTargets)
+{
+    Surface* back = nullptr;
+    ASSERT_EQ(device->getBackBuffer(0, 0, back), Result::Ok);
+    Ref<Surface> plain;
+    ASSERT_EQ(device->createOffscreenPlainSurface(800, 600, Format::X8R8G8B8, Pool::Default, plain), Result::Ok);
+    EXPECT_EQ(device->stretchRect(back, nullptr, plain.get(), nullptr, TextureFilter::None), Result::InvalidCall);
+    Ref<Surface> target;
+    ASSERT_EQ(device->createRenderTarget(800, 600, Format::X8R8G8B8, MultisampleType::None, 0, false, target), Result::Ok);
+    EXPECT_EQ(device->stretchRect(back, nullptr, target.get(), nullptr, TextureFilter::None), Result::Ok);
+}
+
 TEST_F(RecordingDeviceTest, RenderTargetSwitchSetsTheViewportToTheTarget)
 {
     Ref<Surface> target;

@@ -49,4 +49,28 @@ std::vector<std::uint8_t> ddsFile(const ImageInfo& info, std::uint32_t faces,
     return out;
 }
 
+std::vector<std::uint8_t> tgaFile(std::uint32_t width, std::uint32_t height, std::uint32_t bits,
+                                  const std::vector<std::uint32_t>& pixels, bool topDown, bool runLength)
+{
+    std::vector<std::uint8_t> out(18, 0);
+    out[2] = runLength ? 10 : 2;
+    out[12] = static_cast<std::uint8_t>(width);
+    out[13] = static_cast<std::uint8_t>(width >> 8);
+    out[14] = static_cast<std::uint8_t>(height);
+    out[15] = static_cast<std::uint8_t>(height >> 8);
+    out[16] = static_cast<std::uint8_t>(bits);
+    out[17] = static_cast<std::uint8_t>((topDown ? 0x20 : 0) | (bits == 32 ? 8 : 0));
+    for (std::uint32_t row = 0; row < height; ++row) {
+        const std::uint32_t y = topDown ? row : height - 1 - row;
+        if (runLength)
+            out.push_back(static_cast<std::uint8_t>(width - 1)); // a raw packet of the whole row
+        for (std::uint32_t x = 0; x < width; ++x) {
+            const std::uint32_t p = pixels[y * width + x];
+            for (std::uint32_t b = 0; b < bits / 8; ++b)
+                out.push_back(static_cast<std::uint8_t>(p >> (8 * b)));
+        }
+    }
+    return out;
+}
+
 } // namespace qm::gfx::test

@@ -17,4 +17,9 @@ std::vector<std::uint8_t> solidArgbDds(std::uint32_t width, std::uint32_t height
 std::vector<std::uint8_t> ddsFile(const ImageInfo& info, std::uint32_t faces,
                                   const std::vector<std::vector<std::uint8_t>>& levels);
 
+// A true-colour TGA of 24 or 32 bits from 0xAARRGGBB pixels given top row first, stored in
+// either row order, raw (type 2) or run-length encoded (type 10, one raw packet per row).
+std::vector<std::uint8_t> tgaFile(std::uint32_t width, std::uint32_t height, std::uint32_t bits,
+                                  const std::vector<std::uint32_t>& pixels, bool topDown, bool runLength);
+
 } // namespace qm::gfx::test

@@ -7,17 +7,23 @@
 
 namespace qm::gfx {
 
-// The GLSL stand-ins for the fixed-function pipeline: world-view-projection transform or
-// pre-transformed screen positions, the diffuse vertex colour, and texture stage 0 with the
-// simple colour and alpha operations (select, modulate, add, subtract). No lighting, fog or
-// further stages yet.
+// The GLSL stand-ins for the fixed-function pipeline, driven by uniforms the device sets per
+// draw: transform or pre-transformed positions; lighting with up to 8 lights, the material
+// and its colour sources; texture coordinates per stage (TEXCOORDINDEX with camera-space
+// generation, texture transforms with COUNTn and PROJECTED); vertex fog; texture stages 0..7
+// with their colour and alpha operations, TEMP results and specular; then the common fog
+// and alpha test. Cube textures are not sampled by these stages.
 class FixedFunctionProgram {
 public:
     static std::string vertexSource();
     static std::string pixelSource();
-    // Attribute registers of the vertex stage: position, diffuse, texcoord 0, pre-transformed position.
+    // Attribute registers of the vertex stage: position, diffuse, texcoord 0, pre-transformed
+    // position, normal, specular, texcoords 1..7.
     static std::vector<ShaderInput> inputs();
     static constexpr std::uint32_t kDiffuseRegister = 1;
+    static constexpr std::uint32_t kNormalRegister = 4;
+    static constexpr std::uint32_t kSpecularRegister = 5;
+    static constexpr std::uint32_t kTexCoordRegister = 6; // sets 1..7; set 0 is register 2
 };
 
 } // namespace qm::gfx

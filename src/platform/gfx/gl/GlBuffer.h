@@ -31,6 +31,7 @@ public:
 private:
     std::shared_ptr<GlCore> core_;
     BufferDesc desc_;
+    DefaultPoolCount counted_{*core_, desc_.pool};
     std::vector<std::uint8_t> bytes_;
     std::uint32_t buffer_ = 0;
     bool locked_ = false;

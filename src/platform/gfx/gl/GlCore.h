@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/gfx/Formats.h"
 #include "platform/gfx/gl/GlContext.h"
 #include "platform/gfx/gl/GlProgram.h"
 
@@ -34,14 +35,40 @@ public:
     // Drops the programs that use the stage.
     void forgetShader(std::uint64_t key);
 
+    // Default-pool objects alive; a reset is refused while any remain.
+    std::uint32_t defaultPoolObjects() const { return defaultPoolObjects_; }
+
 private:
+    friend class DefaultPoolCount;
+
     std::unique_ptr<GlContext> context_;
+    std::uint32_t defaultPoolObjects_ = 0;
     bool s3tc_ = false;
     std::uint32_t drawFramebuffer_ = 0;
     std::uint32_t readFramebuffer_ = 0;
     std::uint32_t vertexArray_ = 0;
     std::uint64_t lastKey_ = 0;
     std::map<std::pair<std::uint64_t, std::uint64_t>, std::unique_ptr<GlProgram>> programs_;
+};
+
+// Counts one default-pool object on its core while it lives.
+class DefaultPoolCount {
+public:
+    DefaultPoolCount(GlCore& core, Pool pool) : core_(pool == Pool::Default ? &core : nullptr)
+    {
+        if (core_)
+            ++core_->defaultPoolObjects_;
+    }
+    ~DefaultPoolCount()
+    {
+        if (core_)
+            --core_->defaultPoolObjects_;
+    }
+    DefaultPoolCount(const DefaultPoolCount&) = delete;
+    DefaultPoolCount& operator=(const DefaultPoolCount&) = delete;
+
+private:
+    GlCore* core_;
 };
 
 } // namespace qm::gfx

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/gfx/gl/FixedFunctionProgram.h"
+#include "platform/gfx/gl/GlDrawUniforms.h"
 #include "platform/gfx/gl/GlFormat.h"
 #include "platform/gfx/gl/GlCubeTexture.h"
 #include "platform/gfx/gl/GlTexture.h"
@@ -31,16 +32,6 @@ GLenum primitiveMode(PrimitiveType type)
     return GL_TRIANGLES;
 }
 
-Matrix multiply(const Matrix& a, const Matrix& b)
-{
-    Matrix r;
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j)
-            for (int k = 0; k < 4; ++k)
-                r.m[i][j] += a.m[i][k] * b.m[k][j];
-    return r;
-}
-
 } // namespace
 
 GlDevice::GlDevice(std::shared_ptr<GlCore> core, const Caps& caps, const PresentParameters& params)
@@ -48,6 +39,10 @@ GlDevice::GlDevice(std::shared_ptr<GlCore> core, const Caps& caps, const Present
 {
     fixedVertex_ = GlProgram::compile(false, FixedFunctionProgram::vertexSource(), fixedError_);
     fixedPixel_ = GlProgram::compile(true, FixedFunctionProgram::pixelSource(), fixedError_);
+    gamma_ = std::make_unique<GlGammaPass>();
+    std::string gammaError;
+    if (!gamma_->ready(gammaError) && fixedError_.empty())
+        fixedError_ = gammaError;
     makeSwapChain();
     resetState();
 }
@@ -62,7 +57,8 @@ GlDevice::~GlDevice()
 bool GlDevice::ready(std::string& error) const
 {
     error = fixedError_;
-    return fixedVertex_ && fixedPixel_ && backBuffer_ && backBuffer_->hasImage();
+    return fixedVertex_ && fixedPixel_ && gamma_->ready(error) && backBuffer_ && backBuffer_->hasImage() && front_
+        && front_->hasImage();
 }
 
 void GlDevice::makeSwapChain()
@@ -79,6 +75,10 @@ void GlDevice::makeSwapChain()
     const GlImage image{GlSurface::createTexture(*core_, d.format, d.width, d.height, 1, false), GL_TEXTURE_2D, 0, 0};
     const bool lockable = (params_.flags & 1) != 0; // lockable back buffer
     backBuffer_ = makeRef<GlSurface>(core_, d, image, lockable, true);
+    const GlImage frontImage{GlSurface::createTexture(*core_, Format::X8R8G8B8, d.width, d.height, 1, false), GL_TEXTURE_2D, 0, 0};
+    SurfaceDesc frontDesc = d;
+    frontDesc.format = Format::X8R8G8B8;
+    front_ = makeRef<GlSurface>(core_, frontDesc, frontImage, false, true);
     autoDepth_.reset();
     if (params_.enableAutoDepthStencil) {
         d.format = params_.autoDepthStencilFormat;
@@ -138,7 +138,8 @@ Result GlDevice::testCooperativeLevel()
 
 Result GlDevice::reset(PresentParameters& params)
 {
-    if (inScene_)
+    // As a real device: no reset while default-pool objects exist.
+    if (inScene_ || core_->defaultPoolObjects() > 0)
         return Result::InvalidCall;
     params_ = params;
     makeSwapChain();
@@ -175,8 +176,17 @@ Result GlDevice::present(const Rect* source, const Rect* /*dest*/)
     std::int32_t h = 0;
     core_->context().drawableSize(w, h);
     const bool sameSize = s.right - s.left == w && s.bottom - s.top == h;
+    // The frame goes through the gamma ramp into the front buffer, which the window shows.
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, core_->drawFramebuffer());
+    for (std::uint32_t i = 1; i < kTargets; ++i)
+        glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0 + i, GL_TEXTURE_2D, 0, 0);
+    glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
+    front_->attach(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0);
+    const GLenum first = GL_COLOR_ATTACHMENT0;
+    glDrawBuffers(1, &first);
+    gamma_->draw(state_.gamma, backBuffer_->image().texture, params_.backBufferWidth, params_.backBufferHeight);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, core_->readFramebuffer());
-    backBuffer_->attach(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0);
+    front_->attach(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glDisable(GL_SCISSOR_TEST);
     // The back buffer holds its top row first; the window's first row is its bottom.
@@ -184,7 +194,9 @@ Result GlDevice::present(const Rect* source, const Rect* /*dest*/)
     glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
     core_->context().swap();
     bindTargets();
-    pipeline_.applyRenderState(RenderState::ScissorTestEnable, state_);
+    pipeline_.applyAll(state_);
+    pipeline_.bindSamplers();
+    setViewport(state_.viewport);
     return Result::Ok;
 }
 
@@ -513,75 +525,6 @@ void GlDevice::bindTextures()
     glActiveTexture(GL_TEXTURE0);
 }
 
-void GlDevice::uploadConstants(GlProgram& program, bool fixedVertex, bool fixedPixel)
-{
-    const Viewport& v = state_.viewport;
-    glUniform4f(program.location("qm_posFixup"), 1.0f / static_cast<float>(std::max(v.width, 1u)),
-                1.0f / static_cast<float>(std::max(v.height, 1u)), 0.0f, 0.0f);
-    std::uint32_t alphaTest = 0;
-    std::uint32_t alphaFunc = 0;
-    std::uint32_t alphaRef = 0;
-    state_.getRenderState(RenderState::AlphaTestEnable, alphaTest);
-    state_.getRenderState(RenderState::AlphaFunc, alphaFunc);
-    state_.getRenderState(RenderState::AlphaRef, alphaRef);
-    glUniform1i(program.location("qm_alphaFunc"), alphaTest ? static_cast<GLint>(alphaFunc) : 8);
-    glUniform1f(program.location("qm_alphaRef"), static_cast<float>(alphaRef & 0xFF));
-    std::vector<float> f(256 * 4);
-    std::vector<std::int32_t> i(16 * 4);
-    std::vector<std::int32_t> b(16);
-    if (!fixedVertex) {
-        state_.vertexConstants.floats.get(0, f.data(), 256);
-        state_.vertexConstants.ints.get(0, i.data(), 16);
-        state_.vertexConstants.bools.get(0, b.data(), 16);
-        glUniform4fv(program.location("vc"), 256, f.data());
-        glUniform4iv(program.location("vi"), 16, i.data());
-        glUniform1iv(program.location("vb"), 16, b.data());
-    }
-    if (!fixedPixel) {
-        state_.pixelConstants.floats.get(0, f.data(), 224);
-        state_.pixelConstants.ints.get(0, i.data(), 16);
-        state_.pixelConstants.bools.get(0, b.data(), 16);
-        glUniform4fv(program.location("pc"), 224, f.data());
-        glUniform4iv(program.location("pi"), 16, i.data());
-        glUniform1iv(program.location("pb"), 16, b.data());
-    }
-    if (fixedVertex || fixedPixel)
-        uploadFixedFunction(program);
-}
-
-void GlDevice::uploadFixedFunction(GlProgram& program)
-{
-    Matrix world;
-    Matrix view;
-    Matrix projection;
-    state_.getTransform(TransformSlot::World, world);
-    state_.getTransform(TransformSlot::View, view);
-    state_.getTransform(TransformSlot::Projection, projection);
-    const Matrix wvp = multiply(multiply(world, view), projection);
-    // Row-major with row vectors read as column-major with column vectors: the same product.
-    glUniformMatrix4fv(program.location("qm_wvp"), 1, GL_FALSE, &wvp.m[0][0]);
-    const bool pretransformed = declaration_ && std::any_of(declaration_->list().begin(), declaration_->list().end(),
-                                                            [](const VertexElement& e) { return e.usage == DeclUsage::PositionT; });
-    glUniform1i(program.location("qm_pretransformed"), pretransformed ? 1 : 0);
-    const Viewport& v = state_.viewport;
-    glUniform4f(program.location("qm_viewport"), static_cast<float>(v.x), static_cast<float>(v.y),
-                static_cast<float>(v.width), static_cast<float>(v.height));
-    glUniform1i(program.location("qm_hasTexture"), textures_[0] ? 1 : 0);
-    const std::pair<const char*, TextureStageState> stage[] = {
-        {"qm_colorOp", TextureStageState::ColorOp}, {"qm_colorArg1", TextureStageState::ColorArg1},
-        {"qm_colorArg2", TextureStageState::ColorArg2}, {"qm_alphaOp", TextureStageState::AlphaOp},
-        {"qm_alphaArg1", TextureStageState::AlphaArg1}, {"qm_alphaArg2", TextureStageState::AlphaArg2}};
-    for (const auto& [name, s] : stage) {
-        std::uint32_t value = 0;
-        state_.getStageState(0, s, value);
-        glUniform1i(program.location(name), static_cast<GLint>(value));
-    }
-    std::uint32_t factor = 0;
-    state_.getRenderState(RenderState::TextureFactor, factor);
-    glUniform4f(program.location("qm_textureFactor"), (factor >> 16 & 0xFF) / 255.0f, (factor >> 8 & 0xFF) / 255.0f,
-                (factor & 0xFF) / 255.0f, (factor >> 24) / 255.0f);
-}
-
 bool GlDevice::prepareDraw(const GlVertexInput::Range& range)
 {
     if (!declaration_)
@@ -594,10 +537,21 @@ bool GlDevice::prepareDraw(const GlVertexInput::Range& range)
     if (!program)
         return false;
     program->use();
-    uploadConstants(*program, !vertexShader_, !pixelShader_);
+    GlDrawUniforms::common(*program, state_);
+    GlDrawUniforms::constants(*program, state_, vertexShader_ != nullptr, pixelShader_ != nullptr);
+    if (!vertexShader_ || !pixelShader_) {
+        std::array<bool, 8> stageTextures{};
+        for (std::uint32_t i = 0; i < stageTextures.size(); ++i)
+            stageTextures[i] = textures_[i] && !textures_[i]->levels().cube();
+        GlDrawUniforms::fixedFunction(*program, state_, declaration_->list(), stageTextures);
+    }
     bindTextures();
-    if (!vertexShader_)
+    if (!vertexShader_) {
+        // Inputs the declaration lacks read these.
         glVertexAttrib4f(FixedFunctionProgram::kDiffuseRegister, 1.0f, 1.0f, 1.0f, 1.0f);
+        glVertexAttrib4f(FixedFunctionProgram::kSpecularRegister, 0.0f, 0.0f, 0.0f, 0.0f);
+        glVertexAttrib4f(FixedFunctionProgram::kNormalRegister, 0.0f, 0.0f, 0.0f, 0.0f);
+    }
     return bindVertexInputs(vertexShader_ ? vertexShader_->glsl().inputs : FixedFunctionProgram::inputs(), range);
 }
 
@@ -699,7 +653,9 @@ Result GlDevice::createSurface(const SurfaceDesc& desc, bool lockable, Ref<Surfa
     const bool needsImage = desc.usage & (usage::DepthStencil | usage::RenderTarget);
     if (needsImage && !image.texture && !image.renderbuffer)
         return Result::InvalidCall;
-    out = makeRef<GlSurface>(core_, desc, image, lockable, true);
+    auto surface = makeRef<GlSurface>(core_, desc, image, lockable, true);
+    surface->countInPool();
+    out = std::move(surface);
     return Result::Ok;
 }
 
@@ -775,7 +731,7 @@ Result GlDevice::stretchRect(Surface* source, const Rect* sourceRect, Surface* d
 {
     auto* from = static_cast<GlSurface*>(source);
     auto* to = static_cast<GlSurface*>(dest);
-    if (!from || !to || !from->image().texture || !to->image().texture)
+    if (!from || !to || !from->image().texture || !to->image().texture || !(to->desc().usage & usage::RenderTarget))
         return Result::InvalidCall;
     const SurfaceDesc fd = from->desc();
     const SurfaceDesc td = to->desc();
@@ -793,6 +749,44 @@ Result GlDevice::stretchRect(Surface* source, const Rect* sourceRect, Surface* d
     bindTargets();
     pipeline_.applyRenderState(RenderState::ScissorTestEnable, state_);
     return Result::Ok;
+}
+
+Result GlDevice::updateTexture(BaseTexture* source, BaseTexture* dest)
+{
+    auto* from = dynamic_cast<GlTexture*>(source);
+    auto* to = dynamic_cast<GlTexture*>(dest);
+    if (!from || !to || from->pool() != Pool::SystemMem || to->pool() != Pool::Default)
+        return Result::InvalidCall;
+    const GlTextureLevels& a = from->levels();
+    const GlTextureLevels& b = to->levels();
+    if (a.levelCount() < b.levelCount())
+        return Result::InvalidCall;
+    for (std::uint32_t level = 0; level < b.levelCount(); ++level) {
+        GlSurface* s = a.surface(0, level);
+        GlSurface* d = b.surface(0, level);
+        const SurfaceDesc sd = s->desc();
+        const SurfaceDesc dd = d->desc();
+        if (sd.format != dd.format || sd.width != dd.width || sd.height != dd.height || s->memory().locked())
+            return Result::InvalidCall;
+    }
+    for (std::uint32_t level = 0; level < b.levelCount(); ++level) {
+        GlSurface* d = b.surface(0, level);
+        d->memory().bytes() = a.surface(0, level)->memory().bytes();
+        d->upload();
+    }
+    return Result::Ok;
+}
+
+Result GlDevice::getFrontBufferData(std::uint32_t swapChain, Surface* dest)
+{
+    auto* to = static_cast<GlSurface*>(dest);
+    if (swapChain != 0 || !to || to->pool() != Pool::SystemMem)
+        return Result::InvalidCall;
+    const SurfaceDesc td = to->desc();
+    const bool rgb = td.format == Format::X8R8G8B8 || td.format == Format::A8R8G8B8;
+    if (!rgb || td.width != params_.backBufferWidth || td.height != params_.backBufferHeight || to->memory().locked())
+        return Result::InvalidCall;
+    return front_->readInto(to->memory()) ? Result::Ok : Result::InvalidCall;
 }
 
 Result GlDevice::getRenderTargetData(Surface* renderTarget, Surface* dest)

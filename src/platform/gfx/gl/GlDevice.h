@@ -8,6 +8,7 @@
 #include "platform/gfx/Device.h"
 #include "platform/gfx/gl/GlBuffer.h"
 #include "platform/gfx/gl/GlCore.h"
+#include "platform/gfx/gl/GlGammaPass.h"
 #include "platform/gfx/gl/GlPipelineState.h"
 #include "platform/gfx/gl/GlShader.h"
 #include "platform/gfx/gl/GlSurface.h"
@@ -110,6 +111,8 @@ public:
     Result stretchRect(Surface* source, const Rect* sourceRect, Surface* dest, const Rect* destRect,
                        TextureFilter filter) override;
     Result getRenderTargetData(Surface* renderTarget, Surface* dest) override;
+    Result getFrontBufferData(std::uint32_t swapChain, Surface* dest) override;
+    Result updateTexture(BaseTexture* source, BaseTexture* dest) override;
 
 private:
     static constexpr std::uint32_t kTargets = 4;
@@ -132,8 +135,6 @@ private:
     bool prepareDraw(const GlVertexInput::Range& range);
     // The vertices that `count` indices from `startIndex` read; false when they leave the index buffer.
     bool indexedRange(std::uint32_t startIndex, std::uint64_t count, GlVertexInput::Range& range) const;
-    void uploadConstants(GlProgram& program, bool fixedVertex, bool fixedPixel);
-    void uploadFixedFunction(GlProgram& program);
     bool bindVertexInputs(const std::vector<ShaderInput>& inputs, const GlVertexInput::Range& range);
     void bindTextures();
 
@@ -144,6 +145,8 @@ private:
     GlPipelineState pipeline_;
     // Everything bound is held by a reference (see RefCounted).
     Ref<GlSurface> backBuffer_;
+    Ref<GlSurface> front_; // the last presented frame, through the gamma ramp
+    std::unique_ptr<GlGammaPass> gamma_;
     Ref<GlSurface> autoDepth_;
     std::array<Ref<GlSurface>, kTargets> targets_{};
     Ref<GlSurface> depthStencil_;

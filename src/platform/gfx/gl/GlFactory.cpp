@@ -39,10 +39,10 @@ Caps GlFactory::caps(std::uint32_t adapter)
     c.maxTextureWidth = 4096;
     c.maxTextureHeight = 4096;
     c.maxAnisotropy = 16;
-    c.maxTextureBlendStages = 1;
-    c.maxSimultaneousTextures = 1;
-    c.maxActiveLights = 0;
-    c.maxUserClipPlanes = 0;
+    c.maxTextureBlendStages = 8;
+    c.maxSimultaneousTextures = 8;
+    c.maxActiveLights = 8;
+    c.maxUserClipPlanes = 6;
     c.maxStreams = 16;
     c.maxPrimitiveCount = 0xFFFFF;
     c.maxVertexIndex = 0xFFFFFF;

@@ -3,11 +3,15 @@
 #define GL_GLEXT_PROTOTYPES
 #include <GL/glcorearb.h>
 
+#include <algorithm>
 #include <bit>
 
 namespace qm::gfx {
 
 namespace {
+
+// EXT_texture_filter_anisotropic, which every current driver (llvmpipe too) offers.
+constexpr GLenum kMaxAnisotropy = 0x84FE;
 
 std::uint32_t rs(const DeviceState& s, RenderState state)
 {
@@ -76,6 +80,12 @@ GLint minFilter(std::uint32_t min, std::uint32_t mip)
 GlPipelineState::GlPipelineState()
 {
     glGenSamplers(static_cast<GLsizei>(samplers_.size()), samplers_.data());
+    for (std::uint32_t i = 0; i < samplers_.size(); ++i)
+        glBindSampler(i, samplers_[i]);
+}
+
+void GlPipelineState::bindSamplers()
+{
     for (std::uint32_t i = 0; i < samplers_.size(); ++i)
         glBindSampler(i, samplers_[i]);
 }
@@ -197,6 +207,10 @@ void GlPipelineState::applySamplerState(std::uint32_t sampler, const DeviceState
     glSamplerParameteri(id, GL_TEXTURE_MAG_FILTER, mag >= static_cast<std::uint32_t>(TextureFilter::Linear) ? GL_LINEAR : GL_NEAREST);
     glSamplerParameteri(id, GL_TEXTURE_MIN_FILTER,
                         minFilter(ss(s, sampler, SamplerState::MinFilter), ss(s, sampler, SamplerState::MipFilter)));
+    // Anisotropy applies where the minification filter asks for it.
+    const bool anisotropic = ss(s, sampler, SamplerState::MinFilter) == static_cast<std::uint32_t>(TextureFilter::Anisotropic);
+    const float anisotropy = anisotropic ? static_cast<float>(std::clamp(ss(s, sampler, SamplerState::MaxAnisotropy), 1u, 16u)) : 1.0f;
+    glSamplerParameterf(id, kMaxAnisotropy, anisotropy);
     glSamplerParameterf(id, GL_TEXTURE_LOD_BIAS, std::bit_cast<float>(ss(s, sampler, SamplerState::MipMapLodBias)));
     glSamplerParameterf(id, GL_TEXTURE_MIN_LOD, static_cast<float>(ss(s, sampler, SamplerState::MaxMipLevel)));
     const std::uint32_t c = ss(s, sampler, SamplerState::BorderColor);
@@ -213,6 +227,11 @@ void GlPipelineState::applyAll(const DeviceState& s)
     colorMask(s);
     applyRenderState(RenderState::FillMode, s);
     applyRenderState(RenderState::ScissorTestEnable, s);
+    // Every vertex stage measures all six planes, a disabled one as inside (see
+    // ShaderTranslator::vertexEpilogue): switching GL's clip distances between draws is not
+    // reliably picked up by every driver.
+    for (std::uint32_t i = 0; i < DeviceState::kClipPlanes; ++i)
+        glEnable(GL_CLIP_DISTANCE0 + i);
     for (std::uint32_t i = 0; i < samplers_.size(); ++i)
         applySamplerState(i, s);
 }

@@ -20,6 +20,8 @@ public:
     void applyRenderState(RenderState state, const DeviceState& s);
     void applySamplerState(std::uint32_t sampler, const DeviceState& s);
     void applyAll(const DeviceState& s);
+    // Binds the sampler objects to their units again after a pass that unbound them.
+    void bindSamplers();
     // Full colour, depth and stencil writes for a clear; restore() puts the states back.
     void openWrites();
     void restoreWrites(const DeviceState& s);

@@ -89,11 +89,14 @@ void GlProgram::use() const
     glUseProgram(program_);
 }
 
-int GlProgram::location(const std::string& name)
+int GlProgram::location(std::string_view name)
 {
     auto it = locations_.find(name);
-    if (it == locations_.end())
-        it = locations_.emplace(name, glGetUniformLocation(program_, name.c_str())).first;
+    if (it == locations_.end()) {
+        std::string key(name);
+        const int at = glGetUniformLocation(program_, key.c_str());
+        it = locations_.emplace(std::move(key), at).first;
+    }
     return it->second;
 }
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
 
 namespace qm::gfx {
 
@@ -22,11 +23,19 @@ public:
     bool link(std::uint32_t vertexShader, std::uint32_t pixelShader, std::string& error);
     void use() const;
     // The uniform's location, -1 when the program does not use it.
-    int location(const std::string& name);
+    int location(std::string_view name);
+
+    // The constant bank serials this program last received, and from which state.
+    struct Sent {
+        const void* state = nullptr;
+        std::uint64_t vertex[3] = {};
+        std::uint64_t pixel[3] = {};
+    };
+    Sent sent;
 
 private:
     std::uint32_t program_ = 0;
-    std::map<std::string, int> locations_;
+    std::map<std::string, int, std::less<>> locations_; // looked up without building a string
 };
 
 } // namespace qm::gfx

@@ -46,6 +46,8 @@ public:
     bool readInto(SurfaceMemory& memory) const;
     SurfaceMemory& memory();
     void upload();
+    // Counts the surface among its core's default-pool objects (surfaces the caller creates).
+    void countInPool() { counted_ = std::make_unique<DefaultPoolCount>(*core_, desc_.pool); }
 
 private:
     std::shared_ptr<GlCore> core_;
@@ -55,6 +57,7 @@ private:
     bool ownsImage_;
     bool uploadOnUnlock_ = false;
     std::optional<SurfaceMemory> memory_;
+    std::unique_ptr<DefaultPoolCount> counted_;
 };
 
 } // namespace qm::gfx

@@ -46,6 +46,7 @@ private:
     std::uint32_t levels_ = 0;
     bool cube_ = false;
     Pool pool_;
+    DefaultPoolCount counted_{*core_, pool_};
     std::vector<std::unique_ptr<GlSurface>> surfaces_; // face-major
 };
 

@@ -71,7 +71,15 @@ std::string GlslRegisters::constant(const ShaderParameter& p, std::uint32_t offs
     if (!p.relative && defined_.count(key(p.type, n)))
         return numbered(local, n);
     const std::string prefix = std::string(pixel() ? "p" : "v") + bank;
-    return prefix + "[" + std::to_string(n) + relative(p) + "]";
+    if (!p.relative)
+        return prefix + "[" + std::to_string(n) + "]";
+    if (p.type != RegisterType::Const)
+        return ""; // only float constants are addressed relatively
+    // A register computed at run time past the file reads zero, as Direct3D answers, and
+    // never reads outside the uniform array.
+    const std::string index = "(" + std::to_string(n) + relative(p) + ")";
+    const std::string count = pixel() ? "224" : "256";
+    return "(" + index + " >= 0 && " + index + " < " + count + " ? " + prefix + "[" + index + "] : vec4(0.0))";
 }
 
 std::string GlslRegisters::registerName(const ShaderParameter& p, std::uint32_t offset) const

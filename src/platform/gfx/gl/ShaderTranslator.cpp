@@ -113,7 +113,23 @@ std::string declareAll(const char* type, const char* prefix, int count, const st
 
 const char* ShaderTranslator::vertexInterface()
 {
-    return "uniform vec4 qm_posFixup;\nout vec4 qm_tex[8];\nout vec4 qm_color[2];\nout float qm_fog;\n";
+    return "uniform vec4 qm_posFixup;\nuniform vec4 qm_clipPlane[6];\nuniform int qm_clipEnable;\nout vec4 qm_tex[8];\nout vec4 qm_color[2];\n"
+           "out float qm_fog;\n";
+}
+
+const char* ShaderTranslator::fogFunction()
+{
+    return R"(float qm_fogFactor(int mode, float d, vec3 p)
+{
+    if (mode == 1)
+        return exp(-d * p.z);
+    if (mode == 2)
+        return exp(-(d * p.z) * (d * p.z));
+    if (mode == 3)
+        return p.y != p.x ? (p.y - d) / (p.y - p.x) : (d < p.x ? 1.0 : 0.0);
+    return 1.0;
+}
+)";
 }
 
 const char* ShaderTranslator::pixelInterface()
@@ -124,6 +140,11 @@ in float qm_fog;
 layout(location = 0) out vec4 qm_fragColor;
 uniform int qm_alphaFunc;
 uniform float qm_alphaRef;
+uniform bool qm_fogEnable;
+uniform int qm_fogTableMode;
+uniform bool qm_fogUseW;
+uniform vec3 qm_fogParams;
+uniform vec3 qm_fogColor;
 bool qm_alphaPass(float alpha)
 {
     float a = floor(clamp(alpha, 0.0, 1.0) * 255.0 + 0.5);
@@ -141,17 +162,30 @@ bool qm_alphaPass(float alpha)
 )";
 }
 
-std::string ShaderTranslator::vertexEpilogue(const std::string& pos)
+std::string ShaderTranslator::vertexEpilogue(const std::string& pos, const std::string& clipFrom)
 {
-    return "    gl_Position = " + pos + ";\n"
+    std::string clip;
+    for (int i = 0; i < 6; ++i)
+        clip += "    gl_ClipDistance[" + std::to_string(i) + "] = (qm_clipEnable & " + std::to_string(1 << i) + ") != 0 ? dot(qm_clipPlane["
+            + std::to_string(i) + "], " + clipFrom + ") : 1.0;\n";
+    return clip + "    gl_Position = " + pos + ";\n"
            "    gl_Position.y = -gl_Position.y;\n"
            "    gl_Position.xy += qm_posFixup.xy * gl_Position.w;\n"
            "    gl_Position.z = 2.0 * gl_Position.z - gl_Position.w;\n";
 }
 
-std::string ShaderTranslator::pixelEpilogue(const std::string& color)
+// Fog follows the pixel stage below model 3: a factor from the depth (table fog) or the
+// interpolated vertex fog, mixing towards the fog colour.
+std::string ShaderTranslator::pixelEpilogue(const std::string& color, bool fog)
 {
-    return "    if (!qm_alphaPass(" + color + ".a))\n        discard;\n    qm_fragColor = " + color + ";\n";
+    std::string s = "    if (!qm_alphaPass(" + color + ".a))\n        discard;\n";
+    if (fog)
+        s += "    if (qm_fogEnable) {\n"
+             "        float depth = qm_fogUseW ? 1.0 / gl_FragCoord.w : gl_FragCoord.z;\n"
+             "        float f = qm_fogTableMode != 0 ? qm_fogFactor(qm_fogTableMode, depth, qm_fogParams) : qm_fog;\n"
+             "        " + color + ".rgb = mix(qm_fogColor, " + color + ".rgb, clamp(f, 0.0, 1.0));\n"
+             "    }\n";
+    return s + "    qm_fragColor = " + color + ";\n";
 }
 
 bool ShaderTranslator::translate(std::span<const std::uint32_t> tokens, GlslShader& out, std::string& error)
@@ -202,6 +236,7 @@ std::string ShaderTranslator::header() const
             s += "in vec4 v" + std::to_string(i) + ";\n";
     }
     s += kCommonHelpers;
+    s += fogFunction();
     s += "void main()\n{\n";
     s += declareAll("vec4", "r", kTemps, "vec4(0.0)");
     s += "    int aL = 0;\n";
@@ -226,14 +261,20 @@ std::string ShaderTranslator::header() const
 std::string ShaderTranslator::epilogue() const
 {
     if (!pixel())
-        return outputs_ + "    qm_fog = oFog.x;\n" + vertexEpilogue("oPos");
+    {
+        // Colour outputs below model 3 reach the pixel stage saturated, as the rasteriser clamps them.
+        const char* saturate = program_.version.major < 3
+            ? "    qm_color[0] = clamp(qm_color[0], 0.0, 1.0);\n    qm_color[1] = clamp(qm_color[1], 0.0, 1.0);\n"
+            : "";
+        return outputs_ + saturate + "    qm_fog = oFog.x;\n" + vertexEpilogue("oPos", "oPos");
+    }
     std::string s;
     const bool writesDepth = std::any_of(program_.instructions.begin(), program_.instructions.end(), [](const auto& i) {
         return !i.destinations.empty() && i.opcode != opcode::Dcl && i.destinations[0].type == RegisterType::DepthOut;
     });
     if (writesDepth)
         s += "    gl_FragDepth = oDepth.x;\n";
-    return s + pixelEpilogue(program_.version.major < 2 ? "r0" : "oC0");
+    return s + pixelEpilogue(program_.version.major < 2 ? "r0" : "oC0", program_.version.major < 3);
 }
 
 std::string ShaderTranslator::src(const ShaderInstruction& ins, std::size_t i, std::uint32_t offset)
@@ -314,6 +355,12 @@ bool ShaderTranslator::arithmetic(const ShaderInstruction& ins)
         return false;
     }
     std::string value = it->glsl;
+    // Model 1 expp and logp fill each component differently (exponent, fraction or mantissa,
+    // the partial-precision result, 1); later models replicate one scalar.
+    if (program_.version.major < 2 && !pixel() && ins.opcode == 78)
+        value = "vec4(exp2(floor($0.w)), fract($0.w), exp2($0.w), 1.0)";
+    if (program_.version.major < 2 && !pixel() && ins.opcode == 79)
+        value = "vec4(floor(log2(abs($0.w))), abs($0.w) * exp2(-floor(log2(abs($0.w)))), log2(abs($0.w)), 1.0)";
     for (std::size_t i = 0; i < 3; ++i)
         if (value.find("$" + std::to_string(i)) != std::string::npos)
             value = replaceAll(value, "$" + std::to_string(i), src(ins, i));
@@ -337,7 +384,11 @@ bool ShaderTranslator::matrix(const ShaderInstruction& ins, std::uint32_t column
         value += r ? ", " : "";
         value += r < rows ? "dot((" + v + ")" + part + ", (" + src(ins, 1, r) + ")" + part + ")" : "0.0";
     }
-    ShaderParameter d = ins.destinations.at(0);
+    if (ins.destinations.empty()) {
+        error_ = "missing destination";
+        return false;
+    }
+    ShaderParameter d = ins.destinations[0];
     d.writeMask = static_cast<std::uint8_t>(d.writeMask & ((1u << rows) - 1));
     emit(regs_.assign(d, value + ")"));
     return error_.empty();
@@ -364,8 +415,9 @@ bool ShaderTranslator::texture(const ShaderInstruction& ins)
     case 64: // texcoord / texcrd
         emit(model14 ? regs_.assign(d, src(ins, 0)) : "t" + n + " = clamp(qm_tex[" + n + "], 0.0, 1.0);");
         return error_.empty();
-    case 65: // texkill
-        emit("if (any(lessThan((" + regs_.registerName(d) + ").xyz, vec3(0.0))))\n        discard;");
+    case 65: // texkill: xyz below model 2, all four components from model 2 on
+        emit(model1 ? "if (any(lessThan((" + regs_.registerName(d) + ").xyz, vec3(0.0))))\n        discard;"
+                    : "if (any(lessThan(" + regs_.registerName(d) + ", vec4(0.0))))\n        discard;");
         return true;
     case 66: { // tex / texld
         if (model1 && !model14) {
@@ -407,13 +459,21 @@ bool ShaderTranslator::flow(const ShaderInstruction& ins)
     case 44: emit("break;"); break;
     case 45: emit(compare(" break;")); break;
     case 38: {
-        const std::string i = regs_.registerName(ins.sources.at(0));
+        if (ins.sources.empty()) {
+            error_ = "missing source";
+            return false;
+        }
+        const std::string i = regs_.registerName(ins.sources[0]);
         emit("for (int " + counter + " = 0; " + counter + " < " + i + ".x; ++" + counter + ") {");
         ++loops_;
         break;
     }
     case 27: {
-        const std::string i = regs_.registerName(ins.sources.at(1));
+        if (ins.sources.size() < 2) {
+            error_ = "missing source";
+            return false;
+        }
+        const std::string i = regs_.registerName(ins.sources[1]);
         emit("{ int qm_s" + std::to_string(loops_) + " = aL; aL = " + i + ".y;");
         emit("for (int " + counter + " = 0; " + counter + " < " + i + ".x; ++" + counter + ", aL += " + i + ".z) {");
         ++loops_;

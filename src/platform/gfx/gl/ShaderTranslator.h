@@ -38,10 +38,13 @@ public:
     // The declarations and helpers of each stage, shared with the fixed-function program.
     static const char* vertexInterface();
     static const char* pixelInterface();
-    // Moves D3D clip space (y down in target memory, z from 0) into GL's: `pos` is the name.
-    static std::string vertexEpilogue(const std::string& pos);
-    // Alpha test and output of `color`.
-    static std::string pixelEpilogue(const std::string& color);
+    // qm_fogFactor(mode, distance, (start, end, density)) for modes 1 exp, 2 exp2, 3 linear.
+    static const char* fogFunction();
+    // Moves D3D clip space (y down in target memory, z from 0) into GL's: `pos` is the name;
+    // user clip planes measure `clipFrom` (clip space for shaders, world space without).
+    static std::string vertexEpilogue(const std::string& pos, const std::string& clipFrom);
+    // Alpha test, fog when `fog`, and output of `color`.
+    static std::string pixelEpilogue(const std::string& color, bool fog);
 
 private:
     explicit ShaderTranslator(const ShaderProgram& program) : program_(program), regs_(program.version) {}

@@ -150,7 +150,7 @@ Result RecordingDevice::present(const Rect* source, const Rect* dest)
     else if (inScene_ || ((source || dest) && params_.swapEffect != SwapEffect::Copy))
         r = Result::InvalidCall; // rectangles need the copy swap effect
     else
-        ++presentedFrames_;
+        presentFrame();
     return record(call("present", rect(source), rect(dest)), r);
 }
 
@@ -706,7 +706,7 @@ Result RecordingDevice::stretchRect(Surface* source, const Rect* sourceRect, Sur
     if (!from || !to || from == to || from->pool() != Pool::Default || to->pool() != Pool::Default
         || from->memory().locked() || to->memory().locked() || isDepthFormat(from->description().format)
         || !sameLayoutColors(from->description().format, to->description().format)
-        || (to->description().usage & usage::DepthStencil))
+        || !(to->description().usage & usage::RenderTarget))
         return record(line, Result::InvalidCall);
     const Rect s = sourceRect ? *sourceRect : from->memory().whole();
     const Rect d = destRect ? *destRect : to->memory().whole();
@@ -715,6 +715,54 @@ Result RecordingDevice::stretchRect(Surface* source, const Rect* sourceRect, Sur
     const bool opaque = from->description().format == Format::X8R8G8B8 && to->description().format == Format::A8R8G8B8;
     to->memory().stretchFrom(from->memory(), s, d, opaque);
     return record(line, Result::Ok);
+}
+
+// The front buffer holds the frame as the display shows it: each 8-bit channel of an
+// (A|X)8R8G8B8 back buffer through its row of the gamma ramp.
+void RecordingDevice::presentFrame()
+{
+    ++presentedFrames_;
+    const SurfaceMemory& back = backBuffer_->memory();
+    front_ = back.bytes();
+    const Format f = back.format();
+    if (f != Format::X8R8G8B8 && f != Format::A8R8G8B8)
+        return;
+    const GammaRamp& g = state_.gamma;
+    for (std::size_t i = 0; i + 3 < front_.size(); i += 4) {
+        front_[i] = static_cast<std::uint8_t>(g.blue[front_[i]] >> 8);
+        front_[i + 1] = static_cast<std::uint8_t>(g.green[front_[i + 1]] >> 8);
+        front_[i + 2] = static_cast<std::uint8_t>(g.red[front_[i + 2]] >> 8);
+    }
+}
+
+Result RecordingDevice::updateTexture(BaseTexture* source, BaseTexture* dest)
+{
+    const std::string line = call("updateTexture", idOf(source), idOf(dest));
+    auto* from = dynamic_cast<RecordingTexture*>(source);
+    auto* to = dynamic_cast<RecordingTexture*>(dest);
+    bool ok = from && to && from->pool() == Pool::SystemMem && to->pool() == Pool::Default;
+    for (std::uint32_t level = 0; ok && to->levelMemory(level); ++level) {
+        const SurfaceMemory* a = from->levelMemory(level);
+        const SurfaceMemory* b = to->levelMemory(level);
+        ok = a && a->format() == b->format() && a->width() == b->width() && a->height() == b->height() && !a->locked()
+            && !b->locked();
+    }
+    for (std::uint32_t level = 0; ok && to->levelMemory(level); ++level)
+        to->levelMemory(level)->bytes() = from->levelMemory(level)->bytes();
+    return record(line, ok ? Result::Ok : Result::InvalidCall);
+}
+
+Result RecordingDevice::getFrontBufferData(std::uint32_t swapChain, Surface* dest)
+{
+    const std::string line = call("getFrontBufferData", num(swapChain), idOf(dest));
+    auto* to = dynamic_cast<RecordingSurface*>(dest);
+    const SurfaceDesc& back = backBuffer_->description();
+    const bool ok = swapChain == 0 && to && to->pool() == Pool::SystemMem && to->description().format == back.format
+        && to->description().width == back.width && to->description().height == back.height && !to->memory().locked()
+        && front_.size() == to->memory().bytes().size();
+    if (ok)
+        to->memory().bytes() = front_;
+    return record(line, ok ? Result::Ok : Result::InvalidCall);
 }
 
 Result RecordingDevice::getRenderTargetData(Surface* renderTarget, Surface* dest)

@@ -114,6 +114,8 @@ public:
     Result stretchRect(Surface* source, const Rect* sourceRect, Surface* dest, const Rect* destRect,
                        TextureFilter filter) override;
     Result getRenderTargetData(Surface* renderTarget, Surface* dest) override;
+    Result getFrontBufferData(std::uint32_t swapChain, Surface* dest) override;
+    Result updateTexture(BaseTexture* source, BaseTexture* dest) override;
 
 private:
     Result record(const std::string& call, Result result);
@@ -123,6 +125,7 @@ private:
     RecordedObject::Accounting accounting(Pool pool, std::uint64_t bytes) const;
     Result makeSurface(const std::string& prefix, const SurfaceDesc& desc, bool lockable, Ref<Surface>& out);
     void applyPresentation();
+    void presentFrame();
     Result clearTarget(const Rect& area, std::uint32_t flags, Color color, float z, std::uint32_t stencil);
     Result shaderCode(std::span<const std::uint32_t> code, bool pixel) const;
     Viewport fullViewport(const RecordingSurface& target) const;
@@ -140,6 +143,7 @@ private:
     Ref<RecordingSurface> autoDepth_;
     bool inScene_ = false;
     std::uint32_t presentedFrames_ = 0;
+    std::vector<std::uint8_t> front_; // the last presented frame through the gamma ramp
 };
 
 } // namespace qm::gfx

@@ -46,7 +46,9 @@ Format pixelFormat(std::span<const std::uint8_t> d)
     const std::uint32_t flags = u32(d, p + 4);
     if (flags & pf::FourCC) {
         const auto f = static_cast<Format>(u32(d, p + 8));
-        return f == Format::DXT1 || f == Format::DXT3 || f == Format::DXT5 ? f : Format::Unknown;
+        return f == Format::DXT1 || f == Format::DXT2 || f == Format::DXT3 || f == Format::DXT4 || f == Format::DXT5
+            ? f
+            : Format::Unknown;
     }
     if (!(flags & (pf::Rgb | pf::Luminance | pf::Alpha)))
         return Format::Unknown;
@@ -125,7 +127,8 @@ bool DdsFile::parse(std::span<const std::uint8_t> data, DdsImage& out)
 bool DdsFile::write(const ImageInfo& info, std::uint32_t faces, const std::vector<std::vector<std::uint8_t>>& levels,
                     std::vector<std::uint8_t>& out)
 {
-    const bool dxt = info.format == Format::DXT1 || info.format == Format::DXT3 || info.format == Format::DXT5;
+    const bool dxt = info.format == Format::DXT1 || info.format == Format::DXT2 || info.format == Format::DXT3
+        || info.format == Format::DXT4 || info.format == Format::DXT5;
     if ((!dxt && !PixelCodec::layout(info.format)) || levels.size() != static_cast<std::size_t>(faces) * info.mipLevels)
         return false;
     out.clear();

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/gfx/texture/DxtDecoder.h"
+#include "platform/gfx/texture/DxtEncoder.h"
 #include "platform/gfx/texture/PixelCodec.h"
 #include "platform/gfx/texture/TextureTypes.h"
 
@@ -46,6 +47,17 @@ bool TexelImage::decode(Format format, std::span<const std::uint8_t> bytes, std:
 bool TexelImage::encode(Format format, std::uint8_t* bits, std::int32_t pitch) const
 {
     const PixelLayout* layout = PixelCodec::layout(format);
+    if (!layout && DxtEncoder::isDxt(format)) {
+        std::vector<std::uint8_t> rgba(texels_.size() * 4);
+        for (std::size_t i = 0; i < texels_.size(); ++i) {
+            const ColorValue& c = texels_[i];
+            rgba[i * 4] = static_cast<std::uint8_t>(to8(c.r));
+            rgba[i * 4 + 1] = static_cast<std::uint8_t>(to8(c.g));
+            rgba[i * 4 + 2] = static_cast<std::uint8_t>(to8(c.b));
+            rgba[i * 4 + 3] = static_cast<std::uint8_t>(to8(c.a));
+        }
+        return DxtEncoder::encode(format, rgba, width_, height_, bits, pitch);
+    }
     if (!layout)
         return false;
     for (std::uint32_t y = 0; y < height_; ++y)

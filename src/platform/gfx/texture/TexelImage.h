@@ -17,7 +17,8 @@ public:
     // Decodes tightly packed level bytes of a plain or DXT format; false for other formats.
     static bool decode(Format format, std::span<const std::uint8_t> bytes, std::uint32_t width, std::uint32_t height,
                        TexelImage& out);
-    // Writes into rows `pitch` bytes apart; false for formats without a plain layout.
+    // Writes into rows `pitch` bytes apart (block rows for DXT formats, compressed with
+    // libsquish); false for other formats without a plain layout.
     bool encode(Format format, std::uint8_t* bits, std::int32_t pitch) const;
 
     // Resized with the filter's kind (texfilter::): None copies into the top-left corner and

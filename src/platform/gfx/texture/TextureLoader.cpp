@@ -6,6 +6,7 @@
 #include "platform/gfx/SurfaceMemory.h"
 #include "platform/gfx/Texture.h"
 #include "platform/gfx/texture/TexelImage.h"
+#include "platform/gfx/texture/TgaFile.h"
 #include "platform/gfx/texture/TextureRequirements.h"
 
 namespace qm::gfx {
@@ -32,12 +33,19 @@ void copyRaw(Format format, std::span<const std::uint8_t> bytes, std::uint32_t w
         std::memcpy(dest + row * static_cast<std::size_t>(rect.pitch), bytes.data() + row * rowBytes, rowBytes);
 }
 
+// A DDS file, or a TGA file decoded into `pixels`.
+bool readImage(std::span<const std::uint8_t> data, DdsImage& image, std::vector<std::uint8_t>& pixels)
+{
+    return DdsFile::parse(data, image) || TgaFile::parse(data, image, pixels);
+}
+
 } // namespace
 
 Result TextureLoader::getImageInfoFromFileInMemory(std::span<const std::uint8_t> data, ImageInfo& out)
 {
     DdsImage image;
-    if (!DdsFile::parse(data, image))
+    std::vector<std::uint8_t> pixels;
+    if (!readImage(data, image, pixels))
         return Result::InvalidData;
     out = image.info;
     return Result::Ok;
@@ -56,9 +64,6 @@ Result TextureLoader::resolve(Device& device, const FormatSupport& formats, cons
         o.format = info.format;
     o.filter = pickFilter(o.filter, texfilter::Box);
     o.mipFilter = pickFilter(o.mipFilter, texfilter::Box);
-    // Without an update path from system memory, default-pool textures are filled by locking.
-    if (o.pool == Pool::Default && !(o.usage & usage::RenderTarget))
-        o.usage |= usage::Dynamic;
     if (cube)
         return TextureRequirements::checkCube(device, formats, &o.width, &o.mipLevels, o.usage, &o.format, o.pool);
     return TextureRequirements::check(device, formats, &o.width, &o.height, &o.mipLevels, o.usage, &o.format, o.pool);
@@ -111,7 +116,8 @@ Result TextureLoader::createTextureFromFileInMemoryEx(Device& device, const Form
                                                       Ref<Texture>& out)
 {
     DdsImage image;
-    if (!DdsFile::parse(data, image))
+    std::vector<std::uint8_t> pixels;
+    if (!readImage(data, image, pixels))
         return Result::InvalidData;
     TextureLoadOptions o = options;
     if (const Result r = resolve(device, formats, image.info, false, o); failed(r))
@@ -119,10 +125,23 @@ Result TextureLoader::createTextureFromFileInMemoryEx(Device& device, const Form
     Ref<Texture> texture;
     if (const Result r = device.createTexture(o.width, o.height, o.mipLevels, o.usage, o.format, o.pool, texture); failed(r))
         return r;
-    const LevelTarget target{[&](std::uint32_t l, LockedRect& rect) { return texture->lockRect(l, rect, nullptr, 0); },
-                             [&](std::uint32_t l) { return texture->unlockRect(l); }};
+    // A default-pool texture that cannot be locked keeps the usage asked for and is filled
+    // from a system-memory copy.
+    const bool staged = o.pool == Pool::Default && !(o.usage & (usage::Dynamic | usage::RenderTarget));
+    Ref<Texture> filled = texture;
+    if (staged) {
+        if (const Result r = device.createTexture(o.width, o.height, o.mipLevels, 0, o.format, Pool::SystemMem, filled);
+            failed(r))
+            return r;
+    }
+    const LevelTarget target{[&](std::uint32_t l, LockedRect& rect) { return filled->lockRect(l, rect, nullptr, 0); },
+                             [&](std::uint32_t l) { return filled->unlockRect(l); }};
     if (const Result r = writeLevels(image, 0, o, target); failed(r))
         return r;
+    if (staged) {
+        if (const Result r = device.updateTexture(filled.get(), texture.get()); failed(r))
+            return r;
+    }
     if (sourceInfo)
         *sourceInfo = image.info;
     out = std::move(texture);

@@ -25,8 +25,9 @@ struct TextureLoadOptions {
     Color colorKey = 0; // 0: none
 };
 
-// Textures from image files in memory (DDS). INVALIDDATA for files that cannot be read;
-// NOTAVAILABLE when the file's pixels cannot be converted into the texture's format.
+// Textures from image files in memory: DDS, and for flat textures TGA of 24 or 32 bits.
+// INVALIDDATA for files that cannot be read; NOTAVAILABLE when the file's pixels cannot be
+// converted into the texture's format (DXT formats are compressed with libsquish).
 class TextureLoader {
 public:
     static Result getImageInfoFromFileInMemory(std::span<const std::uint8_t> data, ImageInfo& out);

@@ -29,7 +29,9 @@ const Substitutes kSubstitutes[] = {
     {Format::A8, {Format::A8, Format::A8L8, Format::A8R8G8B8, Format::A4R4G4B4}},
     {Format::A8L8, {Format::A8L8, Format::A8R8G8B8, Format::A4R4G4B4}},
     {Format::DXT1, {Format::DXT1, Format::A8R8G8B8, Format::A1R5G5B5}},
+    {Format::DXT2, {Format::DXT2, Format::A8R8G8B8, Format::A4R4G4B4}},
     {Format::DXT3, {Format::DXT3, Format::A8R8G8B8, Format::A4R4G4B4}},
+    {Format::DXT4, {Format::DXT4, Format::A8R8G8B8, Format::A4R4G4B4}},
     {Format::DXT5, {Format::DXT5, Format::A8R8G8B8, Format::A4R4G4B4}},
     {Format::A16B16G16R16F, {Format::A16B16G16R16F, Format::A32B32G32R32F, Format::A16B16G16R16, Format::A8R8G8B8}},
 };
