@@ -1,6 +1,6 @@
 #pragma once
 
-#include "script/ScriptHandle.h"
+#include "script/ScriptReferable.h"
 
 #include <cstdint>
 #include <memory>

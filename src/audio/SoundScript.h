@@ -2,7 +2,7 @@
 
 #include "core/fade/BlenderHeader.h"
 #include "script/ScriptEvents.h"
-#include "script/ScriptHandle.h"
+#include "script/ScriptReferable.h"
 #include "script/ScriptObjectRef.h"
 
 #include <cstdint>
