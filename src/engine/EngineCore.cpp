@@ -6,6 +6,7 @@
 #include "core/crash/CrashReport.h"
 #include "core/crash/GuardedCall.h"
 #include "engine/EngineLoadCreators.h"
+#include "engine/EngineMovies.h"
 #include "engine/EngineSoundCommands.h"
 #include "script/PackageDataSource.h"
 #include "engine/ThisMainLoop.h"

@@ -35,6 +35,7 @@ class SceneActionDataManager;
 class ScriptHost;
 class SkyDataManager;
 class SoundSystem;
+struct EngineMovies;
 class EngineLoadCreators;
 class ThisMainLoop;
 class ThisMainWindow;
@@ -123,6 +124,8 @@ public:
     std::unique_ptr<DialogDataManager> dialogData;
     std::unique_ptr<InputManager> input;
     std::unique_ptr<SoundSystem> sound;
+    // Movies into textures: made at start, after the sound system.
+    std::unique_ptr<EngineMovies> movies;
     std::unique_ptr<RenderDevice> renderDevice;
     std::unique_ptr<RenderCore> renderCore;
     std::unique_ptr<AnimationManagers> animation;

@@ -12,6 +12,7 @@
 #include "physics/PhysicsScene.h"
 #include "render/RenderCore.h"
 #include "render/RenderDevice.h"
+#include "engine/EngineMovies.h"
 #include "scene/Scene.h"
 #include "script/TimerCoreAPI.h"
 #include "ui/GuiSystem.h"
@@ -37,6 +38,7 @@ void ThisMainLoop::frame()
     if (Scene* scene = e.currentScene())
         scene->frameUpdate(step, false);
     e.renderCore->updateFrame(step);
+    updateMovies(e);
     if (e.renderDevice->hasDevice()) {
         e.renderCore->setPostProcessingState(e.renderDevice->postProcessing() ? 1 : 0);
         e.renderCore->renderFrame();
