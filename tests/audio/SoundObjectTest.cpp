@@ -270,6 +270,52 @@ TEST_F(SoundObjects, PlayingSoundReadFromASavePlaysAgainFromTheStart)
     EXPECT_LT(restored->thread()->buffer().playedTotal(), sound->thread()->buffer().playedTotal());
 }
 
+// Energy of the left and right channels of what was mixed since the last clear.
+std::pair<double, double> sides(const std::vector<int16_t>& mixed)
+{
+    double left = 0, right = 0;
+    for (size_t i = 0; i + 1 < mixed.size(); i += 2) {
+        left += double(mixed[i]) * mixed[i];
+        right += double(mixed[i + 1]) * mixed[i + 1];
+    }
+    return {left, right};
+}
+
+// A positional effect is heard from its side of the listener, and the other side once the
+// listener (the scene camera) has walked past it.
+TEST_F(SoundObjects, ThreeDimensionalSoundFollowsTheListener)
+{
+    Pose camera;
+    system->attach([&] {
+        SoundServices s = system->services();
+        s.listener = [&camera] {
+            SoundListenerView view;
+            view.hasScene = view.hasCamera = true;
+            view.cameraPose = camera;
+            return view;
+        };
+        return s;
+    }());
+    Sound* sound = global("bee", "long", SOUND_CREATE_3D);
+    sound->setPosition({5.0f, 0.0f, 0.0f});
+    ASSERT_TRUE(sound->play(false));
+    frame();
+    output->clearSamples();
+    for (int i = 0; i < 4; ++i)
+        frame();
+    const auto [left1, right1] = sides(output->samples());
+    camera.translation = {10.0f, 0.0f, 0.0f};
+    frame();
+    output->clearSamples();
+    for (int i = 0; i < 4; ++i)
+        frame();
+    const auto [left2, right2] = sides(output->samples());
+    EXPECT_FLOAT_EQ(system->listenerParameters().position.x, 10.0f);
+    ASSERT_GT(left1 + right1, 0.0);
+    ASSERT_GT(left2 + right2, 0.0);
+    EXPECT_NE(left1 > right1, left2 > right2) << left1 << " " << right1 << " / " << left2 << " " << right2;
+}
+
 } // namespace
 
 } // namespace qm::test
