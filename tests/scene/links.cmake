@@ -1,0 +1,5 @@
+# The scene's sounds play on the audio tests' memory sound system.
+target_sources(${exe} PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/audio/AudioFixture.cpp")
+target_include_directories(${exe} PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/audio")
+target_link_libraries(${exe} PRIVATE qm_dsound PkgConfig::VORBISFILE)
+add_dependencies(${exe} qm-ogg)
