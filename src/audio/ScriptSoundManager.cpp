@@ -149,8 +149,9 @@ void ScriptSoundManager::setVolume(int32_t channel, float percent)
 
 float ScriptSoundManager::getVolume(int32_t channel)
 {
+    const SoundVolumes volumes = system_.volumesCopy();
     const SoundVolume* volume = channel == SOUND_CHANNEL_MASTER || (channel >= 0 && channel < kSoundChannelCount)
-                                    ? system_.volumes().entry(channel)
+                                    ? volumes.entry(channel)
                                     : nullptr;
     if (!volume) {
         Log::error("Use valid sound channel");

@@ -11,7 +11,10 @@
 #include "core/time/FrameTimeStep.h"
 #include "platform/sound/memory/MemoryOutput.h"
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <thread>
 #include <cstring>
 
 namespace qm::test {
@@ -268,6 +271,26 @@ TEST_F(SoundObjects, PlayingSoundReadFromASavePlaysAgainFromTheStart)
     EXPECT_TRUE(restored->thread()->buffer().playing());
     EXPECT_FALSE(restored->has(Sound::kRestoring));
     EXPECT_LT(restored->thread()->buffer().playedTotal(), sound->thread()->buffer().playedTotal());
+}
+
+// Options copied in while another thread holds the sound lock wait for it.
+TEST_F(SoundObjects, VolumesAreCopiedUnderTheSoundLock)
+{
+    std::atomic<bool> held = false, released = false;
+    std::thread other([&] {
+        std::lock_guard hold(system->lock());
+        held = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        released = true;
+    });
+    while (!held)
+        std::this_thread::yield();
+    SoundVolumes changed;
+    changed.music.userVolume = 0.25f;
+    system->setVolumes(changed);
+    EXPECT_TRUE(released);
+    EXPECT_FLOAT_EQ(system->volumesCopy().music.userVolume, 0.25f);
+    other.join();
 }
 
 // Energy of the left and right channels of what was mixed since the last clear.
