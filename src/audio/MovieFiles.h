@@ -10,7 +10,7 @@ namespace movie {
 struct FileRange;
 }
 
-// Where movies (".bik" files of the kind "movie") are found. A movie is read in place from
+// Where movies (".bik" files) are found. A movie is read in place from
 // its package through a file handle of its own. Main thread.
 class MovieFiles {
 public:

@@ -8,7 +8,8 @@ namespace qm {
 
 namespace {
 constexpr const char* kExtension = ".bik";
-constexpr const char* kKind = "movie";
+// Any group of the extension, as the still images look their movies up.
+constexpr const char* kKind = "";
 } // namespace
 
 bool PackageMovieFiles::exists(const char* name)

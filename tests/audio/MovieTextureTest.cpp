@@ -27,6 +27,18 @@ namespace qm::test {
 
 namespace {
 
+// A JPEG made by qm-image with these arguments.
+std::vector<uint8_t> makeJpeg(const std::string& arguments)
+{
+    TempFolder folder;
+    const std::string path = folder.native("image.jpg");
+    const std::string command = std::string(QM_BINARY_DIR) + "/bin/qm-image jpeg " + path + " " + arguments;
+    if (std::system(command.c_str()) != 0)
+        return {};
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
 // A movie made by qm-movie with these arguments.
 std::vector<uint8_t> makeMovie(const std::string& arguments)
 {
@@ -96,6 +108,7 @@ protected:
         movies = std::make_unique<MovieDataManager>(*system, std::make_shared<PackageMovieFiles>(database), clock,
                                                     "ffmpeg");
         movies->attach(registry.environment());
+        registry.environment().database = &database;
     }
 
     static PackageWriter::File bik(const std::string& name, const std::string& arguments)
@@ -258,6 +271,35 @@ TEST_F(MovieTextures, MissingMovieIsLoggedAndTriedAgainOnTheNextPlay)
     EXPECT_EQ(countLogged("Fail while create movie source [x]: Resource file [x.bik] not found"), 1u);
     handler->allocate();
     EXPECT_EQ(countLogged("Fail while create movie source [x]: Resource file [x.bik] not found"), 2u);
+}
+
+TEST_F(MovieTextures, StillImageShowsItsMovieOnceThenItsOwnImageAgain)
+{
+    package({bik("poster", "--frames 2 --rate 10"), {".jpg", "", "poster", makeJpeg("16 16 FF0000FF"), 0, false}});
+    DXTextureHandler* handler = registry.getOrCreate("poster", DXTextureHandler::kCompressedPacked, false);
+    ASSERT_NE(handler, nullptr);
+    handles.push_back(std::make_unique<TextureHandle>());
+    handles.back()->init("poster", 0, 0, 0, 0);
+    ASSERT_TRUE(DXTextureHandler::attach(0, handler, 0, *handles.back()));
+    ASSERT_TRUE(handler->allocate());
+    ASSERT_TRUE(handler->openMovie());
+    MovieBinkData* movie = movieOf(handler);
+    ASSERT_NE(movie, nullptr);
+    EXPECT_FALSE(movie->has(MovieBinkData::kLooping));
+    frame(50, 0);
+    EXPECT_EQ(shownFrame(handler), 1u);
+    auto format = [&] {
+        gfx::SurfaceDesc desc;
+        auto* t = dynamic_cast<gfx::Texture*>(handler->texture());
+        return t && gfx::succeeded(t->getLevelDesc(0, desc)) ? desc.format : gfx::Format::Unknown;
+    };
+    EXPECT_EQ(format(), gfx::Format::X8R8G8B8);
+    // Its last frame stops the movie, and the poster is made from its own image again.
+    frame(50, 100);
+    EXPECT_EQ(movieOf(handler), nullptr);
+    EXPECT_FALSE(handler->hasMovie());
+    EXPECT_NE(format(), gfx::Format::X8R8G8B8);
+    EXPECT_NE(format(), gfx::Format::Unknown);
 }
 
 TEST_F(MovieTextures, SmallerSurfaceThanTheMovieIsFilledWithinItsOwnSize)

@@ -7,5 +7,5 @@ target_link_libraries(${exe} PRIVATE qm_dsound PkgConfig::VORBISFILE)
 target_sources(${exe} PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/script/ScriptFixture.cpp")
 target_include_directories(${exe} PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/script")
 # Movie textures: test movies by qm-movie, textures on the recording device.
-add_dependencies(${exe} qm-movie)
+add_dependencies(${exe} qm-movie qm-image)
 target_link_libraries(${exe} PRIVATE qm_gfx qm_movie)

@@ -7,7 +7,7 @@
 //   --frames N       frame count (10 by default)
 //   --rate FPS       frames per second (10 by default)
 //   --alpha          keep an alpha channel
-// The output is packaged raw as a ".bik" of the kind "movie"; its sound track, if any, is an
+// The output is packaged raw as a ".bik"; its sound track, if any, is an
 // ".ogg" of the same name of the kind "ambient" (made by qm-ogg).
 #include "platform/movie/ffmpeg/FfmpegMovieWriter.h"
 
