@@ -34,7 +34,9 @@ class Scene;
 class SceneActionDataManager;
 class ScriptHost;
 class SkyDataManager;
+class Sound;
 class SoundSystem;
+struct Vector3;
 struct EngineMovies;
 class EngineLoadCreators;
 class ThisMainLoop;
@@ -87,6 +89,13 @@ public:
     // The engine state in save games: bytes, or a negative value.
     int32_t writeState(DataStream& stream);
     int32_t readState(DataStream& stream);
+
+    // The sound commands (EngineSoundCommands.cpp), each under the sound lock.
+    Sound* createSceneSound(int32_t channel, const char* name, const char* soundName, uint32_t flags);
+    bool deleteSceneSound(int32_t channel, const char* name);
+    Sound* findSceneSound(const char* name, int32_t channel);
+    bool playAutoSound(const char* soundName, double delay);
+    bool playAutoSound3D(const char* soundName, const Vector3& position);
 
     // Frame-step hooks.
     Scene* currentScene() const;

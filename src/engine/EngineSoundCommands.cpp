@@ -21,22 +21,21 @@ constexpr float kAutoSoundMinDistance = 10.0f;
 
 } // namespace
 
-Sound* EngineSoundCommands::createSceneSound(int32_t channel, const char* name, const char* soundName,
-                                             uint32_t flags)
+Sound* EngineCore::createSceneSound(int32_t channel, const char* name, const char* soundName, uint32_t flags)
 {
-    SoundLockHold hold(*engine_.sound);
-    Scene* scene = engine_.currentScene();
+    SoundLockHold hold(*sound);
+    Scene* scene = currentScene();
     if (!scene) {
         Log::error("Can't create sound [%s]: Create scene first", name);
         return nullptr;
     }
-    return scene->createSound(engine_.sound->packages(), channel, name, soundName, flags);
+    return scene->createSound(sound->packages(), channel, name, soundName, flags);
 }
 
-bool EngineSoundCommands::deleteSceneSound(int32_t channel, const char* name)
+bool EngineCore::deleteSceneSound(int32_t channel, const char* name)
 {
-    SoundLockHold hold(*engine_.sound);
-    Scene* scene = engine_.currentScene();
+    SoundLockHold hold(*sound);
+    Scene* scene = currentScene();
     if (!scene)
         return Log::error("Can't delete sound [%s]: Create scene first", name);
     if (!scene->findSound(name, channel))
@@ -44,9 +43,9 @@ bool EngineSoundCommands::deleteSceneSound(int32_t channel, const char* name)
     return scene->deleteSound(channel, name);
 }
 
-Sound* EngineSoundCommands::findSceneSound(const char* name, int32_t channel)
+Sound* EngineCore::findSceneSound(const char* name, int32_t channel)
 {
-    Scene* scene = engine_.currentScene();
+    Scene* scene = currentScene();
     if (!scene) {
         Log::error("Can't search scene sounds: Create scene first");
         return nullptr;
@@ -54,26 +53,46 @@ Sound* EngineSoundCommands::findSceneSound(const char* name, int32_t channel)
     return scene->findSound(name, channel);
 }
 
-bool playAutoSound(SoundSystem& system, const char* soundName, double delay)
+// An unnamed global effect that starts after the delay and deletes itself when it ends.
+bool EngineCore::playAutoSound(const char* soundName, double delay)
 {
+    SoundSystem& system = *sound;
     SoundLockHold hold(system);
-    Sound* sound = system.createGlobalSound(nullptr, SOUND_CHANNEL_EFFECT, soundName, 0);
-    if (!sound)
+    Sound* effect = system.createGlobalSound(nullptr, SOUND_CHANNEL_EFFECT, soundName, 0);
+    if (!effect)
         return false;
-    sound->blendIn(0.0, delay);
-    sound->askAutorelease();
+    effect->blendIn(0.0, delay);
+    effect->askAutorelease();
     return true;
 }
 
-bool playAutoSound3D(SoundSystem& system, const char* soundName, const Vector3& position)
+// An unnamed 3D global effect at the position, played with autorelease.
+bool EngineCore::playAutoSound3D(const char* soundName, const Vector3& position)
 {
+    SoundSystem& system = *sound;
     SoundLockHold hold(system);
-    Sound* sound = system.createGlobalSound(nullptr, SOUND_CHANNEL_EFFECT, soundName, SOUND_CREATE_3D);
-    if (!sound)
+    Sound* effect = system.createGlobalSound(nullptr, SOUND_CHANNEL_EFFECT, soundName, SOUND_CREATE_3D);
+    if (!effect)
         return false;
-    sound->setPosition(position);
-    sound->setMinimumDistance(kAutoSoundMinDistance);
-    return sound->play(true);
+    effect->setPosition(position);
+    effect->setMinimumDistance(kAutoSoundMinDistance);
+    return effect->play(true);
+}
+
+Sound* EngineSoundCommands::createSceneSound(int32_t channel, const char* name, const char* soundName,
+                                             uint32_t flags)
+{
+    return engine_.createSceneSound(channel, name, soundName, flags);
+}
+
+bool EngineSoundCommands::deleteSceneSound(int32_t channel, const char* name)
+{
+    return engine_.deleteSceneSound(channel, name);
+}
+
+Sound* EngineSoundCommands::findSceneSound(const char* name, int32_t channel)
+{
+    return engine_.findSceneSound(name, channel);
 }
 
 GameObject* createSoundForLoading(SoundSystem& system, const char* name, uint32_t channel)

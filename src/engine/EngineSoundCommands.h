@@ -11,8 +11,7 @@ class EngineCore;
 class GameObject;
 class SoundSystem;
 
-// The engine's sound commands: the current scene's sounds by channel and name (under the
-// sound lock), fire-and-forget global effects, and the load creator of sounds.
+// The engine's scene sound commands as the script sound manager reaches them.
 class EngineSoundCommands final : public SceneSoundCommands {
 public:
     explicit EngineSoundCommands(EngineCore& engine) : engine_(engine) {}
@@ -25,10 +24,6 @@ private:
     EngineCore& engine_;
 };
 
-// An unnamed global effect that starts after the delay and deletes itself when it ends.
-bool playAutoSound(SoundSystem& sound, const char* soundName, double delay);
-// An unnamed 3D global effect at the position, played with autorelease.
-bool playAutoSound3D(SoundSystem& sound, const char* soundName, const Vector3& position);
 // A sound rebuilt from a save game before its state is read; not pushed.
 GameObject* createSoundForLoading(SoundSystem& sound, const char* name, uint32_t channel);
 

@@ -273,6 +273,24 @@ TEST_F(SoundObjects, PlayingSoundReadFromASavePlaysAgainFromTheStart)
     EXPECT_LT(restored->thread()->buffer().playedTotal(), sound->thread()->buffer().playedTotal());
 }
 
+// The engine's delayed auto sound: an instant fade-in at the delay, then autorelease.
+TEST_F(SoundObjects, DelayedAutoSoundStartsAfterItsDelayAndDeletesItselfWhenItEnds)
+{
+    Sound* sound = global(nullptr, "beep");
+    sound->blendIn(0.0, 0.3);
+    sound->askAutorelease();
+    for (int i = 0; i < 5; ++i)
+        frame();
+    EXPECT_FALSE(sound->isPlaying());
+    frame();
+    frame();
+    EXPECT_TRUE(sound->isPlaying());
+    EXPECT_TRUE(sound->has(Sound::kAutorelease));
+    for (int i = 0; i < 40 && !system->globalSounds(SOUND_CHANNEL_EFFECT).empty(); ++i)
+        frame();
+    EXPECT_TRUE(system->globalSounds(SOUND_CHANNEL_EFFECT).empty());
+}
+
 // Options copied in while another thread holds the sound lock wait for it.
 TEST_F(SoundObjects, VolumesAreCopiedUnderTheSoundLock)
 {
