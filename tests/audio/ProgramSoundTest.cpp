@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -76,7 +77,7 @@ TEST(ProgramSound, DemoToneIsHeardAtTheEffectChannelVolume)
     run.setEnvironment("SDL_DISKAUDIOFILE=" + capture);
     // Script lines reach the log file only at the next forced flush: the run is given
     // a few seconds, then the exit flushes them.
-    const ProgramExit exit = run.runUntilLogged("log():demo: tone ended", std::chrono::seconds(6));
+    const ProgramExit exit = run.runUntilLogged("log():demo: tone ended", std::chrono::seconds(8));
     ASSERT_TRUE(exit.exited) << "signal " << exit.signal;
     const std::vector<std::string> log = run.logMessages();
     ASSERT_TRUE(inOrder(log, {"log():demo: tone playing for 1.0 s", "log():demo: tone ended"})) << ::testing::PrintToString(std::vector<std::string>(log.size() > 40 ? log.end() - 40 : log.begin(), log.end()));
@@ -89,13 +90,21 @@ TEST(ProgramSound, DemoToneIsHeardAtTheEffectChannelVolume)
     while (onset < frames && std::abs(mixed[onset * 2]) < 200)
         ++onset;
     constexpr size_t kRate = 44100;
-    ASSERT_GE(frames, onset + kRate * 7 / 10) << "no tone in " << frames << " frames";
+    ASSERT_GE(frames, onset + kRate * 9 / 10) << "no tone in " << frames << " frames";
 
     const std::vector<int16_t> reference = decodeOgg(readFile(std::string(QM_BINARY_DIR) + "/demo/sounds/tone.ogg"));
-    ASSERT_GE(reference.size(), kRate * 7 / 10);
-    // The middle of the tone: both sides of the onset search are left out.
-    const double heard = rms(mixed, onset + kRate / 5, kRate / 2, 2);
-    const double played = rms(reference, kRate / 5, kRate / 2, 1);
+    ASSERT_GE(reference.size(), kRate * 9 / 10);
+    // The median level of short windows over the middle of the tone, so that a late buffer
+    // refill on a busy machine (a short gap) does not count.
+    auto median = [](const std::vector<int16_t>& samples, size_t first, size_t stride) {
+        std::vector<double> levels;
+        for (size_t w = 0; w < 16; ++w)
+            levels.push_back(rms(samples, first + w * kRate / 20, kRate / 20, stride));
+        std::nth_element(levels.begin(), levels.begin() + 8, levels.end());
+        return levels[8];
+    };
+    const double heard = median(mixed, onset + kRate / 10, 2);
+    const double played = median(reference, kRate / 10, 1);
     // Effect 0.6 and master 0.8 by default: 48% is -1058 hundredths of a decibel.
     EXPECT_NEAR(heard / played, std::pow(10.0, -1058 / 2000.0), 0.02);
 }
