@@ -21,8 +21,9 @@ public:
     GameObjectKind kind() const override { return GO_SCENE; }
     const char* displayName() const override { return name(); }
     int32_t parentSceneId() const override { return 0; }
-    bool push() override { return true; }
-    bool pop() override { return true; }
+    // Its sounds join and leave their sources' instances with the scene.
+    bool push() override;
+    bool pop() override;
     int32_t writeState(DataStream&) override { return 0; }
     int32_t readState(DataStream&) override { return 0; }
     void subStepUpdate(const FrameTimeStep& step, bool flag) override;

@@ -96,6 +96,25 @@ bool Scene::refreshPlayingSounds(bool skip)
     return all;
 }
 
+bool Scene::push()
+{
+    bool all = true;
+    for (auto& list : sounds_)
+        for (Sound* sound : list)
+            if (!sound->has(Sound::kPushed))
+                all = sound->push() && all;
+    return all;
+}
+
+bool Scene::pop()
+{
+    for (auto& list : sounds_)
+        for (Sound* sound : list)
+            if (sound->has(Sound::kPushed))
+                sound->pop();
+    return true;
+}
+
 // Sounds without a link target first, linked ones in a second pass.
 void Scene::subStepUpdate(const FrameTimeStep& step, bool flag)
 {

@@ -1,6 +1,7 @@
 #include "AudioFixture.h"
 
 #include "audio/Sound.h"
+#include "audio/SoundSource.h"
 #include "audio/SoundChannel.h"
 #include "core/time/FrameTimeStep.h"
 #include "objects/ObjectRepository.h"
@@ -52,6 +53,19 @@ TEST_F(SceneSounds, SoundsAreListedByChannelFoundByNameAndDeleted)
     EXPECT_TRUE(scene.deleteSound(SOUND_CHANNEL_AMBIENT, "wind1"));
     EXPECT_EQ(ObjectRepository::current().find(id), nullptr);
     EXPECT_FALSE(scene.deleteSound(SOUND_CHANNEL_AMBIENT, "wind1"));
+}
+
+TEST_F(SceneSounds, PoppingTheSceneFreesItsSoundsBuffersAndPushingBringsThemBack)
+{
+    Sound* wind = scene.createSound(system->packages(), SOUND_CHANNEL_AMBIENT, "wind1", "wind", 0);
+    ASSERT_TRUE(wind->play(false));
+    ASSERT_TRUE(scene.pop());
+    EXPECT_FALSE(wind->has(Sound::kPushed));
+    EXPECT_EQ(wind->thread(), nullptr);
+    EXPECT_TRUE(wind->source().instances().empty());
+    ASSERT_TRUE(scene.push());
+    EXPECT_TRUE(wind->has(Sound::kPushed));
+    EXPECT_EQ(wind->source().instances().size(), 1u);
 }
 
 TEST_F(SceneSounds, AutoreleaseSoundIsDeletedByTheSceneOnceItEnds)
