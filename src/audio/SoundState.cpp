@@ -85,8 +85,9 @@ int32_t Sound::readState(DataStream& stream)
     if (in.failed() || script_->blend.read(stream) < 0 || script_->events.read(stream) < 0)
         return -1;
     parameters3D_ = parameters;
-    // The buffer, the instance list and a handler belong to the running game only.
-    flags_ = (flags & ~kNotRestored) | kRestoring;
+    // The buffer, the instance list and a handler belong to the running game only: the
+    // stored bits go, and this sound's own say what it holds (a pushed sound stays listed).
+    flags_ = (flags & ~kNotRestored) | (flags_ & (kConnected | kPushed | kInHandler)) | kRestoring;
     volume_ = volume;
     requested_ = volume;
     name_ = std::move(name);

@@ -233,6 +233,70 @@ TEST_F(SoundObjects, SaveFormFieldsAtTheirOffsets)
     EXPECT_FLOAT_EQ(copy.parameters3D().position.y, 2.0f);
 }
 
+// A record laid out by hand from the table: read, then written back byte for byte.
+TEST_F(SoundObjects, HandMadeSaveRecordReadsAndWritesBackUnchanged)
+{
+    std::vector<uint8_t> bytes;
+    auto u32 = [&](uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            bytes.push_back(uint8_t(v >> (8 * i)));
+    };
+    auto f32 = [&](float f) {
+        uint32_t v;
+        std::memcpy(&v, &f, 4);
+        u32(v);
+    };
+    u32(64);
+    f32(4.0f), f32(5.0f), f32(6.0f); // position
+    f32(0.0f), f32(0.0f), f32(0.0f); // velocity
+    u32(90), u32(180);               // cone angles
+    f32(0.0f), f32(1.0f), f32(0.0f); // cone orientation
+    u32(uint32_t(-500));             // cone outside volume
+    f32(2.0f), f32(300.0f), u32(1);  // distances, mode
+    u32(Sound::kPlaying | Sound::k3D | Sound::kConnected | Sound::kMuted);
+    f32(75.0f);
+    bytes.push_back(4);
+    for (char c : std::string("rain"))
+        bytes.push_back(uint8_t(c));
+    BlenderHeader envelope;
+    envelope.value = 0.5f;
+    envelope.active = true;
+    MemoryStream envelopeBytes;
+    ASSERT_EQ(envelope.write(envelopeBytes), BlenderHeader::kStreamSize);
+    bytes.insert(bytes.end(), envelopeBytes.data(), envelopeBytes.data() + envelopeBytes.size());
+    for (int slot = 0; slot < 16; ++slot) {
+        const std::string name = slot == S_EVENT_PLAY ? "onRain" : "";
+        bytes.push_back(uint8_t(name.size()));
+        bytes.push_back(0);
+        bytes.insert(bytes.end(), name.begin(), name.end());
+    }
+
+    MemoryStream in;
+    in.write(bytes.data(), int32_t(bytes.size()));
+    in.setPosition(0);
+    Sound* sound = global("blank", "beep");
+    ASSERT_EQ(sound->readState(in), int32_t(bytes.size()));
+    EXPECT_STREQ(sound->displayName(), "rain");
+    EXPECT_FLOAT_EQ(sound->volume(), 75.0f);
+    // Connected and muted are not taken from the record; the sound is still pushed.
+    EXPECT_EQ(sound->flags(), uint32_t(Sound::kPlaying | Sound::k3D | Sound::kRestoring | Sound::kPushed));
+    EXPECT_EQ(sound->parameters3D().insideConeAngle, 90u);
+    EXPECT_EQ(sound->parameters3D().coneOutsideVolume, -500);
+    EXPECT_FLOAT_EQ(sound->parameters3D().maxDistance, 300.0f);
+    EXPECT_EQ(sound->parameters3D().mode, 1u);
+    EXPECT_TRUE(sound->envelope().active);
+    EXPECT_EQ(sound->script().getEvent(S_EVENT_PLAY), "onRain");
+
+    MemoryStream out;
+    ASSERT_EQ(sound->writeState(out), int32_t(bytes.size()));
+    std::vector<uint8_t> written(out.data(), out.data() + out.size());
+    // Only the flags differ.
+    const uint32_t flags = Sound::kPlaying | Sound::k3D | Sound::kRestoring | Sound::kPushed;
+    for (int i = 0; i < 4; ++i)
+        bytes[64 + i] = uint8_t(flags >> (8 * i));
+    EXPECT_EQ(written, bytes);
+}
+
 TEST_F(SoundObjects, SavedNameLongerThanTheFieldIsRefused)
 {
     Sound* sound = global("x", "beep");
