@@ -30,7 +30,9 @@ void ThisMainLoop::frame()
     e.timers->global().update(step.game.step, step.real.step);
     if (Scene* scene = e.currentScene())
         scene->updateTimers(step);
-    e.sound->setScene(e.currentScene());
+    // The session's current scene is the sound system's; it is told only of a change.
+    if (SoundScene* scene = e.currentScene(); scene != e.sound->scene())
+        e.sound->setScene(scene);
     e.sound->update(step);
     GuiSystem::tick(step, e.renderCore->gui());
     FrameTimeStep subStep = step;
