@@ -107,6 +107,7 @@ bool MovieBinkData::allocate()
     const movie::MovieInfo& info = bink_->info();
     setFlag(kAlpha, info.hasAlpha);
     bink_->pause(true);
+    frame_ = 1;
     flags_ |= kAllocated;
     if (!handler_.texture()) {
         if (auto* movieHandler = dynamic_cast<DXMovieTextureHandler*>(&handler_))

@@ -23,13 +23,23 @@ MovieDataManager::~MovieDataManager()
     instances_.clear();
 }
 
+// A handler that asks again for its movie gets the same instance. A missing file
+// is looked for at every request but reported once, as a texture may ask every frame.
 MovieBinkData* MovieDataManager::pushMovie(DXTextureHandler& handler, uint32_t flags)
 {
+    if (MovieBinkData* existing = find(handler)) {
+        // A play request starts a movie that had stopped again.
+        if (flags & kPlay)
+            existing->setFlag(MovieBinkData::kPlaying, true);
+        return existing;
+    }
     if (!files_->exists(handler.name())) {
-        Log::resourceError("Fail while create %s [%s]: Resource file [%s%s] not found", "movie source",
-                           handler.name(), handler.name(), ".bik");
+        if (reportedMissing_.insert(handler.name()).second)
+            Log::resourceError("Fail while create %s [%s]: Resource file [%s%s] not found", "movie source",
+                               handler.name(), handler.name(), ".bik");
         return nullptr;
     }
+    reportedMissing_.erase(handler.name());
     auto movie = std::make_unique<MovieBinkData>(*this, handler, handler.name());
     movie->setFlag(MovieBinkData::kLooping, (flags & kLoop) != 0);
     movie->setFlag(MovieBinkData::kPlaying, (flags & kPlay) != 0);

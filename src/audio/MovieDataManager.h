@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -30,7 +31,7 @@ public:
     MovieDataManager(const MovieDataManager&) = delete;
     MovieDataManager& operator=(const MovieDataManager&) = delete;
 
-    // Null (after logging) when the handler's ".bik" is missing.
+    // Null when the handler's ".bik" is missing (logged the first time).
     MovieBinkData* pushMovie(DXTextureHandler& handler, uint32_t flags);
     bool popMovie(MovieBinkData* movie);
     void updateAll();
@@ -54,6 +55,7 @@ private:
     std::vector<std::unique_ptr<MovieBinkData>> instances_;
     // Still images whose movie ended: they show their own image again after the update.
     std::vector<DXTextureHandler*> stillImagesToRestore_;
+    std::set<std::string> reportedMissing_;
     friend class MovieBinkData;
 };
 

@@ -191,6 +191,12 @@ TEST_F(MovieTextures, WithoutASoundTrackTheMoviePacesItselfAndStopsAfterItsLastF
     EXPECT_EQ(shown, (std::vector<uint32_t>{2, 3, 4, 5}));
     EXPECT_FALSE(movie->has(MovieBinkData::kPlaying));
     EXPECT_FALSE(movie->has(MovieBinkData::kAllocated));
+    // A new play request starts it again from its first frame.
+    EXPECT_EQ(movies->pushMovie(*handler, MovieDataManager::kPlay), movie);
+    frame(50, 0);
+    EXPECT_EQ(shownFrame(handler), 1u);
+    frame(50, 100);
+    EXPECT_EQ(shownFrame(handler), 2u);
 }
 
 TEST_F(MovieTextures, LoopingMovieGoesBackToFrameOne)
@@ -263,14 +269,25 @@ TEST_F(MovieTextures, StopFadesTheTrackOutOverASecondThenDeletesIt)
     EXPECT_TRUE(system->globalSounds(SOUND_CHANNEL_AMBIENT).empty());
 }
 
-TEST_F(MovieTextures, MissingMovieIsLoggedAndTriedAgainOnTheNextPlay)
+TEST_F(MovieTextures, MissingMovieIsLoggedOnceAndLookedForAtEveryRequest)
 {
     package({bik("intro", "--frames 2")});
     DXTextureHandler* handler = texture("x");
     EXPECT_EQ(movieOf(handler), nullptr);
+    EXPECT_FALSE(handler->allocate());
+    EXPECT_FALSE(handler->allocate());
     EXPECT_EQ(countLogged("Fail while create movie source [x]: Resource file [x.bik] not found"), 1u);
-    handler->allocate();
-    EXPECT_EQ(countLogged("Fail while create movie source [x]: Resource file [x.bik] not found"), 2u);
+    EXPECT_TRUE(movies->instances().empty());
+}
+
+TEST_F(MovieTextures, AskingTwiceForAnOpenMovieGivesTheSameInstance)
+{
+    package({bik("intro", "--frames 2")});
+    DXTextureHandler* handler = texture("intro");
+    MovieBinkData* movie = movieOf(handler);
+    ASSERT_NE(movie, nullptr);
+    EXPECT_EQ(movies->pushMovie(*handler, MovieDataManager::kPlay), movie);
+    EXPECT_EQ(movies->instances().size(), 1u);
 }
 
 TEST_F(MovieTextures, StillImageShowsItsMovieOnceThenItsOwnImageAgain)
