@@ -67,7 +67,8 @@ double rms(const std::vector<int16_t>& samples, size_t first, size_t count, size
 }
 
 // The demo's script plays its tone as a global effect; SDL's disk driver keeps what the
-// device was given, and the tone is there at the effect channel's volume.
+// device was given, and the tone is there at the effect channel's volume. Once the tone
+// has deleted itself, the script's handle of it is refused.
 TEST(ProgramSound, DemoToneIsHeardAtTheEffectChannelVolume)
 {
     ProgramRun run;
@@ -77,10 +78,12 @@ TEST(ProgramSound, DemoToneIsHeardAtTheEffectChannelVolume)
     run.setEnvironment("SDL_DISKAUDIOFILE=" + capture);
     // Script lines reach the log file only at the next forced flush: the run is given
     // a few seconds, then the exit flushes them.
-    const ProgramExit exit = run.runUntilLogged("log():demo: tone ended", std::chrono::seconds(8));
+    const ProgramExit exit = run.runUntilLogged("log():demo: the ended tone is gone", std::chrono::seconds(8));
     ASSERT_TRUE(exit.exited) << "signal " << exit.signal;
     const std::vector<std::string> log = run.logMessages();
-    ASSERT_TRUE(inOrder(log, {"log():demo: tone playing for 1.0 s", "log():demo: tone ended"})) << ::testing::PrintToString(std::vector<std::string>(log.size() > 40 ? log.end() - 40 : log.begin(), log.end()));
+    // The script's handle of the deleted tone is refused, never followed.
+    ASSERT_TRUE(inOrder(log, {"log():demo: tone playing for 1.0 s", "log():demo: tone ended",
+                              "Sound: object was released", "log():demo: the ended tone is gone"})) << ::testing::PrintToString(std::vector<std::string>(log.size() > 40 ? log.end() - 40 : log.begin(), log.end()));
 
     const std::vector<uint8_t> bytes = readFile(capture);
     std::vector<int16_t> mixed(bytes.size() / 2);
