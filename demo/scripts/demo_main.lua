@@ -12,5 +12,6 @@ function game_start()
     local title = locales:get("system.SF_ui_title").value
     log("demo: game_start [" .. tostring(title) .. "]")
     demo_start_timers()
+    demo_play_sounds()
     return true
 end

@@ -9,6 +9,7 @@
 namespace qm {
 
 class IniFile;
+class ScriptHost;
 class ScriptVariable;
 class SoundFiles;
 struct FrameTimeStep;
@@ -38,6 +39,8 @@ struct SoundServices {
     // The game session's scene name (aliases).
     std::function<std::string()> sceneName;
     std::function<SoundListenerView()> listener;
+    // Runs the sounds' event handlers; without it no handler is called.
+    ScriptHost* scriptHost = nullptr;
     // The clocks of a streaming cycle; read by the streaming thread without a lock.
     std::function<FrameTimeStep()> clock;
     // Tests drive the streaming cycles themselves.

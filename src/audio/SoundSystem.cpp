@@ -1,5 +1,7 @@
 #include "audio/SoundSystem.h"
 
+#include "audio/Sound.h"
+#include "audio/ScriptSoundManager.h"
 #include "audio/SoundChannel.h"
 #include "audio/SoundLockHold.h"
 #include "audio/SoundPackages.h"
@@ -64,7 +66,8 @@ const SoundQuality& soundQuality(int32_t index)
 }
 
 SoundSystem::SoundSystem()
-    : settings_(std::make_unique<SoundSettings>()), packages_(std::make_unique<SoundPackages>(*this))
+    : settings_(std::make_unique<SoundSettings>()), packages_(std::make_unique<SoundPackages>(*this)),
+      scriptManager_(std::make_unique<ScriptSoundManager>(*this))
 {
     listenerParameters_.rolloffFactor = 0.2f;
 }
@@ -78,6 +81,8 @@ SoundSystem::~SoundSystem()
         }
         thread_->join();
     }
+    for (auto& list : globalSounds_)
+        list.clear();
     if (listener_)
         Log::error("Primary Sound buffer Listener not released");
     if (device_)
@@ -218,27 +223,32 @@ bool SoundSystem::Get3DListenerInterface(sound::Buffer* primary)
     return sound::succeeded(listener_->setAllParameters(listenerParameters_, sound::apply::Immediate));
 }
 
-bool SoundSystem::update(const FrameTimeStep&)
+bool SoundSystem::update(const FrameTimeStep& step)
 {
     const SoundListenerView view = services_.listener ? services_.listener() : SoundListenerView{};
-    if (!listener_ || !view.hasScene)
-        return true;
-    listener_->getAllParameters(listenerParameters_);
-    if (view.hasCamera) {
-        const Pose& pose = view.cameraPose;
-        listenerParameters_.position = toSound(pose.translation);
-        listenerParameters_.orientFront = toSound(Vector3{} - pose.rotation.row[2]);
-        listenerParameters_.orientTop = toSound(Vector3{} - pose.rotation.row[1]);
-        listenerParameters_.velocity = {};
+    const bool placeListener = listener_ && view.hasScene;
+    if (placeListener) {
+        listener_->getAllParameters(listenerParameters_);
+        if (view.hasCamera) {
+            const Pose& pose = view.cameraPose;
+            listenerParameters_.position = toSound(pose.translation);
+            listenerParameters_.orientFront = toSound(Vector3{} - pose.rotation.row[2]);
+            listenerParameters_.orientTop = toSound(Vector3{} - pose.rotation.row[1]);
+            listenerParameters_.velocity = {};
+        }
+        listener_->setAllParameters(listenerParameters_, sound::apply::Deferred);
     }
-    listener_->setAllParameters(listenerParameters_, sound::apply::Deferred);
-    listener_->commitDeferredSettings();
+    updateGlobalSounds(step);
+    deleteDoneGlobalSounds();
+    if (placeListener)
+        listener_->commitDeferredSettings();
     return true;
 }
 
 bool SoundSystem::shutdown()
 {
     SoundLockHold hold(*this);
+    deleteGlobalSounds();
     packages_->releaseAll();
     listener_.reset();
     device_.reset();

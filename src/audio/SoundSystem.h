@@ -10,10 +10,14 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 namespace qm {
 
+class Sound;
 class SoundPackages;
+class SoundScene;
+class ScriptSoundManager;
 class StreamingThread;
 struct FrameTimeStep;
 
@@ -67,6 +71,27 @@ public:
     // Releases the sources, the listener and the device; the streaming thread runs on.
     bool shutdown();
 
+    // The current scene, or null; its camera feeds the listener and its sounds follow
+    // volume changes. Enters the lock blocking.
+    void setScene(SoundScene* scene);
+    SoundScene* scene() const { return scene_; }
+    // Re-applies the volumes of playing sounds (global ones unless skip is set, then the
+    // scene's); false when one failed. Enters the lock blocking.
+    bool applyVolumes(bool skip);
+
+    // Global sounds: no scene, no repository id, never saved. A null name makes an unnamed
+    // "g-auto-sound" that may exist more than once.
+    Sound* createGlobalSound(const char* name, int32_t channel, const char* soundName, uint32_t flags);
+    int32_t findGlobalSound(int32_t channel, const char* name) const;
+    bool deleteGlobalSound(Sound* sound, int32_t channel);
+    bool deleteGlobalSoundAt(int32_t channel, int32_t index, const char* name);
+    bool deleteGlobalSounds();
+    // The channel's global sounds, empty for a channel outside 0..3.
+    const std::vector<std::unique_ptr<Sound>>& globalSounds(int32_t channel) const;
+
+    // The object behind the script global "soundManager".
+    ScriptSoundManager& scriptManager() { return *scriptManager_; }
+
     float channelGain(int32_t channel) const;
     float distanceGain(float distance) const { return attenuation_.gain(distance); }
     // The listener's last known position drives distanceGain's callers.
@@ -81,6 +106,9 @@ public:
     SoundSettings& settings() { return *settings_; }
     const SoundQuality& quality() const { return soundQuality(settings_->qualityIndex); }
     SoundVolumes& volumes() { return volumes_; }
+    // The volumes copied in or out under the lock, for a caller that does not hold it.
+    void setVolumes(const SoundVolumes& volumes);
+    SoundVolumes volumesCopy();
     SoundAttenuation& attenuation() { return attenuation_; }
     const sound::DeviceCaps& caps() const { return caps_; }
     const sound::WaveFormat& primaryFormat() const { return primaryFormat_; }
@@ -96,6 +124,8 @@ private:
     void reportCaps();
     bool setCooperativeLevel(uint32_t level);
     void updateListener();
+    void updateGlobalSounds(const FrameTimeStep& step);
+    void deleteDoneGlobalSounds();
 
     std::unique_ptr<sound::Device> device_;
     std::unique_ptr<sound::Listener> listener_;
@@ -112,6 +142,9 @@ private:
     sound::ListenerParameters listenerParameters_;
     SoundAttenuation attenuation_;
     SoundServices services_;
+    std::array<std::vector<std::unique_ptr<Sound>>, 4> globalSounds_;
+    SoundScene* scene_ = nullptr;
+    std::unique_ptr<ScriptSoundManager> scriptManager_;
     bool soundLog_ = true;
 };
 

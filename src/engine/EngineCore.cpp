@@ -6,6 +6,8 @@
 #include "core/crash/CrashReport.h"
 #include "core/crash/GuardedCall.h"
 #include "engine/EngineLoadCreators.h"
+#include "engine/EngineMovies.h"
+#include "engine/EngineSoundCommands.h"
 #include "script/PackageDataSource.h"
 #include "engine/ThisMainLoop.h"
 #include "engine/ThisMainWindow.h"
@@ -89,7 +91,7 @@ EngineCore::EngineCore()
       pathGrids(std::make_unique<PathGridDataManager>()),
       config(std::make_unique<IniFile>()),
       scriptData_(std::make_unique<PackageDataSource>(*resourceDatabase)),
-      loadCreators_(std::make_unique<EngineLoadCreators>(*objects))
+      loadCreators_(std::make_unique<EngineLoadCreators>(*objects, sound.get()))
 {
     timers = std::make_unique<TimerCoreAPI>(scriptHost.get());
     config->savePending = true;
@@ -104,6 +106,7 @@ void EngineCore::connectMembers()
 {
     scriptHost->attachVariables(*scriptVariables, paths.get());
     scriptHost->attachTimers(*timers);
+    attachSoundScripts(*this);
     scriptHost->setSessionFlags(&session->flags);
     timers->setSceneTimers([this]() -> TimerCore* {
         Scene* scene = currentScene();

@@ -35,7 +35,10 @@ class SceneActionDataManager;
 class ScriptHost;
 class SkyDataManager;
 struct ResourceContext;
+class Sound;
 class SoundSystem;
+struct Vector3;
+struct EngineMovies;
 class EngineLoadCreators;
 class ThisMainLoop;
 class ThisMainWindow;
@@ -88,6 +91,13 @@ public:
     int32_t writeState(DataStream& stream);
     int32_t readState(DataStream& stream);
 
+    // The sound commands (EngineSoundCommands.cpp), each under the sound lock.
+    Sound* createSceneSound(int32_t channel, const char* name, const char* soundName, uint32_t flags);
+    bool deleteSceneSound(int32_t channel, const char* name);
+    Sound* findSceneSound(const char* name, int32_t channel);
+    bool playAutoSound(const char* soundName, double delay);
+    bool playAutoSound3D(const char* soundName, const Vector3& position);
+
     // Frame-step hooks.
     Scene* currentScene() const;
     void stepScenePhysics(const FrameTimeStep& step);
@@ -126,6 +136,8 @@ public:
     std::unique_ptr<DialogDataManager> dialogData;
     std::unique_ptr<InputManager> input;
     std::unique_ptr<SoundSystem> sound;
+    // Movies into textures: made at start, after the sound system.
+    std::unique_ptr<EngineMovies> movies;
     std::unique_ptr<RenderDevice> renderDevice;
     std::unique_ptr<RenderCore> renderCore;
     std::unique_ptr<AnimationManagers> animation;

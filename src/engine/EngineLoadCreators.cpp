@@ -1,6 +1,7 @@
 #include "engine/EngineLoadCreators.h"
 
 #include "core/log/Log.h"
+#include "engine/EngineSoundCommands.h"
 #include "objects/GameObject.h"
 #include "objects/ObjectRepository.h"
 
@@ -69,10 +70,13 @@ GameObject* EngineLoadCreators::createTriggerForLoading(const char* name, uint32
     return nullptr;
 }
 
-GameObject* EngineLoadCreators::createSoundForLoading(const char* name, uint32_t, int32_t)
+GameObject* EngineLoadCreators::createSoundForLoading(const char* name, uint32_t channel, int32_t)
 {
-    Log::systemError("Can't create new sound instance [%s] for loading", name);
-    return nullptr;
+    if (!sound_) {
+        Log::systemError("Can't create new sound instance [%s] for loading", name);
+        return nullptr;
+    }
+    return qm::createSoundForLoading(*sound_, name, channel);
 }
 
 GameObject* EngineLoadCreators::createInScene(const char* kindName, const char* name, int32_t parentSceneId)

@@ -5,12 +5,16 @@
 namespace qm {
 
 class ObjectRepository;
+class SoundSystem;
 
 // The engine's creators of saved objects. No kind of scene object can be built
 // yet: each creator logs why and answers null.
 class EngineLoadCreators : public ObjectLoadCreators {
 public:
-    explicit EngineLoadCreators(ObjectRepository& objects) : objects_(objects) {}
+    explicit EngineLoadCreators(ObjectRepository& objects, SoundSystem* sound = nullptr)
+        : objects_(objects), sound_(sound)
+    {
+    }
 
     GameObject* createSceneForLoading(const char* name) override;
     GameObject* createPhysicsSceneForLoading(const char* name) override;
@@ -31,6 +35,7 @@ private:
     bool hasScene(int32_t id) const;
 
     ObjectRepository& objects_;
+    SoundSystem* sound_;
 };
 
 } // namespace qm

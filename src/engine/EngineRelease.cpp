@@ -3,6 +3,7 @@
 
 #include "animation/AnimationManagers.h"
 #include "audio/SoundSystem.h"
+#include "engine/EngineMovies.h"
 #include "core/config/IniFile.h"
 #include "core/crash/CrashReport.h"
 #include "engine/EngineLoadCreators.h"
@@ -51,6 +52,8 @@ void EngineCore::release()
 
 void EngineCore::releaseSubsystems()
 {
+    detachMovies(*this);
+    sound->setScene(nullptr);
     session->finalizeScenes(timers->global(), *objects, sound->lock());
     sound->shutdown();
     questLogic->clearState();
@@ -88,6 +91,9 @@ void EngineCore::destroyMembers()
     waypoints.reset();
     sceneActions.reset();
     lightSets.reset();
+    // Movies hold sound tracks and the textures' hooks: both go before the sound system.
+    detachMovies(*this);
+    movies.reset();
     sound.reset();
     skyData.reset();
     resources.reset();

@@ -100,6 +100,8 @@ int32_t EngineCore::writeState(DataStream& stream)
 
 int32_t EngineCore::readState(DataStream& stream)
 {
+    sound->setScene(nullptr);
+    sound->deleteGlobalSounds();
     if (!session->finalizeScenes(timers->global(), *objects, sound->lock())) {
         Log::error("---------Fail to release current scenes data---------");
         log->flush(true);

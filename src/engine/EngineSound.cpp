@@ -19,6 +19,7 @@ void attachSoundServices(EngineCore& e)
     services.config = e.config.get();
     services.files = std::make_shared<PackageSoundFiles>(*e.resourceDatabase);
     services.globals = [&e] { return e.scriptVariables->globals.tree(); };
+    services.scriptHost = e.scriptHost.get();
     services.sceneName = [&e] { return e.session->sceneName(); };
     services.listener = [&e] {
         SoundListenerView view;

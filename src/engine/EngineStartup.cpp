@@ -5,6 +5,7 @@
 #include "audio/SoundSystem.h"
 #include "core/config/IniFile.h"
 #include "engine/DebugSwitches.h"
+#include "engine/EngineMovies.h"
 #include "engine/EngineSound.h"
 #include "script/PackageDataSource.h"
 #include "engine/ThisMainWindow.h"
@@ -111,6 +112,7 @@ bool EngineCore::initEngine()
     attachSoundServices(*this);
     if (!sound->start())
         return Log::error("Sound NOT initialized");
+    attachMovies(*this);
     if (!animation->readTrackerSettings())
         return Log::error("Animation core NOT initialized");
     if (!questData->initialize())

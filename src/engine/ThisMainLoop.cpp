@@ -12,6 +12,7 @@
 #include "physics/PhysicsScene.h"
 #include "render/RenderCore.h"
 #include "render/RenderDevice.h"
+#include "engine/EngineMovies.h"
 #include "scene/Scene.h"
 #include "script/TimerCoreAPI.h"
 #include "ui/GuiSystem.h"
@@ -29,6 +30,9 @@ void ThisMainLoop::frame()
     e.timers->global().update(step.game.step, step.real.step);
     if (Scene* scene = e.currentScene())
         scene->updateTimers(step);
+    // The session's current scene is the sound system's; it is told only of a change.
+    if (SoundScene* scene = e.currentScene(); scene != e.sound->scene())
+        e.sound->setScene(scene);
     e.sound->update(step);
     GuiSystem::tick(step, e.renderCore->gui());
     FrameTimeStep subStep = step;
@@ -36,6 +40,7 @@ void ThisMainLoop::frame()
     if (Scene* scene = e.currentScene())
         scene->frameUpdate(step, false);
     e.renderCore->updateFrame(step);
+    updateMovies(e);
     if (e.renderDevice->hasDevice()) {
         e.renderCore->setPostProcessingState(e.renderDevice->postProcessing() ? 1 : 0);
         e.renderCore->renderFrame();

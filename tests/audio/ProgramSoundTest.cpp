@@ -1,8 +1,15 @@
+#include "AudioFixture.h"
 #include "engine/ProgramRun.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 namespace qm::test {
@@ -41,6 +48,68 @@ TEST(ProgramSound, UnknownOutputStopsTheStartWithSoundNotInitialized)
     EXPECT_TRUE(inOrder(log, {"Initialize sound:", "Can't create DirectSound8 interface", "Sound NOT initialized",
                               "Can't initialize engine resources"}))
         << ::testing::PrintToString(log);
+}
+
+std::vector<uint8_t> readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+double rms(const std::vector<int16_t>& samples, size_t first, size_t count, size_t stride)
+{
+    double sum = 0;
+    for (size_t i = 0; i < count; ++i) {
+        const double s = samples[(first + i) * stride];
+        sum += s * s;
+    }
+    return std::sqrt(sum / double(count));
+}
+
+// The demo's script plays its tone as a global effect; SDL's disk driver keeps what the
+// device was given, and the tone is there at the effect channel's volume. Once the tone
+// has deleted itself, the script's handle of it is refused.
+TEST(ProgramSound, DemoToneIsHeardAtTheEffectChannelVolume)
+{
+    ProgramRun run;
+    run.install(true);
+    const std::string capture = run.native("capture.raw");
+    run.setEnvironment("SDL_AUDIODRIVER=disk");
+    run.setEnvironment("SDL_DISKAUDIOFILE=" + capture);
+    // Script lines reach the log file only at the next forced flush: the run is given
+    // a few seconds, then the exit flushes them.
+    const ProgramExit exit = run.runUntilLogged("log():demo: the ended tone is gone", std::chrono::seconds(8));
+    ASSERT_TRUE(exit.exited) << "signal " << exit.signal;
+    const std::vector<std::string> log = run.logMessages();
+    // The script's handle of the deleted tone is refused, never followed.
+    ASSERT_TRUE(inOrder(log, {"log():demo: tone playing for 1.0 s", "log():demo: tone ended",
+                              "Sound: object was released", "log():demo: the ended tone is gone"})) << ::testing::PrintToString(std::vector<std::string>(log.size() > 40 ? log.end() - 40 : log.begin(), log.end()));
+
+    const std::vector<uint8_t> bytes = readFile(capture);
+    std::vector<int16_t> mixed(bytes.size() / 2);
+    std::memcpy(mixed.data(), bytes.data(), mixed.size() * 2);
+    const size_t frames = mixed.size() / 2; // stereo
+    size_t onset = 0;
+    while (onset < frames && std::abs(mixed[onset * 2]) < 200)
+        ++onset;
+    constexpr size_t kRate = 44100;
+    ASSERT_GE(frames, onset + kRate * 9 / 10) << "no tone in " << frames << " frames";
+
+    const std::vector<int16_t> reference = decodeOgg(readFile(std::string(QM_BINARY_DIR) + "/demo/sounds/tone.ogg"));
+    ASSERT_GE(reference.size(), kRate * 9 / 10);
+    // The median level of short windows over the middle of the tone, so that a late buffer
+    // refill on a busy machine (a short gap) does not count.
+    auto median = [](const std::vector<int16_t>& samples, size_t first, size_t stride) {
+        std::vector<double> levels;
+        for (size_t w = 0; w < 16; ++w)
+            levels.push_back(rms(samples, first + w * kRate / 20, kRate / 20, stride));
+        std::nth_element(levels.begin(), levels.begin() + 8, levels.end());
+        return levels[8];
+    };
+    const double heard = median(mixed, onset + kRate / 10, 2);
+    const double played = median(reference, kRate / 10, 1);
+    // Effect 0.6 and master 0.8 by default: 48% is -1058 hundredths of a decibel.
+    EXPECT_NEAR(heard / played, std::pow(10.0, -1058 / 2000.0), 0.02);
 }
 
 } // namespace

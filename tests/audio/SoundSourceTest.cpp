@@ -109,7 +109,7 @@ TEST_F(SoundSources, SoundsAreMadeOnlyForFilesOfTheChannelAndLoopOnMusic)
     SoundSource& theme = source(SOUND_CHANNEL_MUSIC, "theme");
     auto sound = theme.createSound(0, "menu", true);
     ASSERT_NE(sound, nullptr);
-    EXPECT_TRUE(sound->loops());
+    EXPECT_TRUE(sound->has(Sound::kLoop));
     EXPECT_EQ(theme.instances().size(), 1u);
     EXPECT_TRUE(logged("PUSH sound [menu] in [theme]"));
     EXPECT_FALSE(theme.pushSound(sound.get()));

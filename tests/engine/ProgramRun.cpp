@@ -81,6 +81,11 @@ std::vector<std::string> ProgramRun::environment() const
     env.push_back("XDG_RUNTIME_DIR=" + native("run"));
     env.push_back("SDL_VIDEODRIVER=offscreen");
     env.push_back("SDL_AUDIODRIVER=dummy");
+    for (const std::string& extra : extraEnvironment_) {
+        const std::string name = extra.substr(0, extra.find('=') + 1);
+        std::erase_if(env, [&](const std::string& e) { return e.rfind(name, 0) == 0; });
+        env.push_back(extra);
+    }
     return env;
 }
 

@@ -35,6 +35,9 @@ public:
     void write(const std::string& relative, const std::string& text);
     std::string native(const std::string& relative = {}) const;
 
+    // An environment entry ("NAME=value") that replaces the headless default of that name.
+    void setEnvironment(const std::string& entry) { extraEnvironment_.push_back(entry); }
+
     pid_t launch();
     ProgramExit wait(pid_t pid, Seconds timeout);
     ProgramExit run(Seconds timeout) { return wait(launch(), timeout); }
@@ -54,6 +57,7 @@ private:
 
     TempFolder folder_;
     std::map<pid_t, std::string> errorFiles_;
+    std::vector<std::string> extraEnvironment_;
 };
 
 // Whether the texts appear in the list in this order (others may lie between).

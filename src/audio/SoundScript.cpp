@@ -1,0 +1,15 @@
+#include "audio/SoundScript.h"
+
+#include "audio/Sound.h"
+#include "script/ScriptObjectPush.h"
+
+namespace qm {
+
+SoundScript::SoundScript(Sound& owner) : owner(owner) {}
+
+ScriptObjectRef SoundScript::ref()
+{
+    return makeScriptObjectRef(this, kTypeName, owner.displayName());
+}
+
+} // namespace qm
