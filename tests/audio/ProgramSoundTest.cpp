@@ -16,7 +16,7 @@ namespace qm::test {
 namespace {
 
 using namespace std::chrono_literals;
-constexpr auto kTimeout = 30s;
+constexpr auto kTimeout = 60s;
 
 // The demo starts the sound system on SDL's output (the dummy driver) and ends cleanly,
 // its streaming thread included.
@@ -77,8 +77,8 @@ TEST(ProgramSound, DemoToneIsHeardAtTheEffectChannelVolume)
     run.setEnvironment("SDL_AUDIODRIVER=disk");
     run.setEnvironment("SDL_DISKAUDIOFILE=" + capture);
     // Script lines reach the log file only at the next forced flush: the run is given
-    // a few seconds, then the exit flushes them.
-    const ProgramExit exit = run.runUntilLogged("log():demo: the ended tone is gone", std::chrono::seconds(8));
+    // time for a slow start and the one-second tone, then the exit flushes them.
+    const ProgramExit exit = run.runUntilLogged("log():demo: the ended tone is gone", std::chrono::seconds(20));
     ASSERT_TRUE(exit.exited) << "signal " << exit.signal;
     const std::vector<std::string> log = run.logMessages();
     // The script's handle of the deleted tone is refused, never followed.

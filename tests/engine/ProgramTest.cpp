@@ -18,7 +18,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr auto kTimeout = 20s; // the sanitizers make the start slow
+constexpr auto kTimeout = 60s; // the sanitizers make the start slow, more so on a busy two-core machine
 
 const char* const kEnabledSwitches[] = {
     "input_log", "resource_log", "script_call_log", "quest_log", "disable_script_msg", "character_animator_log",

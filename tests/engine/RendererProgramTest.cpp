@@ -18,7 +18,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr auto kTimeout = 20s; // the sanitizers make the start slow
+constexpr auto kTimeout = 60s; // the sanitizers make the start slow, more so on a busy two-core machine
 
 // Sets one environment variable for the programs a test starts.
 class ScopedEnv {

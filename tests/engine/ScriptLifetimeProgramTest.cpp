@@ -15,7 +15,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr auto kTimeout = 30s; // the sanitizers make the start slow
+constexpr auto kTimeout = 60s; // the sanitizers make the start slow, more so on a busy two-core machine
 
 const char* const kScript = R"(
 function system_reset() end
