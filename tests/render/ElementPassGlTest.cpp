@@ -1,3 +1,4 @@
+#include "FullVertex.h"
 #include "MaterialFixture.h"
 #include "platform/gfx/Device.h"
 #include "platform/gfx/DeviceFactory.h"
@@ -13,30 +14,7 @@
 namespace qm {
 namespace {
 
-struct Vertex {
-    float position[3];
-    float normal[3];
-    uint32_t color;
-    float uv0[2];
-    float uv1[2];
-    float tangent[3];
-    float binormal[3];
-    uint8_t bones[4];
-    float weights[4];
-};
-
-const gfx::VertexElement kElements[] = {
-    {0, 0, gfx::DeclType::Float3, gfx::DeclMethod::Default, gfx::DeclUsage::Position, 0},
-    {0, 12, gfx::DeclType::Float3, gfx::DeclMethod::Default, gfx::DeclUsage::Normal, 0},
-    {0, 24, gfx::DeclType::Color, gfx::DeclMethod::Default, gfx::DeclUsage::Color, 0},
-    {0, 28, gfx::DeclType::Float2, gfx::DeclMethod::Default, gfx::DeclUsage::TexCoord, 0},
-    {0, 36, gfx::DeclType::Float2, gfx::DeclMethod::Default, gfx::DeclUsage::TexCoord, 1},
-    {0, 44, gfx::DeclType::Float3, gfx::DeclMethod::Default, gfx::DeclUsage::Tangent, 0},
-    {0, 56, gfx::DeclType::Float3, gfx::DeclMethod::Default, gfx::DeclUsage::Binormal, 0},
-    {0, 68, gfx::DeclType::UByte4, gfx::DeclMethod::Default, gfx::DeclUsage::BlendIndices, 0},
-    {0, 72, gfx::DeclType::Float4, gfx::DeclMethod::Default, gfx::DeclUsage::BlendWeight, 0},
-    gfx::declEnd(),
-};
+using Vertex = test::FullVertex;
 
 constexpr uint32_t kSize = 64;
 
@@ -102,7 +80,7 @@ protected:
         ASSERT_EQ(buffer->lock(0, 0, data, 0), gfx::Result::Ok);
         std::memcpy(data, v, sizeof v);
         buffer->unlock();
-        ASSERT_EQ(gl->createVertexDeclaration(kElements, declaration), gfx::Result::Ok);
+        ASSERT_EQ(gl->createVertexDeclaration(test::kFullVertexElements, declaration), gfx::Result::Ok);
     }
 
     void drawQuad()

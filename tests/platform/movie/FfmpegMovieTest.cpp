@@ -142,8 +142,7 @@ TEST_F(FfmpegMovieTest, AMovieCutShortStillReachesItsLastFrame)
     std::vector<std::uint8_t> bytes = encode(m, Codec::Lossless);
     bytes.resize(bytes.size() * 2 / 3);
     auto movie = open(bytes);
-    if (!movie)
-        GTEST_SKIP() << "the cut movie is not recognised at all";
+    ASSERT_TRUE(movie) << "the cut movie is not recognised at all";
     for (std::uint32_t n = 1; n <= movie->info().frameCount; ++n) {
         movie->decodeFrame();
         EXPECT_EQ(movie->realtimeFrame(), n);
