@@ -27,12 +27,7 @@ bool ProcDeph::allocate()
     requestedHeight_ = back.height;
     usage_ = gfx::usage::RenderTarget;
     format_ = gfx::Format::A8R8G8B8;
-    pool_ = gfx::Pool::Default;
-    dynamic_ = false;
-    mipLevels_ = 1;
-    if (!create())
-        return Log::error("Cant allocate procedure texture [%s]", name());
-    return true;
+    return createInDefaultPool();
 }
 
 // The clear colour is the depth the far plane stands for: the fourth depth-of-field value.

@@ -80,12 +80,7 @@ bool ProcHDR::allocate()
     }
     if (format_ == gfx::Format::Unknown)
         format_ = gfx::Format::A8R8G8B8;
-    pool_ = gfx::Pool::Default;
-    dynamic_ = false;
-    mipLevels_ = 1;
-    if (!create())
-        return Log::error("Cant allocate procedure texture [%s]", name());
-    return true;
+    return createInDefaultPool();
 }
 
 bool ProcHDR::downsampleBackBuffer()

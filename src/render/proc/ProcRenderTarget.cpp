@@ -41,6 +41,16 @@ ProcRenderTarget::ProcRenderTarget(const char* name, RenderTargetContext& contex
 
 ProcRenderTarget::~ProcRenderTarget() = default;
 
+bool ProcRenderTarget::createInDefaultPool()
+{
+    pool_ = gfx::Pool::Default;
+    dynamic_ = false;
+    mipLevels_ = 1;
+    if (!create())
+        return Log::error("Cant allocate procedure texture [%s]", name());
+    return true;
+}
+
 gfx::Device* ProcRenderTarget::device() const
 {
     return registry() ? registry()->environment().device : nullptr;

@@ -52,6 +52,8 @@ protected:
     // The back buffer's description; false without a device.
     bool backBuffer(gfx::SurfaceDesc& out) const;
     void releaseRenderer();
+    // create() as a static, single-level texture of the default pool, logging a failure.
+    bool createInDefaultPool();
 
     RenderTargetContext& context_;
     gfx::Surface* surface_ = nullptr;
