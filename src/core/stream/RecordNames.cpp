@@ -26,7 +26,7 @@ std::string readName8(StreamReader& in)
 
 std::string readName16(StreamReader& in)
 {
-    return readName(in, in.u16());
+    return recordName(in.shortLengthString(uint16_t(kRecordNameMax)));
 }
 
 void writeName8(StreamWriter& out, std::string_view name)
