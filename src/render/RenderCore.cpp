@@ -114,6 +114,8 @@ bool RenderCore::allocateAll(int32_t /*progress*/)
     if (!(gui_.flags & GuiSystem::kDeviceRestored) && gui_.stillFrames.restoreDeviceResources())
         gui_.flags |= GuiSystem::kDeviceRestored;
     models_.allocateReferenced();
+    forManagers({RenderResourceSlot::Model, RenderResourceSlot::Sprite, RenderResourceSlot::Particle},
+        [](RenderResourceManager& m) { m.allocateReferenced(); });
     return true;
 }
 
@@ -127,6 +129,10 @@ void RenderCore::deallocate()
     gui_.flags &= ~(GuiSystem::kVertexBuffer | GuiSystem::kDeviceRestored);
     screenImages_.releaseDevice();
     textures_.deallocateAll();
+    forManagers({RenderResourceSlot::Light, RenderResourceSlot::Scene, RenderResourceSlot::Model,
+                    RenderResourceSlot::Sprite, RenderResourceSlot::Movie, RenderResourceSlot::Particle,
+                    RenderResourceSlot::Font},
+        [](RenderResourceManager& m) { m.deallocateAll(); });
     targets_->releaseDevice();
     if (shaders_)
         shaders_->releaseDeviceObjects();
@@ -139,6 +145,9 @@ void RenderCore::updateFrame(const FrameTimeStep& frame)
 {
     syncTextureEnvironment();
     textures_.updateUnloading(frame.real.step, float(frame.real.time));
+    forManagers({RenderResourceSlot::Model, RenderResourceSlot::Sprite, RenderResourceSlot::Movie,
+                    RenderResourceSlot::Particle, RenderResourceSlot::Scene},
+        [&frame](RenderResourceManager& m) { m.collectGarbage(frame); });
 }
 
 void RenderCore::removePostEffects(bool bloom, bool depth)
@@ -155,11 +164,17 @@ void RenderCore::resetBatchAndAllocationFlags()
 {
     environment_.batch().reset();
     textures_.clearAllAllocated();
+    forManagers({RenderResourceSlot::Model, RenderResourceSlot::Sprite, RenderResourceSlot::Movie,
+                    RenderResourceSlot::Particle, RenderResourceSlot::Scene},
+        [](RenderResourceManager& m) { m.clearAllAllocated(); });
 }
 
 void RenderCore::releaseUnreferenced()
 {
     textures_.releaseUnreferenced();
+    forManagers({RenderResourceSlot::Model, RenderResourceSlot::Sprite, RenderResourceSlot::Movie,
+                    RenderResourceSlot::Particle, RenderResourceSlot::Scene},
+        [](RenderResourceManager& m) { m.releaseUnreferenced(); });
 }
 
 void RenderCore::clearStillFrameSlots()
@@ -179,6 +194,29 @@ void RenderCore::shutdown()
     gui_.stillFrames.clear();
     stillFrameSlots_.fill(nullptr);
     screenImages_.releaseAll();
+    forManagers({RenderResourceSlot::Light, RenderResourceSlot::Scene, RenderResourceSlot::Model,
+                    RenderResourceSlot::Sprite, RenderResourceSlot::Movie, RenderResourceSlot::Particle,
+                    RenderResourceSlot::Font},
+        [](RenderResourceManager& m) { m.releaseAll(); });
+}
+
+void RenderCore::setResourceManager(RenderResourceSlot slot, RenderResourceManager* manager)
+{
+    managers_[size_t(slot)] = manager;
+}
+
+RenderResourceManager* RenderCore::resourceManager(RenderResourceSlot slot) const
+{
+    return managers_[size_t(slot)];
+}
+
+template <typename Op>
+void RenderCore::forManagers(std::initializer_list<RenderResourceSlot> slots, Op op)
+{
+    for (const RenderResourceSlot slot : slots) {
+        if (RenderResourceManager* manager = managers_[size_t(slot)])
+            op(*manager);
+    }
 }
 
 void RenderCore::commitDrawState()

@@ -7,6 +7,7 @@
 #include "render/material/MaterialEnvironment.h"
 #include "platform/gfx/texture/FormatSupport.h"
 #include "render/RenderList.h"
+#include "render/RenderResourceManager.h"
 #include "render/texture/ScreenImageRenderer.h"
 #include "render/texture/TextureRegistry.h"
 #include "ui/GuiSystem.h"
@@ -14,6 +15,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -102,6 +104,9 @@ public:
     GuiSystem& gui() { return gui_; }
     StillFrameData& stillFrames() { return gui_.stillFrames; }
     ModelDataManager& models() { return models_; }
+    // The owner of a drawable-resource manager registers it here; null empties the slot.
+    void setResourceManager(RenderResourceSlot slot, RenderResourceManager* manager);
+    RenderResourceManager* resourceManager(RenderResourceSlot slot) const;
     TextureRegistry& textures() { return textures_; }
     RenderEnvironment& environment() { return environment_; }
     MaterialEnvironment& materials() { return materials_; }
@@ -114,6 +119,9 @@ private:
     // Texture creation reads the device and the current video settings row.
     void syncTextureEnvironment();
     void drawStillFrameItem(const StillFrameDataItem& item);
+    // Calls op on the managers of the given slots that are registered, in that order.
+    template <typename Op>
+    void forManagers(std::initializer_list<RenderResourceSlot> slots, Op op);
 
     RenderDevice& device_;
     bool allocated_ = false;
@@ -123,6 +131,7 @@ private:
     RenderList renderList_;
     DeviceStateCache stateCache_;
     ModelDataManager models_;
+    std::array<RenderResourceManager*, size_t(RenderResourceSlot::Count)> managers_{};
     GuiSystem gui_;
     TextureRegistry textures_;
     RenderEnvironment environment_;

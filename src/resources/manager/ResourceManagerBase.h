@@ -21,6 +21,8 @@ public:
     const ResourceKind& kind() const { return kind_; }
     double sweepTime() const { return sweepTime_; }
     bool allAllocated() const { return allAllocated_; }
+    // The next allocation walks every record again.
+    void clearAllAllocated() { allAllocated_ = false; }
 
 protected:
     ResourceManagerBase(const ResourceKind& kind, ResourceContext& context) : kind_(kind), context_(context) {}
