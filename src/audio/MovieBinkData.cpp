@@ -63,20 +63,16 @@ void MovieBinkData::deleteSoundTrack()
     soundTrack_ = nullptr;
 }
 
-bool MovieBinkData::openMovieStream()
+bool MovieBinkData::openMovieStream(movie::FileRange& range)
 {
     if (file_)
         return Log::resourceError("Can't twice open movie stream[%s]", name());
     if (!manager_.files().exists(name()))
         return Log::error("BinkOpen Failed: Can't find BINK video file [%s]", name());
-    movie::FileRange range;
     if (!manager_.files().openStream(name(), file_, range)) {
         file_.reset();
         return false;
     }
-    bink_ = movie::Movie::open(manager_.backend(), range, manager_.clock());
-    if (!bink_)
-        return Log::error("Can't open bink file [%s]", name());
     return true;
 }
 
@@ -98,11 +94,17 @@ bool MovieBinkData::allocate()
     createSoundTrack();
     if (has(kAllocated))
         return Log::error("Can't allocate movie [%s] twice", name());
-    if (!openMovieStream()) {
-        bink_.reset();
+    movie::FileRange range;
+    if (!openMovieStream(range)) {
         if (file_)
             closeMovieStream();
         return Log::error("Can't get video RAM file [%s] data", name());
+    }
+    // The file is there but is no movie: that alone is reported.
+    bink_ = movie::Movie::open(manager_.backend(), range, manager_.clock());
+    if (!bink_) {
+        closeMovieStream();
+        return Log::error("Can't open bink file [%s]", name());
     }
     const movie::MovieInfo& info = bink_->info();
     setFlag(kAlpha, info.hasAlpha);

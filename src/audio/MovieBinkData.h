@@ -13,6 +13,7 @@ class WinFileStream;
 
 namespace movie {
 class Movie;
+struct FileRange;
 }
 
 // One playing instance of a movie: decodes frame after frame into its texture handler's
@@ -57,7 +58,8 @@ public:
     movie::Movie* bink() const { return bink_.get(); }
 
 private:
-    bool openMovieStream();
+    // Opens the packaged file on the movie's own handle; range: the movie's bytes in it.
+    bool openMovieStream(movie::FileRange& range);
     bool closeMovieStream();
     void createSoundTrack();
     void deleteSoundTrack();

@@ -172,6 +172,7 @@ bool Sound::stop(bool withEvents)
 bool Sound::setVolume(float percent)
 {
     SoundLockHold hold(system());
+    const float keptRequest = requested_, keptVolume = volume_;
     requested_ = percent;
     if (has(kAttenuated))
         percent *= system().distanceGain(distance(parameters3D_.position, system().listenerParameters().position));
@@ -180,9 +181,13 @@ bool Sound::setVolume(float percent)
     volume_ = percent;
     const float gain = system().channelGain(source_.channel());
     percent *= gain;
-    if (!(percent >= 0.0f && percent <= 100.0f))
+    if (!(percent >= 0.0f && percent <= 100.0f)) {
+        // A refused value is not kept: a later play or refresh applies the last good percent.
+        requested_ = keptRequest;
+        volume_ = keptVolume;
         return Log::error("The sound [%s] volume is invalid (%s) expected in range 0..100%%: Can't set sound volume",
                           name_.c_str(), std::to_string(percent).c_str());
+    }
     const int32_t decibels = decibelsFromPercent(percent);
     if ((has(kPlaying) || has(kMuted)) && (gain == 0.0f || !has(kInPlay))) {
         if (decibels > kSilence && has(kMuted))

@@ -2,10 +2,13 @@
 #include "engine/EngineCore.h"
 
 #include "engine/ThisMainLoop.h"
+#include "core/time/TimeManager.h"
 #include "game/GameSetup.h"
 #include "render/RenderCore.h"
 #include "render/RenderDevice.h"
+#include "render/shader/ShaderSet.h"
 #include "render/texture/TextureRegistry.h"
+#include "script/ScriptHost.h"
 
 namespace qm {
 
@@ -21,10 +24,11 @@ void EngineCore::connectRenderer()
     renderDevice->setQuitRequest([this] { mainLoop->postQuit(); });
     renderDevice->setRecreateHandlers([this] { renderCore->deallocate(); },
                                       [this] {
-                                          renderCore->allocateRenderObjects();
-                                          const bool allocated = renderCore->allocateAll(1);
-                                          // Textures lost with the old device come back too.
-                                          return renderCore->textures().allocateAll() && allocated;
+                                          const bool restored = renderCore->restoreAfterRecreate();
+                                          // A reload that was cut off by the loss left scripts off.
+                                          if (scriptHost)
+                                              scriptHost->setScriptsDisabled(false);
+                                          return restored;
                                       });
     renderCore->setViewSource([this] {
         FrameView view;
@@ -32,6 +36,13 @@ void EngineCore::connectRenderer()
         view.forcedCamera = (engineFlags & kForcedCameraFlag) != 0;
         return view;
     });
+    // Shader time follows the real clock's 300-second cycle; camera values come with cameras.
+    if (ShaderSet* shaders = renderCore->shaders())
+        shaders->setFrameInputs([this] {
+            ShaderFrameInputs in;
+            in.timeCycle = float(time->real().cycle);
+            return in;
+        });
     for (GameSetup& setup : *gameSetup)
         setup.attachRenderDevice(renderDevice.get());
 }

@@ -1,5 +1,7 @@
 #include "render/FramePacer.h"
 
+#include "platform/gfx/Caps.h"
+
 #include <thread>
 
 namespace qm {
@@ -12,6 +14,18 @@ void FramePacer::wait(uint32_t hertz)
         std::this_thread::sleep_until(last_ + interval);
     last_ = Clock::now();
     started_ = true;
+}
+
+uint32_t FramePacer::pacedRate(uint32_t presentationInterval, uint32_t refreshHz)
+{
+    const uint32_t refresh = refreshHz ? refreshHz : 60;
+    switch (presentationInterval) {
+    case gfx::interval::Immediate: return 0;
+    case gfx::interval::Two: return refresh / 2;
+    case gfx::interval::Three: return refresh / 3;
+    case gfx::interval::Four: return refresh / 4;
+    default: return refresh; // Default and One wait for every vertical blank
+    }
 }
 
 } // namespace qm

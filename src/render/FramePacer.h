@@ -11,6 +11,9 @@ namespace qm {
 class FramePacer {
 public:
     void wait(uint32_t hertz);
+    // The rate presents are held to for a presentation interval at a refresh rate: 0 (unpaced)
+    // for an immediate interval, the refresh rate divided by the interval's count otherwise.
+    static uint32_t pacedRate(uint32_t presentationInterval, uint32_t refreshHz);
 
 private:
     std::chrono::steady_clock::time_point last_;

@@ -57,7 +57,18 @@ void RenderCore::drawStillFrameItem(const StillFrameDataItem& item)
     gfx::Device* device = device_.device();
     if (!device || item.texture().empty())
         return;
-    screenImages_.draw(*device, item.texture(), item.x(), item.y(), item.width(), item.height(), item.color());
+    if (item.flags == 0) {
+        screenImages_.draw(*device, item.texture(), item.x(), item.y(), item.width(), item.height(), item.color());
+    } else {
+        // Items of the post effects combine as the overlay's items do: texture x colour x 2,
+        // the mask's alpha with bit 0, added to the target with bit 2.
+        ScreenImageStyle style;
+        style.mask = item.maskTexture();
+        style.renderFlags = item.flags;
+        style.doubled = true;
+        screenImages_.draw(*device, item.texture(), item.x(), item.y(), item.width(), item.height(), item.color(),
+                           style);
+    }
     stateCache_.invalidate();
 }
 
@@ -98,6 +109,8 @@ bool RenderCore::initResources(IniFile& config)
 
 bool RenderCore::allocateRenderObjects()
 {
+    // Texture creation and the procedural maps follow the device that exists now.
+    syncTextureEnvironment();
     stateCache_.setDevice(device_.device());
     declarations_.create(device_.device(), device_.isFixedPipeline());
     if (gui_.flags & GuiSystem::kVertexBuffer)
@@ -137,7 +150,20 @@ void RenderCore::deallocate()
         shaders_->releaseDeviceObjects();
     // The cache names objects of the device about to go.
     stateCache_.invalidate();
+    // Nothing may create textures on the device about to go.
+    textures_.environment().device = nullptr;
     allocated_ = false;
+}
+
+bool RenderCore::restoreAfterRecreate()
+{
+    allocateRenderObjects();
+    const bool allocated = allocateAll(1);
+    if (allocated) {
+        textures_.allocateAll();
+        forManagers({RenderResourceSlot::Movie}, [](RenderResourceManager& m) { m.allocateReferenced(); });
+    }
+    return allocated;
 }
 
 void RenderCore::updateFrame(const FrameTimeStep& frame)

@@ -64,6 +64,9 @@ public:
     bool allocateRenderObjects();
     bool allocateAll(int32_t progress);
     void deallocate();
+    // After a re-created device: the core's objects, then (when those succeeded) every
+    // referenced texture and movie. The result is that of allocateAll.
+    bool restoreAfterRecreate();
     void updateFrame(const FrameTimeStep& frame);
     bool renderFrame();
     bool presentStillFrames();

@@ -48,8 +48,11 @@ bool RenderDevice::endSceneAndPresent()
     const gfx::Rect source{0, 0, int32_t(present_.backBufferWidth), int32_t(present_.backBufferHeight)};
     const bool copy = present_.swapEffect == gfx::SwapEffect::Copy;
     const gfx::Result r = device_->present(copy ? &source : nullptr, nullptr);
-    if (pacing_)
-        pacer_.wait(present_.fullScreenRefreshRateInHz ? present_.fullScreenRefreshRateInHz : desktopFrequency_);
+    const uint32_t rate = FramePacer::pacedRate(present_.presentationInterval, present_.fullScreenRefreshRateInHz
+                                                                                ? present_.fullScreenRefreshRateInHz
+                                                                                : desktopFrequency_);
+    if (pacing_ && rate)
+        pacer_.wait(rate);
     return gfx::succeeded(r) ? true : checkDevice();
 }
 

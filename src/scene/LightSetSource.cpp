@@ -1,8 +1,9 @@
 #include "scene/LightSetSource.h"
 
+#include <algorithm>
+#include <charconv>
+#include <limits>
 #include <string>
-
-#include "core/text/Numbers.h"
 
 namespace qm {
 namespace {
@@ -17,6 +18,31 @@ bool endsNumber(char c)
     return c == ' ' || c == '\r' || c == '\n';
 }
 
+// The float the collected digits, points and commas begin with, a comma read as a point:
+// "255,128,0" gives 255.128, "1.2.3" 1.2, "3.." 3. Never negative, never a marker.
+float leadingNumber(std::string collected)
+{
+    for (char& c : collected)
+        if (c == ',')
+            c = '.';
+    size_t end = 0;
+    while (end < collected.size() && collected[end] >= '0' && collected[end] <= '9')
+        ++end;
+    if (end < collected.size() && collected[end] == '.') {
+        ++end;
+        while (end < collected.size() && collected[end] >= '0' && collected[end] <= '9')
+            ++end;
+    }
+    double value = 0.0;
+    const char* first = collected.data();
+    const auto [ptr, ec] = std::from_chars(first, first + end, value, std::chars_format::fixed);
+    if (ec == std::errc::result_out_of_range)
+        return std::numeric_limits<float>::max();
+    if (ec != std::errc{})
+        return 0.0f;
+    return float(std::min(value, double(std::numeric_limits<float>::max())));
+}
+
 // Skips to the first digit, point or comma, then collects those characters (skipping
 // others, so a minus sign is never taken) until a blank or line break ends the number.
 float readNumber(std::string_view text, size_t& p)
@@ -29,7 +55,7 @@ float readNumber(std::string_view text, size_t& p)
             collected += text[p];
         ++p;
     }
-    return parseFloat(collected);
+    return leadingNumber(collected);
 }
 
 // The position right after the key, searched from the section word on; npos when absent.

@@ -280,6 +280,22 @@ TEST_F(MovieTextures, MissingMovieIsLoggedOnceAndLookedForAtEveryRequest)
     EXPECT_TRUE(movies->instances().empty());
 }
 
+TEST_F(MovieTextures, PackagedFileThatIsNoMovieIsReportedAsNotOpened)
+{
+    package({{".bik", "movie", "junk", std::vector<uint8_t>(64, 0x5A), 0, false}});
+    DXTextureHandler* handler = texture("junk");
+    frame(40, 40); // the first update plays, and so allocates
+    EXPECT_EQ(handler->texture(), nullptr);
+    // The allocation reports the opening alone, not a missing file or its data.
+    size_t opens = 0, others = 0;
+    for (const std::string& text : log.texts()) {
+        opens += text.rfind("Can't open bink file [", 0) == 0;
+        others += text.find("video RAM file") != std::string::npos || text.find("BinkOpen") != std::string::npos;
+    }
+    EXPECT_EQ(opens, 1u);
+    EXPECT_EQ(others, 0u);
+}
+
 TEST_F(MovieTextures, AskingTwiceForAnOpenMovieGivesTheSameInstance)
 {
     package({bik("intro", "--frames 2")});

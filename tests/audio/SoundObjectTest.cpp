@@ -3,6 +3,7 @@
 #include "audio/Sound.h"
 #include "audio/SoundBuffer.h"
 #include "audio/SoundChannel.h"
+#include "audio/SoundAttenuation.h"
 #include "audio/SoundPackages.h"
 #include "audio/SoundSource.h"
 #include "audio/SoundThread.h"
@@ -99,16 +100,25 @@ TEST_F(SoundObjects, VolumeZeroMutesAndAVolumeAboveZeroUnmutesWhereItWas)
     EXPECT_GE(sound->thread()->buffer().time, saved);
 }
 
-TEST_F(SoundObjects, VolumeOutsideTheRangeIsRefusedButCached)
+TEST_F(SoundObjects, VolumeOutsideTheRangeIsRefusedAndTheKeptPercentPlays)
 {
+    SoundVolumes half;
+    half.master.userVolume = 0.8f;
+    half.effect.userVolume = 0.5f;
+    system->setVolumes(half);
     Sound* sound = global("loud", "long");
-    ASSERT_TRUE(sound->play(false));
+    EXPECT_FALSE(sound->setVolume(40.0f)); // not allocated yet: kept for the play
     output->clearTranscript();
-    EXPECT_FALSE(sound->setVolume(150.0f));
-    EXPECT_TRUE(logged("The sound [loud] volume is invalid (150.000000) expected in range 0..100%: Can't set sound "
+    EXPECT_FALSE(sound->setVolume(300.0f)); // 120 after the gains of 0.8 and 0.5
+    EXPECT_TRUE(logged("The sound [loud] volume is invalid (120.000000) expected in range 0..100%: Can't set sound "
                        "volume"));
     EXPECT_EQ(countTranscript("setVolume"), 0u);
-    EXPECT_FLOAT_EQ(sound->volume(), 150.0f);
+    EXPECT_FLOAT_EQ(sound->volume(), 40.0f);
+    // The play builds its buffer at the kept percent under the channel and master volumes.
+    ASSERT_TRUE(sound->play(false));
+    const float gain = system->channelGain(SOUND_CHANNEL_EFFECT);
+    ASSERT_LT(gain, 1.0f);
+    EXPECT_EQ(countTranscript("setVolume " + std::to_string(decibelsFromPercent(40.0f * gain))), 1u);
 }
 
 TEST_F(SoundObjects, SmallMovesAreNotSentAgain)

@@ -20,6 +20,8 @@ TEST(Xml, EscapesWhenTextIsSet)
         {"\xC0\xB8", "&#x0410;&#x0451;"},
         {"it's > x", "it's &gt; x"},
         {"\t\x7F\x88", "&#x0009;&#x007F;&#x20AC;"},
+        // Controls XML 1.0 refuses even as references become the replacement character.
+        {"\x01\n\r\x1B\x0C", "&#xFFFD;&#x000A;&#x000D;&#xFFFD;&#xFFFD;"},
     };
     for (const Case& c : cases) {
         XmlNode node("n");
@@ -34,6 +36,9 @@ TEST(Xml, WideTextIsDecimalReferences)
     XmlNode node("n");
     node.setWideText(u"A\u0410<");
     EXPECT_EQ(node.text(), "&#0065;&#1040;&#0060;");
+    // Only characters XML 1.0 accepts: a pair is one code point, controls and lone halves are not.
+    node.setWideText(std::u16string{u'\x01', u'\t', 0xD83D, 0xDE00, 0xDC00, 0xFFFF});
+    EXPECT_EQ(node.text(), "&#65533;&#0009;&#128512;&#65533;&#65533;");
 }
 
 TEST(Xml, AttributesAreReplacedByName)

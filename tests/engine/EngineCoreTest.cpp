@@ -11,7 +11,11 @@
 #include "core/time/TimeManager.h"
 #include "objects/ObjectRepository.h"
 #include "platform/os/SingleInstance.h"
+#include "platform/gfx/recording/RecordingDevice.h"
+#include "render/RenderCore.h"
 #include "render/RenderDevice.h"
+#include "render/shader/ShaderSet.h"
+#include "script/ScriptHost.h"
 #include "script/ScriptVariableDatabases.h"
 
 #include <gtest/gtest.h>
@@ -99,6 +103,38 @@ TEST_F(EngineCoreTest, QuitPostedByTheRenderDeviceEndsTheLoop)
     engine.renderDevice->requestQuit();
     engine.mainLoop->run(engine); // returns at once instead of running frames forever
     EXPECT_EQ(engine.runState, 1);
+}
+
+TEST_F(EngineCoreTest, DeviceRecreationRestoresTexturesAndLetsScriptsRunAgain)
+{
+    setenv("QM_GFX", "recording", 1);
+    const bool connected = engine.renderDevice->connect();
+    unsetenv("QM_GFX");
+    ASSERT_TRUE(connected);
+    engine.renderDevice->current().windowMode = true;
+    ASSERT_TRUE(engine.renderDevice->createDevice());
+    ASSERT_TRUE(engine.renderCore->initForDevice());
+    ASSERT_TRUE(engine.renderCore->allocateRenderObjects());
+    engine.scriptHost->setScriptsDisabled(true); // as a reload cut off by the loss leaves it
+
+    static_cast<gfx::RecordingDevice*>(engine.renderDevice->device())->loseDevice();
+    EXPECT_FALSE(engine.renderDevice->checkDevice());
+    EXPECT_FALSE(engine.renderDevice->checkDevice()); // re-created by this step
+    EXPECT_EQ(engine.renderDevice->state(), RenderDevice::kUsable);
+    EXPECT_EQ(engine.renderCore->textures().environment().device, engine.renderDevice->device());
+    EXPECT_FALSE(engine.scriptHost->scriptsDisabled());
+    engine.renderCore->shutdown();
+}
+
+TEST_F(EngineCoreTest, ShaderTimeFollowsTheRealClocksCycle)
+{
+    engine.time->real().cycle = 12.5;
+    ASSERT_NE(engine.renderCore->shaders(), nullptr);
+    engine.renderCore->shaders()->resetFrame();
+    const ShaderEngineValues& v = engine.renderCore->shaders()->engineValues();
+    EXPECT_EQ(v.time, 12.5f);
+    EXPECT_EQ(v.timeSquared, 156.25f);
+    EXPECT_EQ(v.timeInverse, 0.08f);
 }
 
 TEST_F(EngineCoreTest, WindowCloseStopsTheLoopAndLogsExit)

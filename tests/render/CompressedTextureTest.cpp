@@ -51,6 +51,22 @@ TEST_F(CompressedTextureTest, ColourWithAlphaUncompressed)
     h.release(true);
 }
 
+TEST_F(CompressedTextureTest, TopDownRunLengthTgaUncompressedIsDecodedBeforeTheCopy)
+{
+    // 4 x 4, 32 bits, top-down, run-length: one run per row, 20 encoded bytes for 64 pixel bytes.
+    std::vector<uint8_t> tga = {0, 0, 10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4, 0, 4, 0, 32, 0x28};
+    for (uint8_t row = 0; row < 4; ++row)
+        tga.insert(tga.end(), {0x83, uint8_t(0x10 * row), 0x20, 0x30, 0xFF});
+    ASSERT_TRUE(package({{".jpg", "banner", tga}}));
+    TextureHandle h;
+    h.init("banner", 0, 1, 1, 0);
+    registry.allocateAll();
+    ASSERT_TRUE(h.allocate(1, 0, TextureHandle::kUncompressed, false));
+    for (uint32_t y = 0; y < 4; ++y)
+        EXPECT_EQ(texel(*h.handler(), 3, y), 0xFF302000u | (0x10 * y)) << y;
+    h.release(true);
+}
+
 TEST_F(CompressedTextureTest, ColourWithoutPngHasNoAlpha)
 {
     ASSERT_TRUE(package({{".jpg", "rock", image::makeJpeg(texels(0xFF808080), 90)}}));

@@ -138,6 +138,21 @@ TEST(TgaCodec, RunLengthPacketRepeatsItsPixel)
     EXPECT_EQ(pixelAt(flipped, 3, 0), 0x030201u);
 }
 
+TEST(TgaCodec, BottomUpRunLengthRowsAreExpandedThenReversed)
+{
+    // 2 x 3, bottom-up: stored rows A A (a run), B C (raw), D D (a run), last row first.
+    const std::vector<uint8_t> bytes = {0, 0, 10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 3, 0, 24, 0,
+                                        0x81, 0xA, 0xA, 0xA, 0x01, 0xB, 0xB, 0xB, 0xC, 0xC, 0xC, 0x81, 0xD, 0xD, 0xD};
+    ImageBuffer image;
+    ASSERT_TRUE(load(bytes, image));
+    EXPECT_FALSE(image.runLength());
+    ASSERT_EQ(image.pixelByteCount(), 18);
+    const uint32_t expected[3][2] = {{0x0D0D0D, 0x0D0D0D}, {0x0B0B0B, 0x0C0C0C}, {0x0A0A0A, 0x0A0A0A}};
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 2; ++x)
+            EXPECT_EQ(pixelAt(image, x, y), expected[y][x]) << x << "," << y;
+}
+
 TEST(TgaCodec, RunLengthTruncatedOrOverlongStaysInsideTheImage)
 {
     // Runs claiming more pixels than the image has, then data cut inside a pixel.

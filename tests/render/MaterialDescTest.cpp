@@ -30,6 +30,9 @@ std::vector<uint8_t> golden()
     put32(b, 0, 26);
     put32(b, 4, 1);
     b[8] = 0x5A;
+    // The padding after each byte field holds whatever the writing tool left there.
+    for (size_t at : {9u, 10u, 11u, 45u, 46u, 47u, 53u, 54u, 55u})
+        b[at] = uint8_t(0xC0 + at);
     putF(b, 12, 0.25f);
     putF(b, 16, 0.5f);
     putF(b, 20, 0.75f);

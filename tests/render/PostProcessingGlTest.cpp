@@ -5,6 +5,8 @@
 
 #include "render/RenderSettings.h"
 
+#include <utility>
+
 namespace qm::test {
 namespace {
 
@@ -99,6 +101,60 @@ TEST_F(PostProcessingGlTest, DepthOfFieldBlursTheDownscaledSceneBothWaysAndClear
     const std::vector<uint32_t> depth = rig.readBack("procdepth", w, h);
     ASSERT_EQ(w, 1024u);
     EXPECT_EQ(depth[384 * w + 512], 0x7F7F7F7Fu);
+}
+
+// What the overlay lays over the scene, read from the back buffer before the present: a grey
+// quarter (0.6) where the bright pass leaves 0.2.
+struct PostProcessingCompositeGlTest : PostProcessingGlTest {
+    void SetUp() override
+    {
+        PostProcessingGlTest::SetUp();
+        renderSettings().HDR_disable_bloom_blur = true;
+        rig.scene.sky = [this] {
+            gfx::Surface* back = nullptr;
+            rig.gfxDevice().getBackBuffer(0, 0, back);
+            const gfx::SurfaceDesc d = back->desc();
+            const gfx::Rect lit{0, 0, int32_t(d.width / 2), int32_t(d.height / 2)};
+            rig.gfxDevice().clear({&lit, 1}, gfx::clearflag::Target, 0xFF999999u, 1.0f, 0);
+        };
+    }
+    // Red of the composited back buffer at a point well inside the grey quarter, and at one
+    // inside the black rest.
+    std::pair<int, int> composited()
+    {
+        rig.core->setPostProcessingState(1);
+        EXPECT_TRUE(rig.core->renderFrame());
+        uint32_t w = 0, h = 0;
+        const std::vector<uint32_t> back = rig.readBackBuffer(w, h);
+        rig.device->endSceneAndPresent();
+        if (back.empty())
+            return {-1, -1};
+        return {red(back[size_t(h / 4) * w + w / 5]), red(back[size_t(h * 3 / 4) * w + w * 3 / 4])};
+    }
+};
+
+TEST_F(PostProcessingCompositeGlTest, BloomIsAddedToTheSceneAtFullIntensity)
+{
+    const auto [lit, dark] = composited();
+    uint32_t w = 0, h = 0;
+    const std::vector<uint32_t> bloom = rig.readBack("prochdr3", w, h);
+    ASSERT_EQ(w, 512u);
+    const int added = red(bloom[100 * w + 100]);
+    ASSERT_GT(added, 20);
+    // The image is added (ONE, ONE) at texture x 0.5 x 2, not laid over the scene at half
+    // intensity.
+    EXPECT_NEAR(lit, 0x99 + added, 4);
+    EXPECT_EQ(dark, 0);
+}
+
+TEST_F(PostProcessingCompositeGlTest, DepthOfFieldBlendsTheBlurredSceneByTheMasksAlpha)
+{
+    rig.device->current().pp_bloom = 0;
+    rig.device->current().pp_depth = 1;
+    const auto [lit, dark] = composited();
+    // Inside the quarter the blurred scene equals the scene, whatever the mask's alpha mixes.
+    EXPECT_NEAR(lit, 0x99, 4);
+    EXPECT_EQ(dark, 0);
 }
 
 } // namespace

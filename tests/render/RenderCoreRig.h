@@ -109,6 +109,19 @@ public:
         gfx::Surface* level = nullptr;
         if (!texture || gfx::failed(texture->getLevelDesc(0, desc)) || gfx::failed(texture->getSurfaceLevel(0, level)))
             return {};
+        return readSurface(level, desc, width, height);
+    }
+    // The back buffer as the frame left it (read before the present).
+    std::vector<uint32_t> readBackBuffer(uint32_t& width, uint32_t& height)
+    {
+        gfx::Surface* back = nullptr;
+        if (gfx::failed(gfxDevice().getBackBuffer(0, 0, back)) || !back)
+            return {};
+        return readSurface(back, back->desc(), width, height);
+    }
+    std::vector<uint32_t> readSurface(gfx::Surface* level, const gfx::SurfaceDesc& desc, uint32_t& width,
+                                      uint32_t& height)
+    {
         width = desc.width;
         height = desc.height;
         gfx::Ref<gfx::Surface> copy;

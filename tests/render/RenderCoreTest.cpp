@@ -1,6 +1,8 @@
 #include "core/config/IniFile.h"
 #include "core/stream/MemoryStream.h"
 #include "render/ObjectContext.h"
+#include "render/RenderCoreRig.h"
+#include "render/texture/TextureHandle.h"
 #include "render/RecordingRenderer.h"
 #include "render/RenderCore.h"
 #include "render/RenderListScene.h"
@@ -145,6 +147,37 @@ TEST_F(RenderCoreTest, ForcedDeviceLossIsRecoveredAndFramesGoOn)
     EXPECT_TRUE(core->renderFrame());
     EXPECT_TRUE(renderer->device->endSceneAndPresent());
     EXPECT_EQ(renderer->calls({"present"}).size(), 1u);
+}
+
+// The program's wiring under a forced loss, with a referenced procedural map and the bloom
+// targets in use: nothing may reach the destroyed device, and both come back on the new one.
+TEST(RenderCoreDeviceLoss, RecreationRepointsEveryHolderBeforeAllocating)
+{
+    test::RenderCoreRig rig;
+    VideoSettings row;
+    row.windowMode = true;
+    row.pp_bloom = 1;
+    ASSERT_TRUE(rig.startRecording(row));
+    rig.device->setRecreateHandlers([&rig] { rig.core->deallocate(); },
+                                    [&rig] { return rig.core->restoreAfterRecreate(); });
+    TextureHandle white;
+    white.init("procWhiteMap", 0, 1, 1, 0);
+    ASSERT_TRUE(white.allocate(1, 0, 0, false));
+    ASSERT_TRUE(rig.frame());
+    ASSERT_NE(rig.textureOf("prochdr3"), nullptr);
+
+    rig.recording().loseDevice();
+    EXPECT_FALSE(rig.core->renderFrame());
+    rig.mark();
+    EXPECT_FALSE(rig.device->endSceneAndPresent()); // re-created here
+    ASSERT_EQ(rig.device->state(), RenderDevice::kUsable);
+    EXPECT_EQ(rig.core->textures().environment().device, rig.device->device());
+    EXPECT_NE(white.handler()->texture(), nullptr);
+    EXPECT_FALSE(rig.calls("createTexture").empty());
+    EXPECT_TRUE(rig.frame());
+    EXPECT_NE(rig.textureOf("prochdr3"), nullptr);
+    EXPECT_NE(rig.core->stillFrames().find("hdr_effect_bloom"), nullptr);
+    white.release(false);
 }
 
 TEST_F(RenderCoreTest, SplashShowsOneStillFrameOverTheVirtualScreen)

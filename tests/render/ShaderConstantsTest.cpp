@@ -4,6 +4,7 @@
 #include "platform/gfx/recording/RecordingFactory.h"
 #include "platform/gfx/shader/ShaderEncoder.h"
 #include "platform/gfx/shader/ShaderTokens.h"
+#include "render/D3dErrorText.h"
 #include "render/DeviceStateCache.h"
 #include "render/ResourceContainer.h"
 #include "render/ResourceContainerWriter.h"
@@ -311,7 +312,8 @@ TEST_F(ShaderConstantsTest, FailedCreationIsReportedAndAResetRecreatesOnFirstUse
     select();
     device->failCreations(gfx::Result::OutOfVideoMemory);
     set.commit();
-    EXPECT_EQ(log.texts().back(), "Cannot create vertex shader [VS_SHADOWD]: OUTOFVIDEOMEMORY");
+    EXPECT_EQ(log.texts().back(),
+              std::string("Cannot create vertex shader [VS_SHADOWD]: ") + d3dErrorText(gfx::Result::OutOfVideoMemory));
     EXPECT_FALSE(vertex().flags() & ShaderEntry::Ready); // skipped until loaded again
     set.beginLoadPass(ShaderSet::LoadVertex);
     ASSERT_TRUE(vertex().load(0, 0));
@@ -319,12 +321,12 @@ TEST_F(ShaderConstantsTest, FailedCreationIsReportedAndAResetRecreatesOnFirstUse
     EXPECT_TRUE(vertex().flags() & ShaderEntry::Created);
 
     // After a device reset every entry is created again on its first commit with all its constants.
-    auto releaseAll = [&] {
-        vertex().releaseDeviceShader();
-        set.pixelEntry(14).releaseDeviceShader();
-    };
-    releaseAll();
+    // The set never finished a load here: its device objects go all the same.
+    ASSERT_FALSE(set.loaded());
+    set.releaseDeviceObjects();
     EXPECT_FALSE(vertex().flags() & ShaderEntry::Created);
+    EXPECT_EQ(vertex().vertexShader(), nullptr);
+    EXPECT_EQ(set.pixelEntry(14).pixelShader(), nullptr);
     EXPECT_EQ(cache.currentVertexShader(), nullptr);
     size_t m = mark();
     set.commit();

@@ -18,11 +18,11 @@ TEST(ShaderFrameTest, TheFrameRefreshTakesTheClockAndTheCamera)
     ShaderFrameInputs in;
     set.setFrameInputs([&] { return in; });
 
-    // The first refresh of a run may see a cycle of 0: the reciprocal is then infinite.
+    // The first refresh of a run may see a cycle of 0: its reciprocal stays finite.
     set.drawState().blendApplied = true;
     set.drawState().setTexture(3, nullptr);
     EXPECT_TRUE(set.resetFrame());
-    EXPECT_TRUE(std::isinf(set.engineValues().timeInverse));
+    EXPECT_EQ(set.engineValues().timeInverse, 0.0f);
     EXPECT_FALSE(set.drawState().blendApplied);
     EXPECT_EQ(set.drawState().stageSet[3], 0);
 

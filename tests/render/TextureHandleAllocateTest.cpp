@@ -46,23 +46,28 @@ TEST_F(TextureHandleAllocate, CandidatesByQualityVariantAndFrame)
 
 TEST_F(TextureHandleAllocate, AnimatedFrameTwelveTriesItsFourCandidatesInOrder)
 {
-    std::vector<Item> items;
-    for (int f = 0; f < 12; ++f) {
-        char name[32];
-        std::snprintf(name, sizeof name, "wall%04i", f);
-        items.push_back(dds(name));
+    // With candidates first..4 of frame 12 packaged, the first of them is attached.
+    const std::vector<std::string> candidates = {"wall0012-m03-high", "wall0012-m03", "wall0012-high", "wall0012"};
+    for (size_t first = 0; first < candidates.size(); ++first) {
+        std::vector<Item> items;
+        for (int f = 0; f < 12; ++f) {
+            char name[32];
+            std::snprintf(name, sizeof name, "wall%04i", f);
+            items.push_back(dds(name));
+        }
+        for (size_t c = first; c < candidates.size(); ++c)
+            items.push_back(dds(candidates[c]));
+        ASSERT_TRUE(package(items));
+        TextureHandle h;
+        h.init("wall", 0, 1, 1, 0);
+        ASSERT_TRUE(h.allocate(TextureHandle::kHigh, 3, TextureHandle::kAnimated, false)) << first;
+        ASSERT_EQ(h.frameCount(), 12);
+        EXPECT_EQ(h.frame(12)->name(), candidates[first]);
+        EXPECT_STREQ(h.frame(11)->name(), "wall0011");
+        h.release(true);
+        registry.destroyAll();
+        db.clear();
     }
-    items.push_back(dds("wall0012-m03"));
-    items.push_back(dds("wall0012-high"));
-    items.push_back(dds("wall0012"));
-    ASSERT_TRUE(package(items));
-    TextureHandle h;
-    h.init("wall", 0, 1, 1, 0);
-    ASSERT_TRUE(h.allocate(TextureHandle::kHigh, 3, TextureHandle::kAnimated, false));
-    ASSERT_EQ(h.frameCount(), 12);
-    EXPECT_STREQ(h.frame(12)->name(), "wall0012-m03");
-    EXPECT_STREQ(h.frame(11)->name(), "wall0011");
-    h.release(true);
 }
 
 TEST_F(TextureHandleAllocate, AnimationEndsAtItsFirstMissingFrame)

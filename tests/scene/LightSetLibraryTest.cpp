@@ -169,5 +169,20 @@ TEST(LightSetSourceTest, NumbersAndKeysAreReadAsTheSourceFormatSays)
     EXPECT_EQ(set.interior.colour[LightSetColours::DIFFUSE], (Vector3{1, 0, 0}));
 }
 
+TEST(LightSetSourceTest, TheLeadingNumberOfWhatWasCollectedCountsAndIsNeverNegative)
+{
+    struct Case {
+        const char* text;
+        float value;
+    };
+    const Case cases[] = {{"255,128,0", 255.128f}, {"1.2.3", 1.2f}, {"3..", 3.0f}, {"-48.41", 48.41f},
+                          {"5.", 5.0f},           {",", 0.0f},      {".25", 0.25f}, {"1x2", 12.0f}};
+    for (const Case& c : cases) {
+        LightSet set;
+        parseLightSetSource(std::string("shadow power ") + c.text + "\n", set);
+        EXPECT_FLOAT_EQ(set.shadowPower, c.value) << c.text;
+    }
+}
+
 } // namespace
 } // namespace qm

@@ -149,6 +149,28 @@ TEST_F(MakeDataToolTest, BadTextIsReported)
     EXPECT_NE(tool("qm-mkdata", "scene bad.txt bad.ms4"), 0);
     EXPECT_NE(read("out.txt").find("line 2: light kind must be point or direct"), std::string::npos);
     EXPECT_EQ(tool("qm-mkdata", "nothing"), 2 << 8);
+
+    // Text that would make a file the engine refuses is refused by the tool, naming the line.
+    struct Case {
+        const char* text;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"area hall box 0 0 0 1 1 1\nportal p 0 3 0 0 0 1 1 1\n", "line 2: portal p names area 3, which does not exist"},
+        {"area hall box 0 0 0 1 1 1\nportal p hall cellar 0 0 0 1 1 1\n", "line 2: portal p names area cellar"},
+        {"name X\n\nobject door door01 1 0\n", "line 3: missing or bad fields, expected: object NAME MODEL X Y Z"},
+        {"light point torch 2 0 x 0\n", "line 1: missing or bad fields"},
+        {"area hall box 0 0 0 1 1\n", "line 1: missing or bad fields, expected: area NAME box"},
+        {"light point torch 2 0 1 0 colour 1 0.5\n", "line 1: missing or bad fields"},
+    };
+    for (const Case& c : cases) {
+        write("bad.txt", c.text);
+        EXPECT_NE(tool("qm-mkdata", "scene bad.txt bad.ms4"), 0) << c.text;
+        EXPECT_NE(read("out.txt").find(c.message), std::string::npos) << c.text << read("out.txt");
+    }
+    // Areas may be named, or come after the portal.
+    write("good.txt", "portal p hall -1 0 0 0 1 1 1 door d\narea hall box 0 0 0 1 1 1\n");
+    EXPECT_EQ(tool("qm-mkdata", "scene good.txt good.ms4"), 0) << read("out.txt");
 }
 
 } // namespace

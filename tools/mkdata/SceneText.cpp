@@ -1,5 +1,6 @@
 #include "SceneText.h"
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <vector>
@@ -24,8 +25,19 @@ struct Placed {
     ModelProperty property;
 };
 
+// A portal's side as the text names it: an area's index (-1 outside) or its name, checked
+// once every area is known.
+struct PortalSide {
+    PvsPortal* portal;
+    int32_t side;
+    std::string area;
+    int line;
+};
+
 struct SceneSource {
     std::string name;
+    std::vector<PortalSide> portalSides;
+    int line = 0;
     std::vector<Placed> objects;
     std::vector<Placed> sprites;
     std::vector<std::unique_ptr<KzLight>> lights;
@@ -38,6 +50,15 @@ Vector3 vec(std::istringstream& in)
     Vector3 v;
     in >> v.x >> v.y >> v.z;
     return v;
+}
+
+// False, with the line's form as the message, when a field was missing or not a number.
+bool complete(const std::istringstream& in, const char* form, std::string& error)
+{
+    if (!in.fail())
+        return true;
+    error = std::string("missing or bad fields, expected: ") + form;
+    return false;
 }
 
 Pose at(const Vector3& position)
@@ -60,6 +81,9 @@ bool readLight(std::istringstream& in, SceneSource& scene, std::string& error)
     if (kind == "direct")
         in >> distance;
     const Vector3 position = vec(in);
+    if (!complete(in, kind == "point" ? "light point NAME RADIUS X Y Z" : "light direct NAME RADIUS DISTANCE X Y Z",
+                  error))
+        return false;
     light->setPose(at(position));
     light->setSize(radius);
     light->setDepth(distance);
@@ -73,6 +97,8 @@ bool readLight(std::istringstream& in, SceneSource& scene, std::string& error)
             in >> light->bone;
         else
             return error = "unknown light key " + key, false;
+        if (!complete(in, "colour R G B, flags N or bone NAME", error))
+            return false;
     }
     scene.lights.push_back(std::move(light));
     return true;
@@ -101,13 +127,17 @@ bool readWaypoints(const std::string& path, SceneSource& scene, std::string& err
 bool readArea(std::istringstream& in, SceneSource& scene, std::string& error)
 {
     auto area = std::make_unique<PvsArea>(&scene.visibility);
-    in >> area->name;
+    if (!(in >> area->name))
+        return error = "area takes a name", false;
     for (std::string key; in >> key;) {
         if (key != "box")
             return error = "area takes box CX CY CZ EX EY EZ", false;
         auto box = std::make_unique<IntersectionOBBox>();
         const Vector3 centre = vec(in);
-        box->setMatrixAndExtents(at(centre), vec(in));
+        const Vector3 extents = vec(in);
+        if (!complete(in, "area NAME box CX CY CZ EX EY EZ", error))
+            return false;
+        box->setMatrixAndExtents(at(centre), extents);
         area->boxes.push_back(std::move(box));
     }
     scene.visibility.areas.push_back(std::move(area));
@@ -117,14 +147,21 @@ bool readArea(std::istringstream& in, SceneSource& scene, std::string& error)
 bool readPortal(std::istringstream& in, SceneSource& scene, std::string& error)
 {
     auto portal = std::make_unique<PvsPortal>(&scene.visibility);
-    in >> portal->name >> portal->sides[0].area >> portal->sides[1].area;
+    std::string areas[2];
+    in >> portal->name >> areas[0] >> areas[1];
     const Vector3 centre = vec(in);
-    portal->box.setMatrixAndExtents(at(centre), vec(in));
+    const Vector3 extents = vec(in);
+    if (!complete(in, "portal NAME AREA0 AREA1 CX CY CZ EX EY EZ", error))
+        return false;
+    portal->box.setMatrixAndExtents(at(centre), extents);
     for (std::string key; in >> key;) {
         if (key != "door")
             return error = "portal takes door NAME", false;
-        in >> portal->door.name;
+        if (!(in >> portal->door.name))
+            return error = "portal takes door NAME", false;
     }
+    for (int32_t side = 0; side < 2; ++side)
+        scene.portalSides.push_back({portal.get(), side, areas[side], scene.line});
     scene.visibility.portals.push_back(std::move(portal));
     return true;
 }
@@ -141,10 +178,13 @@ bool readLine(const std::string& line, const std::string& folder, SceneSource& s
         Placed placed;
         in >> placed.name >> placed.resource;
         placed.pose = at(vec(in));
+        if (!complete(in, key == "object" ? "object NAME MODEL X Y Z" : "sprite NAME SOURCE X Y Z", error))
+            return false;
         for (std::string option; in >> option;) {
             if (option != "texture")
                 return error = "unknown object key " + option, false;
-            in >> placed.property.textureSet;
+            if (!(in >> placed.property.textureSet))
+                return error = "texture takes a number", false;
         }
         (key == "object" ? scene.objects : scene.sprites).push_back(std::move(placed));
         return true;
@@ -153,7 +193,8 @@ bool readLine(const std::string& line, const std::string& folder, SceneSource& s
         return readLight(in, scene, error);
     if (key == "waypoints") {
         std::string file;
-        in >> file;
+        if (!(in >> file))
+            return error = "waypoints takes a file name", false;
         return readWaypoints(folder + "/" + file, scene, error);
     }
     if (key == "area")
@@ -161,6 +202,32 @@ bool readLine(const std::string& line, const std::string& folder, SceneSource& s
     if (key == "portal")
         return readPortal(in, scene, error);
     return error = "unknown line: " + line, false;
+}
+
+// Each portal side names an area that exists (by index, -1 for outside, or by name).
+bool resolvePortalSides(SceneSource& scene, std::string& error)
+{
+    const auto& areas = scene.visibility.areas;
+    for (const PortalSide& s : scene.portalSides) {
+        int32_t index = -2;
+        char* end = nullptr;
+        const long number = std::strtol(s.area.c_str(), &end, 10);
+        if (!s.area.empty() && *end == '\0') {
+            if (number >= -1 && number < long(areas.size()))
+                index = int32_t(number);
+        } else {
+            for (size_t i = 0; i < areas.size(); ++i)
+                if (areas[i]->name == s.area)
+                    index = int32_t(i);
+        }
+        if (index == -2) {
+            error = "line " + std::to_string(s.line) + ": portal " + s.portal->name + " names area " + s.area +
+                    ", which does not exist";
+            return false;
+        }
+        s.portal->sides[size_t(s.side)].area = index;
+    }
+    return true;
 }
 
 void writeScene(const SceneSource& scene, MemoryStream& stream)
@@ -199,6 +266,7 @@ bool buildScene(const std::string& text, const std::string& folder, MemoryStream
     int number = 0;
     for (std::string line; std::getline(lines, line);) {
         ++number;
+        scene.line = number;
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
         if (!readLine(line, folder, scene, error)) {
@@ -206,6 +274,8 @@ bool buildScene(const std::string& text, const std::string& folder, MemoryStream
             return false;
         }
     }
+    if (!resolvePortalSides(scene, error))
+        return false;
     writeScene(scene, out);
     return true;
 }

@@ -8,7 +8,7 @@
 //       light direct NAME RADIUS DISTANCE X Y Z [colour R G B] [flags N] [bone NAME]
 //       waypoints FILE                (waypoint text records, relative to IN)
 //       area NAME box CX CY CZ EX EY EZ [box ...]
-//       portal NAME AREA0 AREA1 CX CY CZ EX EY EZ [door NAME]
+//       portal NAME AREA0 AREA1 CX CY CZ EX EY EZ [door NAME]   (areas by index, -1 outside, or name)
 //   qm-mkdata lightset IN.txt OUT.ls   a light set from its source text
 //   qm-mkdata sky IN.txt OUT.sky       sky settings from their text
 //   qm-mkdata --xml scene IN.ms4 OUT.xml

@@ -47,12 +47,13 @@ int32_t MaterialDesc::write(DataStream& stream) const
 {
     MemoryStream block;
     StreamWriter out(block);
-    out.i32(kind).i32(colorGroup).u8(storedByte).zeros(3);
+    out.i32(kind).i32(colorGroup).u8(storedByte).bytes(padding9.data(), 3);
     for (float f : envFactor)
         out.f32(f);
     for (float f : specularFactor)
         out.f32(f);
-    out.f32(gloss).i32(extraPasses).u8(blended).zeros(3).f32(opacity).u8(forceAlpha).zeros(3);
+    out.f32(gloss).i32(extraPasses).u8(blended).bytes(padding45.data(), 3).f32(opacity).u8(forceAlpha);
+    out.bytes(padding53.data(), 3);
     out.i32(stored56).i32(alphaTest).i32(specialBlending).f32(parallaxAmount).i32(boneCount);
     out.f32(tilingA).f32(tilingB);
     for (uint32_t w : stored84)
@@ -92,7 +93,7 @@ int32_t MaterialDesc::read(DataStream& stream)
     kind = in.i32();
     colorGroup = in.i32();
     storedByte = in.u8();
-    in.skip(3);
+    in.bytes(padding9.data(), 3);
     for (float& f : envFactor)
         f = in.f32();
     for (float& f : specularFactor)
@@ -100,10 +101,10 @@ int32_t MaterialDesc::read(DataStream& stream)
     gloss = in.f32();
     extraPasses = in.i32();
     blended = in.u8();
-    in.skip(3);
+    in.bytes(padding45.data(), 3);
     opacity = in.f32();
     forceAlpha = in.u8();
-    in.skip(3);
+    in.bytes(padding53.data(), 3);
     stored56 = in.i32();
     alphaTest = in.i32();
     specialBlending = in.i32();

@@ -19,13 +19,18 @@ struct MaterialDesc {
     int32_t kind = 3;
     int32_t colorGroup = 0;
     uint8_t storedByte = 0;               // offset 8, not interpreted
+    // The bytes after each stored byte are not interpreted either, but kept: a description
+    // read and written again is the same bytes.
+    std::array<uint8_t, 3> padding9{};
     std::array<float, 3> envFactor{0.5f, 0.5f, 0.5f};
     std::array<float, 3> specularFactor{0.5f, 0.5f, 0.5f};
     float gloss = 1.0f;
     int32_t extraPasses = 0;
     uint8_t blended = 0;
+    std::array<uint8_t, 3> padding45{};
     float opacity = 1.0f;
     uint8_t forceAlpha = 0;
+    std::array<uint8_t, 3> padding53{};
     int32_t stored56 = 1;                 // not interpreted
     int32_t alphaTest = 0;
     int32_t specialBlending = 0;

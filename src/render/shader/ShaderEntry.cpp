@@ -5,6 +5,7 @@
 #include "platform/gfx/shader/ByteBuffer.h"
 #include "platform/gfx/shader/ConstantTable.h"
 #include "render/ResourceContainer.h"
+#include "render/D3dErrorText.h"
 #include "render/DeviceStateCache.h"
 #include "render/shader/ShaderNameTable.h"
 #include "render/shader/ShaderSet.h"
@@ -239,7 +240,7 @@ bool ShaderEntry::createDeviceShader()
     else if (kind_ == Pixel)
         r = device->createPixelShader(code, pixelShader_);
     if (failed(r))
-        return Log::error("Cannot create %s shader [%s]: %s", kindWord(kind_), name_.c_str(), gfx::resultName(r));
+        return Log::error("Cannot create %s shader [%s]: %s", kindWord(kind_), name_.c_str(), d3dErrorText(r));
     flags_ |= Ready | Created;
     return true;
 }

@@ -163,10 +163,9 @@ void ShaderSet::release()
     loaded_ = false;
 }
 
+// Also after a load that stopped part way: what it made may have reached the device.
 void ShaderSet::releaseDeviceObjects()
 {
-    if (!loaded_)
-        return;
     for (int32_t i = 0; i < kFixedPixelCount; ++i)
         pixel_[size_t(i)]->releaseDeviceShader();
     for (int32_t i = 0; i < kFixedVertexCount; ++i)
@@ -304,7 +303,8 @@ void ShaderSet::refreshEngineValues()
     ShaderEngineValues& v = engineValues_;
     v.time = in.timeCycle;
     v.timeSquared = in.timeCycle * in.timeCycle;
-    v.timeInverse = 1.0f / in.timeCycle;
+    // A cycle of 0 (before the clock first steps) has no reciprocal; shaders get 0, never inf.
+    v.timeInverse = in.timeCycle != 0.0f ? 1.0f / in.timeCycle : 0.0f;
     if (in.hasCamera) {
         v.view = in.view;
         v.viewInverse = in.viewInverse;

@@ -94,8 +94,12 @@ bool DXCompressedPackedTextureHandler::allocate()
     bool withAlpha = false;
     if (!decode(image, withAlpha))
         return false;
-    if ((allocationFlags_ & TextureHandle::kUncompressed) && createUncompressed(image))
-        return true;
+    if (allocationFlags_ & TextureHandle::kUncompressed) {
+        // Top-down run-length data is still encoded: the rows are copied from decoded pixels.
+        image.decodeRLE();
+        if (createUncompressed(image))
+            return true;
+    }
     image.writeTgaHeader();
     uint32_t flags = withAlpha ? kCreateAlpha : 0;
     flags |= (allocationFlags_ & TextureHandle::kUncompressed) ? kCreateUncompressed : (kCreateCompress | kCreateLinearImage);

@@ -3,8 +3,10 @@
 #include "platform/gfx/Device.h"
 #include "render/texture/DXTextureHandler.h"
 #include "render/texture/TextureHandle.h"
+#include "render/texture/TextureRegistry.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 
 namespace qm {
@@ -27,9 +29,19 @@ uint32_t packColor(const float c[4])
     return byte(c[3]) << 24 | byte(c[0]) << 16 | byte(c[1]) << 8 | byte(c[2]);
 }
 
-void setStates(gfx::Device& device)
+void setSampler(gfx::Device& device, uint32_t stage)
+{
+    device.setSamplerState(stage, gfx::SamplerState::MagFilter, uint32_t(gfx::TextureFilter::Linear));
+    device.setSamplerState(stage, gfx::SamplerState::MinFilter, uint32_t(gfx::TextureFilter::Linear));
+    device.setSamplerState(stage, gfx::SamplerState::MipFilter, uint32_t(gfx::TextureFilter::None));
+    device.setSamplerState(stage, gfx::SamplerState::AddressU, uint32_t(gfx::TextureAddress::Clamp));
+    device.setSamplerState(stage, gfx::SamplerState::AddressV, uint32_t(gfx::TextureAddress::Clamp));
+}
+
+void setStates(gfx::Device& device, const ScreenImageStyle& style, bool masked)
 {
     using gfx::RenderState;
+    using gfx::TextureStageState;
     device.setVertexShader(nullptr);
     device.setPixelShader(nullptr);
     device.setRenderState(RenderState::Lighting, 0);
@@ -37,20 +49,50 @@ void setStates(gfx::Device& device)
     device.setRenderState(RenderState::ZWriteEnable, 0);
     device.setRenderState(RenderState::CullMode, uint32_t(gfx::Cull::None));
     device.setRenderState(RenderState::AlphaBlendEnable, 1);
-    device.setRenderState(RenderState::SrcBlend, uint32_t(gfx::Blend::SrcAlpha));
-    device.setRenderState(RenderState::DestBlend, uint32_t(gfx::Blend::InvSrcAlpha));
-    using gfx::TextureStageState;
-    device.setTextureStageState(0, TextureStageState::ColorOp, uint32_t(gfx::TextureOp::Modulate));
-    device.setTextureStageState(0, TextureStageState::ColorArg1, gfx::texarg::Texture);
+    const bool added = style.renderFlags & ScreenImageStyle::kSecondBlend;
+    device.setRenderState(RenderState::SrcBlend, uint32_t(added ? gfx::Blend::One : gfx::Blend::SrcAlpha));
+    device.setRenderState(RenderState::DestBlend, uint32_t(added ? gfx::Blend::One : gfx::Blend::InvSrcAlpha));
+    const uint32_t texture = gfx::texarg::Texture
+        | (style.renderFlags & ScreenImageStyle::kAlphaAsColor ? gfx::texarg::AlphaReplicate : 0u);
+    const gfx::TextureOp colorOp = style.doubled ? gfx::TextureOp::Modulate2x : gfx::TextureOp::Modulate;
+    device.setTextureStageState(0, TextureStageState::ColorOp, uint32_t(colorOp));
+    device.setTextureStageState(0, TextureStageState::ColorArg1, texture);
     device.setTextureStageState(0, TextureStageState::ColorArg2, gfx::texarg::Diffuse);
     device.setTextureStageState(0, TextureStageState::AlphaOp, uint32_t(gfx::TextureOp::Modulate));
     device.setTextureStageState(0, TextureStageState::AlphaArg1, gfx::texarg::Texture);
     device.setTextureStageState(0, TextureStageState::AlphaArg2, gfx::texarg::Diffuse);
-    device.setTextureStageState(1, TextureStageState::ColorOp, uint32_t(gfx::TextureOp::Disable));
-    device.setSamplerState(0, gfx::SamplerState::MagFilter, uint32_t(gfx::TextureFilter::Linear));
-    device.setSamplerState(0, gfx::SamplerState::MinFilter, uint32_t(gfx::TextureFilter::Linear));
-    device.setSamplerState(0, gfx::SamplerState::AddressU, uint32_t(gfx::TextureAddress::Clamp));
-    device.setSamplerState(0, gfx::SamplerState::AddressV, uint32_t(gfx::TextureAddress::Clamp));
+    setSampler(device, 0);
+    if (!masked) {
+        device.setTextureStageState(1, TextureStageState::ColorOp, uint32_t(gfx::TextureOp::Disable));
+        device.setTextureStageState(1, TextureStageState::AlphaOp, uint32_t(gfx::TextureOp::Disable));
+        return;
+    }
+    // The mask passes the colour through and gives (or scales) the alpha.
+    const bool alone = style.renderFlags & ScreenImageStyle::kMaskAlphaAlone;
+    device.setTextureStageState(1, TextureStageState::TexCoordIndex, 0);
+    device.setTextureStageState(1, TextureStageState::ColorOp, uint32_t(gfx::TextureOp::SelectArg1));
+    device.setTextureStageState(1, TextureStageState::ColorArg1, gfx::texarg::Current);
+    device.setTextureStageState(1, TextureStageState::AlphaOp,
+                                uint32_t(alone ? gfx::TextureOp::SelectArg1 : gfx::TextureOp::Modulate));
+    device.setTextureStageState(1, TextureStageState::AlphaArg1, gfx::texarg::Texture);
+    device.setTextureStageState(1, TextureStageState::AlphaArg2, gfx::texarg::Current);
+    device.setTextureStageState(2, TextureStageState::ColorOp, uint32_t(gfx::TextureOp::Disable));
+    device.setTextureStageState(2, TextureStageState::AlphaOp, uint32_t(gfx::TextureOp::Disable));
+    setSampler(device, 1);
+}
+
+// The mask is looked up, not held: its owner (the post effects) keeps it allocated and may
+// release it at any frame. Without a texture the image is drawn unmasked.
+DXTextureHandler* findMask(const std::string& name)
+{
+    TextureRegistry* registry = TextureRegistry::current();
+    if (name.empty() || !registry)
+        return nullptr;
+    std::string key = name;
+    for (char& c : key)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    DXTextureHandler* mask = registry->find(key);
+    return mask && mask->texture() ? mask : nullptr;
 }
 
 } // namespace
@@ -101,13 +143,20 @@ bool ScreenImageRenderer::draw(gfx::Device& device, const std::string& texture, 
     return draw(device, *handleFor(texture), x, y, width, height, color);
 }
 
+bool ScreenImageRenderer::draw(gfx::Device& device, const std::string& texture, float x, float y, float width,
+                               float height, const float color[4], const ScreenImageStyle& style)
+{
+    return draw(device, *handleFor(texture), x, y, width, height, color, style);
+}
+
 bool ScreenImageRenderer::draw(gfx::Device& device, const TextureHandle& handle, float x, float y, float width,
-                               float height, const float color[4])
+                               float height, const float color[4], const ScreenImageStyle& style)
 {
     DXTextureHandler* handler = handle.currentHandler();
     // Overlay images are wanted now, not at the registry's next allocate-all.
     if (!handler || (!handler->texture() && !handler->allocate()))
         return false;
+    DXTextureHandler* mask = findMask(style.mask);
     if (!prepare(device))
         return false;
     gfx::Viewport viewport;
@@ -126,12 +175,19 @@ bool ScreenImageRenderer::draw(gfx::Device& device, const TextureHandle& handle,
         return false;
     std::memcpy(data, quad, sizeof quad);
     buffer_->unlock();
-    setStates(device);
+    setStates(device, style, mask != nullptr);
     device.setVertexDeclaration(declaration_.get());
     device.setStreamSource(0, buffer_.get(), 0, sizeof(ScreenVertex));
     device.setTexture(0, handler->texture());
+    if (mask)
+        device.setTexture(1, mask->texture());
     const bool drawn = gfx::succeeded(device.drawPrimitive(gfx::PrimitiveType::TriangleList, 0, 2));
     device.setTexture(0, nullptr);
+    if (mask) {
+        device.setTexture(1, nullptr);
+        device.setTextureStageState(1, gfx::TextureStageState::ColorOp, uint32_t(gfx::TextureOp::Disable));
+        device.setTextureStageState(1, gfx::TextureStageState::AlphaOp, uint32_t(gfx::TextureOp::Disable));
+    }
     return drawn;
 }
 

@@ -9,6 +9,12 @@ GlCore::GlCore(std::unique_ptr<GlContext> context) : context_(std::move(context)
 {
     context_->makeCurrent();
     s3tc_ = context_->hasExtension("GL_EXT_texture_compression_s3tc");
+    GLint major = 0, minor = 0;
+    glGetIntegerv(GL_MAJOR_VERSION, &major);
+    glGetIntegerv(GL_MINOR_VERSION, &minor);
+    mirrorClamp_ = major > 4 || (major == 4 && minor >= 4)
+        || context_->hasExtension("GL_ARB_texture_mirror_clamp_to_edge")
+        || context_->hasExtension("GL_EXT_texture_mirror_clamp") || context_->hasExtension("GL_ATI_texture_mirror_once");
     GLuint names[2] = {};
     glGenFramebuffers(2, names);
     drawFramebuffer_ = names[0];

@@ -24,6 +24,8 @@ public:
 
     GlContext& context() { return *context_; }
     bool s3tc() const { return s3tc_; }
+    // Mirror-once addressing (core from 4.4, an extension before).
+    bool mirrorClamp() const { return mirrorClamp_; }
     std::uint32_t drawFramebuffer() const { return drawFramebuffer_; }
     std::uint32_t readFramebuffer() const { return readFramebuffer_; }
 
@@ -44,6 +46,7 @@ private:
     std::unique_ptr<GlContext> context_;
     std::uint32_t defaultPoolObjects_ = 0;
     bool s3tc_ = false;
+    bool mirrorClamp_ = false;
     std::uint32_t drawFramebuffer_ = 0;
     std::uint32_t readFramebuffer_ = 0;
     std::uint32_t vertexArray_ = 0;

@@ -37,6 +37,7 @@ GLenum primitiveMode(PrimitiveType type)
 GlDevice::GlDevice(std::shared_ptr<GlCore> core, const Caps& caps, const PresentParameters& params)
     : core_(std::move(core)), caps_(caps), params_(params)
 {
+    pipeline_.setMirrorClamp(core_->mirrorClamp());
     fixedVertex_ = GlProgram::compile(false, FixedFunctionProgram::vertexSource(), fixedError_);
     fixedPixel_ = GlProgram::compile(true, FixedFunctionProgram::pixelSource(), fixedError_);
     gamma_ = std::make_unique<GlGammaPass>();

@@ -59,9 +59,12 @@ GLenum stencilOp(std::uint32_t op)
     return op < std::size(kOps) ? kOps[op] : GL_KEEP;
 }
 
-GLint address(std::uint32_t a)
+GLint address(std::uint32_t a, bool mirrorClamp)
 {
-    constexpr GLint kModes[] = {GL_REPEAT, GL_REPEAT, GL_MIRRORED_REPEAT, GL_CLAMP_TO_EDGE, GL_CLAMP_TO_BORDER, GL_MIRROR_CLAMP_TO_EDGE};
+    // Mirror once is mirror-clamp where the context has it; mirrored repeat agrees with it
+    // over -1..1 where it does not (an unknown mode would be refused).
+    const GLint mirrorOnce = mirrorClamp ? GL_MIRROR_CLAMP_TO_EDGE : GL_MIRRORED_REPEAT;
+    const GLint kModes[] = {GL_REPEAT, GL_REPEAT, GL_MIRRORED_REPEAT, GL_CLAMP_TO_EDGE, GL_CLAMP_TO_BORDER, mirrorOnce};
     return a < std::size(kModes) ? kModes[a] : GL_REPEAT;
 }
 
@@ -200,9 +203,9 @@ void GlPipelineState::applySamplerState(std::uint32_t sampler, const DeviceState
     if (sampler >= samplers_.size())
         return;
     const GLuint id = samplers_[sampler];
-    glSamplerParameteri(id, GL_TEXTURE_WRAP_S, address(ss(s, sampler, SamplerState::AddressU)));
-    glSamplerParameteri(id, GL_TEXTURE_WRAP_T, address(ss(s, sampler, SamplerState::AddressV)));
-    glSamplerParameteri(id, GL_TEXTURE_WRAP_R, address(ss(s, sampler, SamplerState::AddressW)));
+    glSamplerParameteri(id, GL_TEXTURE_WRAP_S, address(ss(s, sampler, SamplerState::AddressU), mirrorClamp_));
+    glSamplerParameteri(id, GL_TEXTURE_WRAP_T, address(ss(s, sampler, SamplerState::AddressV), mirrorClamp_));
+    glSamplerParameteri(id, GL_TEXTURE_WRAP_R, address(ss(s, sampler, SamplerState::AddressW), mirrorClamp_));
     const std::uint32_t mag = ss(s, sampler, SamplerState::MagFilter);
     glSamplerParameteri(id, GL_TEXTURE_MAG_FILTER, mag >= static_cast<std::uint32_t>(TextureFilter::Linear) ? GL_LINEAR : GL_NEAREST);
     glSamplerParameteri(id, GL_TEXTURE_MIN_FILTER,

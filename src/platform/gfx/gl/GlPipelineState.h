@@ -17,6 +17,8 @@ public:
     GlPipelineState(const GlPipelineState&) = delete;
     GlPipelineState& operator=(const GlPipelineState&) = delete;
 
+    // Whether the context offers mirror-clamp for address mode 5; else it mirrors.
+    void setMirrorClamp(bool offered) { mirrorClamp_ = offered; }
     void applyRenderState(RenderState state, const DeviceState& s);
     void applySamplerState(std::uint32_t sampler, const DeviceState& s);
     void applyAll(const DeviceState& s);
@@ -34,6 +36,7 @@ private:
     void colorMask(const DeviceState& s);
 
     std::array<std::uint32_t, DeviceState::kSamplers> samplers_{};
+    bool mirrorClamp_ = false;
 };
 
 } // namespace qm::gfx
