@@ -27,7 +27,6 @@ public:
             ScriptObjectTable::retire(slot_);
         slot_ = kReleased;
     }
-    bool scriptHandleReleased() const { return slot_ == kReleased; }
     // The object a table entry holds (the entry stores this base's address).
     static T* fromEntry(void* entry) { return static_cast<T*>(static_cast<ScriptReferable*>(entry)); }
 
