@@ -47,20 +47,27 @@ MovieBinkData::~MovieBinkData()
         closeMovieStream();
 }
 
+Sound* MovieBinkData::soundTrack() const
+{
+    SoundScript* track = soundTrack_.get();
+    return track ? &track->owner : nullptr;
+}
+
 void MovieBinkData::createSoundTrack()
 {
     SoundSystem& sound = manager_.sound();
     SoundFiles* files = sound.services().files.get();
-    if (soundTrack_ || !files || !files->exists(soundChannelKey(SOUND_CHANNEL_AMBIENT), name()))
+    if (soundTrack() || !files || !files->exists(soundChannelKey(SOUND_CHANNEL_AMBIENT), name()))
         return;
-    soundTrack_ = sound.createGlobalSound(nullptr, SOUND_CHANNEL_AMBIENT, name(), 0);
+    Sound* track = sound.createGlobalSound(nullptr, SOUND_CHANNEL_AMBIENT, name(), 0);
+    soundTrack_ = ScriptRef<SoundScript>(track ? &track->script() : nullptr);
 }
 
 void MovieBinkData::deleteSoundTrack()
 {
-    if (soundTrack_)
-        manager_.sound().deleteGlobalSound(soundTrack_, SOUND_CHANNEL_AMBIENT);
-    soundTrack_ = nullptr;
+    if (Sound* track = soundTrack())
+        manager_.sound().deleteGlobalSound(track, SOUND_CHANNEL_AMBIENT);
+    soundTrack_ = {};
 }
 
 bool MovieBinkData::openMovieStream(movie::FileRange& range)
@@ -138,8 +145,8 @@ bool MovieBinkData::play()
 {
     if (!has(kAllocated) && !allocate())
         return Log::error("Can't allocate video [%s] (%s)", name(), name());
-    if (soundTrack_)
-        soundTrack_->blendIn(movieSettings().soundFadeInTime, 0.0);
+    if (Sound* track = soundTrack())
+        track->blendIn(movieSettings().soundFadeInTime, 0.0);
     flags_ |= kPlaying;
     bink_->pause(false);
     return true;
@@ -147,11 +154,11 @@ bool MovieBinkData::play()
 
 bool MovieBinkData::stop()
 {
-    if (soundTrack_) {
-        soundTrack_->blendOut(movieSettings().soundFadeInTime);
-        soundTrack_->setAutorelease();
-        soundTrack_ = nullptr;
+    if (Sound* track = soundTrack()) {
+        track->blendOut(movieSettings().soundFadeInTime);
+        track->setAutorelease();
     }
+    soundTrack_ = {};
     flags_ &= ~kPlaying;
     if (bink_)
         bink_->pause(true);
@@ -176,11 +183,11 @@ void MovieBinkData::update()
 }
 
 // The video follows its sound track's clock, and only ever forward.
-void MovieBinkData::followSoundTrack()
+void MovieBinkData::followSoundTrack(Sound& track)
 {
     const movie::MovieInfo& info = bink_->info();
     const double fps = info.frameRateDiv ? double(info.frameRate) / info.frameRateDiv : 0.0;
-    const double expected = fps * soundTrack_->envelope().elapsed - 1.0;
+    const double expected = fps * track.envelope().elapsed - 1.0;
     syncFrame();
     if (!bink_)
         return;
@@ -199,8 +206,8 @@ bool MovieBinkData::step()
     } else {
         if (bink_->shouldWait())
             return true;
-        if (soundTrack_)
-            followSoundTrack();
+        if (Sound* track = soundTrack())
+            followSoundTrack(*track);
         if (!bink_)
             return true;
     }

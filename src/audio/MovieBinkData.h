@@ -1,5 +1,7 @@
 #pragma once
 
+#include "script/ScriptRef.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -9,6 +11,7 @@ namespace qm {
 class DXTextureHandler;
 class MovieDataManager;
 class Sound;
+class SoundScript;
 class WinFileStream;
 
 namespace movie {
@@ -18,7 +21,8 @@ struct FileRange;
 
 // One playing instance of a movie: decodes frame after frame into its texture handler's
 // texture and plays its ".ogg" sound track, if it has one, as a global ambient sound that
-// the video follows. Main thread.
+// the video follows. The track is held by handle: a script may delete it, and the movie
+// then runs on its own clock as one without a track does. Main thread.
 class MovieBinkData {
 public:
     enum Flag : uint32_t {
@@ -53,7 +57,8 @@ public:
     uint32_t flags() const { return flags_; }
     bool has(uint32_t flag) const { return (flags_ & flag) != 0; }
     void setFlag(uint32_t flag, bool on) { flags_ = on ? flags_ | flag : flags_ & ~flag; }
-    Sound* soundTrack() const { return soundTrack_; }
+    // The track, or null when there is none or it was deleted.
+    Sound* soundTrack() const;
     DXTextureHandler& handler() { return handler_; }
     movie::Movie* bink() const { return bink_.get(); }
 
@@ -63,12 +68,12 @@ private:
     bool closeMovieStream();
     void createSoundTrack();
     void deleteSoundTrack();
-    void followSoundTrack();
+    void followSoundTrack(Sound& track);
 
     MovieDataManager& manager_;
     std::string name_;
     uint32_t frame_ = 1;
-    Sound* soundTrack_ = nullptr;
+    ScriptRef<SoundScript> soundTrack_;
     // A new movie stands on frame 1 already: no seek is pending.
     uint32_t flags_ = kFirstFrame;
     std::unique_ptr<WinFileStream> file_;

@@ -10,6 +10,7 @@
 #include "core/log/Log.h"
 #include "core/text/FixedText.h"
 #include "script/ScriptHost.h"
+#include "script/ScriptRef.h"
 
 #include <cmath>
 #include <string>
@@ -141,7 +142,8 @@ bool Sound::play(bool autorelease)
         return Log::error("Can't play sound buffer [%s]: not allocated", name_.c_str());
     flags_ |= kPlaying;
     flags_ &= ~kMuted;
-    fireEvent(S_EVENT_PLAY);
+    if (!fireEventAndSurvive(S_EVENT_PLAY))
+        return true;
     flags_ |= kInPlay;
     refreshVolume();
     flags_ &= ~kInPlay;
@@ -163,8 +165,8 @@ bool Sound::stop(bool withEvents)
     if (has(kConnected) && !disconnect())
         return Log::error("Can't stop sound [%s]", name_.c_str());
     flags_ &= ~(kPlaying | kMuted);
-    if (withEvents && !script_->events.get(S_EVENT_STOP).empty())
-        fireEvent(S_EVENT_STOP);
+    if (withEvents && !script_->events.get(S_EVENT_STOP).empty() && !fireEventAndSurvive(S_EVENT_STOP))
+        return true;
     blendOut(0.0);
     return true;
 }
@@ -314,9 +316,20 @@ bool Sound::fireEvent(int32_t slot)
         return true;
     const bool previous = has(kInHandler);
     flags_ |= kInHandler;
+    const ScriptRef<SoundScript> self(script_.get());
     const bool answer = script_->events.fire(*host, slot, script_->ref());
+    // The handler may have released this sound (a game load): touch nothing then.
+    if (!self.get())
+        return false;
     setFlag(kInHandler, previous);
     return answer;
+}
+
+bool Sound::fireEventAndSurvive(int32_t slot)
+{
+    const ScriptRef<SoundScript> self(script_.get());
+    fireEvent(slot);
+    return self.get() != nullptr;
 }
 
 } // namespace qm

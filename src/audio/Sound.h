@@ -77,6 +77,8 @@ public:
     double sourceDuration();
     double duration();
     bool fireEvent(int32_t slot);
+    // Fires the slot; false when the handler released this sound, which is then left untouched.
+    bool fireEventAndSurvive(int32_t slot);
     // The main update, answering whether it went through (false: a restore or the envelope failed).
     bool update(const FrameTimeStep& step);
 

@@ -126,6 +126,7 @@ private:
     void updateListener();
     void updateGlobalSounds(const FrameTimeStep& step);
     void deleteDoneGlobalSounds();
+    void discard(std::unique_ptr<Sound> sound);
 
     std::unique_ptr<sound::Device> device_;
     std::unique_ptr<sound::Listener> listener_;

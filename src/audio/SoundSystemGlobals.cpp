@@ -9,6 +9,8 @@
 #include "core/log/Log.h"
 #include "objects/ObjectRepository.h"
 #include "script/ScriptHost.h"
+#include "script/ScriptRef.h"
+#include "script/ScriptReleaseQueue.h"
 
 #include <cstring>
 
@@ -129,14 +131,24 @@ bool SoundSystem::deleteGlobalSoundAt(int32_t channel, int32_t index, const char
     if (list[size_t(index)]->inHandler())
         return Log::error("Global Sound [%s] try to delete self from our event handler", name ? name : "");
     std::unique_ptr<Sound> sound = std::move(list[size_t(index)]);
-    sound->release();
     // The last entry takes the freed place.
     if (size_t(index) != list.size() - 1)
         list[size_t(index)] = std::move(list.back());
     list.pop_back();
+    discard(std::move(sound));
     return true;
 }
 
+// Unlinked at once, freed once no script call runs: a sound's own code may be below the
+// handler that deleted it.
+void SoundSystem::discard(std::unique_ptr<Sound> sound)
+{
+    sound->script().releaseScriptHandle();
+    sound->release();
+    ScriptReleaseQueue::release(std::move(sound));
+}
+
+// The "onStop" handlers may delete other sounds or load a game: the walk goes by handle.
 bool SoundSystem::deleteGlobalSounds()
 {
     ScriptHost* host = services_.scriptHost;
@@ -144,13 +156,15 @@ bool SoundSystem::deleteGlobalSounds()
     if (host)
         host->setScriptsDisabled(false);
     for (auto& list : globalSounds_) {
-        std::vector<Sound*> copy;
+        std::vector<ScriptRef<SoundScript>> playing;
         for (auto& sound : list)
-            copy.push_back(sound.get());
-        for (Sound* sound : copy) {
-            if (!sound->isPlaying())
+            if (sound->isPlaying())
+                playing.emplace_back(&sound->script());
+        for (const auto& handle : playing) {
+            SoundScript* script = handle.get();
+            if (!script || !script->owner.isPlaying())
                 continue;
-            sound->stop(true);
+            script->owner.stop(true);
             if (host)
                 host->dispatch();
         }
@@ -160,11 +174,12 @@ bool SoundSystem::deleteGlobalSounds()
         for (auto& sound : doomed) {
             if (sound->isPlaying())
                 sound->stop(false);
-            sound->release();
+            discard(std::move(sound));
         }
     }
     if (host)
         host->setScriptsDisabled(disabled);
+    ScriptReleaseQueue::drain();
     return true;
 }
 
@@ -173,9 +188,10 @@ void SoundSystem::updateGlobalSounds(const FrameTimeStep& step)
     for (auto& list : globalSounds_) {
         // A handler may add sounds; the index walk sees them and never a moved vector's element.
         for (size_t i = 0; i < list.size(); ++i) {
-            Sound* sound = list[i].get();
-            sound->subStepLateUpdate(step, false);
-            sound->subStepUpdate(step, false);
+            const ScriptRef<SoundScript> handle(&list[i]->script());
+            list[i]->subStepLateUpdate(step, false);
+            if (SoundScript* script = handle.get())
+                script->owner.subStepUpdate(step, false);
         }
     }
 }

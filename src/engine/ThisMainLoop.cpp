@@ -14,6 +14,7 @@
 #include "render/RenderDevice.h"
 #include "engine/EngineMovies.h"
 #include "scene/Scene.h"
+#include "script/ScriptReleaseQueue.h"
 #include "script/TimerCoreAPI.h"
 #include "ui/GuiSystem.h"
 
@@ -22,6 +23,8 @@ namespace qm {
 void ThisMainLoop::frame()
 {
     EngineCore& e = engine_;
+    // Objects released during last frame's script calls go now that none runs.
+    ScriptReleaseQueue::drain();
     updateConfiguration();
     e.time->update();
     FrameTimeStep step;

@@ -2,7 +2,7 @@
 
 // Only for binding .cpp files: it brings in the binding library.
 //
-// Every script class is registered on ScriptRef<T>, never on T or T*: each method
+// Every script class is registered on ScriptRefOf<T>, never on T or T*: each method
 // resolves the handle first, and a call on a released object logs
 // "<class>: object was released" and answers nil. Wrap engine functions with
 // scriptMethod / scriptSetter and hand objects to scripts with scriptValue.
@@ -20,12 +20,12 @@ template <class T>
 concept ScriptReferableClass = std::is_base_of_v<ScriptReferable<T>, T>;
 
 // The object, or null after the message.
-template <class T>
-T* liveObject(const ScriptRef<T>& ref)
+template <class H>
+auto liveObject(const H& ref) -> decltype(ref.get())
 {
-    T* object = ref.get();
+    auto* object = ref.get();
     if (!object)
-        Log::scriptError("%s: object was released", T::kClassName);
+        Log::scriptError("%s: object was released", std::remove_pointer_t<decltype(object)>::kClassName);
     return object;
 }
 
@@ -34,7 +34,7 @@ template <class T>
 luabind::object scriptValue(lua_State* state, T* object)
     requires ScriptReferableClass<T>
 {
-    return object ? luabind::object(state, ScriptRef<T>(object)) : luabind::object();
+    return object ? luabind::object(state, ScriptRefOf<T>(object)) : luabind::object();
 }
 
 template <class V>
@@ -52,7 +52,7 @@ namespace detail {
 template <class T, class R, class... A>
 struct ScriptCall {
     template <class F>
-    static luabind::object call(F&& function, const ScriptRef<T>& self, lua_State* state, A... args)
+    static luabind::object call(F&& function, const ScriptRefOf<T>& self, lua_State* state, A... args)
     {
         T* object = liveObject(self);
         if (!object)
@@ -74,11 +74,11 @@ struct ScriptMethod;
 
 template <class T, class R, class... A, R (*F)(T&, A...)>
 struct ScriptMethod<F> {
-    static luabind::object call(const ScriptRef<T>& self, A... args, lua_State* state)
+    static luabind::object call(const ScriptRefOf<T>& self, A... args, lua_State* state)
     {
         return detail::ScriptCall<T, R, A...>::call([](T& o, A... a) { return F(o, a...); }, self, state, args...);
     }
-    static void set(const ScriptRef<T>& self, A... args)
+    static void set(const ScriptRefOf<T>& self, A... args)
     {
         if (T* object = liveObject(self))
             F(*object, args...);
@@ -87,7 +87,7 @@ struct ScriptMethod<F> {
 
 template <class T, class R, class... A, R (*F)(const T&, A...)>
 struct ScriptMethod<F> {
-    static luabind::object call(const ScriptRef<T>& self, A... args, lua_State* state)
+    static luabind::object call(const ScriptRefOf<T>& self, A... args, lua_State* state)
     {
         return detail::ScriptCall<T, R, A...>::call([](T& o, A... a) { return F(o, a...); }, self, state, args...);
     }
@@ -95,11 +95,11 @@ struct ScriptMethod<F> {
 
 template <class T, class R, class... A, R (T::*F)(A...)>
 struct ScriptMethod<F> {
-    static luabind::object call(const ScriptRef<T>& self, A... args, lua_State* state)
+    static luabind::object call(const ScriptRefOf<T>& self, A... args, lua_State* state)
     {
         return detail::ScriptCall<T, R, A...>::call([](T& o, A... a) { return (o.*F)(a...); }, self, state, args...);
     }
-    static void set(const ScriptRef<T>& self, A... args)
+    static void set(const ScriptRefOf<T>& self, A... args)
     {
         if (T* object = liveObject(self))
             (object->*F)(args...);
@@ -108,7 +108,7 @@ struct ScriptMethod<F> {
 
 template <class T, class R, class... A, R (T::*F)(A...) const>
 struct ScriptMethod<F> {
-    static luabind::object call(const ScriptRef<T>& self, A... args, lua_State* state)
+    static luabind::object call(const ScriptRefOf<T>& self, A... args, lua_State* state)
     {
         return detail::ScriptCall<T, R, A...>::call([](T& o, A... a) { return (o.*F)(a...); }, self, state, args...);
     }
@@ -121,7 +121,7 @@ constexpr auto scriptSetter = &ScriptMethod<F>::set;
 
 // "classof" of every script class.
 template <class T>
-const char* scriptClassOf(const ScriptRef<T>&)
+const char* scriptClassOf(const ScriptRefOf<T>&)
 {
     return T::kClassName;
 }

@@ -3,6 +3,7 @@
 #include "core/log/Log.h"
 #include "script/ScriptDataSource.h"
 #include "script/ScriptErrorHandler.h"
+#include "script/ScriptReleaseQueue.h"
 #include "script/ScriptHost.h"
 
 #include <luabind/detail/pcall.hpp>
@@ -195,6 +196,7 @@ ScriptEventQueue::Outcome ScriptEventQueue::invoke(const std::string_view* strin
     }
     const int arguments = int(count) - 1;
     int result = 0;
+    const ScriptCallScope running;
     try {
         for (int i = 1; i <= arguments; ++i)
             lua_pushlstring(state_, strings[i].data(), strings[i].size());

@@ -4,6 +4,7 @@
 #include "core/stream/StreamReader.h"
 #include "core/stream/StreamWriter.h"
 #include "script/ScriptErrorHandler.h"
+#include "script/ScriptReleaseQueue.h"
 #include "script/ScriptHost.h"
 
 #include <luabind/detail/pcall.hpp>
@@ -63,6 +64,7 @@ bool ScriptEvents::fire(ScriptHost& host, int32_t slot, const ScriptObjectRef& o
     lua_State* L = host.state();
     const int top = lua_gettop(L);
     bool answer = false;
+    const ScriptCallScope running;
     try {
         lua_getglobal(L, handler.c_str());
         owner.push(L, owner.object);

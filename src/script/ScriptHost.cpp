@@ -3,6 +3,7 @@
 #include "core/log/Log.h"
 #include "script/ScriptDataSource.h"
 #include "script/ScriptErrorHandler.h"
+#include "script/ScriptReleaseQueue.h"
 #include "script/ScriptHostFunctions.h"
 #include "script/ScriptVariableDatabases.h"
 #include "script/TimerCoreAPI.h"
@@ -148,6 +149,7 @@ bool ScriptHost::callFunction(const char* name, const CallStyle& style, const Sc
         return false;
     lua_State* L = queue_.state();
     StackGuard guard(L);
+    const ScriptCallScope running;
     try {
         lua_getglobal(L, name);
         if (object && *object)

@@ -12,7 +12,7 @@ namespace qm {
 template <class T>
 void pushScriptObject(lua_State* state, void* object)
 {
-    luabind::object(state, ScriptRef<T>(static_cast<T*>(object))).push(state);
+    luabind::object(state, ScriptRefOf<T>(static_cast<T*>(object))).push(state);
 }
 
 template <class T>

@@ -51,6 +51,8 @@ void move(uint32_t slot, void* object)
 }
 
 // A new generation on every retirement, so a reused slot never answers an old handle.
+// A slot whose generation would wrap is never used again: a wrapped count could make
+// a handle of long ago, maybe of another class, answer for a new object.
 void retire(uint32_t slot)
 {
     Table& t = table();
@@ -58,10 +60,18 @@ void retire(uint32_t slot)
         return;
     Entry& entry = t.entries[slot];
     entry.object = nullptr;
-    if (++entry.generation == 0)
-        entry.generation = 1;
-    t.free.push_back(slot);
     --t.live;
+    if (entry.generation == UINT32_MAX)
+        return;
+    ++entry.generation;
+    t.free.push_back(slot);
+}
+
+void setGeneration(uint32_t slot, uint32_t generation)
+{
+    Table& t = table();
+    if (slot != 0 && slot < t.entries.size() && generation != 0)
+        t.entries[slot].generation = generation;
 }
 
 uint32_t generation(uint32_t slot)

@@ -20,6 +20,8 @@ uint32_t generation(uint32_t slot);
 void* resolve(ScriptHandle handle);
 // Slots in use, for tests.
 uint32_t liveCount();
+// Starts a slot at another generation, for tests of the generation's end.
+void setGeneration(uint32_t slot, uint32_t generation);
 } // namespace ScriptObjectTable
 
 } // namespace qm

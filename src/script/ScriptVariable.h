@@ -9,6 +9,7 @@
 
 #include "core/log/Log.h"
 #include "script/ScriptReferable.h"
+#include "script/ScriptVariableRef.h"
 
 namespace qm {
 
@@ -28,6 +29,8 @@ enum ScriptVariableType : uint32_t {
 class ScriptVariable : public ScriptReferable<ScriptVariable> {
 public:
     static constexpr const char* kClassName = "Variable";
+    // Scripts hold nodes by handle and way down (ScriptVariableRef.h).
+    using ScriptRefType = ScriptVariableRef;
     static constexpr size_t kNameLimit = 63;
     static constexpr uint32_t kChangedFlag = 0x2;
     static constexpr size_t kFullPathLimit = 1023;

@@ -4,6 +4,7 @@
 #include "core/stream/StreamReader.h"
 #include "core/stream/StreamWriter.h"
 #include "script/ScriptHost.h"
+#include "script/ScriptRef.h"
 
 #include <string_view>
 
@@ -82,18 +83,25 @@ bool TimerCore::remove(const char* name)
     return true;
 }
 
-// Timers created by handlers during the pass are updated in the same pass.
+// Timers created by handlers during the pass are updated in the same pass. A handler may
+// release this core (its scene goes, a game loads): the walk ends at once.
 void TimerCore::update(double gameStep, double realStep)
 {
+    const ScriptRef<TimerCore> self(this);
     for (size_t i = 0; i < items_.size(); ++i) {
         const std::shared_ptr<TimerItem> item = items_[i];
         item->update(gameStep, realStep);
+        if (!self.get())
+            return;
     }
     for (size_t i = 0; i < items_.size();) {
-        if (items_[i]->due())
-            removeAt(i);
-        else
+        if (!items_[i]->due()) {
             ++i;
+            continue;
+        }
+        removeAt(i);
+        if (!self.get())
+            return;
     }
 }
 
@@ -108,9 +116,13 @@ void TimerCore::removeAt(size_t index)
         Log::error("Timer Core remove(): Timer '%s' CAN'T delete inside self event handler: \r\n\r\nSCRIPT RECURSION????",
                    item->name().c_str());
     }
+    const ScriptRef<TimerCore> self(this);
     item->fire(S_EVENT_RELEASE);
     item->retire();
     item->events().freeSlots();
+    item->releaseScriptHandle();
+    if (!self.get())
+        return;
     const size_t at = indexOf(item.get());
     if (at == items_.size())
         return;
@@ -133,8 +145,11 @@ void TimerCore::deleteAll()
         Log::scriptInfo("Timer Core: All timers DELETED");
     std::vector<std::shared_ptr<TimerItem>> items = std::move(items_);
     items_.clear();
-    for (const auto& item : items)
+    // A timer whose handler runs now stays alive until the handler returns, refused to scripts.
+    for (const auto& item : items) {
         item->retire();
+        item->releaseScriptHandle();
+    }
 }
 
 int32_t TimerCore::write(DataStream& stream) const

@@ -27,9 +27,10 @@ TimerItem::TimerItem(ScriptHost* host) : host_(host) {}
 
 namespace {
 
+// An infinite period is valid: such a timer waits for ever.
 bool validPeriod(double period)
 {
-    return period >= TimerItem::kMinimumPeriod && std::isfinite(period);
+    return period >= TimerItem::kMinimumPeriod;
 }
 
 } // namespace
@@ -77,8 +78,10 @@ void TimerItem::clampElapsed()
         elapsed_ = period_;
 }
 
+// The handler may release the timer (a game load): the timer lives until this ends.
 void TimerItem::stop()
 {
+    const std::shared_ptr<TimerItem> keep = weak_from_this().lock();
     fire(S_EVENT_RELEASE);
     loop_ = 0;
     period_ = kStopped;
@@ -90,11 +93,14 @@ void TimerItem::retire()
     period_ = kStopped;
 }
 
-// A stopped or deleted timer stops firing even in the middle of a long frame.
+// A stopped or deleted timer stops firing even in the middle of a long frame. A looping
+// timer fires for the whole periods elapsed when the update began; what its handlers add
+// to elapsed waits for the next update, so a handler that re-arms its timer cannot loop.
 void TimerItem::update(double gameStep, double realStep)
 {
-    if (period_ < 0.0)
+    if (period_ < 0.0 || std::isinf(period_))
         return;
+    const std::shared_ptr<TimerItem> keep = weak_from_this().lock();
     elapsed_ += system_ ? realStep : gameStep;
     if (elapsed_ < period_)
         return;
@@ -102,9 +108,12 @@ void TimerItem::update(double gameStep, double realStep)
         fire(S_EVENT_ACTION);
         return;
     }
-    while (period_ > 0.0 && elapsed_ >= period_) {
+    double budget = elapsed_;
+    while (period_ > 0.0 && elapsed_ >= period_ && budget >= period_) {
         const uint32_t writes = elapsedWrites_;
+        const double period = period_;
         fire(S_EVENT_ACTION);
+        budget -= period;
         if (period_ > 0.0 && writes == elapsedWrites_)
             elapsed_ -= period_;
     }

@@ -3,6 +3,7 @@
 #include "script/ScriptEvents.h"
 #include "script/ScriptReferable.h"
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -37,8 +38,8 @@ public:
     bool system() const { return system_ != 0; }
     ScriptEvents& events() { return events_; }
 
-    // Restarts with a new period; a period below kMinimumPeriod (or not a finite number)
-    // fires once at the next update.
+    // Restarts with a new period; a period below kMinimumPeriod (or NaN) fires once at
+    // the next update; an infinite one never fires.
     void set(double period);
     // The script property: the same guard as set, elapsed kept.
     void setPeriod(double period);
@@ -47,7 +48,9 @@ public:
     bool fire(int32_t slot);
     // Marks the timer stopped without calling handlers, before it is deleted.
     void retire();
-    bool due() const { return elapsed_ >= period_; }
+    // Fired one-shot and stopped timers; a looping timer whose handler refilled elapsed
+    // fires again at the next update instead.
+    bool due() const { return period_ < 0.0 || (!loop_ && elapsed_ >= period_ && !std::isinf(period_)); }
 
     bool setEvent(int32_t slot, const char* name) { return events_.set(slot, name, ref()); }
     ScriptObjectRef ref();

@@ -269,6 +269,27 @@ TEST_F(MovieTextures, StopFadesTheTrackOutOverASecondThenDeletesIt)
     EXPECT_TRUE(system->globalSounds(SOUND_CHANNEL_AMBIENT).empty());
 }
 
+// A script's soundManager:gDelete may take the track away from a playing movie.
+TEST_F(MovieTextures, AMovieWhoseTrackWasDeletedRunsOnItsOwnClock)
+{
+    package({bik("talk", "--frames 100 --rate 10"),
+             {".ogg", "ambient", "talk", makeOgg("--seconds 20 --amplitude 0.3"), 0, true}});
+    DXTextureHandler* handler = texture("talk");
+    MovieBinkData* movie = movieOf(handler);
+    frame(50, 0);
+    Sound* track = movie->soundTrack();
+    ASSERT_NE(track, nullptr);
+    ASSERT_TRUE(system->deleteGlobalSound(track, SOUND_CHANNEL_AMBIENT));
+    EXPECT_EQ(movie->soundTrack(), nullptr);
+    uint32_t last = shownFrame(handler);
+    for (int i = 0; i < 5; ++i) {
+        frame(200, 100); // the sound clock would pull the video ahead
+        EXPECT_EQ(shownFrame(handler), ++last);
+    }
+    movie->stop();
+    EXPECT_TRUE(system->globalSounds(SOUND_CHANNEL_AMBIENT).empty());
+}
+
 TEST_F(MovieTextures, MissingMovieIsLoggedOnceAndLookedForAtEveryRequest)
 {
     package({bik("intro", "--frames 2")});

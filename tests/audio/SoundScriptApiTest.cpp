@@ -10,6 +10,9 @@
 #include "audio/SoundSource.h"
 #include "core/time/FrameTimeStep.h"
 #include "platform/sound/memory/MemoryOutput.h"
+#include "script/ScriptReleaseQueue.h"
+
+#include <lua.hpp>
 
 #include <algorithm>
 #include <cstring>
@@ -263,6 +266,54 @@ TEST_F(SoundScriptApi, HandlerCannotDeleteItsOwnSound)
     EXPECT_EQ(global("deleted"), "false");
     EXPECT_TRUE(logged("Global Sound [self] try to delete self from our event handler"));
     EXPECT_TRUE(system.findGlobalSound(0, "self") >= 0);
+}
+
+// Deleting every global sound, as exit and a game load do, runs the sounds' "onStop"
+// handlers; what a handler deletes, the walk meets only by its retired handle.
+class GlobalSoundsDeletedByHandlers : public SoundScriptApi {
+protected:
+    void SetUp() override
+    {
+        SoundScriptApi::SetUp();
+        // "unloadAll()": what a game load started by a script does to the global sounds.
+        lua_pushlightuserdata(host.state(), &system);
+        lua_pushcclosure(
+            host.state(),
+            [](lua_State* L) {
+                static_cast<SoundSystem*>(lua_touserdata(L, lua_upvalueindex(1)))->deleteGlobalSounds();
+                return 0;
+            },
+            1);
+        lua_setglobal(host.state(), "unloadAll");
+        run("function deleteB(s) stopped = (stopped or '') .. s:name(); soundManager:gDelete(0, 'b') end\n"
+            "function unload(s) stopped = (stopped or '') .. s:name(); unloadAll() end\n"
+            "a = soundManager:gCreate(0, 'a', 'long'); b = soundManager:gCreate(0, 'b', 'long')\n"
+            "c = soundManager:gCreate(0, 'c', 'long')");
+    }
+};
+
+TEST_F(GlobalSoundsDeletedByHandlers, AnOnStopThatDeletesAnotherSound)
+{
+    run("a:setEvent(14, 'deleteB'); a:play(); b:play(); c:play()");
+    ASSERT_TRUE(system.deleteGlobalSounds());
+    EXPECT_EQ(global("stopped"), "a");
+    EXPECT_TRUE(system.globalSounds(SOUND_CHANNEL_EFFECT).empty());
+    EXPECT_EQ(ScriptReleaseQueue::pending(), 0u);
+    run("n = tostring(b:name())");
+    EXPECT_EQ(global("n"), "nil");
+}
+
+// The sound whose handler runs is deleted under it: it stays in memory until the handler
+// is over and is touched no more.
+TEST_F(GlobalSoundsDeletedByHandlers, AnOnStopThatDeletesEverySoundItsOwnIncluded)
+{
+    run("a:setEvent(14, 'unload'); b:setEvent(14, 'deleteB'); a:play(); b:play(); c:play()");
+    ASSERT_TRUE(system.deleteGlobalSounds());
+    EXPECT_EQ(global("stopped"), "ab");
+    EXPECT_TRUE(system.globalSounds(SOUND_CHANNEL_EFFECT).empty());
+    EXPECT_EQ(ScriptReleaseQueue::pending(), 0u);
+    run("n = tostring(a:name()) .. tostring(c:name())");
+    EXPECT_EQ(global("n"), "nilnil");
 }
 
 } // namespace

@@ -82,9 +82,12 @@ TEST_F(ScriptEventsTest, AHandlerThatClearsItsCoreDoesNotPullTheTimerFromUnderIt
         return 0;
     }, 1);
     lua_setglobal(L, "deleteAllTimers");
-    ASSERT_TRUE(exec("function clear(timer) deleteAllTimers(); cleared = timer.id end"));
+    ASSERT_TRUE(exec("function clear(timer) before = timer.id; deleteAllTimers(); after = tostring(timer.id) end"));
     core.update(2.0, 0.0);
-    EXPECT_EQ(global("cleared"), "first");
+    // Released at once: the handler's own handle is refused, the memory stays until it returns.
+    EXPECT_EQ(global("before"), "first");
+    EXPECT_EQ(global("after"), "nil");
+    EXPECT_TRUE(logged("Timer: object was released"));
     EXPECT_EQ(core.count(), 0u);
 }
 

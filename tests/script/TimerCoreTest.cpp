@@ -168,6 +168,38 @@ TEST_F(TimerCoreTest, PeriodsThatAreNotFiniteNumbersFireOnce)
     EXPECT_EQ(core().count(), 0u);
 }
 
+// A handler that puts elapsed back up would keep the firing loop going for ever; it
+// stops writing after 50 firings so that a fault shows as a count, not a hang.
+TEST_F(TimerCoreTest, AHandlerThatRefillsElapsedWaitsForTheNextUpdate)
+{
+    ASSERT_TRUE(exec("refills = 0\n"
+                     "function refill(timer) note(timer, 'refill'); refills = refills + 1\n"
+                     "  if refills < 50 then timer.elapsed = timer.period end end\n"
+                     "t = timersAPI:getGlobal():create('refill', 0.1); t.loop = true; t:setEvent(6, 'refill')"))
+        << lastError;
+    core().update(0.35, 0.0);
+    EXPECT_EQ(global("refills"), "3");
+    ASSERT_EQ(core().count(), 1u);
+    EXPECT_DOUBLE_EQ(core().at(0)->elapsed(), core().at(0)->period());
+    core().update(0.0, 0.0);
+    EXPECT_EQ(global("refills"), "4");
+    EXPECT_EQ(core().count(), 1u);
+}
+
+TEST_F(TimerCoreTest, AnInfinitePeriodNeverFires)
+{
+    ASSERT_TRUE(exec("c = timersAPI:getGlobal()\n"
+                     "a = c:create('made', math.huge); a:setEvent(6, 'onAction')\n"
+                     "b = c:create('set', 1); b.loop = true; b:set(math.huge); b:setEvent(6, 'onAction')\n"
+                     "p = c:create('prop', 1); p.period = math.huge; p.elapsed = math.huge; p:setEvent(6, 'onAction')"))
+        << lastError;
+    EXPECT_FALSE(loggedContaining("Try to launch infinite timer loop"));
+    for (int i = 0; i < 3; ++i)
+        core().update(1e6, 1e6);
+    EXPECT_EQ(fired(), "");
+    EXPECT_EQ(core().count(), 3u);
+}
+
 TEST_F(TimerCoreTest, LongNamesAreFoundByTheTextTheScriptGave)
 {
     const std::string name(200, 'n');
@@ -226,6 +258,7 @@ TEST_F(TimerCoreTest, ReadPeriodsAndElapsedTimesFollowTheSettersRules)
         {nan, 0.5, 1, 0.0, 0.5, true},
         {0.25, nan, 1, 2.0, 1.0, false},
         {3.0, -1.0, 0, 3.0, -1.0, false},
+        {0.5, std::numeric_limits<double>::infinity(), 1, 0.5, std::numeric_limits<double>::infinity(), true},
     };
     for (const Case& c : cases) {
         MemoryStream stream = timerRecord("r", c.elapsed, c.period, c.loop, 0);

@@ -4,13 +4,16 @@
 #include "script/ScriptVariable.h"
 #include "script/ScriptBinding.h"
 #include "script/ScriptVariableDump.h"
+#include "script/ScriptVariableRef.h"
 
 #include <luabind/luabind.hpp>
+
+#include <optional>
 
 namespace qm {
 namespace {
 
-using Handle = ScriptRef<ScriptVariable>;
+using Handle = ScriptVariableRef;
 
 std::string idOf(ScriptVariable& node)
 {
@@ -92,21 +95,37 @@ ScriptVariable* select(ScriptVariable* node, int32_t index)
     return ScriptVariable::getByIndex(node, index);
 }
 
+// The child's handle records the way down from the parent's.
 template <class A>
-ScriptVariable* getOne(ScriptVariable& node, A a)
+std::optional<Handle> child(const Handle& parent, ScriptVariable& node, A a)
 {
-    return select(&node, a);
+    ScriptVariable* found = select(&node, a);
+    if (!found)
+        return std::nullopt;
+    return parent.below(found, a);
+}
+
+template <class A>
+luabind::object getOne(const Handle& self, A a, lua_State* L)
+{
+    ScriptVariable* node = liveObject(self);
+    const std::optional<Handle> found = node ? child(self, *node, a) : std::nullopt;
+    return found ? luabind::object(L, *found) : luabind::object();
 }
 
 template <class A, class B>
-ScriptVariable* getTwo(ScriptVariable& node, A a, B b)
+luabind::object getTwo(const Handle& self, A a, B b, lua_State* L)
 {
-    ScriptVariable* first = select(&node, a);
+    ScriptVariable* node = liveObject(self);
+    if (!node)
+        return luabind::object();
+    const std::optional<Handle> first = child(self, *node, a);
     if (!first) {
         Log::error("Script variable child has NULL PTR");
-        return nullptr;
+        return luabind::object();
     }
-    return select(first, b);
+    const std::optional<Handle> found = child(*first, *first->get(), b);
+    return found ? luabind::object(L, *found) : luabind::object();
 }
 
 // The path table "dump" writes through, kept in the registry.
@@ -138,12 +157,12 @@ void registerVariableClass(lua_State* state, AppPaths* paths)
                       .property("height", scriptMethod<&heightOf>)
                       .def("test", scriptMethod<&testPath>)
                       .def("test", scriptMethod<&testIndex>)
-                      .def("get", scriptMethod<&getOne<const char*>>)
-                      .def("get", scriptMethod<&getOne<int32_t>>)
-                      .def("get", scriptMethod<&getTwo<int32_t, int32_t>>)
-                      .def("get", scriptMethod<&getTwo<const char*, int32_t>>)
-                      .def("get", scriptMethod<&getTwo<const char*, const char*>>)
-                      .def("get", scriptMethod<&getTwo<int32_t, const char*>>)
+                      .def("get", &getOne<const char*>)
+                      .def("get", &getOne<int32_t>)
+                      .def("get", &getTwo<int32_t, int32_t>)
+                      .def("get", &getTwo<const char*, int32_t>)
+                      .def("get", &getTwo<const char*, const char*>)
+                      .def("get", &getTwo<int32_t, const char*>)
                       .def("dump", scriptMethod<&dump>)];
 }
 

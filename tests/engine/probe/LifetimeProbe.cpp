@@ -1,9 +1,18 @@
 // The program with one test-only script class, "LifetimeProbe" (the global "probe"):
-// it makes a scene and a sound-like object in the object repository and saves and
-// loads the engine state, so that a script can hold objects across their release.
+// it makes a scene and a sound-like object in the object repository, releases the
+// scene, saves and loads the engine state and plays a movie into a texture, so that a
+// script can hold objects across their release and release them from their handlers.
+#include "audio/MovieBinkData.h"
 #include "core/stream/MemoryStream.h"
+#include "core/time/FrameTimeStep.h"
 #include "engine/EngineCore.h"
+#include "engine/EngineMovies.h"
 #include "objects/GameObject.h"
+#include "objects/ObjectRepository.h"
+#include "render/RenderCore.h"
+#include "render/texture/DXTextureHandler.h"
+#include "render/texture/TextureHandle.h"
+#include "render/texture/TextureRegistry.h"
 #include "scene/Scene.h"
 #include "script/ScriptBinding.h"
 #include "script/ScriptHost.h"
@@ -44,12 +53,69 @@ public:
 
     EngineCore& engine;
     MemoryStream saved;
+    int32_t sceneId = 0;
+    std::unique_ptr<TextureHandle> movieTexture;
 };
 
 // The scene stays in the repository until a game load releases every object.
 TimerCore* makeScene(LifetimeProbe& probe, const char* name)
 {
-    return &(new Scene(name, probe.engine.scriptHost.get()))->timers();
+    auto* scene = new Scene(name, probe.engine.scriptHost.get());
+    probe.sceneId = scene->id();
+    return &scene->timers();
+}
+
+// What releasing a scene does: its timers and sounds go, then the scene itself.
+bool releaseScene(LifetimeProbe& probe)
+{
+    GameObject* object = probe.engine.objects->find(probe.sceneId);
+    if (!object || object->kind() != GO_SCENE)
+        return false;
+    object->release();
+    delete object;
+    return true;
+}
+
+// The session cannot make a scene current yet: the probe steps its scene's timers as the
+// frame steps the current scene's.
+bool updateScene(LifetimeProbe& probe, double seconds)
+{
+    GameObject* object = probe.engine.objects->find(probe.sceneId);
+    if (!object || object->kind() != GO_SCENE)
+        return false;
+    FrameTimeStep step;
+    step.game.step = seconds;
+    step.real.step = seconds;
+    static_cast<Scene*>(object)->updateTimers(step);
+    return true;
+}
+
+// A looping movie into a texture of that name, referenced as a material would.
+bool playMovie(LifetimeProbe& probe, const char* name)
+{
+    TextureRegistry& registry = probe.engine.renderCore->textures();
+    DXTextureHandler* handler = registry.getOrCreate(name, DXTextureHandler::kMovie, false);
+    probe.movieTexture = std::make_unique<TextureHandle>();
+    probe.movieTexture->init(name, 0, 0, 0, 0);
+    return handler && DXTextureHandler::attach(0, handler, 0, *probe.movieTexture) && handler->allocate();
+}
+
+// The frame the movie shows, and whether it still has its sound track.
+std::string movieState(LifetimeProbe& probe)
+{
+    MovieDataManager& movies = probe.engine.movies->manager;
+    if (movies.instances().empty())
+        return "none";
+    const MovieBinkData& movie = *movies.instances().front();
+    return std::to_string(movie.frame()) + (movie.soundTrack() ? " with track" : " alone");
+}
+
+bool stopMovie(LifetimeProbe& probe)
+{
+    if (probe.movieTexture)
+        probe.movieTexture->release(true);
+    probe.movieTexture.reset();
+    return true;
 }
 
 ProbeSound* makeSound(LifetimeProbe&, const char* name)
@@ -85,6 +151,11 @@ void registerProbe(lua_State* state, LifetimeProbe& probe)
     module(state)[(class_<ScriptRef<LifetimeProbe>>("LifetimeProbe")
                       .def("makeScene", scriptMethod<&makeScene>)
                       .def("makeSound", scriptMethod<&makeSound>)
+                      .def("releaseScene", scriptMethod<&releaseScene>)
+                      .def("updateScene", scriptMethod<&updateScene>)
+                      .def("playMovie", scriptMethod<&playMovie>)
+                      .def("movie", scriptMethod<&movieState>)
+                      .def("stopMovie", scriptMethod<&stopMovie>)
                       .def("save", scriptMethod<&saveGame>)
                       .def("load", scriptMethod<&loadGame>),
                   class_<ScriptRef<ProbeSound>>("ProbeSound")
