@@ -1,5 +1,6 @@
 #include "model/KzModelDefault.h"
 #include "model/MeshInstance.h"
+#include "model/ModelElement.h"
 #include "platform/gfx/Device.h"
 #include "render/DeviceStateCache.h"
 #include "render/RecordingRenderer.h"
@@ -194,6 +195,31 @@ TEST(MeshInstance, UnweightedStreamsAreSharedAndTheLevelKeepsThemForLiveInstance
     EXPECT_TRUE(level.instances.empty());
     level.release();
     EXPECT_TRUE(level.streams.empty());
+}
+
+TEST(MeshDevice, ModelElementsDrawTheirInstanceOrElseTheShownLevel)
+{
+    Rig rig;
+    KzMesh level;
+    weightedLevel(level);
+    ASSERT_TRUE(level.allocate(rig.device, "chest", "lid"));
+    MeshInstance instance(level);
+    ASSERT_TRUE(instance.allocate(rig.device));
+    ModelElement element;
+    element.device = rig.device;
+    ASSERT_EQ(rig.device.target.device->beginScene(), gfx::Result::Ok);
+    rig.r.mark();
+    element.drawLod(0);
+    EXPECT_TRUE(rig.r.calls({"drawIndexedPrimitive"}).empty());
+    element.level = &level;
+    element.drawLod(0);
+    element.instance = &instance;
+    element.drawLod(0);
+    EXPECT_EQ(rig.r.calls({"drawIndexedPrimitive"}).size(), 2u);
+    const auto sources = rig.r.calls({"setStreamSource"});
+    ASSERT_EQ(sources.size(), 2u);
+    EXPECT_NE(sources[0], sources[1]);
+    instance.deallocate();
 }
 
 } // namespace
