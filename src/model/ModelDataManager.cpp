@@ -5,9 +5,10 @@
 
 namespace qm {
 
-ModelDataManager::ModelDataManager(ResourceContext& context) : KzResourceManager(resourceKind(RK_MODEL), context)
+ModelDataManager::ModelDataManager(ResourceContext& context, ModelServices services)
+    : KzResourceManager(resourceKind(RK_MODEL), context), services_(std::move(services))
 {
-    registerBuiltInModelKinds(factory_);
+    registerBuiltInModelKinds(factory_, &services_);
     KzModelData::setFactory(&factory_);
 }
 

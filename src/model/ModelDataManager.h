@@ -2,6 +2,7 @@
 
 #include "model/KzModelData.h"
 #include "model/ModelFactory.h"
+#include "model/ModelServices.h"
 #include "resources/manager/KzResourceManager.h"
 
 namespace qm {
@@ -11,13 +12,14 @@ namespace qm {
 // render core, which allocates and releases through it. One exists at a time.
 class ModelDataManager final : public KzResourceManager<KzModelData, 2, 8> {
 public:
-    // The factory knows the built-in kinds.
-    explicit ModelDataManager(ResourceContext& context);
+    // The factory knows the built-in kinds; mesh models use the services.
+    ModelDataManager(ResourceContext& context, ModelServices services = {});
     ~ModelDataManager() override;
 
     ModelFactory& factory() { return factory_; }
 
 private:
+    ModelServices services_;
     ModelFactory factory_;
 };
 

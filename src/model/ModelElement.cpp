@@ -1,5 +1,7 @@
 #include "model/ModelElement.h"
 
+#include "model/MeshInstance.h"
+
 #include "objects/GameObject.h"
 #include "objects/ObjectHandle.h"
 #include "render/material/MaterialEnvironment.h"
@@ -159,6 +161,14 @@ bool ModelElement::setupTransformAndLights(int32_t materialIndex, int32_t flag)
         if (PassLight* l = light(i); applies(l, *m))
             lights.push_back(l);
     return ElementConstants::setupTransformAndLights(worldMatrix(), m, lights, flag);
+}
+
+void ModelElement::drawMesh(int32_t materialIndex)
+{
+    if (instance)
+        instance->drawSubset(device, materialIndex);
+    else if (level)
+        level->drawSubset(device, materialIndex);
 }
 
 void ModelElement::drawLod(int32_t materialIndex)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/math/Pose.h"
+#include "model/KzMesh.h"
 #include "render/material/Material.h"
 #include "render/pass/PassElement.h"
 
@@ -11,6 +12,7 @@
 
 namespace qm {
 
+class MeshInstance;
 struct ShadowPassRecord;
 
 // One element of a model instance, as the element render passes see it: the owner model's
@@ -42,6 +44,12 @@ public:
     std::vector<std::unique_ptr<Material>> materials;
     std::vector<uint32_t> lightHandles;
     bool highlighted = false;
+    // The shown level of detail, this object's skinned copy of it (none: the level's own
+    // streams are drawn) and the device they are drawn on; the draw state is committed by
+    // drawLod.
+    KzMesh* level = nullptr;
+    MeshInstance* instance = nullptr;
+    MeshDevice device;
 
     int32_t renderLevel(int32_t materialIndex, int32_t passKind, int32_t level);
     // Runs the pass the table gives for the material; -2 when none runs.
@@ -64,8 +72,8 @@ public:
     gfx::Matrix worldMatrix() const override;
 
 protected:
-    // Draws the material's part of the current level's mesh after the commit.
-    virtual void drawMesh(int32_t /*materialIndex*/) {}
+    // Draws the material's subset of the current level after the commit.
+    virtual void drawMesh(int32_t materialIndex);
 
 private:
     // -2, a later level or another negative answer passed back; 0 when the level is due.

@@ -12,12 +12,25 @@
 //   qm-mkdata lightset IN.txt OUT.ls   a light set from its source text
 //   qm-mkdata sky IN.txt OUT.sky       sky settings from their text
 //   qm-mkdata --xml scene IN.ms4 OUT.xml
+//   qm-mkdata model IN.txt OUT.mh4     a mesh model, header OUT.mh4 and data OUT.mkz:
+//       source X Y Z
+//       element NAME                  (then, for its first level of detail:)
+//         kind K                      vertex layout 0..24 (default 4)
+//         vertex X Y Z [U V]
+//         triangle A B C
+//         bone NAME
+//         texture NAME                the diffuse texture
+//       zone NAME X Y Z HX HY HZ [bone NAME]
+//   qm-mkdata sprite IN.txt OUT.mh4    a sprite model from lines
+//       sprite ID TEXTURE X Y DX DY DEPTH [animated] [alpha]
+//   qm-mkdata --xml model IN.mh4 OUT.xml
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 
+#include "ModelText.h"
 #include "SceneText.h"
 #include "core/stream/MemoryStream.h"
 #include "core/stream/StreamWriter.h"
@@ -117,6 +130,40 @@ int exportScene(const std::string& bytes, const std::string& input, const std::s
     return writeFile(output, content.data(), content.size()) ? 0 : 1;
 }
 
+int model(const std::string& text, const std::string& input, const std::string& output)
+{
+    qm::MemoryStream header;
+    qm::MemoryStream data;
+    std::string error;
+    if (!qm::mkdata::buildModel(text, header, data, error)) {
+        std::fprintf(stderr, "%s: %s\n", input.c_str(), error.c_str());
+        return 1;
+    }
+    const std::string dataPath = std::filesystem::path(output).replace_extension(".mkz").string();
+    return writeStream(output, header) && writeStream(dataPath, data) ? 0 : 1;
+}
+
+int sprites(const std::string& text, const std::string& input, const std::string& output)
+{
+    qm::MemoryStream header;
+    std::string error;
+    if (!qm::mkdata::buildSprites(text, header, error)) {
+        std::fprintf(stderr, "%s: %s\n", input.c_str(), error.c_str());
+        return 1;
+    }
+    return writeStream(output, header) ? 0 : 1;
+}
+
+int exportModel(const std::string& bytes, const std::string& input, const std::string& output)
+{
+    std::string xml;
+    if (!qm::mkdata::exportModel(bytes, stem(input), xml)) {
+        std::fprintf(stderr, "%s: not a model header\n", input.c_str());
+        return 1;
+    }
+    return writeFile(output, xml.data(), xml.size()) ? 0 : 1;
+}
+
 int usage()
 {
     std::fprintf(stderr, "usage: qm-mkdata scene|lightset|sky IN.txt OUT\n"
@@ -137,6 +184,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "can't read %s\n", input.c_str());
         return 1;
     }
+    if (xml && kind == "model")
+        return exportModel(text, input, output);
     if (xml)
         return kind == "scene" ? exportScene(text, input, output) : usage();
     if (kind == "scene")
@@ -145,5 +194,9 @@ int main(int argc, char** argv)
         return lightSet(text, output);
     if (kind == "sky")
         return sky(text, output);
+    if (kind == "model")
+        return model(text, input, output);
+    if (kind == "sprite")
+        return sprites(text, input, output);
     return usage();
 }

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "platform/gfx/Records.h"
+
+#include <cstdint>
+#include <functional>
+
+namespace qm {
+
+class DeviceStateCache;
+class GpuVertexBuffer;
+class TextureHandle;
+
+// What drawing a screen sprite uses of the render core: its state cache and device, the
+// screen-quad vertex buffer (a unit quad centred on the origin), the 2D view and projection,
+// the switch to the fixed pipeline, the texture binding and the draw-state commit.
+struct SpriteQuadTarget {
+    DeviceStateCache* cache = nullptr;
+    const GpuVertexBuffer* quad = nullptr;
+    gfx::Matrix view2d = gfx::Matrix::identity();
+    gfx::Matrix projection2d = gfx::Matrix::identity();
+    std::function<void()> unbindShaders;
+    std::function<void(const TextureHandle&)> bindTexture;
+    std::function<void()> commit;
+    int32_t* blendState = nullptr; // the shader set's cached blend mode word, when kept
+};
+
+// Draws one textured screen rectangle with the fixed pipeline: blend word 2 or more uses the
+// texture's alpha, below 2 it is drawn opaque. False when nothing was drawn.
+bool drawSpriteQuad(const SpriteQuadTarget& target, int32_t blendWord, float x, float y, float w, float h,
+                    const TextureHandle& texture);
+
+} // namespace qm

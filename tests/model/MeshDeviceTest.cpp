@@ -1,0 +1,226 @@
+#include "model/KzModelDefault.h"
+#include "model/MeshInstance.h"
+#include "model/ModelElement.h"
+#include "platform/gfx/Device.h"
+#include "render/DeviceStateCache.h"
+#include "render/RecordingRenderer.h"
+#include "render/VertexDeclarationTable.h"
+#include "support/LogCapture.h"
+#include "ModelFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace qm {
+namespace {
+
+using test::fillLevel;
+using test::LogCapture;
+using VC = VertexComponent;
+
+struct Rig {
+    Rig()
+    {
+        EXPECT_TRUE(r.start(VideoSettings{}));
+        declarations.create(r.device->device(), false);
+        cache.setDevice(r.device->device());
+        cache.setDeclarations(&declarations);
+        device.target.device = r.device->device();
+        device.cache = &cache;
+    }
+    test::RecordingRenderer r;
+    VertexDeclarationTable declarations;
+    DeviceStateCache cache;
+    MeshDevice device;
+};
+
+bool contains(const std::vector<std::string>& texts, const std::string& text)
+{
+    return std::find(texts.begin(), texts.end(), text) != texts.end();
+}
+
+TEST(MeshDevice, StreamsOfBonelessMaterialsAreStaticAndTheLevelDraws)
+{
+    Rig rig;
+    KzMesh level;
+    fillLevel(level, 4, 3, 3);
+    ASSERT_TRUE(level.allocate(rig.device, "chest", "lid"));
+    EXPECT_TRUE(level.has(KzMesh::kAllocated));
+    EXPECT_EQ(level.streams[0]->buffer.usage(), gfx::usage::WriteOnly);
+    EXPECT_TRUE(level.streams[0]->uploaded);
+
+    ASSERT_EQ(rig.device.target.device->beginScene(), gfx::Result::Ok);
+    rig.r.mark();
+    EXPECT_TRUE(level.drawSubset(rig.device, 0));
+    EXPECT_EQ(rig.r.calls({"drawIndexedPrimitive"}),
+              std::vector<std::string>{"drawIndexedPrimitive(TRIANGLELIST, 0, 0, 3, 0, 1) -> OK"});
+    EXPECT_FALSE(level.drawSubset(rig.device, 1));
+
+    KzMesh boned;
+    fillLevel(boned, 4, 3, 3);
+    boned.subsets[0].material.boneCount = 2;
+    ASSERT_TRUE(boned.allocate(rig.device, "chest", "lid"));
+    EXPECT_EQ(boned.streams[0]->buffer.usage(), gfx::usage::Points | gfx::usage::WriteOnly);
+}
+
+TEST(MeshDevice, UnusableLevelsBecomeBadMeshesThatNeverDraw)
+{
+    Rig rig;
+    struct Case {
+        const char* name;
+        uint32_t vertices;
+        uint32_t badIndex; // 0: none
+        std::vector<std::string> messages;
+    };
+    const Case cases[] = {
+        {"too many vertices", 70000, 0,
+         {"Vertex stream has OUT of vertex buffer limit [65535] (fixed pipeline support)",
+          "D3DSTREAM: Can't allocate mesh", "Create BAD mesh [chest.lid]"}},
+        {"index past the vertices", 3, 7, {"Create BAD mesh [chest.lid]"}},
+    };
+    for (const Case& c : cases) {
+        LogCapture log;
+        KzMesh level;
+        fillLevel(level, 0, c.vertices, 3);
+        if (c.badIndex)
+            level.indices[1] = c.badIndex;
+        EXPECT_FALSE(level.allocate(rig.device, "chest", "lid")) << c.name;
+        EXPECT_EQ(log.texts(), c.messages) << c.name;
+        EXPECT_TRUE(level.has(KzMesh::kEmptyOrBad));
+        EXPECT_FALSE(level.has(KzMesh::kAllocated));
+        EXPECT_EQ(level.streams[0]->buffer.buffer(), nullptr);
+        EXPECT_FALSE(level.drawSubset(rig.device, 0));
+        EXPECT_FALSE(level.allocate(rig.device, "chest", "lid"));
+    }
+    LogCapture log;
+    KzMesh subsetPastList;
+    fillLevel(subsetPastList, 0, 3, 3);
+    subsetPastList.subsets[0].startIndex = 1;
+    EXPECT_FALSE(subsetPastList.allocate(rig.device, nullptr, nullptr));
+    EXPECT_TRUE(contains(log.texts(), "Create BAD mesh [NULL.]"));
+}
+
+TEST(MeshDevice, ReleasingAnAllocatedElementRepairsTheOrderAndDeallocatingTwiceIsHarmless)
+{
+    Rig rig;
+    KzModelElement element;
+    element.name = "lid";
+    for (KzMesh& level : element.levels)
+        fillLevel(level, 0, 3, 3);
+    ASSERT_TRUE(element.allocate(rig.device, "chest"));
+    KzMesh& first = element.levels[0];
+    EXPECT_TRUE(first.deallocate());
+    EXPECT_TRUE(first.deallocate());
+    LogCapture log;
+    element.release();
+    EXPECT_EQ(log.texts(), (std::vector<std::string>{
+                               " Model element [lid] lod 1 is'nt deallocated. Deallocate element before releasing object",
+                               " Model element [lid] lod 2 is'nt deallocated. Deallocate element before releasing object"}));
+    EXPECT_TRUE(element.levels[2].streams.empty());
+    EXPECT_FALSE(element.levels[2].has(KzMesh::kAllocated));
+}
+
+// Vertex 0 with weights (1, 0, 0.5, 0) over bones 0 and 1.
+void weightedLevel(KzMesh& level)
+{
+    fillLevel(level, 1, 3, 3, {"a", "b"});
+    KzMeshStream& s = *level.streams[0];
+    const float p[3] = {1.0f, 0.0f, 0.0f};
+    const uint8_t indices[4] = {0, 1, 1, 0};
+    const float weights[4] = {1.0f, 0.0f, 0.5f, 0.0f};
+    s.set(0, VC::Position, p);
+    s.set(0, VC::BlendIndices, indices);
+    s.set(0, VC::BlendWeights, weights);
+}
+
+TEST(MeshInstance, BlendStopsAtTheFirstZeroWeightAndFarIndicesAreSkipped)
+{
+    Rig rig;
+    KzMesh level;
+    weightedLevel(level);
+    const uint8_t far[4] = {9, 0, 0, 0};
+    const float one[4] = {1.0f, 0.0f, 0.0f, 0.0f};
+    level.streams[0]->set(1, VC::BlendIndices, far);
+    level.streams[0]->set(1, VC::BlendWeights, one);
+    MeshInstance instance(level);
+    ASSERT_TRUE(instance.allocate(rig.device));
+    Pose a;
+    a.translation = {0.0f, 10.0f, 0.0f};
+    Pose b;
+    b.translation = {0.0f, 0.0f, 100.0f};
+    const Pose palette[2] = {a, b};
+    instance.skin(palette);
+    float out[3];
+    instance.streams[0]->get(0, VC::Position, out);
+    EXPECT_EQ(out[0], 1.0f);
+    EXPECT_EQ(out[1], 10.0f);
+    EXPECT_EQ(out[2], 0.0f);
+    instance.streams[0]->get(1, VC::Position, out);
+    EXPECT_EQ(out[0], 0.0f);
+    EXPECT_TRUE(instance.uploadSkinned());
+    instance.deallocate();
+}
+
+TEST(MeshInstance, UnweightedStreamsAreSharedAndTheLevelKeepsThemForLiveInstances)
+{
+    Rig rig;
+    KzMesh level;
+    weightedLevel(level);
+    level.streams.push_back(KzMeshStream::create(0, 3));
+    MeshSubset second = level.subsets[0];
+    second.streamIndex = 1;
+    level.subsets.push_back(second);
+    auto instance = std::make_unique<MeshInstance>(level);
+    ASSERT_TRUE(level.allocate(rig.device, "chest", "lid"));
+    ASSERT_TRUE(instance->allocated());
+    ASSERT_EQ(instance->streams.size(), 2u);
+    EXPECT_NE(instance->streams[0], nullptr);
+    EXPECT_EQ(instance->streams[1], nullptr);
+
+    ASSERT_EQ(rig.device.target.device->beginScene(), gfx::Result::Ok);
+    rig.r.mark();
+    EXPECT_TRUE(instance->drawSubset(rig.device, 1));
+    const std::string levelBuffer = rig.r.calls({"setStreamSource"}).at(0);
+    rig.r.mark();
+    EXPECT_TRUE(level.drawSubset(rig.device, 0));
+    EXPECT_TRUE(instance->drawSubset(rig.device, 0));
+    EXPECT_NE(rig.r.calls({"setStreamSource"}).back(), levelBuffer);
+
+    level.release();
+    EXPECT_EQ(level.streams.size(), 2u);
+    EXPECT_TRUE(level.indices.empty());
+    EXPECT_EQ(level.streams[1]->buffer.buffer(), nullptr);
+    instance.reset();
+    EXPECT_TRUE(level.instances.empty());
+    level.release();
+    EXPECT_TRUE(level.streams.empty());
+}
+
+TEST(MeshDevice, ModelElementsDrawTheirInstanceOrElseTheShownLevel)
+{
+    Rig rig;
+    KzMesh level;
+    weightedLevel(level);
+    ASSERT_TRUE(level.allocate(rig.device, "chest", "lid"));
+    MeshInstance instance(level);
+    ASSERT_TRUE(instance.allocate(rig.device));
+    ModelElement element;
+    element.device = rig.device;
+    ASSERT_EQ(rig.device.target.device->beginScene(), gfx::Result::Ok);
+    rig.r.mark();
+    element.drawLod(0);
+    EXPECT_TRUE(rig.r.calls({"drawIndexedPrimitive"}).empty());
+    element.level = &level;
+    element.drawLod(0);
+    element.instance = &instance;
+    element.drawLod(0);
+    EXPECT_EQ(rig.r.calls({"drawIndexedPrimitive"}).size(), 2u);
+    const auto sources = rig.r.calls({"setStreamSource"});
+    ASSERT_EQ(sources.size(), 2u);
+    EXPECT_NE(sources[0], sources[1]);
+    instance.deallocate();
+}
+
+} // namespace
+} // namespace qm

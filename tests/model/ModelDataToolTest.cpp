@@ -1,0 +1,95 @@
+#include "SceneDataFixture.h"
+#include "model/KzModelDefault.h"
+#include "model/ModelDataManager.h"
+#include "platform/gfx/Device.h"
+#include "render/DeviceStateCache.h"
+#include "render/RecordingRenderer.h"
+#include "render/VertexDeclarationTable.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace qm {
+namespace {
+
+class ModelDataToolTest : public test::SceneDataFixture {
+protected:
+    void write(const std::string& name, const std::string& text) { std::ofstream(folder.native() + "/" + name) << text; }
+    std::string read(const std::string& name)
+    {
+        std::ifstream in(folder.native() + "/" + name, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    int tool(const char* name, const std::string& arguments)
+    {
+        const std::string command = "cd '" + folder.native() + "' && '" QM_BINARY_DIR "/bin/" + name + "' " +
+                                    arguments + " > out.txt 2>&1";
+        return std::system(command.c_str());
+    }
+};
+
+// A model made by qm-mkdata and packed by qm-pack loads through the model data manager and
+// reaches the device.
+TEST_F(ModelDataToolTest, ModelFromTheToolLoadsFromPackagesAndDraws)
+{
+    write("chest.txt", "source 0 0 5\nelement body\n vertex 0 0 0 0 0\n vertex 1 0 0 1 0\n vertex 0 1 0 0 1\n"
+                       " vertex 1 1 0 1 1\n triangle 0 1 2\n triangle 2 1 3\n bone root\n"
+                       "element lid_hide\n kind 0\n vertex 0 0 1\n vertex 1 0 1\n vertex 0 1 1\n triangle 0 1 2\n"
+                       "zone open 0 1 0 0.5 0.5 0.5 bone hinge\n");
+    write("logo.txt", "sprite logo logo_tex -5 10 100 50 0.5 alpha\n");
+    ASSERT_EQ(tool("qm-mkdata", "model chest.txt chest.mh4"), 0) << read("out.txt");
+    ASSERT_EQ(tool("qm-mkdata", "sprite logo.txt logo.mh4"), 0) << read("out.txt");
+    ASSERT_EQ(tool("qm-mkdata", "--xml model chest.mh4 chest.xml"), 0) << read("out.txt");
+    EXPECT_NE(read("chest.xml").find("<action_zone count='1'>"), std::string::npos) << read("chest.xml");
+    write("list.txt", ".mh4 - chest chest.mh4\n.mkz - chest chest.mkz\n.mh4 - logo logo.mh4\n");
+    ASSERT_EQ(tool("qm-pack", "scene000.pak list.txt"), 0) << read("out.txt");
+    ASSERT_TRUE(db.build());
+
+    test::RecordingRenderer r;
+    ASSERT_TRUE(r.start(VideoSettings{}));
+    VertexDeclarationTable declarations;
+    declarations.create(r.device->device(), false);
+    DeviceStateCache cache;
+    cache.setDevice(r.device->device());
+    cache.setDeclarations(&declarations);
+    ModelServices services;
+    services.device = [&] {
+        MeshDevice d;
+        d.target.device = r.device->device();
+        d.cache = &cache;
+        return d;
+    };
+    ModelDataManager models(context, services);
+    ResourceEntry<KzModelData>& chest = models.findOrCreate("chest").entry();
+    ASSERT_TRUE(chest.loadHeader(nullptr)) << ::testing::PrintToString(log.records().size());
+    r.mark();
+    ASSERT_TRUE(chest.allocate(false));
+    EXPECT_EQ(r.calls({"createVertexBuffer"}).size(), 2u);
+    EXPECT_EQ(r.calls({"createIndexBuffer"}).size(), 2u);
+
+    auto& model = static_cast<KzModelDefault&>(*chest.data()->model);
+    EXPECT_EQ(model.sourceTransform.translation.z, 5.0f);
+    ASSERT_EQ(model.elements.size(), 2u);
+    EXPECT_EQ(model.elements[1]->name, "lid");
+    KzMesh& body = model.elements[0]->levels[0];
+    EXPECT_TRUE(body.has(KzMesh::kAllocated));
+    EXPECT_TRUE(body.indices.empty()); // the data part went after allocation
+    ASSERT_EQ(r.device->device()->beginScene(), gfx::Result::Ok);
+    r.mark();
+    EXPECT_TRUE(body.drawSubset(services.device(), 0));
+    EXPECT_EQ(r.calls({"drawIndexedPrimitive"}),
+              std::vector<std::string>{"drawIndexedPrimitive(TRIANGLELIST, 0, 0, 4, 0, 2) -> OK"});
+
+    ResourceEntry<KzModelData>& logo = models.findOrCreate("logo").entry();
+    ASSERT_TRUE(logo.loadHeader(nullptr));
+    EXPECT_EQ(logo.data()->model->kind(), KzModel::KIND_SPRITE);
+    models.releaseAll();
+}
+
+} // namespace
+} // namespace qm
