@@ -22,7 +22,7 @@
 #include "game/WaypointDataManager.h"
 #include "input/InputManager.h"
 #include "objects/ObjectRepository.h"
-#include "pathfind/PathGridDataManager.h"
+#include "pathfind/grid/PathGridDataManager.h"
 #include "physics/PhysicsSystem.h"
 #include "render/RenderCore.h"
 #include "render/RenderDevice.h"
@@ -95,11 +95,11 @@ void EngineCore::destroyMembers()
     detachMovies(*this);
     movies.reset();
     sound.reset();
+    pathGrids.reset(); // its records refer to the resource context
     skyData.reset();
     resources.reset();
     time.reset();
     timers.reset();
-    pathGrids.reset();
     config.reset();
     renderCore.reset();
     animation.reset();
