@@ -12,17 +12,26 @@
 //   qm-mkdata lightset IN.txt OUT.ls   a light set from its source text
 //   qm-mkdata sky IN.txt OUT.sky       sky settings from their text
 //   qm-mkdata --xml scene IN.ms4 OUT.xml
+//   qm-mkdata grid IN.txt OUT.grid      a walk grid from lines (# starts a comment):
+//       lattice COLUMNS ROWS [FIRST_COLUMN]   places: rows 0.., column offsets 0..
+//       cell SIZE | first_row N | height OFFSET SCALE | step MAX_CLIMB | extra A B C
+//       ground C0 R0 C1 R1 HEIGHT      floor height over a rectangle of places
+//       layer C0 R0 C1 R1 HEIGHT       a further floor (a gallery, a bridge)
+//       hole C0 R0 [C1 R1]             no floor
+//       blocked C0 R0 [C1 R1]          floors blocked
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 
+#include "GridText.h"
 #include "SceneText.h"
 #include "core/stream/MemoryStream.h"
 #include "core/stream/StreamWriter.h"
 #include "core/xml/XmlDocument.h"
 #include "core/xml/XmlNode.h"
+#include "pathfind/grid/KzGridData.h"
 #include "scene/LightSetSource.h"
 #include "scene/data/KzSceneDataInstance.h"
 #include "scene/light/KzLight.h"
@@ -117,9 +126,23 @@ int exportScene(const std::string& bytes, const std::string& input, const std::s
     return writeFile(output, content.data(), content.size()) ? 0 : 1;
 }
 
+int grid(const std::string& text, const std::string& input, const std::string& output)
+{
+    qm::KzGridData data;
+    std::string error;
+    if (!qm::mkdata::buildGrid(text, data, error)) {
+        std::fprintf(stderr, "%s: %s\n", input.c_str(), error.c_str());
+        return 1;
+    }
+    qm::MemoryStream file;
+    if (data.writeFile(file) < 0)
+        return 1;
+    return writeStream(output, file) ? 0 : 1;
+}
+
 int usage()
 {
-    std::fprintf(stderr, "usage: qm-mkdata scene|lightset|sky IN.txt OUT\n"
+    std::fprintf(stderr, "usage: qm-mkdata scene|lightset|sky|grid IN.txt OUT\n"
                          "       qm-mkdata --xml scene IN.ms4 OUT.xml\n");
     return 2;
 }
@@ -145,5 +168,7 @@ int main(int argc, char** argv)
         return lightSet(text, output);
     if (kind == "sky")
         return sky(text, output);
+    if (kind == "grid")
+        return grid(text, input, output);
     return usage();
 }

@@ -108,11 +108,15 @@ uint32_t KzGridData::nearestWalkable(const Vector3& position, const Vector3& dir
             examinePlace(a, b, position, direction, best, result);
             continue;
         }
-        // The ring's four sides, walked together by f; only the f whose places can lie in
-        // the grid's rows are visited, in rising order.
-        const int64_t low = rowLow, high = rowHigh;
+        // The ring's four sides, walked together by f; only the f whose place on some side
+        // lies in the grid's box are visited, in rising order.
+        const int64_t rl = rowLow, rh = rowHigh, cl = columnLow_, ch = columnHigh_;
+        const auto both = [](int64_t from0, int64_t to0, int64_t from1, int64_t to1) {
+            return std::pair{std::max(from0, from1), std::min(to0, to1)};
+        };
         std::array<std::pair<int64_t, int64_t>, 4> spans{{
-            {a - high, a - low}, {low - a + d, high - a + d}, {low - a, high - a}, {a + d - high, a + d - low}}};
+            both(a - rh, a - rl, cl - b + d, ch - b + d), both(rl - a + d, rh - a + d, cl - b, ch - b),
+            both(rl - a, rh - a, b + d - ch, b + d - cl), both(a + d - rh, a + d - rl, b - ch, b - cl)}};
         std::sort(spans.begin(), spans.end());
         int64_t f = 0;
         for (const auto& [from, to] : spans) {
