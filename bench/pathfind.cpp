@@ -98,7 +98,6 @@ struct BenchGrid {
 };
 
 bool failed = false;
-std::map<std::string, double> meanMicros; // benchmark name -> mean per query
 
 // The moves a search tries from a cell, in the order it tries them (straight 10, diagonal 11).
 template <typename Visit>
@@ -312,9 +311,11 @@ void checkAgainstLiteral(BenchGrid& b)
 }
 
 struct Timing {
+    // Room for every query of the run, so that timing allocates nothing while it runs.
+    explicit Timing(size_t queries) { micros.reserve(queries); }
     std::vector<double> micros;
     void add(std::chrono::steady_clock::duration d) { micros.push_back(std::chrono::duration<double, std::micro>(d).count()); }
-    void report(benchmark::State& state, const std::string& key)
+    void report(benchmark::State& state)
     {
         if (micros.empty())
             return;
@@ -326,7 +327,6 @@ struct Timing {
         state.counters["us_mean"] = mean;
         state.counters["us_median"] = micros[micros.size() / 2];
         state.counters["us_p99"] = micros[std::min(micros.size() - 1, micros.size() * 99 / 100)];
-        meanMicros[key] = mean;
     }
 };
 
@@ -335,10 +335,6 @@ const std::vector<Query>& queriesOf(BenchGrid& b, int64_t set)
     return set == 0 ? b.connected : b.across;
 }
 
-std::string keyOf(const char* search, const BenchGrid& b, int64_t set)
-{
-    return std::string(search) + "/" + b.name + (set == 0 ? "/connected" : "/across");
-}
 
 void engineSearch(benchmark::State& state)
 {
@@ -355,7 +351,7 @@ void engineSearch(benchmark::State& state)
     route.reserve(size_t(b.grid.cellCount()));
     const auto& queries = queriesOf(b, state.range(1));
     b.grid.findPath(queries[0].start, queries[0].goal, route, maximum); // sizes the arrays
-    Timing timing;
+    Timing timing(queries.size() * size_t(state.max_iterations));
     uint64_t expanded = 0, searches = 0;
     const uint64_t before = allocations.load();
     for (auto _ : state)
@@ -376,8 +372,7 @@ void engineSearch(benchmark::State& state)
         failed = true;
         state.SkipWithError("the search allocated");
     }
-    if (maximum == 0)
-        timing.report(state, keyOf("engine", b, state.range(1)));
+    timing.report(state);
 }
 
 void literalSearch(benchmark::State& state)
@@ -385,14 +380,14 @@ void literalSearch(benchmark::State& state)
     BenchGrid& b = *grids()[size_t(state.range(0))];
     test::LiteralPathSearch literal;
     std::vector<uint32_t> route;
-    Timing timing;
+    Timing timing(queriesOf(b, state.range(1)).size() * size_t(state.max_iterations));
     for (auto _ : state)
         for (const Query& q : queriesOf(b, state.range(1))) {
             const auto t0 = std::chrono::steady_clock::now();
             literal.find(b.grid, q.start, q.goal, route, 0.0f);
             timing.add(std::chrono::steady_clock::now() - t0);
         }
-    timing.report(state, keyOf("literal", b, state.range(1)));
+    timing.report(state);
 }
 
 struct FoundGoal {};
@@ -433,7 +428,7 @@ void boostSearch(benchmark::State& state)
     std::vector<Vertex> touched;
     touched.reserve(n);
     const auto index = boost::get(boost::vertex_index, b.graph);
-    Timing timing;
+    Timing timing(queriesOf(b, state.range(1)).size() * size_t(state.max_iterations));
     uint64_t equalCost = 0, optimal = 0, compared = 0;
     double ratioSum = 0, worst = 1;
     test::LiteralPathSearch literal;
@@ -498,8 +493,7 @@ void boostSearch(benchmark::State& state)
             state.counters["ratio_worst"] = worst;
         }
     }
-    timing.report(state, keyOf(straight == 11 ? (noInit ? "boost_no_init" : "boost") : "boost_admissible", b,
-                               state.range(1)));
+    timing.report(state);
 }
 
 void gridArguments(benchmark::internal::Benchmark* b, std::vector<int64_t> extra)
@@ -523,18 +517,35 @@ BENCHMARK(boostSearch)->Apply([](auto* b) {
     gridArguments(b, {1, 0});
 })->Iterations(5)->Unit(benchmark::kMillisecond);
 
+// Keeps each run's CPU time per iteration (one pass over a query set): under a loaded
+// machine it is steadier than the wall time per query.
+class CpuTimeReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs)
+            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
+                cpu[run.benchmark_name()] = run.GetAdjustedCPUTime();
+    }
+    std::map<std::string, double> cpu;
+};
+
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    for (const auto& grid : grids())
-        for (const char* set : {"/connected", "/across"}) {
-            const std::string tail = "/" + grid->name + set;
-            if (!meanMicros.count("engine" + tail) || !meanMicros.count("boost" + tail))
+    CpuTimeReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    for (size_t g = 0; g < grids().size(); ++g)
+        for (int set = 0; set < 2; ++set) {
+            const std::string tail = "/" + std::to_string(g) + "/" + std::to_string(set) + "/0";
+            const std::string engine = "engineSearch" + tail + "/iterations:5";
+            const std::string boost = "boostSearch" + tail + "/0/iterations:5";
+            if (!reporter.cpu.count(engine) || !reporter.cpu.count(boost))
                 continue;
-            const double ratio = meanMicros["engine" + tail] / meanMicros["boost" + tail];
-            std::printf("%s%s: engine / Boost (same heuristic) %.2fx per query (goal: at most 0.50x)\n",
-                        grid->name.c_str(), set, ratio);
+            const double ratio = reporter.cpu[engine] / reporter.cpu[boost];
+            std::printf("%s/%s: engine / Boost (same heuristic) %.2fx CPU time per query (goal: at most 0.50x)\n",
+                        grids()[g]->name.c_str(), set == 0 ? "connected" : "across", ratio);
             failed = failed || ratio > 0.5;
         }
     benchmark::Shutdown();

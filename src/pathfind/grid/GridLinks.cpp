@@ -26,10 +26,7 @@ int32_t linkedCell(const std::vector<int32_t>& rowStart, int32_t row, int32_t li
 void GridLinks::build(const std::vector<GridCell>& cells, const std::vector<int32_t>& rowStart)
 {
     const size_t n = cells.size();
-    previous_.assign(n, -1);
-    next_.assign(n, -1);
-    left_.assign(n, -1);
-    right_.assign(n, -1);
+    links_.assign(n, Link{-1, -1, -1, -1});
     row_.assign(n, 0);
     broken_ = 0;
     for (int32_t r = 0; r + 1 < int32_t(rowStart.size()); ++r) {
@@ -38,12 +35,13 @@ void GridLinks::build(const std::vector<GridCell>& cells, const std::vector<int3
             const GridCell& cell = cells[size_t(d)];
             const int32_t index = d - begin;
             row_[size_t(d)] = r;
-            previous_[size_t(d)] = linkedCell(rowStart, r - 1, cell.previousLink, broken_);
-            next_[size_t(d)] = linkedCell(rowStart, r + 1, cell.nextLink, broken_);
+            Link& link = links_[size_t(d)];
+            link.previous = linkedCell(rowStart, r - 1, cell.previousLink, broken_);
+            link.next = linkedCell(rowStart, r + 1, cell.nextLink, broken_);
             if (cell.leftDistance() > 0)
-                left_[size_t(d)] = rowCell(rowStart, r, index - cell.leftDistance(), broken_);
+                link.left = rowCell(rowStart, r, index - cell.leftDistance(), broken_);
             if (cell.rightDistance() > 0)
-                right_[size_t(d)] = rowCell(rowStart, r, index + cell.rightDistance(), broken_);
+                link.right = rowCell(rowStart, r, index + cell.rightDistance(), broken_);
         }
     }
 }
@@ -55,7 +53,7 @@ void GridLinks::clear()
 
 size_t GridLinks::memoryBytes() const
 {
-    return 5 * previous_.capacity() * sizeof(int32_t);
+    return links_.capacity() * sizeof(Link) + row_.capacity() * sizeof(int32_t);
 }
 
 } // namespace qm

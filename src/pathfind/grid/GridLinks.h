@@ -17,17 +17,24 @@ public:
     void build(const std::vector<GridCell>& cells, const std::vector<int32_t>& rowStart);
     void clear();
 
-    int32_t previousRow(int32_t d) const { return previous_[size_t(d)]; }
-    int32_t nextRow(int32_t d) const { return next_[size_t(d)]; }
-    int32_t left(int32_t d) const { return left_[size_t(d)]; }
-    int32_t right(int32_t d) const { return right_[size_t(d)]; }
+    // The four links of a cell side by side: a search reads them together.
+    struct Link {
+        int32_t previous, next, left, right;
+    };
+
+    const Link& of(int32_t d) const { return links_[size_t(d)]; }
+    int32_t previousRow(int32_t d) const { return links_[size_t(d)].previous; }
+    int32_t nextRow(int32_t d) const { return links_[size_t(d)].next; }
+    int32_t left(int32_t d) const { return links_[size_t(d)].left; }
+    int32_t right(int32_t d) const { return links_[size_t(d)].right; }
     int32_t row(int32_t d) const { return row_[size_t(d)]; }
     // Links and side distances that led outside their rows.
     int32_t brokenLinks() const { return broken_; }
     size_t memoryBytes() const;
 
 private:
-    std::vector<int32_t> previous_, next_, left_, right_, row_;
+    std::vector<Link> links_;
+    std::vector<int32_t> row_;
     int32_t broken_ = 0;
 };
 

@@ -29,14 +29,15 @@ int32_t maximumCells(float maximumDistance, float cellSize)
 PathSearch::PathSearch(KzGridData& grid) : grid_(grid)
 {
     const int32_t count = grid.cellCount();
+    cells_ = count > 0 ? &grid.denseCell(0) : nullptr;
     nodes_.assign(size_t(count), Node{0, 0, -1, -1, kClosed, 0});
     touched_.reserve(size_t(count));
-    column_.resize(size_t(count));
+    place_.resize(size_t(count));
     floor_.resize(size_t(count));
     int32_t columnLow = 0, columnHigh = 0;
     for (int32_t d = 0; d < count; ++d) {
         const GridCell& cell = grid.denseCell(d);
-        column_[size_t(d)] = cell.column;
+        place_[size_t(d)] = Place{cell.column, int16_t(grid.links().row(d))};
         floor_[size_t(d)] = grid.floorHeight(cell);
         columnLow = d == 0 ? cell.column : std::min<int32_t>(columnLow, cell.column);
         columnHigh = d == 0 ? cell.column : std::max<int32_t>(columnHigh, cell.column);
@@ -52,13 +53,14 @@ size_t PathSearch::memoryBytes() const
 {
     return nodes_.capacity() * sizeof(Node) + touched_.capacity() * sizeof(int32_t) +
            heads_.capacity() * sizeof(int32_t) + nonEmpty_.capacity() * sizeof(uint64_t) +
-           column_.capacity() * sizeof(int16_t) + floor_.capacity() * sizeof(float);
+           place_.capacity() * sizeof(Place) + floor_.capacity() * sizeof(float);
 }
 
 int32_t PathSearch::heuristic(int32_t d) const
 {
-    const int32_t dc = std::abs(column_[size_t(d)] - goalColumn_);
-    const int32_t dr = std::abs(grid_.links().row(d) - goalRow_);
+    const Place place = place_[size_t(d)];
+    const int32_t dc = std::abs(place.column - goalColumn_);
+    const int32_t dr = std::abs(place.row - goalRow_);
     return kDiagonal * std::max(dc, dr) + std::min(dc, dr);
 }
 
@@ -75,8 +77,8 @@ int32_t PathSearch::find(int32_t start, int32_t goal, std::vector<uint32_t>& out
     }
     touched_.clear();
     expanded_ = 0;
-    goalColumn_ = column_[size_t(goal)];
-    goalRow_ = grid_.links().row(goal);
+    goalColumn_ = place_[size_t(goal)].column;
+    goalRow_ = place_[size_t(goal)].row;
     const float goalFloor = floor_[size_t(goal)];
 
     nodes_[size_t(start)] = Node{0, heuristic(start), -1, -1, kClosed, stamp_};
@@ -116,14 +118,15 @@ int32_t PathSearch::find(int32_t start, int32_t goal, std::vector<uint32_t>& out
 
 int32_t PathSearch::open(int32_t d) const
 {
-    return d >= 0 && !grid_.denseCell(d).blocked() ? d : -1;
+    return d >= 0 && !(cells_[d].height & GridCell::kBlocked) ? d : -1;
 }
 
 void PathSearch::expand(int32_t x)
 {
     const GridLinks& links = grid_.links();
-    const int32_t n = open(links.nextRow(x)), p = open(links.previousRow(x));
-    const int32_t l = open(links.left(x)), r = open(links.right(x));
+    const GridLinks::Link& around = links.of(x);
+    const int32_t n = open(around.next), p = open(around.previous);
+    const int32_t l = open(around.left), r = open(around.right);
     int32_t nl = -1, nr = -1, pl = -1, pr = -1;
     if (n >= 0) {
         tryCell(x, n, kStraight);
@@ -161,13 +164,15 @@ void PathSearch::expand(int32_t x)
 void PathSearch::tryCell(int32_t x, int32_t c, int32_t cost)
 {
     const int32_t g = nodes_[size_t(x)].g + cost;
-    const int32_t f = g + heuristic(c);
     Node& node = nodes_[size_t(c)];
     if (node.stamp != stamp_) {
-        node = Node{g, f, x, -1, kClosed, stamp_};
+        node = Node{g, g + heuristic(c), x, -1, kClosed, stamp_};
         touched_.push_back(c);
         insert(c);
-    } else if (node.f > f) {
+        return;
+    }
+    const int32_t f = g + (node.f - node.g); // a node's f - g is its heuristic
+    if (node.f > f) {
         if (node.prev != kClosed)
             unlink(c);
         node.f = f;

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "pathfind/grid/GridCell.h"
+
 namespace qm {
 
 class KzGridData;
@@ -48,11 +50,18 @@ private:
     void clearOpen();
 
     KzGridData& grid_;
+    // The grid's cells, whose blocked bits change between searches; the array itself
+    // stays until the grid is read again, which drops this search.
+    const GridCell* cells_;
     std::vector<Node> nodes_;
     std::vector<int32_t> touched_;
     std::vector<int32_t> heads_;
     std::vector<uint64_t> nonEmpty_;
-    std::vector<int16_t> column_;
+    // Lattice column and row index of each cell, for the heuristic.
+    struct Place {
+        int16_t column, row;
+    };
+    std::vector<Place> place_;
     std::vector<float> floor_;
     uint32_t stamp_ = 0;
     int32_t lowest_ = 0;
