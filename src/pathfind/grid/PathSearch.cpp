@@ -30,6 +30,7 @@ PathSearch::PathSearch(KzGridData& grid) : grid_(grid)
 {
     const int32_t count = grid.cellCount();
     cells_ = count > 0 ? &grid.denseCell(0) : nullptr;
+    buildMoves();
     nodes_.assign(size_t(count), Node{0, 0, -1, -1, kClosed, 0});
     touched_.reserve(size_t(count));
     place_.resize(size_t(count));
@@ -49,11 +50,26 @@ PathSearch::PathSearch(KzGridData& grid) : grid_(grid)
     nonEmpty_.assign(heads_.size() / 64 + 1, 0);
 }
 
+void PathSearch::buildMoves()
+{
+    const GridLinks& links = grid_.links();
+    const auto step = [&](int32_t d, int32_t GridLinks::Link::*link) { return d < 0 ? -1 : links.of(d).*link; };
+    moves_.resize(size_t(grid_.cellCount()));
+    for (int32_t d = 0; d < grid_.cellCount(); ++d) {
+        const GridLinks::Link& a = links.of(d);
+        moves_[size_t(d)] = Moves{a.next, a.previous, a.left, a.right,
+            step(a.next, &GridLinks::Link::left), step(a.next, &GridLinks::Link::right),
+            step(a.previous, &GridLinks::Link::left), step(a.previous, &GridLinks::Link::right),
+            step(a.left, &GridLinks::Link::next), step(a.left, &GridLinks::Link::previous),
+            step(a.right, &GridLinks::Link::next), step(a.right, &GridLinks::Link::previous)};
+    }
+}
+
 size_t PathSearch::memoryBytes() const
 {
     return nodes_.capacity() * sizeof(Node) + touched_.capacity() * sizeof(int32_t) +
            heads_.capacity() * sizeof(int32_t) + nonEmpty_.capacity() * sizeof(uint64_t) +
-           place_.capacity() * sizeof(Place) + floor_.capacity() * sizeof(float);
+           place_.capacity() * sizeof(Place) + floor_.capacity() * sizeof(float) + moves_.capacity() * sizeof(Moves);
 }
 
 int32_t PathSearch::heuristic(int32_t d) const
@@ -123,40 +139,38 @@ int32_t PathSearch::open(int32_t d) const
 
 void PathSearch::expand(int32_t x)
 {
-    const GridLinks& links = grid_.links();
-    const GridLinks::Link& around = links.of(x);
-    const int32_t n = open(around.next), p = open(around.previous);
-    const int32_t l = open(around.left), r = open(around.right);
+    const Moves& m = moves_[size_t(x)];
+    const int32_t n = open(m.next), p = open(m.previous), l = open(m.left), r = open(m.right);
     int32_t nl = -1, nr = -1, pl = -1, pr = -1;
     if (n >= 0) {
         tryCell(x, n, kStraight);
-        if (l >= 0 && (nl = open(links.left(n))) >= 0)
+        if (l >= 0 && (nl = open(m.nextLeft)) >= 0)
             tryCell(x, nl, kDiagonal);
-        if (r >= 0 && (nr = open(links.right(n))) >= 0)
+        if (r >= 0 && (nr = open(m.nextRight)) >= 0)
             tryCell(x, nr, kDiagonal);
     }
     if (p >= 0) {
         tryCell(x, p, kStraight);
-        if (l >= 0 && (pl = open(links.left(p))) >= 0)
+        if (l >= 0 && (pl = open(m.previousLeft)) >= 0)
             tryCell(x, pl, kDiagonal);
-        if (r >= 0 && (pr = open(links.right(p))) >= 0)
+        if (r >= 0 && (pr = open(m.previousRight)) >= 0)
             tryCell(x, pr, kDiagonal);
     }
     // A diagonal reached both ways is tried once; in a layered grid the ways may differ.
     if (l >= 0) {
         tryCell(x, l, kStraight);
         int32_t c;
-        if (n >= 0 && (c = open(links.nextRow(l))) >= 0 && c != nl)
+        if (n >= 0 && (c = open(m.leftNext)) >= 0 && c != nl)
             tryCell(x, c, kDiagonal);
-        if (p >= 0 && (c = open(links.previousRow(l))) >= 0 && c != pl)
+        if (p >= 0 && (c = open(m.leftPrevious)) >= 0 && c != pl)
             tryCell(x, c, kDiagonal);
     }
     if (r >= 0) {
         tryCell(x, r, kStraight);
         int32_t c;
-        if (n >= 0 && (c = open(links.nextRow(r))) >= 0 && c != nr)
+        if (n >= 0 && (c = open(m.rightNext)) >= 0 && c != nr)
             tryCell(x, c, kDiagonal);
-        if (p >= 0 && (c = open(links.previousRow(r))) >= 0 && c != pr)
+        if (p >= 0 && (c = open(m.rightPrevious)) >= 0 && c != pr)
             tryCell(x, c, kDiagonal);
     }
 }

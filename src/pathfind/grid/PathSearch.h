@@ -17,9 +17,10 @@ class KzGridData;
 // search over a sorted open list where a node joins after the first node of its f.
 //
 // Layout: one node per cell in a dense array with per-search stamps instead of a node
-// set; the open list is one intrusive list per integer f (a node joins right after its
-// bucket's head), with a bitmap of the non-empty buckets. Everything is sized when the
-// search is made and kept, so a search allocates nothing.
+// set; each cell's twelve possible moves resolved when the search is made; the open
+// list is one intrusive list per integer f (a node joins right after its bucket's
+// head), with a bitmap of the non-empty buckets. Everything is sized when the search is
+// made and kept, so a search allocates nothing.
 class PathSearch {
 public:
     explicit PathSearch(KzGridData& grid);
@@ -39,6 +40,7 @@ private:
         uint32_t stamp;
     };
 
+    void buildMoves();
     int32_t heuristic(int32_t d) const;
     void expand(int32_t x);
     // The linked cell unless it is blocked; -1 otherwise.
@@ -62,6 +64,14 @@ private:
         int16_t column, row;
     };
     std::vector<Place> place_;
+    // Every cell's straight links and the diagonals behind them, whether blocked or not:
+    // blocked bits are read at each search.
+    struct Moves {
+        int32_t next, previous, left, right;
+        int32_t nextLeft, nextRight, previousLeft, previousRight;
+        int32_t leftNext, leftPrevious, rightNext, rightPrevious;
+    };
+    std::vector<Moves> moves_;
     std::vector<float> floor_;
     uint32_t stamp_ = 0;
     int32_t lowest_ = 0;
