@@ -21,6 +21,7 @@
 #include "game/SceneActionDataManager.h"
 #include "game/WaypointDataManager.h"
 #include "input/InputManager.h"
+#include "model/ModelDataManager.h"
 #include "objects/ObjectRepository.h"
 #include "pathfind/grid/PathGridDataManager.h"
 #include "physics/PhysicsSystem.h"
@@ -97,6 +98,7 @@ void EngineCore::destroyMembers()
     sound.reset();
     pathGrids.reset(); // its records refer to the resource context
     skyData.reset();
+    disconnectModels();
     resources.reset();
     time.reset();
     timers.reset();
