@@ -1,6 +1,8 @@
 #include "engine/EngineCore.h"
 
+#include "engine/DebugSwitches.h"
 #include "model/ModelDataManager.h"
+#include "pathfind/KzModelGrid.h"
 #include "render/RenderCore.h"
 #include "render/RenderResourceManager.h"
 
@@ -10,6 +12,12 @@ namespace qm {
 void EngineCore::connectModels()
 {
     modelData = std::make_unique<ModelDataManager>(*resources);
+    // Walk grids load as models of kind 2; the model library does not know path finding.
+    modelData->factory().registerKind(KzModel::KIND_GRID, [this] {
+        auto model = std::make_unique<KzModelGrid>();
+        model->grid.setReleaseLog((debugFlags & DEBUG_RESOURCE_LOG) != 0);
+        return model;
+    });
     modelDataSlot_ = std::make_unique<RenderResourceManagerOf<ModelDataManager>>(*modelData);
     renderCore->setResourceManager(RenderResourceSlot::Model, modelDataSlot_.get());
 }
