@@ -23,7 +23,7 @@
 #include "game/WaypointDataManager.h"
 #include "input/InputManager.h"
 #include "objects/ObjectRepository.h"
-#include "pathfind/PathGridDataManager.h"
+#include "pathfind/grid/PathGridDataManager.h"
 #include "physics/PhysicsSystem.h"
 #include "platform/os/CrashSignals.h"
 #include "platform/os/MainWindow.h"
@@ -89,7 +89,7 @@ EngineCore::EngineCore()
       renderCore(std::make_unique<RenderCore>(*renderDevice)),
       animation(std::make_unique<AnimationManagers>()),
       physics(std::make_unique<PhysicsSystem>()),
-      pathGrids(std::make_unique<PathGridDataManager>()),
+      pathGrids(std::make_unique<PathGridDataManager>(*resources)),
       config(std::make_unique<IniFile>()),
       scriptData_(std::make_unique<PackageDataSource>(*resourceDatabase)),
       loadCreators_(std::make_unique<EngineLoadCreators>(*objects, sound.get()))

@@ -1,6 +1,8 @@
 #include "engine/EngineCore.h"
 
+#include "engine/DebugSwitches.h"
 #include "model/ModelDataManager.h"
+#include "pathfind/KzModelGrid.h"
 #include "render/RenderCore.h"
 #include "render/RenderDevice.h"
 #include "render/RenderResourceManager.h"
@@ -28,6 +30,12 @@ void EngineCore::connectModels()
     ModelServices services;
     services.device = [this] { return meshDevice(*renderDevice, *renderCore); };
     modelData = std::make_unique<ModelDataManager>(*resources, std::move(services));
+    // Walk grids load as models of kind 2; the model library does not know path finding.
+    modelData->factory().registerKind(KzModel::KIND_GRID, [this] {
+        auto model = std::make_unique<KzModelGrid>();
+        model->grid.setReleaseLog((debugFlags & DEBUG_RESOURCE_LOG) != 0);
+        return model;
+    });
     modelDataSlot_ = std::make_unique<RenderResourceManagerOf<ModelDataManager>>(*modelData);
     renderCore->setResourceManager(RenderResourceSlot::Model, modelDataSlot_.get());
 }

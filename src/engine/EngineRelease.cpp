@@ -23,7 +23,7 @@
 #include "input/InputManager.h"
 #include "model/ModelDataManager.h"
 #include "objects/ObjectRepository.h"
-#include "pathfind/PathGridDataManager.h"
+#include "pathfind/grid/PathGridDataManager.h"
 #include "physics/PhysicsSystem.h"
 #include "render/RenderCore.h"
 #include "render/RenderDevice.h"
@@ -96,12 +96,12 @@ void EngineCore::destroyMembers()
     detachMovies(*this);
     movies.reset();
     sound.reset();
+    pathGrids.reset(); // its records refer to the resource context
     skyData.reset();
     disconnectModels();
     resources.reset();
     time.reset();
     timers.reset();
-    pathGrids.reset();
     config.reset();
     renderCore.reset();
     animation.reset();

@@ -31,6 +31,7 @@ public:
     bool readRules(PackageRules& rules);
     // With the switch on (the default), each package merged is logged.
     void setResourceLog(bool on) { resourceLog_ = on; }
+    bool resourceLog() const { return resourceLog_; }
 
     // Unpacks one file into the stream (emptied first), positioned at 0.
     bool loadById(uint32_t id, MemoryStream& stream);

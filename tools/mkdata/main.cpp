@@ -24,6 +24,13 @@
 //   qm-mkdata sprite IN.txt OUT.mh4    a sprite model from lines
 //       sprite ID TEXTURE X Y DX DY DEPTH [animated] [alpha]
 //   qm-mkdata --xml model IN.mh4 OUT.xml
+//   qm-mkdata grid IN.txt OUT.grid      a walk grid from lines (# starts a comment):
+//       lattice COLUMNS ROWS [FIRST_COLUMN]   places: rows 0.., column offsets 0..
+//       cell SIZE | first_row N | height OFFSET SCALE | step MAX_CLIMB | extra A B C
+//       ground C0 R0 C1 R1 HEIGHT      floor height over a rectangle of places
+//       layer C0 R0 C1 R1 HEIGHT       a further floor (a gallery, a bridge)
+//       hole C0 R0 [C1 R1]             no floor
+//       blocked C0 R0 [C1 R1]          floors blocked
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -31,11 +38,13 @@
 #include <string>
 
 #include "ModelText.h"
+#include "GridText.h"
 #include "SceneText.h"
 #include "core/stream/MemoryStream.h"
 #include "core/stream/StreamWriter.h"
 #include "core/xml/XmlDocument.h"
 #include "core/xml/XmlNode.h"
+#include "pathfind/grid/KzGridData.h"
 #include "scene/LightSetSource.h"
 #include "scene/data/KzSceneDataInstance.h"
 #include "scene/light/KzLight.h"
@@ -164,9 +173,23 @@ int exportModel(const std::string& bytes, const std::string& input, const std::s
     return writeFile(output, xml.data(), xml.size()) ? 0 : 1;
 }
 
+int grid(const std::string& text, const std::string& input, const std::string& output)
+{
+    qm::KzGridData data;
+    std::string error;
+    if (!qm::mkdata::buildGrid(text, data, error)) {
+        std::fprintf(stderr, "%s: %s\n", input.c_str(), error.c_str());
+        return 1;
+    }
+    qm::MemoryStream file;
+    if (data.writeFile(file) < 0)
+        return 1;
+    return writeStream(output, file) ? 0 : 1;
+}
+
 int usage()
 {
-    std::fprintf(stderr, "usage: qm-mkdata scene|lightset|sky IN.txt OUT\n"
+    std::fprintf(stderr, "usage: qm-mkdata scene|lightset|sky|grid IN.txt OUT\n"
                          "       qm-mkdata --xml scene IN.ms4 OUT.xml\n");
     return 2;
 }
@@ -198,5 +221,7 @@ int main(int argc, char** argv)
         return model(text, input, output);
     if (kind == "sprite")
         return sprites(text, input, output);
+    if (kind == "grid")
+        return grid(text, input, output);
     return usage();
 }

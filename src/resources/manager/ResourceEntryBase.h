@@ -30,6 +30,7 @@ public:
 
     const char* name() const { return name_.c_str(); }
     const ResourceKind& kind() const { return kind_; }
+    const ResourceContext& context() const { return context_; }
     uint32_t flags() const { return flags_; }
     bool has(uint32_t flag) const { return (flags_ & flag) != 0; }
     void setFlags(uint32_t flags) { flags_ |= flags; }

@@ -37,6 +37,7 @@ void writeGfxSeeds(Seeds& seeds);
 void writePhysicsSeeds(Seeds& seeds);
 void writeMovieSeeds(Seeds& seeds);
 void writeModelSeeds(Seeds& seeds);
+void writeGridSeeds(Seeds& seeds);
 
 // The bytes a memory stream holds.
 std::vector<std::uint8_t> bytesOf(MemoryStream& stream);

@@ -56,5 +56,6 @@ int main(int argc, char** argv)
     qm::fuzz::writePhysicsSeeds(seeds);
     qm::fuzz::writeMovieSeeds(seeds);
     qm::fuzz::writeModelSeeds(seeds);
+    qm::fuzz::writeGridSeeds(seeds);
     return seeds.failed() ? 1 : 0;
 }

@@ -1,0 +1,78 @@
+#include <gtest/gtest.h>
+
+#include "PackageFixture.h"
+#include "core/time/TimeManager.h"
+#include "pathfind/grid/PathGridDataManager.h"
+#include "support/RecordingSession.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace qm::test {
+namespace {
+
+class MakeGridToolTest : public PackageFixture {
+protected:
+    void write(const std::string& name, const std::string& text) { std::ofstream(folder.native() + "/" + name) << text; }
+    std::string read(const std::string& name)
+    {
+        std::ifstream in(folder.native() + "/" + name, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    int tool(const char* name, const std::string& arguments)
+    {
+        const std::string command = "cd '" + folder.native() + "' && '" QM_BINARY_DIR "/bin/" + name + "' " +
+                                    arguments + " > out.txt 2>&1";
+        return std::system(command.c_str());
+    }
+
+    TimeManager clocks;
+    RecordingSession session;
+    ResourceContext context{db, clocks, session};
+};
+
+// A grid made by qm-mkdata and packed by qm-pack loads by its scene's name; the holes,
+// blocked cells, layers and lattice numbers of the text are in it.
+TEST_F(MakeGridToolTest, GridFromTheToolLoadsFromPackages)
+{
+    write("cave.txt", "# a room with a gallery\nlattice 6 4 -2\ncell 0.5\nfirst_row 3\nheight -1 8\n"
+                      "extra 1 2 3\nhole 0 0 1 0\nblocked 5 3\nlayer 2 1 3 2 3.0\n");
+    ASSERT_EQ(tool("qm-mkdata", "grid cave.txt grid_cave.grid"), 0) << read("out.txt");
+    write("data.txt", "[grid#.pak]\nx.grid >> [src]\n");
+    write("list.txt", ".grid - grid_cave grid_cave.grid\n");
+    ASSERT_EQ(tool("qm-pack", "grid000.pak list.txt"), 0) << read("out.txt");
+    ASSERT_TRUE(build());
+
+    PathGridDataManager grids(context);
+    ResourceEntry<KzGridData>& entry = grids.findOrCreate("grid_cave").entry();
+    ASSERT_TRUE(entry.loadHeader(nullptr));
+    const KzGridData& grid = *entry.data();
+    EXPECT_EQ(grid.lattice().firstRow, 3);
+    EXPECT_EQ(grid.lattice().extra, (std::array<int16_t, 3>{1, 2, 3}));
+    EXPECT_EQ(grid.cellSize(), 0.5f);
+    ASSERT_EQ(grid.rowCount(), 4);
+    EXPECT_EQ(grid.rowSize(0), 4);
+    EXPECT_EQ(grid.rowSize(1), 8);
+    EXPECT_EQ(grid.cell(makeCellId(0, 0))->column, 0); // columns from -2, the first two are holes
+    EXPECT_TRUE(grid.cell(makeCellId(3, 5))->blocked());
+    // Place (row 1, column 0) holds the ground at 0 and the gallery at 3.
+    const Vector3 below{0.25f, 0.1f, 2.25f}, above{0.25f, 3.1f, 2.25f};
+    EXPECT_EQ(grid.cellAt(below, false, -1.0f), makeCellId(1, 2));
+    EXPECT_EQ(grid.cellAt(above, false, -1.0f), makeCellId(1, 3));
+    EXPECT_EQ(grid.brokenLinks(), 0);
+}
+
+TEST_F(MakeGridToolTest, BadTextIsRefusedWithItsLine)
+{
+    write("bad.txt", "lattice 4 4\nhole 1 x\n");
+    EXPECT_NE(tool("qm-mkdata", "grid bad.txt bad.grid"), 0);
+    EXPECT_NE(read("out.txt").find("line 2"), std::string::npos) << read("out.txt");
+    write("none.txt", "cell 1\n");
+    EXPECT_NE(tool("qm-mkdata", "grid none.txt none.grid"), 0);
+}
+
+} // namespace
+} // namespace qm::test

@@ -1,0 +1,146 @@
+#include <gtest/gtest.h>
+
+#include "AllocationCounter.h"
+#include "GridFixtures.h"
+#include "LiteralPathSearch.h"
+#include "core/math/Random.h"
+
+namespace qm::test {
+namespace {
+
+std::vector<uint32_t> ids(std::initializer_list<std::pair<int32_t, int32_t>> cells)
+{
+    std::vector<uint32_t> out;
+    for (const auto& [row, index] : cells)
+        out.push_back(makeCellId(row, index));
+    return out;
+}
+
+// Route and expansions of both searches, which must agree.
+std::vector<uint32_t> route(KzGridData& grid, uint32_t start, uint32_t goal, float maximum)
+{
+    std::vector<uint32_t> production, literal;
+    const int32_t n = grid.findPath(start, goal, production, maximum);
+    const int32_t expanded = grid.lastExpanded();
+    const int32_t limit = grid.searchLimit();
+    LiteralPathSearch oracle;
+    EXPECT_EQ(oracle.find(grid, start, goal, literal, maximum), n);
+    EXPECT_EQ(literal, production);
+    EXPECT_EQ(oracle.expanded(), expanded);
+    EXPECT_EQ(grid.searchLimit(), limit);
+    EXPECT_EQ(size_t(n), production.size());
+    return production;
+}
+
+TEST(PathSearch, StartAtTheGoalGivesThatCell)
+{
+    KzGridData grid;
+    GridBuilder(4, 4, latticeOf(1.0f)).build(grid);
+    EXPECT_EQ(route(grid, makeCellId(2, 1), makeCellId(2, 1), 0.0f), ids({{2, 1}}));
+}
+
+TEST(PathSearch, CellsThatNameNothingGiveNoRoute)
+{
+    KzGridData grid;
+    GridBuilder(4, 4, latticeOf(1.0f)).build(grid);
+    std::vector<uint32_t> out{1, 2};
+    for (const auto& [start, goal] : {std::pair{0u, makeCellId(0, 0)}, std::pair{makeCellId(0, 0), makeCellId(4, 0)},
+                                      std::pair{makeCellId(0, 7), makeCellId(0, 0)}}) {
+        EXPECT_EQ(grid.findPath(start, goal, out, 0.0f), 0);
+        EXPECT_TRUE(out.empty());
+    }
+}
+
+TEST(PathSearch, DiagonalsNeedBothStraightCellsOpen)
+{
+    KzGridData grid;
+    GridBuilder open(3, 3, latticeOf(1.0f));
+    open.build(grid);
+    EXPECT_EQ(route(grid, makeCellId(0, 0), makeCellId(1, 1), 0.0f), ids({{0, 0}, {1, 1}}));
+    GridBuilder walled(3, 3, latticeOf(1.0f));
+    walled.block(0, 1);
+    walled.build(grid);
+    EXPECT_EQ(route(grid, makeCellId(0, 0), makeCellId(1, 1), 0.0f), ids({{0, 0}, {1, 0}, {1, 1}}));
+}
+
+// A wall across the lattice: the route ends at the explored cell nearest the goal on
+// the goal's floor, or at the start when no explored cell shares that floor.
+TEST(PathSearch, UnreachableGoalFallsBackToTheBestExploredCell)
+{
+    KzGridData grid;
+    GridBuilder builder(6, 3, latticeOf(1.0f));
+    for (int32_t r = 0; r < 3; ++r)
+        builder.block(r, 3);
+    builder.build(grid);
+    const std::vector<uint32_t> toWall = route(grid, makeCellId(1, 0), makeCellId(1, 5), 0.0f);
+    ASSERT_FALSE(toWall.empty());
+    EXPECT_EQ(toWall.back(), makeCellId(1, 2));
+    for (int32_t r = 0; r < 3; ++r)
+        for (int32_t c = 4; c < 6; ++c)
+            builder.setGround(r, c, 3.0f);
+    builder.build(grid);
+    EXPECT_EQ(route(grid, makeCellId(1, 0), makeCellId(1, 5), 0.0f), ids({{1, 0}}));
+}
+
+TEST(PathSearch, MaximumDistanceLimitsTheCostExpanded)
+{
+    KzGridData grid;
+    GridBuilder(150, 1, latticeOf(0.5f)).build(grid);
+    const uint32_t start = makeCellId(0, 0), goal = makeCellId(0, 149);
+    // 50.0 at cell size 0.5: 100 cells, limit 1000; the first node beyond it ends the search.
+    const std::vector<uint32_t> limited = route(grid, start, goal, 50.0f);
+    EXPECT_EQ(grid.searchLimit(), 1000);
+    ASSERT_EQ(limited.size(), 102u);
+    EXPECT_EQ(limited.back(), makeCellId(0, 101));
+    EXPECT_EQ(route(grid, start, goal, 0.0f).size(), 150u);
+    EXPECT_EQ(grid.searchLimit(), 0);
+    EXPECT_EQ(route(grid, start, goal, -5.0f).size(), 150u);
+    EXPECT_EQ(grid.searchLimit(), -100);
+}
+
+TEST(PathSearch, SearchesAllocateNothingOnceThePoolExists)
+{
+    KzGridData grid;
+    buildRandomGrid(grid, 17, 40, 40, true);
+    std::vector<uint32_t> out;
+    out.reserve(size_t(grid.cellCount()));
+    grid.findPath(makeCellId(0, 0), makeCellId(39, 0), out, 0.0f);
+    const uint64_t before = allocationCount();
+    for (int32_t r = 1; r < 39; ++r)
+        grid.findPath(makeCellId(r, 0), makeCellId(39 - r, 1), out, r % 2 ? 0.0f : 5.0f);
+    EXPECT_EQ(allocationCount(), before);
+}
+
+// The engine's search against the literal one on generated grids, layered ones
+// included, with cells blocked and freed between searches.
+TEST(PathSearch, EqualsTheLiteralSearchOnGeneratedGrids)
+{
+    struct Case {
+        uint32_t seed;
+        int32_t columns, rows;
+        bool layered;
+    };
+    for (const Case& c : {Case{1, 24, 24, false}, Case{2, 31, 17, true}, Case{3, 40, 40, true}, Case{4, 9, 50, false}}) {
+        KzGridData grid;
+        buildRandomGrid(grid, c.seed, c.columns, c.rows, c.layered);
+        seedRandom(c.seed * 7);
+        const auto anyCell = [&] { return grid.idOfDense(int32_t(randomUnit() * (grid.cellCount() - 1))); };
+        int32_t reachedGoal = 0;
+        for (int i = 0; i < 120; ++i) {
+            const uint32_t start = anyCell(), goal = anyCell();
+            const float maximum = i % 3 == 0 ? 0.0f : i % 3 == 1 ? 50.0f : 4.0f;
+            const std::vector<uint32_t> found = route(grid, start, goal, maximum);
+            ASSERT_FALSE(found.empty()) << c.seed << " " << i;
+            EXPECT_EQ(found.front(), start);
+            reachedGoal += found.back() == goal;
+            if (i % 10 == 0) {
+                const uint32_t toggled = anyCell();
+                grid.setBlocked(!grid.cell(toggled)->blocked(), std::span(&toggled, 1));
+            }
+        }
+        EXPECT_GT(reachedGoal, 10) << c.seed;
+    }
+}
+
+} // namespace
+} // namespace qm::test
