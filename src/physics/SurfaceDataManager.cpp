@@ -73,8 +73,8 @@ std::unique_ptr<SurfaceRecord> SurfaceDataManager::load(std::string_view name)
     const std::string asked = record->name;
     if (!record->readResource(stream)) {
         Log::error("Can't read physics surface [%s]: File format is invalid", asked.c_str());
-        if (record->name.empty())
-            record->name = asked;
+        record->name = asked; // a name from a broken file would file it where nobody asks
+
     }
     return record;
 }

@@ -12,7 +12,7 @@ void PhysicsTestFixture::SetUp()
     Log::setCurrent(&log);
     ObjectRepository::setCurrent(&objects);
     ASSERT_FALSE(folder.native().empty());
-    std::ofstream(folder.native() + "/data.txt") << "[physics#.pak]\n";
+    std::ofstream(folder.native() + "/data.txt") << "[physics#.pak]\nphysics.fh4 >> physics\\*.txt\n";
     ASSERT_EQ(paths.setupFor(folder.engine("game.exe"), folder.engine("appdata")), AppPaths::kLaunchMode);
     system = std::make_unique<PhysicsSystem>(db, context);
     gameScene = std::make_unique<PoseObject>("yard");
