@@ -85,8 +85,9 @@ public:
     std::string id;
     uint32_t flags = 0;
     JointActorRecord actors[2];
-    float maxForce = 0.0f;
-    float maxTorque = 0.0f;
+    // Breaking limits; unbreakable unless a file says otherwise.
+    float maxForce = 3.4e38f;
+    float maxTorque = 3.4e38f;
 
 protected:
     virtual void readTypePart(StreamReader&) {}
