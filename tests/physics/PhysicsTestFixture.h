@@ -58,10 +58,14 @@ protected:
 
     // Writes the package and builds the database over it.
     bool build(const std::vector<PackageWriter::File>& files);
+
+public:
     static PackageWriter::File file(const std::string& extension, const std::string& name,
                                     const std::vector<uint8_t>& bytes);
     // The ".fh4" and ".fkz" files of model data.
     static std::vector<PackageWriter::File> modelFiles(const std::string& name, const KzPhysicsModelData& data);
+
+protected:
     bool logged(const std::string& text) const;
     bool loggedContaining(const std::string& part) const;
     // Simulates and fetches n sub-steps of `seconds` each.
