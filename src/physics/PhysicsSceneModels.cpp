@@ -11,6 +11,14 @@
 
 namespace qm {
 
+bool PhysicsScene::initialiseForScene()
+{
+    if (!createNxScene(true, false))
+        return false;
+    createPhysicsModel(displayName());
+    return true;
+}
+
 PhysicsModel* PhysicsScene::createPhysicsModel(const char* name)
 {
     if (!system_ || !name)

@@ -67,8 +67,9 @@ TEST_F(RigitBuilder_, StaticRigitsGetABodyOnlyWithABoneOrLink)
         phys::Actor* actor = build(*rigit);
         ASSERT_NE(actor, nullptr);
         EXPECT_EQ(actor->isDynamic(), c.body) << c.bone << c.flags;
-        if (c.body && (c.flags & KzPhysicsRigit::STATIC))
+        if (c.body && (c.flags & KzPhysicsRigit::STATIC)) {
             EXPECT_EQ(actor->bodyFlags(), 0x81u);
+        }
     }
 }
 
