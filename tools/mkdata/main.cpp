@@ -12,17 +12,24 @@
 //   qm-mkdata lightset IN.txt OUT.ls   a light set from its source text
 //   qm-mkdata sky IN.txt OUT.sky       sky settings from their text
 //   qm-mkdata --xml scene IN.ms4 OUT.xml
+//   qm-mkdata physics IN.txt OUT.fh4   physics model data (PhysicsText.h); OUT.fkz beside it
+//   qm-mkdata surface IN.txt OUT.mat   a physics surface from its source text, named after IN
+//   qm-mkdata --xml physics IN.fh4 OUT.xml
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 
+#include "PhysicsText.h"
 #include "SceneText.h"
 #include "core/stream/MemoryStream.h"
 #include "core/stream/StreamWriter.h"
 #include "core/xml/XmlDocument.h"
 #include "core/xml/XmlNode.h"
+#include "physics/KzPhysicsModelData.h"
+#include "physics/SurfaceRecord.h"
+#include "physics/SurfaceSource.h"
 #include "scene/LightSetSource.h"
 #include "scene/data/KzSceneDataInstance.h"
 #include "scene/light/KzLight.h"
@@ -117,10 +124,55 @@ int exportScene(const std::string& bytes, const std::string& input, const std::s
     return writeFile(output, content.data(), content.size()) ? 0 : 1;
 }
 
+int physics(const std::string& text, const std::string& input, const std::string& output)
+{
+    qm::KzPhysicsModelData data;
+    std::string error;
+    if (!qm::mkdata::buildPhysicsModel(text, data, error)) {
+        std::fprintf(stderr, "%s: %s\n", input.c_str(), error.c_str());
+        return 1;
+    }
+    qm::MemoryStream header, geometry;
+    if (data.writeHeader(header) < 0 || data.writeData(geometry) < 0)
+        return 1;
+    const std::string dataPath = std::filesystem::path(output).replace_extension(".fkz").string();
+    return writeStream(output, header) && writeStream(dataPath, geometry) ? 0 : 1;
+}
+
+int surface(const std::string& text, const std::string& input, const std::string& output)
+{
+    qm::SurfaceRecord record;
+    record.name = stem(input).substr(0, 127);
+    if (!qm::parseSurfaceSource(text, record.name, record)) {
+        std::fprintf(stderr, "%s: not a surface source\n", input.c_str());
+        return 1;
+    }
+    qm::MemoryStream file;
+    if (record.writeResource(file) < 0)
+        return 1;
+    return writeStream(output, file) ? 0 : 1;
+}
+
+int exportPhysics(const std::string& bytes, const std::string& input, const std::string& output)
+{
+    qm::MemoryStream stream(static_cast<const void*>(bytes.data()), int32_t(bytes.size()));
+    qm::KzPhysicsModelData data;
+    if (data.readHeaderRecords(stream) < 0) {
+        std::fprintf(stderr, "%s: not a physics model header\n", input.c_str());
+        return 1;
+    }
+    qm::XmlDocument document;
+    qm::XmlNode& root = document.addRoot("physics");
+    root.setAttribute("name", "%s", stem(input).c_str());
+    data.writeXml(root);
+    const std::string content = document.content();
+    return writeFile(output, content.data(), content.size()) ? 0 : 1;
+}
+
 int usage()
 {
-    std::fprintf(stderr, "usage: qm-mkdata scene|lightset|sky IN.txt OUT\n"
-                         "       qm-mkdata --xml scene IN.ms4 OUT.xml\n");
+    std::fprintf(stderr, "usage: qm-mkdata scene|lightset|sky|physics|surface IN.txt OUT\n"
+                         "       qm-mkdata --xml scene|physics IN OUT.xml\n");
     return 2;
 }
 
@@ -137,6 +189,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "can't read %s\n", input.c_str());
         return 1;
     }
+    if (xml && kind == "physics")
+        return exportPhysics(text, input, output);
     if (xml)
         return kind == "scene" ? exportScene(text, input, output) : usage();
     if (kind == "scene")
@@ -145,5 +199,9 @@ int main(int argc, char** argv)
         return lightSet(text, output);
     if (kind == "sky")
         return sky(text, output);
+    if (kind == "physics")
+        return physics(text, input, output);
+    if (kind == "surface")
+        return surface(text, input, output);
     return usage();
 }
