@@ -40,6 +40,8 @@ bool inRange(int32_t group)
 
 const char* physicsGroupName(int32_t group)
 {
+    if (group == kPhysicsGroupUnnamed)
+        return "";
     return group >= 0 && group < kPhysicsGroupUnnamed ? kNames[group] : "invalid";
 }
 

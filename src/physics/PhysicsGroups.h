@@ -11,7 +11,7 @@ constexpr int32_t kPhysicsGroupNpc = 3;
 constexpr int32_t kPhysicsGroupUnnamed = 7;
 
 // "Static", "Static invisible", "Main character", "NPC", "Dynamic", "Dynamic invisible",
-// "Trigger"; "invalid" for group 7 and anything outside 0..7.
+// "Trigger"; empty for group 7, "invalid" outside 0..7.
 const char* physicsGroupName(int32_t group);
 // Whether two groups collide; only a <= b is ever applied.
 bool physicsGroupsCollide(int32_t a, int32_t b);
