@@ -24,6 +24,7 @@
 #include "input/InputManager.h"
 #include "objects/ObjectRepository.h"
 #include "pathfind/grid/PathGridDataManager.h"
+#include "physics/PhysicsFilterGlobals.h"
 #include "physics/PhysicsSystem.h"
 #include "platform/os/CrashSignals.h"
 #include "platform/os/MainWindow.h"
@@ -88,12 +89,14 @@ EngineCore::EngineCore()
       renderDevice(std::make_unique<RenderDevice>()),
       renderCore(std::make_unique<RenderCore>(*renderDevice)),
       animation(std::make_unique<AnimationManagers>()),
-      physics(std::make_unique<PhysicsSystem>()),
+      physics(std::make_unique<PhysicsSystem>(*resourceDatabase, *resources)),
       pathGrids(std::make_unique<PathGridDataManager>(*resources)),
       config(std::make_unique<IniFile>()),
       scriptData_(std::make_unique<PackageDataSource>(*resourceDatabase)),
       loadCreators_(std::make_unique<EngineLoadCreators>(*objects, sound.get()))
 {
+    // Built during construction, so destroyed after the engine object.
+    (void)PhysicsFilterGlobals::instance();
     timers = std::make_unique<TimerCoreAPI>(scriptHost.get());
     config->savePending = true;
     std::memcpy(sceneRenderSettings, kDefaultSceneRenderSettings, sizeof sceneRenderSettings);
@@ -107,6 +110,7 @@ void EngineCore::connectMembers()
 {
     scriptHost->attachVariables(*scriptVariables, paths.get());
     scriptHost->attachTimers(*timers);
+    PhysicsSystem::setCurrent(physics.get());
     attachSoundScripts(*this);
     scriptHost->setSessionFlags(&session->flags);
     timers->setSceneTimers([this]() -> TimerCore* {

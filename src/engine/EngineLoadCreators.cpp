@@ -4,6 +4,9 @@
 #include "engine/EngineSoundCommands.h"
 #include "objects/GameObject.h"
 #include "objects/ObjectRepository.h"
+#include "physics/PhysicsModel.h"
+#include "physics/PhysicsScene.h"
+#include "physics/PhysicsSystem.h"
 
 namespace qm {
 
@@ -15,14 +18,17 @@ GameObject* EngineLoadCreators::createSceneForLoading(const char* name)
 
 GameObject* EngineLoadCreators::createPhysicsSceneForLoading(const char* name)
 {
-    Log::error("Can't create physics scene [%s] for loading", name);
-    return nullptr;
+    return new PhysicsScene(name ? name : "", PhysicsSystem::current());
 }
 
 GameObject* EngineLoadCreators::createPhysicsModelForLoading(const char* name)
 {
-    Log::error("Can't create physics model [%s] for loading", name);
-    return nullptr;
+    PhysicsSystem* physics = PhysicsSystem::current();
+    PhysicsModel* model =
+        physics ? PhysicsModel::createForRestore(physics->models().findOrCreate(name ? name : ""), physics) : nullptr;
+    if (!model)
+        Log::error("Can't create physics model [%s] for loading", name);
+    return model;
 }
 
 GameObject* EngineLoadCreators::createPhysicsTriggerForLoading(const char* name)

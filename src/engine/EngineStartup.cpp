@@ -16,6 +16,7 @@
 #include "game/QuestDataManager.h"
 #include "input/InputManager.h"
 #include "physics/PhysicsSystem.h"
+#include "physics/SurfaceDataManager.h"
 #include "platform/os/BuildInfo.h"
 #include "render/RenderCore.h"
 #include "render/RenderDevice.h"

@@ -1,27 +1,83 @@
 #pragma once
 
-#include "physics/PhysicsSurfaces.h"
+#include "physics/KzPhysicsModelData.h"
 
 #include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace qm {
 
+class FilePackageDBData;
 class MemoryStream;
+class PhysicsContactReportsController;
+class PhysicsErrorReporter;
+class PhysicsReportsController;
+class PhysicsReportsTrigger;
+class PhysicsScene;
+class SurfaceDataManager;
+struct ResourceContext;
 
-// The physics SDK, its surfaces database and the physics model data.
-// Seam: no SDK; the snapshot in save games is empty.
+namespace phys {
+class Sdk;
+}
+
+// The one owner of the physics SDK for the run: created on first use, released at
+// shutdown. Holds the report callbacks every scene is given, the stack of pushed physics
+// scenes, the physics model data and the surfaces database. Main thread only.
 class PhysicsSystem {
 public:
-    PhysicsSurfaces& surfaces() { return surfaces_; }
+    // backend: the physics layer's backend by name.
+    PhysicsSystem(FilePackageDBData& database, ResourceContext& resources, std::string backend = "bullet");
+    ~PhysicsSystem();
+    PhysicsSystem(const PhysicsSystem&) = delete;
+    PhysicsSystem& operator=(const PhysicsSystem&) = delete;
+
+    // The system physics objects made without one use; null until set.
+    static PhysicsSystem* current();
+    static void setCurrent(PhysicsSystem* system);
+
+    // The SDK, created when first asked for; null (after a message) when it cannot be made.
+    phys::Sdk* getSdk();
+    bool createSdk();
+    // Releases the SDK and everything in it. False when scenes are still pushed: they are
+    // told the SDK is gone so none of them uses it again.
+    bool releaseSdk();
+    bool hasSdk() const { return sdk_ != nullptr; }
+
+    bool pushScene(PhysicsScene& scene);
+    bool popScene(PhysicsScene& scene);
+    const std::vector<uint32_t>& sceneStack() const { return sceneStack_; }
+
+    // The physics snapshot of save games: none yet, an empty image.
     void saveState(MemoryStream& stream);
-    // Bytes read, or negative when the snapshot cannot be applied.
     int32_t loadState(MemoryStream& stream);
+
+    PhysicsModelDataManager& models() { return *models_; }
+    FilePackageDBData& database() { return database_; }
+    SurfaceDataManager& surfaces() { return *surfaces_; }
     // The physics model data (their resource manager's release-all).
     void releaseModels();
-    void releaseSdk();
+
+    PhysicsErrorReporter& errorReporter() { return *errorReporter_; }
+    PhysicsReportsTrigger& triggerReport() { return *triggerReport_; }
+    PhysicsReportsController& controllerReport() { return *controllerReport_; }
+    PhysicsContactReportsController& contactReport() { return *contactReport_; }
 
 private:
-    PhysicsSurfaces surfaces_;
+    void forgetSdkInObjects();
+
+    FilePackageDBData& database_;
+    std::string backend_;
+    std::unique_ptr<PhysicsErrorReporter> errorReporter_;
+    std::unique_ptr<phys::Sdk> sdk_;
+    std::unique_ptr<PhysicsReportsTrigger> triggerReport_;
+    std::unique_ptr<PhysicsReportsController> controllerReport_;
+    std::unique_ptr<PhysicsContactReportsController> contactReport_;
+    std::vector<uint32_t> sceneStack_;
+    std::unique_ptr<PhysicsModelDataManager> models_;
+    std::unique_ptr<SurfaceDataManager> surfaces_;
 };
 
 } // namespace qm

@@ -31,6 +31,9 @@
 //       layer C0 R0 C1 R1 HEIGHT       a further floor (a gallery, a bridge)
 //       hole C0 R0 [C1 R1]             no floor
 //       blocked C0 R0 [C1 R1]          floors blocked
+//   qm-mkdata physics IN.txt OUT.fh4   physics model data (PhysicsText.h); OUT.fkz beside it
+//   qm-mkdata surface IN.txt OUT.mat   a physics surface from its source text, named after IN
+//   qm-mkdata --xml physics IN.fh4 OUT.xml
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -39,12 +42,16 @@
 
 #include "ModelText.h"
 #include "GridText.h"
+#include "PhysicsText.h"
 #include "SceneText.h"
 #include "core/stream/MemoryStream.h"
 #include "core/stream/StreamWriter.h"
 #include "core/xml/XmlDocument.h"
 #include "core/xml/XmlNode.h"
 #include "pathfind/grid/KzGridData.h"
+#include "physics/KzPhysicsModelData.h"
+#include "physics/SurfaceRecord.h"
+#include "physics/SurfaceSource.h"
 #include "scene/LightSetSource.h"
 #include "scene/data/KzSceneDataInstance.h"
 #include "scene/light/KzLight.h"
@@ -187,10 +194,59 @@ int grid(const std::string& text, const std::string& input, const std::string& o
     return writeStream(output, file) ? 0 : 1;
 }
 
+int physics(const std::string& text, const std::string& input, const std::string& output)
+{
+    qm::KzPhysicsModelData data;
+    std::string error;
+    if (!qm::mkdata::buildPhysicsModel(text, data, error)) {
+        std::fprintf(stderr, "%s: %s\n", input.c_str(), error.c_str());
+        return 1;
+    }
+    qm::MemoryStream header, geometry;
+    if (data.writeHeader(header) < 0 || data.writeData(geometry) < 0)
+        return 1;
+    const std::string dataPath = std::filesystem::path(output).replace_extension(".fkz").string();
+    return writeStream(output, header) && writeStream(dataPath, geometry) ? 0 : 1;
+}
+
+int surface(const std::string& text, const std::string& input, const std::string& output)
+{
+    qm::SurfaceRecord record;
+    record.name = stem(input).substr(0, 127);
+    if (!qm::parseSurfaceSource(text, record.name, record)) {
+        std::fprintf(stderr, "%s: not a surface source\n", input.c_str());
+        return 1;
+    }
+    qm::MemoryStream file;
+    if (record.writeResource(file) < 0)
+        return 1;
+    return writeStream(output, file) ? 0 : 1;
+}
+
 int usage()
 {
     std::fprintf(stderr, "usage: qm-mkdata scene|lightset|sky|grid IN.txt OUT\n"
                          "       qm-mkdata --xml scene IN.ms4 OUT.xml\n");
+int exportPhysics(const std::string& bytes, const std::string& input, const std::string& output)
+{
+    qm::MemoryStream stream(static_cast<const void*>(bytes.data()), int32_t(bytes.size()));
+    qm::KzPhysicsModelData data;
+    if (data.readHeaderRecords(stream) < 0) {
+        std::fprintf(stderr, "%s: not a physics model header\n", input.c_str());
+        return 1;
+    }
+    qm::XmlDocument document;
+    qm::XmlNode& root = document.addRoot("physics");
+    root.setAttribute("name", "%s", stem(input).c_str());
+    data.writeXml(root);
+    const std::string content = document.content();
+    return writeFile(output, content.data(), content.size()) ? 0 : 1;
+}
+
+int usage()
+{
+    std::fprintf(stderr, "usage: qm-mkdata scene|lightset|sky|physics|surface IN.txt OUT\n"
+                         "       qm-mkdata --xml scene|physics IN OUT.xml\n");
     return 2;
 }
 
@@ -209,6 +265,8 @@ int main(int argc, char** argv)
     }
     if (xml && kind == "model")
         return exportModel(text, input, output);
+    if (xml && kind == "physics")
+        return exportPhysics(text, input, output);
     if (xml)
         return kind == "scene" ? exportScene(text, input, output) : usage();
     if (kind == "scene")
@@ -223,5 +281,9 @@ int main(int argc, char** argv)
         return sprites(text, input, output);
     if (kind == "grid")
         return grid(text, input, output);
+    if (kind == "physics")
+        return physics(text, input, output);
+    if (kind == "surface")
+        return surface(text, input, output);
     return usage();
 }

@@ -38,6 +38,7 @@ void writePhysicsSeeds(Seeds& seeds);
 void writeMovieSeeds(Seeds& seeds);
 void writeModelSeeds(Seeds& seeds);
 void writeGridSeeds(Seeds& seeds);
+void writePhysicsDataSeeds(Seeds& seeds);
 
 // The bytes a memory stream holds.
 std::vector<std::uint8_t> bytesOf(MemoryStream& stream);

@@ -57,5 +57,6 @@ int main(int argc, char** argv)
     qm::fuzz::writeMovieSeeds(seeds);
     qm::fuzz::writeModelSeeds(seeds);
     qm::fuzz::writeGridSeeds(seeds);
+    qm::fuzz::writePhysicsDataSeeds(seeds);
     return seeds.failed() ? 1 : 0;
 }

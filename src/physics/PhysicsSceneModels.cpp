@@ -1,0 +1,71 @@
+// The physics models a physics scene creates and deletes.
+#include "core/log/Log.h"
+#include "objects/ObjectHandle.h"
+#include "physics/PhysicsModel.h"
+#include "physics/PhysicsScene.h"
+#include "physics/PhysicsSystem.h"
+#include "resources/FilePackageDBData.h"
+#include "resources/manager/ResourceKinds.h"
+
+#include <algorithm>
+
+namespace qm {
+
+bool PhysicsScene::initialiseForScene()
+{
+    if (!createNxScene(true, false))
+        return false;
+    createPhysicsModel(displayName());
+    return true;
+}
+
+PhysicsModel* PhysicsScene::createPhysicsModel(const char* name)
+{
+    if (!system_ || !name)
+        return nullptr;
+    PhysicsModelDataManager& data = system_->models();
+    PhysicsModelDataRecord* record = nullptr;
+    for (size_t i = 0; i < data.count() && !record; ++i) {
+        if (std::string_view(data.record(i).name()) == name)
+            record = &data.record(i);
+    }
+    if (!record) {
+        const ResourceKind& kind = resourceKind(RK_PHYSICS_MODEL);
+        if (system_->database().findFile(kind.headerExtension, name, "") == 0)
+            return nullptr;
+        record = &data.findOrCreate(name);
+    }
+    auto* model = new PhysicsModel(*record, this);
+    const char* failure = nullptr;
+    if (!record->entry().has(ResourceEntryBase::ALLOCATED) && !model->allocateData())
+        failure = "Cannot allocate physics model data [%s] in physics scene [%s]";
+    else if (!model->initialise({1, 1, 1}))
+        failure = "Cannot initialize physics model [%s] in physics scene [%s]";
+    if (failure) {
+        Log::error(failure, name, displayName());
+        delete model;
+        return nullptr;
+    }
+    models_.push_back(uint32_t(model->id()));
+    if (isPushed() && !model->push())
+        Log::error("Cannot create physics model [%s] in physics scene [%s]", name, displayName());
+    return model;
+}
+
+bool PhysicsScene::deletePhysicsModel(PhysicsModel* model)
+{
+    const auto found = std::find_if(models_.begin(), models_.end(),
+                                    [&](uint32_t id) { return model && resolveObjectHandle(id) == model; });
+    if (found == models_.end())
+        return Log::error("Can't find physics model object [%s] in physics scene [%s]",
+                          model ? model->displayName() : "", displayName());
+    *found = models_.back();
+    models_.pop_back();
+    if (model->isPushed())
+        model->pop();
+    model->release();
+    delete model;
+    return true;
+}
+
+} // namespace qm

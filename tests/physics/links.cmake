@@ -1,0 +1,3 @@
+target_link_libraries(${exe} PRIVATE qm_physx)
+# The data tool test runs the built data tool and packer.
+add_dependencies(${exe} qm-mkdata qm-pack)
