@@ -1,4 +1,5 @@
 #include <array>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <span>
@@ -379,6 +380,32 @@ TEST_F(GlDeviceTest, ViewportsAndReadBacksMustFitTheirTargets)
     EXPECT_EQ(device->getRenderTargetData(back, copy.get()), Result::InvalidCall);
     ASSERT_EQ(copy->unlockRect(), Result::Ok);
     EXPECT_EQ(device->getRenderTargetData(back, copy.get()), Result::Ok);
+}
+
+// The bias is in depth units: on a 16-bit buffer 4/65535 moves a triangle four steps, so a
+// triangle 20 steps behind stays hidden and one 2 steps behind comes in front.
+TEST_F(GlDeviceTest, DepthBiasCountsInStepsOfTheBoundDepthBuffer)
+{
+    Ref<Surface> depth;
+    ASSERT_EQ(device->createDepthStencilSurface(kSize, kSize, Format::D16, MultisampleType::None, 0, false, depth),
+              Result::Ok);
+    ASSERT_EQ(device->setDepthStencilSurface(depth.get()), Result::Ok);
+    device->setRenderState(RenderState::ZFunc, static_cast<std::uint32_t>(Cmp::Less));
+    auto draw = [&](float z, std::uint32_t color, float bias) {
+        const Vertex vertices[] = {{-1, 1, z, color}, {1, 1, z, color}, {-1, -1, z, color}};
+        bindVertices<Vertex>(vertices, kElements);
+        device->setRenderState(RenderState::DepthBias, std::bit_cast<std::uint32_t>(bias));
+        ASSERT_EQ(device->beginScene(), Result::Ok);
+        EXPECT_EQ(device->drawPrimitive(PrimitiveType::TriangleList, 0, 1), Result::Ok);
+        ASSERT_EQ(device->endScene(), Result::Ok);
+    };
+    const float step = 1.0f / 65535.0f;
+    for (const auto& [behind, expected] : {std::pair{20.0f, 0xFF0000u}, std::pair{2.0f, 0x00FF00u}}) {
+        device->clear({}, clearflag::Target | clearflag::ZBuffer, 0xFF000000, 1.0f, 0);
+        draw(0.5f, 0xFFFF0000, 0.0f);
+        draw(0.5f + behind * step, 0xFF00FF00, -4.0f * step);
+        EXPECT_EQ(pixel(readBackBuffer(), 4, 4) & 0xFFFFFF, expected) << behind << " steps behind";
+    }
 }
 
 // The decoder stands in for drivers without S3TC.

@@ -52,7 +52,7 @@ const RoundTrip kInstructions[] = {
     {"ps_1_4", "texld r0, t0"},
     {"ps_1_4", "texcrd r1.xyz, t1"},
     {"ps_1_4", "phase"},
-    {"ps_1_4", "bem r2.xy, t0, r1"},
+    {"ps_1_4", "bem r2.xy, c0, r1"},
     {"vs_2_0", "dcl_texcoord1 v2"},
     {"vs_2_0", "mova a0.x, c1.y"},
     {"vs_2_0", "mov r0, c10[a0.x]"},

@@ -25,6 +25,8 @@ public:
     // Full colour, depth and stencil writes for a clear; restore() puts the states back.
     void openWrites();
     void restoreWrites(const DeviceState& s);
+    // Reads the precision of the draw framebuffer's depth buffer, which scales the depth bias.
+    void depthBufferChanged(const DeviceState& s);
 
 private:
     void blend(const DeviceState& s);
@@ -34,6 +36,7 @@ private:
     void colorMask(const DeviceState& s);
 
     std::array<std::uint32_t, DeviceState::kSamplers> samplers_{};
+    float depthSteps_ = 16777215.0f; // depth units to GL's steps of the bound depth buffer
 };
 
 } // namespace qm::gfx
