@@ -148,6 +148,10 @@ TEST_F(GlDeviceTest, TranslatedShadersFollowTheModelRules)
          {0, 0, 0, 0}, {1, 0.5f, 0, 1}, 0xFF8000},
         {"vs_2_0\ndcl_position v0\nmov oPos, v0\nmova a0.x, c0.x\nmov oD0, c1[a0.x]\n", "ps_2_0\ndcl v0\nmov oC0, v0\n",
          {100000, 0, 0, 0}, {1, 0.5f, 0, 1}, 0x000000},
+        // A rep count runs at most 255 times: 255 * 0.002 is 0.51, not a saturated 2.
+        {"vs_2_0\ndcl_position v0\nmov oPos, v0\ndefi i0, 1000, 0, 0, 0\nmov r0, c0\nrep i0\nadd r0, r0, c1\nendrep\n"
+         "mov oD0, r0\n",
+         "ps_2_0\ndcl v0\nmov oC0, v0\n", {0, 0, 0, 1}, {0.002f, 0, 0, 0}, 0x820000},
         // texkill from model 2 tests w too.
         {"vs_2_0\ndcl_position v0\nmov oPos, v0\n", "ps_2_0\nmov r0, c0\ntexkill r0\nmov oC0, c1\n",
          {1, 1, 1, -1}, {1, 1, 1, 1}, 0x000000},

@@ -18,7 +18,6 @@ namespace qm::gfx {
 
 namespace {
 
-
 GLenum primitiveMode(PrimitiveType type)
 {
     switch (type) {

@@ -38,10 +38,10 @@ std::uint32_t ShaderRegisterRules::limit(RegisterType type) const
     const bool ps1 = !vs && m == 1;
     const bool ps14 = ps1 && v_.minor == 4;
     switch (type) {
-    case R::Temp:
-        if (vs)
-            return m >= 3 || v_.minor == 1 ? 32 : 12;
-        return ps1 ? (ps14 ? 6 : 2) : (m >= 3 || v_.minor == 1 ? 32 : 12);
+    case R::Temp: // model 2.x (minor 1) has the 32 of model 3
+        if (ps1)
+            return ps14 ? 6 : 2;
+        return m >= 3 || (m == 2 && v_.minor == 1) ? 32 : 12;
     case R::Input: return vs ? 16 : (m >= 3 ? 10 : 2);
     case R::Const: return vs ? 256 : (ps1 ? 8 : (m >= 3 ? 224 : 32));
     case R::Address: return vs ? 1 : (ps1 ? (ps14 ? 6 : 4) : (m == 2 ? 8 : 0));
@@ -147,8 +147,6 @@ bool ShaderRegisterRules::sourceAllowed(const ShaderInstruction& ins, std::size_
         return op == Tex ? type == R::Address || type == R::Temp : type == R::Address; // texld, texcrd
     if (ps1 && op == TexM3x3Spec && index == 1)
         return type == R::Const;
-    if (ps1 && op == Bem)
-        return arithmeticSource(type);
     if (ps1 && textureOpcode(op))
         return type == R::Address;
     if (!textureOpcode(op))
