@@ -18,6 +18,7 @@ const char* const kVertexShader =
     "vs_1_1\ndcl_position v0\nmov oPos, v0\nmov oT0, c0\nmov oT1, c1\nmov oT2, c2\nmov oT3, c3\n";
 
 constexpr std::uint32_t kQuadrants = 0; // a stage given this reads red, green / blue, white
+constexpr std::uint32_t kCube = 1;      // faces +x red, -x green, +y blue, -y white, +z yellow, -z cyan
 
 struct Stage {
     std::uint32_t texture = kQuadrants; // else a solid 0xAARRGGBB colour
@@ -35,8 +36,24 @@ struct Case {
 
 class GlTextureAddressingTest : public GlFixture {
 protected:
-    Ref<Texture> texture(std::uint32_t solid)
+    Ref<BaseTexture> cube()
     {
+        const std::uint32_t faces[] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF, 0xFFFFFF00, 0xFF00FFFF};
+        Ref<CubeTexture> t;
+        EXPECT_EQ(device->createCubeTexture(1, 1, 0, Format::A8R8G8B8, Pool::Managed, t), Result::Ok);
+        for (std::uint32_t f = 0; f < 6; ++f) {
+            LockedRect locked;
+            EXPECT_EQ(t->lockRect(static_cast<CubeFace>(f), 0, locked, nullptr, 0), Result::Ok);
+            std::memcpy(locked.bits, &faces[f], 4);
+            t->unlockRect(static_cast<CubeFace>(f), 0);
+        }
+        return Ref<BaseTexture>(t.get());
+    }
+
+    Ref<BaseTexture> texture(std::uint32_t solid)
+    {
+        if (solid == kCube)
+            return cube();
         const std::uint32_t edge = solid == kQuadrants ? 2 : 1;
         const std::uint32_t quadrants[] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF};
         Ref<Texture> t;
@@ -47,7 +64,7 @@ protected:
             std::memcpy(static_cast<std::uint8_t*>(locked.bits) + y * static_cast<std::uint32_t>(locked.pitch),
                         solid == kQuadrants ? &quadrants[y * 2] : &solid, edge * 4);
         t->unlockRect(0);
-        return t;
+        return Ref<BaseTexture>(t.get());
     }
 
     void setStage(std::uint32_t i, const Stage& stage)
@@ -101,7 +118,7 @@ protected:
         return pixel(readBackBuffer(), kSize / 2, kSize / 2) & 0xFFFFFF;
     }
 
-    std::vector<Ref<Texture>> textures;
+    std::vector<Ref<BaseTexture>> textures;
 };
 
 bool near(std::uint32_t a, std::uint32_t b)
@@ -163,6 +180,21 @@ const Case kCases[] = {
      "ps_1_4\ntexcrd r0.xyz, t0\ntexcrd r1.xyz, t1\nbem r2.xy, r0, r1\nphase\ntexld r2, r2\nmov r0, r2\n",
      {{0.25f, 0.25f, 0, 0}, {0.5f, 0, 0, 0}},
      {kQuad, kQuad, kBumpRight},
+     0x00FF00},
+    {"texm3x3tex reads a cube map in the direction of the three rows",
+     "ps_1_1\ntex t0\ntexm3x3pad t1, t0\ntexm3x3pad t2, t0\ntexm3x3tex t3, t0\nmov r0, t3\n",
+     {{0.5f, 0.5f, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, -1.0f, 0}},
+     {kWhite, kQuad, kQuad, {kCube}},
+     0x00FFFF},
+    {"texm3x3spec reflects a constant eye vector about the rows' normal",
+     "ps_1_1\ndef c0, 1, 0, 0.2, 0\ntex t0\ntexm3x3pad t1, t0\ntexm3x3pad t2, t0\ntexm3x3spec t3, t0, c0\nmov r0, t3\n",
+     {{0.5f, 0.5f, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 1.0f, 0}},
+     {kWhite, kQuad, kQuad, {kCube}},
+     0x00FF00},
+    {"texm3x3vspec takes the eye vector from the rows' fourth components",
+     "ps_1_1\ntex t0\ntexm3x3pad t1, t0\ntexm3x3pad t2, t0\ntexm3x3vspec t3, t0\nmov r0, t3\n",
+     {{0.5f, 0.5f, 0, 0}, {0, 0, 0, 1.0f}, {0, 0, 0, 0}, {0, 0, 1.0f, 0.2f}},
+     {kWhite, kQuad, kQuad, {kCube}},
      0x00FF00},
 };
 
