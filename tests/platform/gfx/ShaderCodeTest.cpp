@@ -208,6 +208,9 @@ TEST(ShaderCodeTest, RegistersAnOperandMayNotNameAreRefused)
         "vs_2_0\nif c0\nendif\n",
         "vs_2_0\nmov r0, oPos\n",                                 // outputs are written only
         "vs_1_1\nm4x4 oPos, v0, c254\n",                          // matrix rows past the file
+        "vs_1_1\nm3x3 r0.w, v0, c0\n",                            // a component the matrix lacks
+        "vs_3_0\ndsx r0, r1\n",                                   // derivatives are of pixels
+        "ps_2_0\nlit r0, r1\n",                                   // lighting is of vertices
         "ps_1_1\nmov r2, c0\n",                                   // ps_1_1 has r0 and r1
         "ps_2_0\nmov r0, c32\n",                                  // ps_2_0 has c0..c31
         "ps_2_0\nmov oC0, v2\n",                                  // and two colour inputs

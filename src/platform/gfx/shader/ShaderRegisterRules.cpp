@@ -29,6 +29,18 @@ bool textureOpcode(std::uint16_t op)
         || op == TexDepth || op == TexLdd || op == TexLdl;
 }
 
+// Instructions of one stage only: the pixel ones read textures, compare per component or take
+// screen-space derivatives; the vertex ones load the address register or light.
+bool pixelOnly(std::uint16_t op)
+{
+    return (textureOpcode(op) && op != TexLdl) || op == 80 || op == 88 || op == Bem || op == 90 || op == 91 || op == 92;
+}
+
+bool vertexOnly(std::uint16_t op)
+{
+    return op == Mova || op == 16 || op == 17; // mova, lit, dst
+}
+
 } // namespace
 
 std::uint32_t ShaderRegisterRules::limit(RegisterType type) const
@@ -161,7 +173,13 @@ bool ShaderRegisterRules::sourceAllowed(const ShaderInstruction& ins, std::size_
 
 std::string ShaderRegisterRules::check(const ShaderInstruction& ins) const
 {
+    if (pixel() ? vertexOnly(ins.opcode) : pixelOnly(ins.opcode))
+        return "an instruction of the other stage";
     const std::uint32_t rows = matrixRows(ins.opcode);
+    // Matrices of two or three rows write exactly those components (.xy, .xyz).
+    const bool partialMatrix = rows == 2 || rows == 3;
+    if (partialMatrix && !ins.destinations.empty() && ins.destinations[0].writeMask != (1u << rows) - 1)
+        return "a matrix writes the components of its rows";
     for (const ShaderParameter& d : ins.destinations) {
         if (!inRange(d, 1))
             return "register out of range";
