@@ -1,9 +1,12 @@
 // Shader code: the bytes as tokens through the parser, the disassembler (and its text
 // through the assembler again), the constant table and its setters, the GLSL translator
-// and shader creation on the recording device.
+// and shader creation on the recording device. What the translator accepts must compile in
+// an offscreen OpenGL context: a refusal there is a finding, as is a machine without a context.
 #include "FuzzSupport.h"
 #include "RecordingGfx.h"
 #include "ShaderAssembler.h"
+#include "platform/gfx/gl/GlContext.h"
+#include "platform/gfx/gl/GlProgram.h"
 #include "platform/gfx/gl/ShaderTranslator.h"
 #include "platform/gfx/PixelShader.h"
 #include "platform/gfx/VertexShader.h"
@@ -69,7 +72,36 @@ void constants(std::span<const std::uint32_t> code, Device& device)
     }
 }
 
+std::unique_ptr<GlContext>& context()
+{
+    static std::unique_ptr<GlContext> made;
+    return made;
+}
+
+void compiles(const GlslShader& glsl)
+{
+    std::string error;
+    const std::uint32_t shader = GlProgram::compile(glsl.pixel, glsl.source, error);
+    if (!shader) {
+        std::fprintf(stderr, "the translated shader does not compile: %s\n%s", error.c_str(), glsl.source.c_str());
+        std::abort();
+    }
+    GlProgram::destroyShader(shader);
+}
+
 } // namespace
+
+// The context is made once, before the inputs run.
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    std::string error;
+    context() = GlContext::create(nullptr, 64, 64, error);
+    if (!context()) {
+        std::fprintf(stderr, "no OpenGL context for the shader harness: %s\n", error.c_str());
+        std::abort();
+    }
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -88,7 +120,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ShaderDisassembler::disassemble(code, text, error);
     constants(code, gfx.device());
     GlslShader glsl;
-    ShaderTranslator::translate(code, glsl, error);
+    if (ShaderTranslator::translate(code, glsl, error))
+        compiles(glsl);
     Ref<VertexShader> vertex;
     gfx.device().createVertexShader(code, vertex);
     Ref<PixelShader> pixel;

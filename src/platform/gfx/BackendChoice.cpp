@@ -17,6 +17,11 @@ std::unique_ptr<DeviceFactory> createDeviceFactoryFromEnvironment()
         factory = std::make_unique<RecordingFactory>(std::vector{AdapterDescription::fixedFunctionCard()});
     else
         factory = createDeviceFactory(name);
+    if (!factory) {
+        std::fprintf(stderr, "QM_GFX: unknown backend \"%.*s\" (choices: opengl, recording, recording-fixed)\n",
+                     static_cast<int>(name.size()), name.data());
+        return nullptr;
+    }
     const char* transcript = std::getenv("QM_GFX_TRANSCRIPT");
     auto* recording = dynamic_cast<RecordingFactory*>(factory.get());
     if (recording && transcript && *transcript && !recording->transcript().writeTo(transcript)) {

@@ -1,6 +1,7 @@
 // Seeds of the platform readers: DDS files, cooked meshes, a physics snapshot and movies of
 // both backends.
-// Shader seeds come from tests/fuzz/seeds/shaders through qm-shaderasm (scripts/fuzz).
+// Shader seeds come from tests/fuzz/seeds/shaders through qm-shaderasm (scripts/fuzz) and
+// from the shader package (ShaderSeeds.cpp).
 #include "Seeds.h"
 #include "platform/gfx/texture/DdsFile.h"
 #include "platform/movie/ffmpeg/FfmpegMovieWriter.h"

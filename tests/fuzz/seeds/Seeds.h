@@ -39,6 +39,7 @@ void writeMovieSeeds(Seeds& seeds);
 void writeModelSeeds(Seeds& seeds);
 void writeGridSeeds(Seeds& seeds);
 void writePhysicsDataSeeds(Seeds& seeds);
+void writeShaderSeeds(Seeds& seeds);
 
 // The bytes a memory stream holds.
 std::vector<std::uint8_t> bytesOf(MemoryStream& stream);

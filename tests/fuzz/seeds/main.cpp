@@ -58,5 +58,6 @@ int main(int argc, char** argv)
     qm::fuzz::writeModelSeeds(seeds);
     qm::fuzz::writeGridSeeds(seeds);
     qm::fuzz::writePhysicsDataSeeds(seeds);
+    qm::fuzz::writeShaderSeeds(seeds);
     return seeds.failed() ? 1 : 0;
 }

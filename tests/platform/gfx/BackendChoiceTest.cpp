@@ -81,7 +81,11 @@ TEST(BackendChoiceTest, NamesChooseTheBackendAndTheCard)
     ASSERT_EQ(model2->getDeviceCaps(0, DeviceType::Hal, caps), Result::Ok);
     EXPECT_EQ(caps.pixelShaderVersion, pixelShaderVersion(2, 0));
     env.set("QM_GFX", "direct3d");
+    ::testing::internal::CaptureStderr();
     EXPECT_FALSE(createDeviceFactoryFromEnvironment());
+    const std::string message = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(message.find("\"direct3d\""), std::string::npos) << message;
+    EXPECT_NE(message.find("opengl, recording, recording-fixed"), std::string::npos) << message;
     env.set("QM_GFX", "recording");
     env.set("QM_GFX_TRANSCRIPT", "/nonexistent-folder/t.txt");
     EXPECT_FALSE(createDeviceFactoryFromEnvironment()) << "a transcript that cannot be written";

@@ -1,4 +1,5 @@
 #include <array>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <span>
@@ -147,6 +148,10 @@ TEST_F(GlDeviceTest, TranslatedShadersFollowTheModelRules)
          {0, 0, 0, 0}, {1, 0.5f, 0, 1}, 0xFF8000},
         {"vs_2_0\ndcl_position v0\nmov oPos, v0\nmova a0.x, c0.x\nmov oD0, c1[a0.x]\n", "ps_2_0\ndcl v0\nmov oC0, v0\n",
          {100000, 0, 0, 0}, {1, 0.5f, 0, 1}, 0x000000},
+        // A rep count runs at most 255 times: 255 * 0.002 is 0.51, not a saturated 2.
+        {"vs_2_0\ndcl_position v0\nmov oPos, v0\ndefi i0, 1000, 0, 0, 0\nmov r0, c0\nrep i0\nadd r0, r0, c1\nendrep\n"
+         "mov oD0, r0\n",
+         "ps_2_0\ndcl v0\nmov oC0, v0\n", {0, 0, 0, 1}, {0.002f, 0, 0, 0}, 0x820000},
         // texkill from model 2 tests w too.
         {"vs_2_0\ndcl_position v0\nmov oPos, v0\n", "ps_2_0\nmov r0, c0\ntexkill r0\nmov oC0, c1\n",
          {1, 1, 1, -1}, {1, 1, 1, 1}, 0x000000},
@@ -379,6 +384,32 @@ TEST_F(GlDeviceTest, ViewportsAndReadBacksMustFitTheirTargets)
     EXPECT_EQ(device->getRenderTargetData(back, copy.get()), Result::InvalidCall);
     ASSERT_EQ(copy->unlockRect(), Result::Ok);
     EXPECT_EQ(device->getRenderTargetData(back, copy.get()), Result::Ok);
+}
+
+// The bias is in depth units: on a 16-bit buffer 4/65535 moves a triangle four steps, so a
+// triangle 20 steps behind stays hidden and one 2 steps behind comes in front.
+TEST_F(GlDeviceTest, DepthBiasCountsInStepsOfTheBoundDepthBuffer)
+{
+    Ref<Surface> depth;
+    ASSERT_EQ(device->createDepthStencilSurface(kSize, kSize, Format::D16, MultisampleType::None, 0, false, depth),
+              Result::Ok);
+    ASSERT_EQ(device->setDepthStencilSurface(depth.get()), Result::Ok);
+    device->setRenderState(RenderState::ZFunc, static_cast<std::uint32_t>(Cmp::Less));
+    auto draw = [&](float z, std::uint32_t color, float bias) {
+        const Vertex vertices[] = {{-1, 1, z, color}, {1, 1, z, color}, {-1, -1, z, color}};
+        bindVertices<Vertex>(vertices, kElements);
+        device->setRenderState(RenderState::DepthBias, std::bit_cast<std::uint32_t>(bias));
+        ASSERT_EQ(device->beginScene(), Result::Ok);
+        EXPECT_EQ(device->drawPrimitive(PrimitiveType::TriangleList, 0, 1), Result::Ok);
+        ASSERT_EQ(device->endScene(), Result::Ok);
+    };
+    const float step = 1.0f / 65535.0f;
+    for (const auto& [behind, expected] : {std::pair{20.0f, 0xFF0000u}, std::pair{2.0f, 0x00FF00u}}) {
+        device->clear({}, clearflag::Target | clearflag::ZBuffer, 0xFF000000, 1.0f, 0);
+        draw(0.5f, 0xFFFF0000, 0.0f);
+        draw(0.5f + behind * step, 0xFF00FF00, -4.0f * step);
+        EXPECT_EQ(pixel(readBackBuffer(), 4, 4) & 0xFFFFFF, expected) << behind << " steps behind";
+    }
 }
 
 // The decoder stands in for drivers without S3TC.

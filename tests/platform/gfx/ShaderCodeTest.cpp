@@ -7,7 +7,9 @@
 #include "platform/gfx/shader/ConstantTableData.h"
 #include "platform/gfx/shader/ShaderDisassembler.h"
 #include "platform/gfx/shader/ShaderEncoder.h"
+#include "platform/gfx/gl/ShaderTranslator.h"
 #include "platform/gfx/shader/ShaderParser.h"
+#include "platform/gfx/shader/ShaderStructure.h"
 
 namespace qm::gfx::test {
 namespace {
@@ -52,7 +54,7 @@ const RoundTrip kInstructions[] = {
     {"ps_1_4", "texld r0, t0"},
     {"ps_1_4", "texcrd r1.xyz, t1"},
     {"ps_1_4", "phase"},
-    {"ps_1_4", "bem r2.xy, t0, r1"},
+    {"ps_1_4", "bem r2.xy, c0, r1"},
     {"vs_2_0", "dcl_texcoord1 v2"},
     {"vs_2_0", "mova a0.x, c1.y"},
     {"vs_2_0", "mov r0, c10[a0.x]"},
@@ -185,6 +187,74 @@ TEST(ShaderCodeTest, MalformedStreamsAreRefused)
     ConstantTableData table;
     const Tokens brokenTable = {0xFFFE0200, 0x0003FFFE, ConstantTableData::kFourCC, 28, 0x7FFF, 0x0000FFFF};
     EXPECT_FALSE(ConstantTableData::find(brokenTable, table));
+}
+
+// Registers an operand may not name in its model: the assembler writes them, the parser
+// refuses them (the GLSL they would make does not compile, or reads what the model lacks).
+TEST(ShaderCodeTest, RegistersAnOperandMayNotNameAreRefused)
+{
+    const char* const refused[] = {
+        "vs_2_0\nmov c0, r0\n",                                   // a constant written
+        "vs_2_0\nmov v0, r0\n",                                   // an input written
+        "ps_2_0\nmov t0, r0\n",                                   // a texture coordinate written
+        "ps_2_0\ndcl_2d s0\ntexkill s0\n",                       // a sampler to texkill
+        "ps_2_0\ndcl_2d s0\nmov r0, s0\n",                       // a sampler read as a value
+        "ps_1_4\ntexld r0, c0\n",                                 // a constant as coordinates
+        "ps_1_4\nadd r0, t0, c0\n",                               // ps_1_4 reads t only to sample
+        "ps_2_0\ndef c0, 1, 1, 1, 1\ndef c0, 0, 0, 0, 0\n",     // one constant defined twice
+        "vs_2_0\nloop aL, oT0\nendloop\n",                       // an output as the loop count
+        "vs_2_0\nloop aL, c0\nendloop\n",                        // a float constant as the count
+        "vs_2_0\nrep b0\nendrep\n",
+        "vs_2_0\nif c0\nendif\n",
+        "vs_2_0\nmov r0, oPos\n",                                 // outputs are written only
+        "vs_1_1\nm4x4 oPos, v0, c254\n",                          // matrix rows past the file
+        "vs_1_1\nm3x3 r0.w, v0, c0\n",                            // a component the matrix lacks
+        "vs_3_0\ndsx r0, r1\n",                                   // derivatives are of pixels
+        "ps_2_0\nlit r0, r1\n",                                   // lighting is of vertices
+        "ps_1_1\nmov r2, c0\n",                                   // ps_1_1 has r0 and r1
+        "ps_2_0\nmov r0, c32\n",                                  // ps_2_0 has c0..c31
+        "ps_2_0\nmov oC0, v2\n",                                  // and two colour inputs
+    };
+    for (const char* text : refused) {
+        ShaderProgram program;
+        std::string error;
+        EXPECT_FALSE(ShaderParser::parse(assemble(text), program, error)) << text;
+    }
+    // Relative addressing exists only from model 2 on (and of constants, inputs and outputs).
+    Tokens relative = assemble("ps_1_4\ntexcrd r0.xyz, t0\n");
+    relative[3] |= token::Relative;
+    ShaderProgram program;
+    std::string error;
+    EXPECT_FALSE(ShaderParser::parse(relative, program, error));
+}
+
+// Blocks must close in order and break only inside loops; the parser reads single lines, so
+// the translator and the recording device check whole programs.
+TEST(ShaderCodeTest, FlowControlMustNestInWholePrograms)
+{
+    const char* const refused[] = {
+        "vs_2_0\nrep i0\nendloop\n",
+        "vs_2_0\nloop aL, i0\nendrep\n",
+        "vs_2_0\nelse\n",
+        "vs_2_0\nif b0\nelse\nelse\nendif\n",
+        "vs_2_0\nbreak\n",
+        "vs_2_0\nif b0\n",
+        "vs_2_0\nmov r0, c0[aL]\n",
+        "vs_2_0\nrep i0\nrep i0\nrep i0\nrep i0\nrep i0\nendrep\nendrep\nendrep\nendrep\nendrep\n",
+    };
+    for (const char* text : refused) {
+        ShaderProgram program;
+        std::string error;
+        ASSERT_TRUE(ShaderParser::parse(assemble(text), program, error)) << text << error;
+        EXPECT_NE(ShaderStructure::check(program), "") << text;
+        GlslShader glsl;
+        EXPECT_FALSE(ShaderTranslator::translate(assemble(text), glsl, error)) << text;
+    }
+    ShaderProgram program;
+    std::string error;
+    ASSERT_TRUE(ShaderParser::parse(assemble("vs_2_0\nloop aL, i0\nif b0\nbreak\nelse\nmov r0, c0[aL]\nendif\nendloop\n"),
+                                    program, error));
+    EXPECT_EQ(ShaderStructure::check(program), "");
 }
 
 TEST(ShaderCodeTest, AssemblerReportsTheLineOfAMistake)

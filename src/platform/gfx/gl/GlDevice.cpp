@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/gfx/CallRules.h"
 #include "platform/gfx/gl/FixedFunctionProgram.h"
 #include "platform/gfx/gl/GlDrawUniforms.h"
 #include "platform/gfx/gl/GlFormat.h"
@@ -16,8 +17,6 @@
 namespace qm::gfx {
 
 namespace {
-
-constexpr std::uint32_t kTextureMemory = 512u << 20;
 
 GLenum primitiveMode(PrimitiveType type)
 {
@@ -34,8 +33,10 @@ GLenum primitiveMode(PrimitiveType type)
 
 } // namespace
 
-GlDevice::GlDevice(std::shared_ptr<GlCore> core, const Caps& caps, const PresentParameters& params)
-    : core_(std::move(core)), caps_(caps), params_(params)
+GlDevice::GlDevice(std::shared_ptr<GlCore> core, const Caps& caps, std::uint32_t behaviorFlags,
+                   const PresentParameters& params)
+    : core_(std::move(core)), caps_(caps), params_(params),
+      softwareVertexProcessing_((behaviorFlags & createflag::SoftwareVertexProcessing) != 0)
 {
     pipeline_.setMirrorClamp(core_->mirrorClamp());
     fixedVertex_ = GlProgram::compile(false, FixedFunctionProgram::vertexSource(), fixedError_);
@@ -129,19 +130,38 @@ void GlDevice::bindTargets()
         const bool stencil = depthStencil_->desc().format == Format::D24S8 || depthStencil_->desc().format == Format::D24X4S4
             || depthStencil_->desc().format == Format::D15S1;
         depthStencil_->attach(GL_DRAW_FRAMEBUFFER, stencil ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT);
+        pipeline_.depthBufferChanged(state_);
     }
+}
+
+Result GlDevice::backBufferFits(const PresentParameters& params)
+{
+    const Result r = CallRules::backBufferSize(params.backBufferWidth, params.backBufferHeight);
+    return failed(r) ? r : CallRules::backBufferMemory(params.backBufferWidth, params.backBufferHeight, kVideoMemory);
 }
 
 Result GlDevice::testCooperativeLevel()
 {
-    return Result::Ok;
+    return notReset_ ? Result::DeviceNotReset : Result::Ok;
 }
 
 Result GlDevice::reset(PresentParameters& params)
 {
-    // As a real device: no reset while default-pool objects exist.
-    if (inScene_ || core_->defaultPoolObjects() > 0)
-        return Result::InvalidCall;
+    // A windowed reset without a size takes the window's.
+    if (params.windowed && (params.backBufferWidth == 0 || params.backBufferHeight == 0)) {
+        std::int32_t w = 0;
+        std::int32_t h = 0;
+        core_->context().drawableSize(w, h);
+        params.backBufferWidth = params.backBufferWidth ? params.backBufferWidth : static_cast<std::uint32_t>(std::max(w, 1));
+        params.backBufferHeight = params.backBufferHeight ? params.backBufferHeight : static_cast<std::uint32_t>(std::max(h, 1));
+    }
+    // As a real device: no reset while default-pool objects exist, and the device stays lost
+    // until a reset succeeds.
+    Result r = inScene_ || core_->defaultPoolObjects() > 0 ? Result::InvalidCall : Result::Ok;
+    r = succeeded(r) ? backBufferFits(params) : r;
+    notReset_ = failed(r);
+    if (notReset_)
+        return r;
     params_ = params;
     makeSwapChain();
     resetState();
@@ -169,6 +189,8 @@ Result GlDevice::endScene()
 // device stretches its back buffer over the client area.
 Result GlDevice::present(const Rect* source, const Rect* /*dest*/)
 {
+    if (notReset_)
+        return Result::DeviceLost;
     if (inScene_)
         return Result::InvalidCall;
     const Rect s = source ? *source : Rect{0, 0, static_cast<std::int32_t>(params_.backBufferWidth),
@@ -209,7 +231,7 @@ Result GlDevice::getDeviceCaps(Caps& out)
 
 std::uint32_t GlDevice::getAvailableTextureMem()
 {
-    return kTextureMemory;
+    return static_cast<std::uint32_t>(kVideoMemory);
 }
 
 Result GlDevice::setViewport(const Viewport& viewport)
@@ -328,8 +350,10 @@ Result GlDevice::getTransform(TransformSlot slot, Matrix& out)
 
 Result GlDevice::setLight(std::uint32_t index, const Light& light)
 {
-    state_.setLight(index, light);
-    return Result::Ok;
+    const Result r = CallRules::light(light);
+    if (succeeded(r))
+        state_.setLight(index, light);
+    return r;
 }
 
 Result GlDevice::getLight(std::uint32_t index, Light& out)
@@ -360,30 +384,35 @@ Result GlDevice::getMaterial(Material& out)
     return Result::Ok;
 }
 
+Result GlDevice::createShader(std::span<const std::uint32_t> code, bool pixel, GlslShader& glsl, std::uint32_t& shader)
+{
+    std::string error;
+    if (!ShaderTranslator::translate(code, glsl, error) || glsl.pixel != pixel)
+        return Result::InvalidCall;
+    if (failed(CallRules::shaderModel(code[0], caps_, softwareVertexProcessing_)))
+        return Result::InvalidCall;
+    shader = GlProgram::compile(pixel, glsl.source, error);
+    return shader ? Result::Ok : Result::InvalidCall;
+}
+
 Result GlDevice::createVertexShader(std::span<const std::uint32_t> code, Ref<VertexShader>& out)
 {
     GlslShader glsl;
-    std::string error;
-    if (!ShaderTranslator::translate(code, glsl, error) || glsl.pixel)
-        return Result::InvalidCall;
-    const std::uint32_t shader = GlProgram::compile(false, glsl.source, error);
-    if (!shader)
-        return Result::InvalidCall;
-    out = makeRef<GlVertexShader>(core_, code, std::move(glsl), shader);
-    return Result::Ok;
+    std::uint32_t shader = 0;
+    const Result r = createShader(code, false, glsl, shader);
+    if (succeeded(r))
+        out = makeRef<GlVertexShader>(core_, code, std::move(glsl), shader);
+    return r;
 }
 
 Result GlDevice::createPixelShader(std::span<const std::uint32_t> code, Ref<PixelShader>& out)
 {
     GlslShader glsl;
-    std::string error;
-    if (!ShaderTranslator::translate(code, glsl, error) || !glsl.pixel)
-        return Result::InvalidCall;
-    const std::uint32_t shader = GlProgram::compile(true, glsl.source, error);
-    if (!shader)
-        return Result::InvalidCall;
-    out = makeRef<GlPixelShader>(core_, code, std::move(glsl), shader);
-    return Result::Ok;
+    std::uint32_t shader = 0;
+    const Result r = createShader(code, true, glsl, shader);
+    if (succeeded(r))
+        out = makeRef<GlPixelShader>(core_, code, std::move(glsl), shader);
+    return r;
 }
 
 Result GlDevice::setVertexShader(VertexShader* shader)
@@ -610,7 +639,7 @@ bool GlDevice::textureFits(std::uint32_t width, std::uint32_t height, std::uint3
 Result GlDevice::createTexture(std::uint32_t width, std::uint32_t height, std::uint32_t levels, std::uint32_t usage,
                                Format format, Pool pool, Ref<Texture>& out)
 {
-    if (!textureFits(width, height, levels))
+    if (!textureFits(width, height, levels) || failed(CallRules::texturePool(usage, pool)))
         return Result::InvalidCall;
     SurfaceDesc d{format, ResourceType::Texture, usage, pool, MultisampleType::None, 0, width, height};
     auto store = std::make_unique<GlTextureLevels>(core_, d, levels, false);
@@ -623,7 +652,7 @@ Result GlDevice::createTexture(std::uint32_t width, std::uint32_t height, std::u
 Result GlDevice::createCubeTexture(std::uint32_t edge, std::uint32_t levels, std::uint32_t usage, Format format,
                                    Pool pool, Ref<CubeTexture>& out)
 {
-    if (!textureFits(edge, edge, levels))
+    if (!textureFits(edge, edge, levels) || failed(CallRules::texturePool(usage, pool)))
         return Result::InvalidCall;
     SurfaceDesc d{format, ResourceType::CubeTexture, usage, pool, MultisampleType::None, 0, edge, edge};
     auto store = std::make_unique<GlTextureLevels>(core_, d, levels, true);
@@ -732,12 +761,28 @@ Result GlDevice::stretchRect(Surface* source, const Rect* sourceRect, Surface* d
 {
     auto* from = static_cast<GlSurface*>(source);
     auto* to = static_cast<GlSurface*>(dest);
-    if (!from || !to || !from->image().texture || !to->image().texture || !(to->desc().usage & usage::RenderTarget))
+    if (!from || !to || (from->hasMemory() && from->memory().locked()) || (to->hasMemory() && to->memory().locked()))
         return Result::InvalidCall;
     const SurfaceDesc fd = from->desc();
     const SurfaceDesc td = to->desc();
-    const Rect s = sourceRect ? *sourceRect : Rect{0, 0, static_cast<std::int32_t>(fd.width), static_cast<std::int32_t>(fd.height)};
-    const Rect d = destRect ? *destRect : Rect{0, 0, static_cast<std::int32_t>(td.width), static_cast<std::int32_t>(td.height)};
+    const Rect s = sourceRect ? *sourceRect : CallRules::whole(fd);
+    const Rect d = destRect ? *destRect : CallRules::whole(td);
+    const Result r = CallRules::stretch(fd, s, td, d, from == to);
+    if (failed(r))
+        return r;
+    if (!to->image().texture) {
+        stretchInMemory(*from, s, *to, d);
+        return Result::Ok;
+    }
+    // A plain surface's pixels are only in memory: GL blits from a texture of them.
+    Ref<GlSurface> uploaded;
+    if (!from->image().texture) {
+        const GlImage image{GlSurface::createTexture(*core_, fd.format, fd.width, fd.height, 1, false), GL_TEXTURE_2D, 0, 0};
+        uploaded = makeRef<GlSurface>(core_, fd, image, true, true);
+        uploaded->memory().bytes() = from->memory().bytes();
+        uploaded->upload();
+        from = uploaded.get();
+    }
     glBindFramebuffer(GL_READ_FRAMEBUFFER, core_->readFramebuffer());
     from->attach(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, core_->drawFramebuffer());
@@ -750,6 +795,12 @@ Result GlDevice::stretchRect(Surface* source, const Rect* sourceRect, Surface* d
     bindTargets();
     pipeline_.applyRenderState(RenderState::ScissorTestEnable, state_);
     return Result::Ok;
+}
+
+void GlDevice::stretchInMemory(GlSurface& from, const Rect& s, GlSurface& to, const Rect& d)
+{
+    const bool opaque = from.desc().format == Format::X8R8G8B8 && to.desc().format == Format::A8R8G8B8;
+    to.memory().stretchFrom(from.memory(), s, d, opaque);
 }
 
 Result GlDevice::updateTexture(BaseTexture* source, BaseTexture* dest)
@@ -794,11 +845,7 @@ Result GlDevice::getRenderTargetData(Surface* renderTarget, Surface* dest)
 {
     auto* from = static_cast<GlSurface*>(renderTarget);
     auto* to = static_cast<GlSurface*>(dest);
-    if (!from || !to || to->pool() != Pool::SystemMem)
-        return Result::InvalidCall;
-    const SurfaceDesc fd = from->desc();
-    const SurfaceDesc td = to->desc();
-    if (fd.width != td.width || fd.height != td.height || fd.format != td.format || to->memory().locked())
+    if (!from || !to || failed(CallRules::renderTargetData(from->desc(), to->desc())) || to->memory().locked())
         return Result::InvalidCall;
     return from->readInto(to->memory()) ? Result::Ok : Result::InvalidCall;
 }

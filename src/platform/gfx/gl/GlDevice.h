@@ -24,7 +24,13 @@ class GlSampled;
 // device's row order (top row first); present() copies the back buffer to the window.
 class GlDevice final : public Device {
 public:
-    GlDevice(std::shared_ptr<GlCore> core, const Caps& caps, const PresentParameters& params);
+    // The memory the device answers for textures; back buffers must fit in it.
+    static constexpr std::uint64_t kVideoMemory = 512u << 20;
+
+    // The back buffer's size within the API's largest surface, and its images within the memory.
+    static Result backBufferFits(const PresentParameters& params);
+
+    GlDevice(std::shared_ptr<GlCore> core, const Caps& caps, std::uint32_t behaviorFlags, const PresentParameters& params);
     ~GlDevice() override;
 
     // False with a message when the fixed-function stages do not compile.
@@ -131,6 +137,9 @@ private:
     // A size within the caps and at most the full chain of levels.
     bool textureFits(std::uint32_t width, std::uint32_t height, std::uint32_t levels) const;
     Result createSurface(const SurfaceDesc& desc, bool lockable, Ref<Surface>& out);
+    Result createShader(std::span<const std::uint32_t> code, bool pixel, GlslShader& glsl, std::uint32_t& shader);
+    // Copies between surfaces GL holds no image of, in memory.
+    void stretchInMemory(GlSurface& from, const Rect& s, GlSurface& to, const Rect& d);
     // Program, constants, vertex inputs and textures of the next draw; false when nothing can be drawn.
     bool prepareDraw(const GlVertexInput::Range& range);
     // The vertices that `count` indices from `startIndex` read; false when they leave the index buffer.
@@ -161,6 +170,8 @@ private:
     std::uint32_t fixedPixel_ = 0;
     std::string fixedError_;
     bool inScene_ = false;
+    bool softwareVertexProcessing_ = false;
+    bool notReset_ = false; // a reset was refused; the device waits for one that succeeds
 };
 
 } // namespace qm::gfx

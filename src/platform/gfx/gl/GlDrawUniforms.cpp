@@ -130,6 +130,32 @@ void GlDrawUniforms::common(GlProgram& program, const DeviceState& s)
         s.getClipPlane(i, planes[i]);
     glUniform4fv(program.location("qm_clipPlane"), DeviceState::kClipPlanes, &planes[0][0]);
     glUniform1i(program.location("qm_clipEnable"), static_cast<GLint>(rs(s, RenderState::ClipPlaneEnable) & 0x3F));
+    bumpEnvironment(program, s);
+}
+
+// Each stage's bump matrix (00, 01, 10, 11) and luminance scale and offset.
+void GlDrawUniforms::bumpEnvironment(GlProgram& program, const DeviceState& s)
+{
+    const int matrix = program.location("qm_bumpEnv");
+    const int luminance = program.location("qm_bumpLum");
+    if (matrix < 0 && luminance < 0)
+        return;
+    constexpr TextureStageState kMatrix[] = {TextureStageState::BumpEnvMat00, TextureStageState::BumpEnvMat01,
+                                             TextureStageState::BumpEnvMat10, TextureStageState::BumpEnvMat11};
+    float m[8][4] = {};
+    float l[8][2] = {};
+    for (std::uint32_t stage = 0; stage < 8; ++stage) {
+        std::uint32_t value = 0;
+        for (std::size_t i = 0; i < 4; ++i)
+            if (succeeded(s.getStageState(stage, kMatrix[i], value)))
+                m[stage][i] = std::bit_cast<float>(value);
+        if (succeeded(s.getStageState(stage, TextureStageState::BumpEnvLScale, value)))
+            l[stage][0] = std::bit_cast<float>(value);
+        if (succeeded(s.getStageState(stage, TextureStageState::BumpEnvLOffset, value)))
+            l[stage][1] = std::bit_cast<float>(value);
+    }
+    glUniform4fv(matrix, 8, &m[0][0]);
+    glUniform2fv(luminance, 8, &l[0][0]);
 }
 
 void GlDrawUniforms::constants(GlProgram& program, const DeviceState& s, bool vertex, bool pixel)

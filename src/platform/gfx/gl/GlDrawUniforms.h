@@ -14,6 +14,7 @@ class GlDrawUniforms {
 public:
     // Viewport fix-up, alpha test, fog and user clip planes: read by every program.
     static void common(GlProgram& program, const DeviceState& state);
+    static void bumpEnvironment(GlProgram& program, const DeviceState& state);
     // The shader constant registers that changed since the program last received them.
     static void constants(GlProgram& program, const DeviceState& state, bool vertex, bool pixel);
     // Transforms, lighting, texture coordinates and texture stages of the fixed-function program;

@@ -150,10 +150,11 @@ Result GlFactory::checkDepthStencilMatch(std::uint32_t adapter, DeviceType type,
         : Result::NotAvailable;
 }
 
-Result GlFactory::createDevice(std::uint32_t adapter, DeviceType type, void* focusWindow, std::uint32_t,
+Result GlFactory::createDevice(std::uint32_t adapter, DeviceType type, void* focusWindow, std::uint32_t behaviorFlags,
                                PresentParameters& params, std::unique_ptr<Device>& out)
 {
-    const Result r = adapterCheck(adapter, type);
+    Result r = adapterCheck(adapter, type);
+    r = succeeded(r) ? GlDevice::backBufferFits(params) : r;
     if (failed(r))
         return r;
     void* window = params.deviceWindow ? params.deviceWindow : focusWindow;
@@ -161,7 +162,7 @@ Result GlFactory::createDevice(std::uint32_t adapter, DeviceType type, void* foc
     if (!context)
         return Result::NotAvailable;
     context->setSwapInterval(params.presentationInterval == interval::Immediate ? 0 : 1);
-    auto device = std::make_unique<GlDevice>(std::make_shared<GlCore>(std::move(context)), caps(adapter), params);
+    auto device = std::make_unique<GlDevice>(std::make_shared<GlCore>(std::move(context)), caps(adapter), behaviorFlags, params);
     if (!device->ready(lastError_))
         return Result::NotAvailable;
     out = std::move(device);

@@ -125,7 +125,25 @@ void GlPipelineState::depth(const DeviceState& s)
     const float slope = std::bit_cast<float>(rs(s, RenderState::SlopeScaleDepthBias));
     const float bias = std::bit_cast<float>(rs(s, RenderState::DepthBias));
     enable(GL_POLYGON_OFFSET_FILL, slope != 0.0f || bias != 0.0f);
-    glPolygonOffset(slope, bias * 16777215.0f);
+    // The device's bias is in depth units; GL's in steps of the depth buffer.
+    glPolygonOffset(slope, bias * depthSteps_);
+}
+
+void GlPipelineState::depthBufferChanged(const DeviceState& s)
+{
+    GLint bits = 0;
+    GLint type = GL_NONE;
+    glGetFramebufferAttachmentParameteriv(GL_DRAW_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE, &type);
+    if (type == GL_NONE)
+        return;
+    glGetFramebufferAttachmentParameteriv(GL_DRAW_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE, &bits);
+    glGetFramebufferAttachmentParameteriv(GL_DRAW_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_FRAMEBUFFER_ATTACHMENT_COMPONENT_TYPE, &type);
+    // A float buffer's step depends on the depth itself: the one of depths from 0.5 to 1.
+    if (type == GL_FLOAT)
+        depthSteps_ = 8388608.0f;
+    else if (bits > 0 && bits <= 32)
+        depthSteps_ = static_cast<float>((std::uint64_t{1} << bits) - 1);
+    depth(s);
 }
 
 void GlPipelineState::stencil(const DeviceState& s)

@@ -27,6 +27,8 @@ public:
     // Full colour, depth and stencil writes for a clear; restore() puts the states back.
     void openWrites();
     void restoreWrites(const DeviceState& s);
+    // Reads the precision of the draw framebuffer's depth buffer, which scales the depth bias.
+    void depthBufferChanged(const DeviceState& s);
 
 private:
     void blend(const DeviceState& s);
@@ -37,6 +39,7 @@ private:
 
     std::array<std::uint32_t, DeviceState::kSamplers> samplers_{};
     bool mirrorClamp_ = false;
+    float depthSteps_ = 16777215.0f; // depth units to GL's steps of the bound depth buffer
 };
 
 } // namespace qm::gfx

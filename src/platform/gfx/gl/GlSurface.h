@@ -45,6 +45,7 @@ public:
     // Copies the GL pixels into `memory` (a surface of the same size and format).
     bool readInto(SurfaceMemory& memory) const;
     SurfaceMemory& memory();
+    bool hasMemory() const { return memory_.has_value(); }
     void upload();
     // Counts the surface among its core's default-pool objects (surfaces the caller creates).
     void countInPool() { counted_ = std::make_unique<DefaultPoolCount>(*core_, desc_.pool); }

@@ -6,6 +6,7 @@
 
 #include "platform/gfx/shader/OpcodeTable.h"
 #include "platform/gfx/shader/ShaderParser.h"
+#include "platform/gfx/shader/ShaderStructure.h"
 
 namespace qm::gfx {
 
@@ -145,6 +146,8 @@ uniform int qm_fogTableMode;
 uniform bool qm_fogUseW;
 uniform vec3 qm_fogParams;
 uniform vec3 qm_fogColor;
+uniform vec4 qm_bumpEnv[8];
+uniform vec2 qm_bumpLum[8];
 bool qm_alphaPass(float alpha)
 {
     float a = floor(clamp(alpha, 0.0, 1.0) * 255.0 + 0.5);
@@ -188,10 +191,20 @@ std::string ShaderTranslator::pixelEpilogue(const std::string& color, bool fog)
     return s + "    qm_fragColor = " + color + ";\n";
 }
 
+ShaderTranslator::ShaderTranslator(const ShaderProgram& program)
+    : program_(program),
+      regs_(program.version),
+      addressing_([this](std::uint32_t stage, const std::string& c) { return sample(stage, c, ""); },
+                  [this](const ShaderParameter& p) { return regs_.registerName(p); })
+{
+}
+
 bool ShaderTranslator::translate(std::span<const std::uint32_t> tokens, GlslShader& out, std::string& error)
 {
     ShaderProgram program;
     if (!ShaderParser::parse(tokens, program, error))
+        return false;
+    if (error = ShaderStructure::check(program); !error.empty())
         return false;
     ShaderTranslator t(program);
     return t.run(out, error);
@@ -202,6 +215,10 @@ bool ShaderTranslator::run(GlslShader& out, std::string& error)
     shader_.pixel = pixel();
     if (pixel())
         shader_.samplerTypes.fill(kSampler2d);
+    // Model 1 declares no samplers: the three-row matrix reads are of cube maps.
+    for (const ShaderInstruction& ins : program_.instructions)
+        if (const int stage = GlslTextureAddressing::cubeStage(ins); pixel() && stage >= 0 && stage < 16)
+            shader_.samplerTypes[static_cast<std::size_t>(stage)] = kSamplerCube;
     for (const ShaderInstruction& ins : program_.instructions)
         if (!definition(ins))
             break;
@@ -243,6 +260,7 @@ std::string ShaderTranslator::header() const
     if (pixel()) {
         for (int i = 0; i < 8; ++i)
             s += "    vec4 t" + std::to_string(i) + " = qm_tex[" + std::to_string(i) + "];\n";
+        s += "    vec3 qm_pad = vec3(0.0);\n";
         s += declareAll("vec4", "v", 10, "vec4(0.0)");
         s += declareAll("vec4", "oC", 4, "vec4(0.0)");
         s += "    vec4 oDepth = vec4(gl_FragCoord.z);\n";
@@ -270,7 +288,8 @@ std::string ShaderTranslator::epilogue() const
     }
     std::string s;
     const bool writesDepth = std::any_of(program_.instructions.begin(), program_.instructions.end(), [](const auto& i) {
-        return !i.destinations.empty() && i.opcode != opcode::Dcl && i.destinations[0].type == RegisterType::DepthOut;
+        const bool depthRead = i.opcode == 84 || i.opcode == 87; // texm3x2depth, texdepth
+        return depthRead || (!i.destinations.empty() && i.opcode != opcode::Dcl && i.destinations[0].type == RegisterType::DepthOut);
     });
     if (writesDepth)
         s += "    gl_FragDepth = oDepth.x;\n";
@@ -436,8 +455,26 @@ bool ShaderTranslator::texture(const ShaderInstruction& ins)
             emit(regs_.assign(d, sample(sampler, c, ins.control == 2 ? (", " + c + ".w").c_str() : "")));
         return error_.empty();
     }
+    case 87: // texdepth: r5.x / r5.y, 1 where r5.y is 0
+        emit("oDepth = vec4(r5.y == 0.0 ? 1.0 : clamp(r5.x / r5.y, 0.0, 1.0));");
+        return true;
+    case 89: { // bem: the first source moved by the second through the destination stage's matrix
+        const std::string a = src(ins, 0);
+        const std::string b = src(ins, 1);
+        const std::string matrix = "qm_bumpEnv[" + n + "]";
+        emit(regs_.assign(d, "vec4((" + a + ").xy + (" + b + ").x * " + matrix + ".xy + (" + b + ").y * " + matrix
+                                 + ".zw, 0.0, 0.0)"));
+        return error_.empty();
+    }
     default:
         break;
+    }
+    if (model1 && !model14 && GlslTextureAddressing::handles(ins.opcode)) {
+        std::string lines;
+        if (!addressing_.translate(ins, lines, error_))
+            return false;
+        emit(lines);
+        return true;
     }
     const OpcodeInfo* info = findOpcode(ins.opcode, program_.version);
     error_ = std::string("unsupported instruction ") + (info ? info->name : "?");
@@ -458,13 +495,13 @@ bool ShaderTranslator::flow(const ShaderInstruction& ins)
     case 43: case 29: case 39: emit(ins.opcode == 29 ? "} aL = qm_s" + std::to_string(loops_ - 1) + "; }" : "}"); --loops_; break;
     case 44: emit("break;"); break;
     case 45: emit(compare(" break;")); break;
-    case 38: {
+    case 38: { // rep and loop counts run 0..255, as the models define them, whatever the constant holds
         if (ins.sources.empty()) {
             error_ = "missing source";
             return false;
         }
         const std::string i = regs_.registerName(ins.sources[0]);
-        emit("for (int " + counter + " = 0; " + counter + " < " + i + ".x; ++" + counter + ") {");
+        emit("for (int " + counter + " = 0; " + counter + " < clamp(" + i + ".x, 0, 255); ++" + counter + ") {");
         ++loops_;
         break;
     }
@@ -475,7 +512,7 @@ bool ShaderTranslator::flow(const ShaderInstruction& ins)
         }
         const std::string i = regs_.registerName(ins.sources[1]);
         emit("{ int qm_s" + std::to_string(loops_) + " = aL; aL = " + i + ".y;");
-        emit("for (int " + counter + " = 0; " + counter + " < " + i + ".x; ++" + counter + ", aL += " + i + ".z) {");
+        emit("for (int " + counter + " = 0; " + counter + " < clamp(" + i + ".x, 0, 255); ++" + counter + ", aL += " + i + ".z) {");
         ++loops_;
         break;
     }

@@ -8,6 +8,7 @@
 
 #include "platform/gfx/DrawTypes.h"
 #include "platform/gfx/gl/GlslRegisters.h"
+#include "platform/gfx/gl/GlslTextureAddressing.h"
 #include "platform/gfx/shader/ShaderProgram.h"
 
 namespace qm::gfx {
@@ -28,9 +29,8 @@ struct GlslShader {
 
 // Translates a shader token stream (vs/ps 1.1 to 3.0) into GLSL 3.30. Both stages share the
 // varyings qm_tex[8], qm_color[2] and qm_fog, so any vertex stage links with any pixel stage.
-// Unsupported: subroutines (call, label, ret), predication, texture instructions of the
-// model 1 bump and matrix family, vertex texture fetch, and model 3 varyings other than
-// texcoord, color and fog.
+// Unsupported: subroutines (call, label, ret), predication, vertex texture fetch, gradient
+// reads (texldd), and model 3 varyings other than texcoord, color and fog.
 class ShaderTranslator {
 public:
     static bool translate(std::span<const std::uint32_t> tokens, GlslShader& out, std::string& error);
@@ -47,7 +47,7 @@ public:
     static std::string pixelEpilogue(const std::string& color, bool fog);
 
 private:
-    explicit ShaderTranslator(const ShaderProgram& program) : program_(program), regs_(program.version) {}
+    explicit ShaderTranslator(const ShaderProgram& program);
 
     bool run(GlslShader& out, std::string& error);
     bool instruction(const ShaderInstruction& ins);
@@ -67,6 +67,7 @@ private:
 
     const ShaderProgram& program_;
     GlslRegisters regs_;
+    GlslTextureAddressing addressing_;
     GlslShader shader_;
     std::string body_;
     std::string error_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/gfx/CallRules.h"
 #include "platform/gfx/recording/CallFormat.h"
 #include "platform/gfx/recording/DrawCheck.h"
 #include "platform/gfx/recording/RecordingBuffer.h"
@@ -10,6 +11,7 @@
 #include "platform/gfx/recording/RecordingTexture.h"
 #include "platform/gfx/recording/RecordingVertexDeclaration.h"
 #include "platform/gfx/shader/ShaderParser.h"
+#include "platform/gfx/shader/ShaderStructure.h"
 
 namespace qm::gfx {
 
@@ -26,14 +28,6 @@ SurfaceDesc surfaceDesc(Format format, std::uint32_t usage, Pool pool, std::uint
 Rect intersect(const Rect& a, const Rect& b)
 {
     return Rect{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
-}
-
-// Formats a stretch copies pixel by pixel without conversion (no block formats).
-bool sameLayoutColors(Format a, Format b)
-{
-    auto xrgb = [](Format f) { return f == Format::A8R8G8B8 || f == Format::X8R8G8B8; };
-    const FormatLayout layout = formatLayout(a);
-    return (a == b && layout.blockEdge == 1 && layout.blockBytes > 0) || (xrgb(a) && xrgb(b));
 }
 
 } // namespace
@@ -116,6 +110,11 @@ Result RecordingDevice::reset(PresentParameters& params)
     const std::string call = "reset(" + presentation(params) + ")";
     if (core_->faults().cooperation == FaultPlan::Cooperation::Lost)
         return record(call, Result::DeviceLost);
+    // A windowed reset without a size takes the window's, which the device was made to fill.
+    if (params.windowed && params_.windowed) {
+        params.backBufferWidth = params.backBufferWidth ? params.backBufferWidth : params_.backBufferWidth;
+        params.backBufferHeight = params.backBufferHeight ? params.backBufferHeight : params_.backBufferHeight;
+    }
     // A real device cannot reset while default-pool objects exist; it stays lost until one succeeds.
     Result r = core_->defaultPoolResources() > 0 ? Result::InvalidCall : rules_.presentation(params);
     if (failed(r)) {
@@ -287,11 +286,10 @@ Result RecordingDevice::getTransform(TransformSlot slot, Matrix& out)
 
 Result RecordingDevice::setLight(std::uint32_t index, const Light& l)
 {
-    const auto type = static_cast<std::uint32_t>(l.type);
-    const bool known = type >= 1 && type <= 3;
-    if (known)
+    const Result r = CallRules::light(l);
+    if (succeeded(r))
         state_.setLight(index, l);
-    return record(call("setLight", num(index), light(l)), known ? Result::Ok : Result::InvalidCall);
+    return record(call("setLight", num(index), light(l)), r);
 }
 
 Result RecordingDevice::getLight(std::uint32_t index, Light& out)
@@ -326,16 +324,11 @@ Result RecordingDevice::shaderCode(std::span<const std::uint32_t> code, bool pix
 {
     ShaderProgram program;
     std::string error;
-    if (!ShaderParser::parse(code, program, error) || (program.version.type == ShaderType::Pixel) != pixel)
+    if (!ShaderParser::parse(code, program, error) || !ShaderStructure::check(program).empty()
+        || (program.version.type == ShaderType::Pixel) != pixel)
         return Result::InvalidCall;
-    const bool software = (behaviorFlags_ & createflag::SoftwareVertexProcessing) != 0;
-    if (!pixel && software)
-        return Result::Ok; // the runtime runs any vertex shader model on the CPU
-    const std::uint32_t supported = pixel ? caps_.pixelShaderVersion : caps_.vertexShaderVersion;
-    const std::uint32_t wanted = program.version.token();
-    return shaderMajor(wanted) * 256 + shaderMinor(wanted) <= shaderMajor(supported) * 256 + shaderMinor(supported)
-        ? Result::Ok
-        : Result::InvalidCall;
+    return CallRules::shaderModel(program.version.token(), caps_,
+                                  (behaviorFlags_ & createflag::SoftwareVertexProcessing) != 0);
 }
 
 Result RecordingDevice::createVertexShader(std::span<const std::uint32_t> code, Ref<VertexShader>& out)
@@ -703,15 +696,13 @@ Result RecordingDevice::stretchRect(Surface* source, const Rect* sourceRect, Sur
                                   num(static_cast<std::uint32_t>(filter)));
     auto* from = dynamic_cast<RecordingSurface*>(source);
     auto* to = dynamic_cast<RecordingSurface*>(dest);
-    if (!from || !to || from == to || from->pool() != Pool::Default || to->pool() != Pool::Default
-        || from->memory().locked() || to->memory().locked() || isDepthFormat(from->description().format)
-        || !sameLayoutColors(from->description().format, to->description().format)
-        || !(to->description().usage & usage::RenderTarget))
+    if (!from || !to || from->memory().locked() || to->memory().locked())
         return record(line, Result::InvalidCall);
     const Rect s = sourceRect ? *sourceRect : from->memory().whole();
     const Rect d = destRect ? *destRect : to->memory().whole();
-    if (!from->memory().contains(s) || !to->memory().contains(d))
-        return record(line, Result::InvalidCall);
+    const Result r = CallRules::stretch(from->description(), s, to->description(), d, from == to);
+    if (failed(r))
+        return record(line, r);
     const bool opaque = from->description().format == Format::X8R8G8B8 && to->description().format == Format::A8R8G8B8;
     to->memory().stretchFrom(from->memory(), s, d, opaque);
     return record(line, Result::Ok);
@@ -770,9 +761,8 @@ Result RecordingDevice::getRenderTargetData(Surface* renderTarget, Surface* dest
     const std::string line = call("getRenderTargetData", idOf(renderTarget), idOf(dest));
     auto* from = dynamic_cast<RecordingSurface*>(renderTarget);
     auto* to = dynamic_cast<RecordingSurface*>(dest);
-    const bool ok = from && to && (from->description().usage & usage::RenderTarget) && to->pool() == Pool::SystemMem
-        && from->description().format == to->description().format && from->description().width == to->description().width
-        && from->description().height == to->description().height && !to->memory().locked();
+    const bool ok = from && to && succeeded(CallRules::renderTargetData(from->description(), to->description()))
+        && !to->memory().locked();
     if (ok)
         to->memory().bytes() = from->memory().bytes();
     return record(line, ok ? Result::Ok : Result::InvalidCall);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/gfx/CallRules.h"
 #include "platform/gfx/recording/RecordingSurface.h"
 
 namespace qm::gfx {
@@ -32,7 +33,7 @@ Result ResourceRules::texture(std::uint32_t width, std::uint32_t height, std::ui
     const std::uint32_t chain = fullChainLength(width, height);
     if (!sizeFits(width, height) || levels > chain)
         return Result::InvalidCall;
-    if ((usage & usage::Dynamic) && pool == Pool::Managed)
+    if (failed(CallRules::texturePool(usage, pool)))
         return Result::InvalidCall;
     if (usage & (usage::RenderTarget | usage::DepthStencil)) {
         const auto& formats = (usage & usage::RenderTarget) ? adapter_.renderTargetFormats : adapter_.depthFormats;
@@ -92,6 +93,9 @@ Result ResourceRules::presentation(PresentParameters& p) const
         if (!modeExists)
             return Result::InvalidCall;
     }
+    // The back buffer is not counted in the video memory; only its size is bounded.
+    if (const Result r = CallRules::backBufferSize(p.backBufferWidth, p.backBufferHeight); failed(r))
+        return r;
     p.backBufferCount = std::max(p.backBufferCount, 1u);
     if (p.backBufferCount > 3 || !listed(adapter_.backBufferFormats, p.backBufferFormat))
         return Result::InvalidCall;

@@ -8,7 +8,6 @@ namespace {
 
 constexpr std::uint32_t kHeaderSize = 28;
 constexpr std::uint32_t kInfoSize = 20;
-constexpr std::uint32_t kTypeSize = 16;
 
 // Field reads at absolute offsets inside the table, each checked against its end.
 class TableReader {

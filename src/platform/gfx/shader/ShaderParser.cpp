@@ -4,6 +4,7 @@
 
 #include "platform/gfx/shader/OpcodeTable.h"
 #include "platform/gfx/shader/ShaderEncoder.h"
+#include "platform/gfx/shader/ShaderRegisterRules.h"
 
 namespace qm::gfx {
 
@@ -216,31 +217,6 @@ namespace qm::gfx {
 
 namespace {
 
-// Registers of each type a model can name (D3D9's largest files); 0 for types it never names.
-std::uint32_t registerLimit(RegisterType type, const ShaderVersion& v)
-{
-    const bool vertex = v.type == ShaderType::Vertex;
-    switch (type) {
-    case RegisterType::Temp: return 32;
-    case RegisterType::Input: return vertex ? 16 : 10;
-    case RegisterType::Const: return vertex ? 256 : 224;
-    case RegisterType::Address: return vertex ? 1 : 8;
-    case RegisterType::RastOut: return vertex ? 3 : 0;
-    case RegisterType::AttrOut: return vertex ? 2 : 0;
-    case RegisterType::Output: return vertex ? (v.major >= 3 ? 12 : 8) : 0;
-    case RegisterType::ConstInt: return 16;
-    case RegisterType::ColorOut: return vertex ? 0 : 4;
-    case RegisterType::DepthOut: return vertex ? 0 : 1;
-    case RegisterType::Sampler: return 16;
-    case RegisterType::ConstBool: return 16;
-    case RegisterType::Loop: return 1;
-    case RegisterType::MiscType: return vertex ? 0 : 2;
-    case RegisterType::Label: return 2048;
-    case RegisterType::Predicate: return 1;
-    default: return 0; // Const2..4 and half registers are never written by D3D9 compilers
-    }
-}
-
 constexpr std::uint32_t kUsageMask = 0x1F;
 constexpr std::uint32_t kUsageIndexMask = 0xF << 16;
 constexpr std::uint32_t kSamplerTypeMask = 0xFu << 27;
@@ -256,18 +232,6 @@ bool takesControl(const ShaderInstruction& ins, const ShaderVersion& v)
 }
 
 } // namespace
-
-bool ShaderParser::validRegister(const ShaderParameter& p) const
-{
-    if (p.number >= registerLimit(p.type, version_))
-        return false;
-    if (!p.relative || version_.major < 2)
-        return true;
-    const RelativeAddress& r = *p.relative;
-    if (r.type == RegisterType::Loop)
-        return r.number == 0 && r.component == 0;
-    return (r.type == RegisterType::Address && r.number < registerLimit(r.type, version_));
-}
 
 bool ShaderParser::validDeclaration(const ShaderInstruction& ins) const
 {
@@ -293,21 +257,19 @@ bool ShaderParser::validate(const ShaderInstruction& ins)
         return fail(std::string("wrong parameter count for ") + info->name);
     if (!takesControl(ins, version_))
         return fail(std::string("unknown variant of ") + info->name);
-    for (const ShaderParameter& d : ins.destinations) {
-        if (!validRegister(d))
-            return fail("register out of range");
+    for (const ShaderParameter& d : ins.destinations)
         if (d.writeMask == 0 || d.resultModifiers > 7 || d.shift < -3 || d.shift > 3)
             return fail("bad destination modifiers");
-    }
-    for (const ShaderParameter& s : ins.sources)
-        if (!validRegister(s))
-            return fail("register out of range");
-    if (ins.predicate && (ins.predicate->type != RegisterType::Predicate || !validRegister(*ins.predicate)))
-        return fail("bad predicate");
+    if (const std::string wrong = ShaderRegisterRules(version_).check(ins); !wrong.empty())
+        return fail(wrong + " in " + info->name);
     if (ins.opcode == opcode::Dcl && !validDeclaration(ins))
         return fail("bad declaration");
     if (ins.opcode == opcode::Defb && ins.literal[0] > 1)
         return fail("a boolean definition is 0 or 1");
+    const bool definition = ins.opcode == opcode::Def || ins.opcode == opcode::Defi || ins.opcode == opcode::Defb;
+    const ShaderParameter& d = ins.destinations.empty() ? ShaderParameter{} : ins.destinations[0];
+    if (definition && !defined_.insert(static_cast<std::uint32_t>(d.type) << 16 | d.number).second)
+        return fail("register defined twice");
     return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <set>
 #include <span>
 #include <string>
 
@@ -10,7 +11,8 @@ namespace qm::gfx {
 
 // Reads a shader token stream of models 1.1 to 3.0. Every token read is checked against the
 // tokens that remain; a stream must close with its end token. Every instruction must have the
-// parameters its opcode takes, registers within the model's ranges, and the one encoding the
+// parameters its opcode takes, registers the model has of types its operands allow (see
+// ShaderRegisterRules), constants defined once, and the one encoding the
 // encoder writes (reserved bits clear), so every program read disassembles to text that
 // assembles back into the same tokens.
 class ShaderParser {
@@ -31,7 +33,6 @@ private:
     bool relativeToken(ShaderParameter& out);
     // The checks that the token stream can hold: counts, ranges, modifiers, declarations.
     bool validate(const ShaderInstruction& ins);
-    bool validRegister(const ShaderParameter& p) const;
     bool validDeclaration(const ShaderInstruction& ins) const;
     // The instruction re-encoded is the tokens it was read from.
     bool canonical(const ShaderInstruction& ins, std::size_t start);
@@ -43,6 +44,7 @@ private:
     std::span<const std::uint32_t> tokens_;
     std::size_t position_ = 0;
     ShaderVersion version_;
+    std::set<std::uint32_t> defined_; // def, defi and defb registers: each defined once
     std::string error_;
 };
 
