@@ -127,8 +127,15 @@ int EngineCore::start(const StartArguments& arguments)
     // From here on SIGINT and SIGTERM end the run through the loop's release, even
     // before the window exists.
     os::MainWindow::catchCloseSignals();
-    if (!singleInstance_.acquire(kInstanceName)) {
+    switch (singleInstance_.acquire(kInstanceName)) {
+    case os::SingleInstance::Outcome::Acquired:
+        break;
+    case os::SingleInstance::Outcome::HeldByAnother:
         os::showErrorMessage("Error", "Other application instance already run");
+        return 1;
+    case os::SingleInstance::Outcome::Unavailable:
+        // Without the lock a second run could share the log and the saves: no run.
+        os::showErrorMessage("Error", ("Can't lock the application instance " + singleInstance_.failure()).c_str());
         return 1;
     }
     *startArguments = arguments;

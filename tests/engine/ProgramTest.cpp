@@ -17,6 +17,7 @@ namespace qm::test {
 namespace {
 
 using namespace std::chrono_literals;
+namespace fs = std::filesystem;
 
 constexpr auto kTimeout = 60s; // the sanitizers make the start slow, more so on a busy two-core machine
 
@@ -120,6 +121,8 @@ TEST(Program, SecondStartExitsWithOneAndLeavesTheLogAlone)
     ASSERT_TRUE(run.waitForLog("Engine initialization done", kTimeout));
     const size_t linesBefore = run.logMessages().size();
 
+    // The lock is the user's, whatever the runtime folder says.
+    run.setEnvironment("XDG_RUNTIME_DIR=");
     const pid_t second = run.launch();
     const ProgramExit secondExit = run.wait(second, kTimeout);
     ASSERT_TRUE(secondExit.exited);
@@ -132,6 +135,22 @@ TEST(Program, SecondStartExitsWithOneAndLeavesTheLogAlone)
     EXPECT_TRUE(firstExit.exited);
     EXPECT_EQ(firstExit.code, 0);
     EXPECT_EQ(run.logMessages().back(), "Exit from game.");
+}
+
+TEST(Program, PlantedLinkAtTheLockRefusesStartWithoutClaimingAnotherRun)
+{
+    ProgramRun run;
+    run.install(true);
+    fs::create_directories(run.native("data/Games"));
+    fs::create_symlink(run.native("target"), run.native("data/Games/qm1 game instance.lock"));
+    const pid_t pid = run.launch();
+    const ProgramExit exit = run.wait(pid, kTimeout);
+    ASSERT_TRUE(exit.exited);
+    EXPECT_EQ(exit.code, 1);
+    const std::string error = run.errorOutput(pid);
+    EXPECT_NE(error.find("Can't lock the application instance"), std::string::npos) << error;
+    EXPECT_EQ(error.find("Other application instance already run"), std::string::npos) << error;
+    EXPECT_FALSE(fs::exists(run.native("target")));
 }
 
 TEST(Program, DebugSwitchSetOffInGameIniStaysOffWhateverSetupIniSays)
