@@ -8,6 +8,7 @@
 #include "engine/EngineLoadCreators.h"
 #include "engine/EngineMovies.h"
 #include "engine/EngineSoundCommands.h"
+#include "engine/StartupTimes.h"
 #include "script/PackageDataSource.h"
 #include "engine/ThisMainLoop.h"
 #include "engine/ThisMainWindow.h"
@@ -94,6 +95,7 @@ EngineCore::EngineCore()
       loadCreators_(std::make_unique<EngineLoadCreators>(*objects, sound.get()))
 {
     timers = std::make_unique<TimerCoreAPI>(scriptHost.get());
+    startupTimes = std::make_unique<StartupTimes>();
     config->savePending = true;
     std::memcpy(sceneRenderSettings, kDefaultSceneRenderSettings, sizeof sceneRenderSettings);
     Sky::setRenderTuning(sceneRenderSettings);

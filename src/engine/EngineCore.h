@@ -34,6 +34,7 @@ class Scene;
 class SceneActionDataManager;
 class ScriptHost;
 class SkyDataManager;
+class StartupTimes;
 struct ResourceContext;
 class Sound;
 class SoundSystem;
@@ -146,6 +147,8 @@ public:
     std::unique_ptr<IniFile> config;
     float sceneRenderSettings[kSceneRenderSettingCount] = {};
     bool releaseDone = false;
+    // How long the start-up took to the first frame (QM_STARTUP_TIMES).
+    std::unique_ptr<StartupTimes> startupTimes;
 
 private:
     void attachGlobals();
@@ -154,6 +157,7 @@ private:
     void connectRenderer();
     void logBuildTime();
     bool initDevices();
+    void noteShaderPackageRead();
     void releaseSubsystems();
     void destroyMembers();
 
