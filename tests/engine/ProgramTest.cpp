@@ -117,6 +117,7 @@ TEST(Program, SecondStartExitsWithOneAndLeavesTheLogAlone)
 {
     ProgramRun run;
     run.install(true);
+    run.setEnvironment("QM_STARTUP_TIMES=" + run.native("times.txt")); // the first run reports its start-up
     const pid_t first = run.launch();
     ASSERT_TRUE(run.waitForLog("Engine initialization done", kTimeout));
     const size_t linesBefore = run.logMessages().size();
@@ -130,11 +131,18 @@ TEST(Program, SecondStartExitsWithOneAndLeavesTheLogAlone)
     EXPECT_NE(run.errorOutput(second).find("Other application instance already run"), std::string::npos);
     EXPECT_GE(run.logMessages().size(), linesBefore); // the first run's log was not started anew
 
+    for (int i = 0; i < 600 && !(fs::exists(run.native("times.txt")) && fs::file_size(run.native("times.txt")) > 0); ++i)
+        std::this_thread::sleep_for(100ms); // its first frame ends
     ::kill(first, SIGTERM);
     const ProgramExit firstExit = run.wait(first, kTimeout);
     EXPECT_TRUE(firstExit.exited);
     EXPECT_EQ(firstExit.code, 0);
     EXPECT_EQ(run.logMessages().back(), "Exit from game.");
+    std::ifstream times(run.native("times.txt"));
+    std::string line;
+    std::getline(times, line);
+    for (const char* part : {"first_frame=", "package_read=", "shader_set=", "device=", "splash=", "sound="})
+        EXPECT_NE(line.find(part), std::string::npos) << part << " in: " << line;
 }
 
 TEST(Program, PlantedLinkAtTheLockRefusesStartWithoutClaimingAnotherRun)
