@@ -5,7 +5,7 @@ target_compile_options(qm_flags INTERFACE -Wall -Wextra)
 # above (a compiler fault mended in GCC 13), which drowns any warning of ours in a
 # Release build.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
-  target_compile_options(qm_flags INTERFACE -Wno-restrict)
+  target_compile_options(qm_flags INTERFACE $<$<NOT:$<CONFIG:Debug>>:-Wno-restrict>)
 endif()
 if(QM_FUZZ)
   # Every engine library gets the fuzzer's coverage hooks besides the sanitizers; only the
