@@ -20,6 +20,8 @@ class GameSetup;
 class IniFile;
 class InputManager;
 class LightSetLibrary;
+class ModelDataManager;
+class RenderResourceManager;
 class ObjectRepository;
 class PackageDataSource;
 class Log;
@@ -145,6 +147,8 @@ public:
     std::unique_ptr<PhysicsSystem> physics;
     std::unique_ptr<PathGridDataManager> pathGrids;
     std::unique_ptr<IniFile> config;
+    // The model resources; the render core drives them through the model slot.
+    std::unique_ptr<ModelDataManager> modelData;
     float sceneRenderSettings[kSceneRenderSettingCount] = {};
     bool releaseDone = false;
     // How long the start-up took to the first frame (QM_STARTUP_TIMES).
@@ -155,6 +159,8 @@ private:
     int32_t restoreLoadedScene(int32_t total);
     void connectMembers();
     void connectRenderer();
+    void connectModels();
+    void disconnectModels();
     void logBuildTime();
     bool initDevices();
     void noteShaderPackageRead();
@@ -165,6 +171,7 @@ private:
     bool globalsAttached_ = false;
     std::unique_ptr<PackageDataSource> scriptData_;
     std::unique_ptr<EngineLoadCreators> loadCreators_;
+    std::unique_ptr<RenderResourceManager> modelDataSlot_;
 };
 
 } // namespace qm
