@@ -1,6 +1,6 @@
 // The resource database: building it from 8 packages of 200,000 files in all, and
 // loading 10,000 compressed 16 KiB files through findAndLoad compared with bare zlib
-// inflation of the same blocks from memory. Prints the ratio (goal: within 1.3x).
+// inflation of the same blocks from memory. Prints the ratio (goal: at most 1.05x).
 #include "core/log/Log.h"
 #include "core/paths/AppPaths.h"
 #include "core/stream/MemoryStream.h"
@@ -160,10 +160,13 @@ public:
     {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration)
+            if (run.run_type == Run::RT_Iteration) {
                 times[run.run_name.function_name] = run.GetAdjustedRealTime();
+                cpuTimes[run.run_name.function_name] = run.GetAdjustedCPUTime();
+            }
     }
     std::map<std::string, double> times;
+    std::map<std::string, double> cpuTimes; // steadier than the wall clock on a busy machine
 };
 
 } // namespace
@@ -178,8 +181,9 @@ int main(int argc, char** argv)
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     if (reporter.times.count("findAndLoad") && reporter.times.count("bareInflation"))
-        std::printf("findAndLoad / bare inflation: %.2fx (goal: at most 1.30x)\n",
-                    reporter.times["findAndLoad"] / reporter.times["bareInflation"]);
+        std::printf("findAndLoad / bare inflation: %.2fx, CPU time %.2fx (goal: at most 1.05x)\n",
+                    reporter.times["findAndLoad"] / reporter.times["bareInflation"],
+                    reporter.cpuTimes["findAndLoad"] / reporter.cpuTimes["bareInflation"]);
     benchmark::Shutdown();
     return 0;
 }

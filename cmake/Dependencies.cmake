@@ -24,6 +24,9 @@ add_library(qm_luabind STATIC IMPORTED GLOBAL)
 set_target_properties(qm_luabind PROPERTIES IMPORTED_LOCATION "${QM_LUABIND_LIB}")
 target_include_directories(qm_luabind SYSTEM INTERFACE "${QM_DEPS_DIR}/luabind/include")
 target_link_libraries(qm_luabind INTERFACE PkgConfig::LUA51 Boost::boost)
+# luabind still includes <boost/bind.hpp>, which announces its global _1.._9 placeholders
+# on every include unless asked to keep them; only luabind's users need the define.
+target_compile_definitions(qm_luabind INTERFACE BOOST_BIND_GLOBAL_PLACEHOLDERS)
 if(QM_SANITIZE OR QM_FUZZ)
   # luabind keeps its 16-byte-aligned instance records in Lua 5.1 userdata, which is
   # only 8-byte aligned; the records hold nothing that needs more than 8.

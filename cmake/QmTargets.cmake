@@ -1,6 +1,12 @@
 # Shared flags and the helpers that declare libraries, tests, tools and benchmarks.
 add_library(qm_flags INTERFACE)
 target_compile_options(qm_flags INTERFACE -Wall -Wextra)
+# GCC 12 warns of overlapping copies inside std::string's own inlined code at -O2 and
+# above (a compiler fault mended in GCC 13), which drowns any warning of ours in a
+# Release build.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  target_compile_options(qm_flags INTERFACE $<$<NOT:$<CONFIG:Debug>>:-Wno-restrict>)
+endif()
 if(QM_FUZZ)
   # Every engine library gets the fuzzer's coverage hooks besides the sanitizers; only the
   # harnesses link libFuzzer's own main (tests/fuzz).

@@ -1,6 +1,7 @@
 #include "engine/AppMainWindow.h"
 
 #include "core/log/Log.h"
+#include "platform/gfx/DeviceFactory.h"
 #include "render/RenderDevice.h"
 
 namespace qm {
@@ -24,6 +25,9 @@ bool AppMainWindow::create()
     os::MainWindow::showCursor(false);
     cursorHidden_ = true;
     const os::ScreenRect rect = screenRect();
+    // Without a device factory yet, the window stays ready for OpenGL as before.
+    const gfx::DeviceFactory* factory = renderDevice_ ? renderDevice_->factory() : nullptr;
+    window_.setOpenGl(!factory || factory->drawsWithOpenGl());
     if (!window_.create(kClassName, "Loading...", rect.width(), rect.height(), fullScreen)) {
         destroyWindow();
         return Log::systemError("Window Creation Error.");

@@ -8,6 +8,7 @@
 #include "engine/EngineLoadCreators.h"
 #include "engine/EngineMovies.h"
 #include "engine/EngineSoundCommands.h"
+#include "engine/StartupTimes.h"
 #include "script/PackageDataSource.h"
 #include "engine/ThisMainLoop.h"
 #include "engine/ThisMainWindow.h"
@@ -98,6 +99,7 @@ EngineCore::EngineCore()
     // Built during construction, so destroyed after the engine object.
     (void)PhysicsFilterGlobals::instance();
     timers = std::make_unique<TimerCoreAPI>(scriptHost.get());
+    startupTimes = std::make_unique<StartupTimes>();
     config->savePending = true;
     std::memcpy(sceneRenderSettings, kDefaultSceneRenderSettings, sizeof sceneRenderSettings);
     Sky::setRenderTuning(sceneRenderSettings);
@@ -133,8 +135,15 @@ int EngineCore::start(const StartArguments& arguments)
     // From here on SIGINT and SIGTERM end the run through the loop's release, even
     // before the window exists.
     os::MainWindow::catchCloseSignals();
-    if (!singleInstance_.acquire(kInstanceName)) {
+    switch (singleInstance_.acquire(kInstanceName)) {
+    case os::SingleInstance::Outcome::Acquired:
+        break;
+    case os::SingleInstance::Outcome::HeldByAnother:
         os::showErrorMessage("Error", "Other application instance already run");
+        return 1;
+    case os::SingleInstance::Outcome::Unavailable:
+        // Without the lock a second run could share the log and the saves: no run.
+        os::showErrorMessage("Error", ("Can't lock the application instance " + singleInstance_.failure()).c_str());
         return 1;
     }
     *startArguments = arguments;

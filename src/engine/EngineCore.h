@@ -36,6 +36,7 @@ class Scene;
 class SceneActionDataManager;
 class ScriptHost;
 class SkyDataManager;
+class StartupTimes;
 struct ResourceContext;
 class Sound;
 class SoundSystem;
@@ -150,6 +151,8 @@ public:
     std::unique_ptr<ModelDataManager> modelData;
     float sceneRenderSettings[kSceneRenderSettingCount] = {};
     bool releaseDone = false;
+    // How long the start-up took to the first frame (QM_STARTUP_TIMES).
+    std::unique_ptr<StartupTimes> startupTimes;
 
 private:
     void attachGlobals();
@@ -160,6 +163,7 @@ private:
     void disconnectModels();
     void logBuildTime();
     bool initDevices();
+    void noteShaderPackageRead();
     void releaseSubsystems();
     void destroyMembers();
 

@@ -4,6 +4,7 @@
 #include "animation/AnimationManagers.h"
 #include "audio/SoundSystem.h"
 #include "engine/EngineMovies.h"
+#include "engine/StartupTimes.h"
 #include "core/config/IniFile.h"
 #include "core/crash/CrashReport.h"
 #include "engine/EngineLoadCreators.h"

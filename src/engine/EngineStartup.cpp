@@ -7,6 +7,7 @@
 #include "engine/DebugSwitches.h"
 #include "engine/EngineMovies.h"
 #include "engine/EngineSound.h"
+#include "engine/StartupTimes.h"
 #include "script/PackageDataSource.h"
 #include "engine/ThisMainWindow.h"
 #include "core/log/Log.h"
@@ -20,6 +21,7 @@
 #include "platform/os/BuildInfo.h"
 #include "render/RenderCore.h"
 #include "render/RenderDevice.h"
+#include "render/shader/ShaderSet.h"
 #include "resources/FilePackageDBData.h"
 #include "scene/LightSetLibrary.h"
 #include "scene/light/KzLight.h"
@@ -43,7 +45,7 @@ bool EngineCore::initSystem()
     readSettings();
     log->setEnabled(true);
     resourceDatabase->setResourceLog((debugFlags & DEBUG_RESOURCE_LOG) != 0);
-    if (!resourceDatabase->build())
+    if (!startupTimes->time("packages", [this] { return resourceDatabase->build(); }))
         return Log::error("Can't initialize game file resources database");
     if (!scriptVariables->initialize())
         return Log::error("Can't initialize game variables");
@@ -52,7 +54,7 @@ bool EngineCore::initSystem()
         return false;
     (*gameSetup)[0].init(*config, paths->get(AppPaths::kSetupIni));
     mainWindow->fullScreen = !renderDevice->current().windowMode;
-    if (!mainWindow->create())
+    if (!startupTimes->time("window", [this] { return mainWindow->create(); }))
         return false;
     if (!mainWindow->applyCaption(startArguments->instance, &scriptVariables->locales,
                                   renderDevice->current().windowMode))
@@ -78,20 +80,32 @@ void EngineCore::logBuildTime()
 bool EngineCore::initDevices()
 {
     renderDevice->setFocusWindow(mainWindow->window().nativeWindow());
-    if (!renderDevice->createDevice())
+    if (!startupTimes->time("device", [this] { return renderDevice->createDevice(); }))
         return Log::error("Can't initialize video device");
     KzLight::setDetailsLevel(renderDevice->current().details);
     renderCore->setResourceLog((debugFlags & DEBUG_RESOURCE_LOG) != 0);
     renderCore->setPackages(resourceDatabase.get());
     renderCore->setSplashFolder(paths->get(AppPaths::kDataFolder));
-    if (!renderCore->initForDevice())
+    const bool rendererUp = startupTimes->time("shader_set", [this] { return renderCore->initForDevice(); });
+    noteShaderPackageRead();
+    if (!rendererUp)
         return Log::error("Can't initialize render device");
     if (!renderCore->initResources(*config))
         return Log::error("render engine initialization failed");
     if (!renderCore->allocateRenderObjects())
         return Log::error("Fail to allocate render engine specifications data");
-    renderCore->showSplash();
+    startupTimes->time("splash", [this] { return renderCore->showSplash(); });
     return true;
+}
+
+// The shader set's time holds the package read: the start-up times show them apart.
+void EngineCore::noteShaderPackageRead()
+{
+    const ShaderSet* shaders = renderCore->shaders();
+    if (!shaders)
+        return;
+    startupTimes->add("shader_set", -shaders->packageReadTime());
+    startupTimes->add("package_read", shaders->packageReadTime());
 }
 
 bool EngineCore::initEngine()
@@ -106,12 +120,12 @@ bool EngineCore::initEngine()
         return Log::error("Input devices not found");
     Log::systemInfo("Input devices initialized");
     scriptHost->setDebugFlags(uint32_t(debugFlags));
-    if (!scriptHost->initialize(*scriptData_))
+    if (!startupTimes->time("scripts", [this] { return scriptHost->initialize(*scriptData_); }))
         return Log::error("Can't initialize script engine");
     if (!physics->surfaces().initialize())
         return Log::error("Physics engine NOT initialized");
     attachSoundServices(*this);
-    if (!sound->start())
+    if (!startupTimes->time("sound", [this] { return sound->start(); }))
         return Log::error("Sound NOT initialized");
     attachMovies(*this);
     if (!animation->readTrackerSettings())

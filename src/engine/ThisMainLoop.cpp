@@ -4,6 +4,7 @@
 #include "core/config/IniFile.h"
 #include "engine/EngineCore.h"
 #include "engine/SimulationRate.h"
+#include "engine/StartupTimes.h"
 #include "core/paths/AppPaths.h"
 #include "core/time/FrameTimeStep.h"
 #include "core/time/TimeManager.h"
@@ -50,6 +51,8 @@ void ThisMainLoop::frame()
     }
     e.renderDevice->endSceneAndPresent();
     e.questLogic->runStack();
+    if (!e.startupTimes->done())
+        e.startupTimes->firstFrameDone();
 }
 
 // setup.ini is written when asked for, then read back when asked for.

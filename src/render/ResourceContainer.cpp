@@ -61,6 +61,8 @@ bool ResourceContainer::loadFromMemory(MemoryStream& contents)
     // Each entry takes at least its two length fields, so the count is checked against that.
     const uint32_t count = in.count(6);
     bool ok = in.ok();
+    if (ok)
+        entries_.reserve(count); // checked against the bytes left: the shader package holds thousands
     for (uint32_t i = 0; ok && i < count; ++i) {
         const uint16_t length = in.u16();
         // A name must fit the 128-byte field with its terminator: longer ones are refused.

@@ -10,6 +10,7 @@
 #include "resources/PackageDirectory.h"
 #include "resources/PackageRules.h"
 
+#include <climits>
 #include <new>
 
 namespace qm {
@@ -18,15 +19,16 @@ namespace {
 // Definition indexes are stored in one byte, as package numbers are.
 constexpr size_t kDefinitionLimit = 256;
 
-// The entry's bytes in one read, unpacked from memory: a file stream would cost a
-// system call per field of the block header.
+// The entry's bytes in one read, inflated straight from memory: a file stream would cost
+// a system call per field of the block header, and a copy of the packed bytes.
 int32_t readPackedEntry(DataStream& file, uint32_t size, MemoryStream& stream)
 {
-    std::unique_ptr<uint8_t[]> bytes(new (std::nothrow) uint8_t[size > 0 ? size : 1]);
-    if (!bytes || file.read(bytes.get(), int32_t(size)) != int32_t(size))
+    if (size > uint32_t(INT32_MAX))
         return -1;
-    MemoryStream view(bytes.get(), int32_t(size));
-    return stream.readPacked(view, false, int32_t(size));
+    std::unique_ptr<uint8_t[]> bytes(new (std::nothrow) uint8_t[size > 0 ? size : 1]);
+    if (!bytes || (size > 0 && file.read(bytes.get(), int32_t(size)) != int32_t(size)))
+        return -1;
+    return stream.unpack(bytes.get(), int32_t(size));
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "core/log/Log.h"
+#include "core/log/LogPaths.h"
 #include "core/stream/MemoryStream.h"
 #include "support/TempFolder.h"
 
@@ -39,7 +40,7 @@ protected:
         text << in.rdbuf();
         return text.str();
     }
-    std::string header() const { return "Source from [" + enginePath + "]\r\n\r\n\r\n"; }
+    std::string header() const { return "Source from [" + nativePath + "]\r\n\r\n\r\n"; }
     // The file's lines after the header, without their time stamps.
     std::vector<std::string> lines() const
     {
@@ -102,6 +103,28 @@ TEST_F(LogTest, HeaderAndLineFormat)
     Log::error("failed [%s]", "x");
     EXPECT_EQ(lines(), (std::vector<std::string>{" SysError | sys 1", " Warning  | careful",
                                                  " Info     | INVALID MESSAGE (EXCEPTION)", " Error    | failed [x]"}));
+}
+
+// The engine keeps lower-cased drive-letter paths; the file shows where the files really are.
+TEST_F(LogTest, FileNamesFilesByTheirNativePathsWhileRecordsKeepTheEngineForm)
+{
+    fs::create_directories(folder.native() + "/Games/Quenmire Demo");
+    const std::string engineFolder = folder.engine("games\\quenmire demo");
+    const std::string nativeFolder = folder.native() + "/Games/Quenmire Demo";
+    struct Case { std::string text; std::string shown; };
+    const Case cases[] = {
+        {"Load [" + engineFolder + "\\x.pak] done", "Load [" + nativeFolder + "/x.pak] done"},
+        {"two [" + engineFolder + "] and \"" + engineFolder + "\"", "two [" + nativeFolder + "] and \"" + nativeFolder + "\""},
+        {"at the end " + engineFolder, "at the end " + nativeFolder},
+        {"not a path: abc:\\x, r:\\y, c:", "not a path: abc:\\x, r:\\y, c:"},
+        {"", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(nativePathsIn(c.text), c.shown) << c.text;
+
+    Log::error("%s", cases[0].text.c_str());
+    EXPECT_EQ(log->records().back().text, cases[0].text);
+    EXPECT_EQ(lines(), (std::vector<std::string>{" Error    | " + cases[0].shown}));
 }
 
 TEST_F(LogTest, FlushesOnlyAtErrorsAndExplicitFlushes)

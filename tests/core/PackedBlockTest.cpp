@@ -186,6 +186,45 @@ TEST_F(PackedBlock, DecompressionFailureKeepsTheStoredBytes)
     EXPECT_EQ(text[1], "Can't decompress memory stream data");
 }
 
+// Loads from a package read the entry whole and unpack it in memory; every kind of
+// entry must come out as a block read of that length gives it.
+TEST_F(PackedBlock, UnpackInMemoryMatchesAReadOfTheWholeBlock)
+{
+    const std::vector<uint8_t> content = sample(1000);
+    const std::vector<uint8_t> zipped = zlibBytes(content);
+    const uint32_t zsize = uint32_t(zipped.size());
+    struct Case { const char* name; MemoryStream block; bool succeeds; };
+    Case cases[] = {
+        {"zlib block", block(1, zsize, 1000, zipped), true},
+        {"stored block", block(0, 3, 3, {'a', 'b', 'c'}), true},
+        {"9 bytes or fewer", block(1, 0, 0, {}), true},
+        {"method above 1", block(2, 2, 2, {'x', 'y'}), true},
+        {"stored size not matching", block(1, 5, 9, {'x'}), true},
+        {"inflates to less than unpacked", block(1, zsize, 1001, zipped), false},
+        {"unpacked size above 256 MiB", block(1, zsize, 256u * 1024 * 1024 + 1, zipped), false},
+        {"not zlib data", block(1, 4, 4, {1, 2, 3, 4}), false},
+    };
+    for (Case& c : cases) {
+        const std::vector<uint8_t> bytes = bytesOf(c.block);
+        const int32_t size = int32_t(bytes.size());
+        MemoryStream read;
+        const int32_t readResult = read.readPacked(c.block, false, size);
+        MemoryStream unpacked;
+        const int32_t result = unpacked.unpack(bytes.data(), size);
+        EXPECT_EQ(result, readResult) << c.name;
+        EXPECT_EQ(result >= 0, c.succeeds) << c.name;
+        if (result >= 0) {
+            EXPECT_EQ(bytesOf(unpacked), bytesOf(read)) << c.name;
+            EXPECT_EQ(unpacked.tell(), 0) << c.name;
+        } else {
+            EXPECT_EQ(unpacked.size(), 0) << c.name;
+        }
+    }
+    MemoryStream empty;
+    EXPECT_EQ(empty.unpack(nullptr, 0), 0);
+    EXPECT_EQ(empty.unpack(nullptr, 5), -1);
+}
+
 TEST_F(PackedBlock, FileEndingEarlyFails)
 {
     test::TempFolder folder;

@@ -235,9 +235,11 @@ TEST_F(EngineCoreTest, TruncatedPhysicsImageFailsTheRead)
 
 TEST_F(EngineCoreTest, CloseSignalsAreCaughtBeforeTheInstanceCheck)
 {
-    ::setenv("XDG_RUNTIME_DIR", folder.native().c_str(), 1);
+    const char* dataHome = std::getenv("XDG_DATA_HOME");
+    const std::string savedDataHome = dataHome ? dataHome : "";
+    ::setenv("XDG_DATA_HOME", folder.native().c_str(), 1);
     os::SingleInstance other;
-    ASSERT_TRUE(other.acquire(EngineCore::kInstanceName));
+    ASSERT_EQ(other.acquire(EngineCore::kInstanceName), os::SingleInstance::Outcome::Acquired);
     struct sigaction defaults{};
     defaults.sa_handler = SIG_DFL;
     ::sigaction(SIGTERM, &defaults, nullptr);
@@ -249,7 +251,10 @@ TEST_F(EngineCoreTest, CloseSignalsAreCaughtBeforeTheInstanceCheck)
         ::sigaction(sig, nullptr, &now);
         EXPECT_NE(now.sa_handler, SIG_DFL) << sig;
     }
-    ::unsetenv("XDG_RUNTIME_DIR");
+    if (dataHome)
+        ::setenv("XDG_DATA_HOME", savedDataHome.c_str(), 1);
+    else
+        ::unsetenv("XDG_DATA_HOME");
 }
 
 TEST(SimulationRate, StepLimitHasAFloorOfTen)

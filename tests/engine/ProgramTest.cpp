@@ -17,6 +17,7 @@ namespace qm::test {
 namespace {
 
 using namespace std::chrono_literals;
+namespace fs = std::filesystem;
 
 constexpr auto kTimeout = 60s; // the sanitizers make the start slow, more so on a busy two-core machine
 
@@ -116,10 +117,13 @@ TEST(Program, SecondStartExitsWithOneAndLeavesTheLogAlone)
 {
     ProgramRun run;
     run.install(true);
+    run.setEnvironment("QM_STARTUP_TIMES=" + run.native("times.txt")); // the first run reports its start-up
     const pid_t first = run.launch();
     ASSERT_TRUE(run.waitForLog("Engine initialization done", kTimeout));
     const size_t linesBefore = run.logMessages().size();
 
+    // The lock is the user's, whatever the runtime folder says.
+    run.setEnvironment("XDG_RUNTIME_DIR=");
     const pid_t second = run.launch();
     const ProgramExit secondExit = run.wait(second, kTimeout);
     ASSERT_TRUE(secondExit.exited);
@@ -127,11 +131,34 @@ TEST(Program, SecondStartExitsWithOneAndLeavesTheLogAlone)
     EXPECT_NE(run.errorOutput(second).find("Other application instance already run"), std::string::npos);
     EXPECT_GE(run.logMessages().size(), linesBefore); // the first run's log was not started anew
 
+    for (int i = 0; i < 600 && !(fs::exists(run.native("times.txt")) && fs::file_size(run.native("times.txt")) > 0); ++i)
+        std::this_thread::sleep_for(100ms); // its first frame ends
     ::kill(first, SIGTERM);
     const ProgramExit firstExit = run.wait(first, kTimeout);
     EXPECT_TRUE(firstExit.exited);
     EXPECT_EQ(firstExit.code, 0);
     EXPECT_EQ(run.logMessages().back(), "Exit from game.");
+    std::ifstream times(run.native("times.txt"));
+    std::string line;
+    std::getline(times, line);
+    for (const char* part : {"first_frame=", "package_read=", "shader_set=", "device=", "splash=", "sound="})
+        EXPECT_NE(line.find(part), std::string::npos) << part << " in: " << line;
+}
+
+TEST(Program, PlantedLinkAtTheLockRefusesStartWithoutClaimingAnotherRun)
+{
+    ProgramRun run;
+    run.install(true);
+    fs::create_directories(run.native("data/Games"));
+    fs::create_symlink(run.native("target"), run.native("data/Games/qm1 game instance.lock"));
+    const pid_t pid = run.launch();
+    const ProgramExit exit = run.wait(pid, kTimeout);
+    ASSERT_TRUE(exit.exited);
+    EXPECT_EQ(exit.code, 1);
+    const std::string error = run.errorOutput(pid);
+    EXPECT_NE(error.find("Can't lock the application instance"), std::string::npos) << error;
+    EXPECT_EQ(error.find("Other application instance already run"), std::string::npos) << error;
+    EXPECT_FALSE(fs::exists(run.native("target")));
 }
 
 TEST(Program, DebugSwitchSetOffInGameIniStaysOffWhateverSetupIniSays)

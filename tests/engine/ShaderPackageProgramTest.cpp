@@ -28,7 +28,8 @@ TEST(ProgramShaders, TheDemoLoadsTheShaderPackageSilently)
 
     const std::vector<std::string> log = run.logMessages();
     EXPECT_TRUE(std::any_of(log.begin(), log.end(), [](const std::string& m) {
-        return m.starts_with("Loaded container render shaders from file [") && m.ends_with("\\shaders.0035]");
+        // The log file shows the real path of the package.
+        return m.starts_with("Loaded container render shaders from file [") && m.ends_with("/bin/shaders.0035]");
     })) << ::testing::PrintToString(log);
     for (const std::string& m : log) {
         for (const char* fault : {"Fail to load shaders", "Can't compile shader", "Cannot create", "Container render"})

@@ -136,7 +136,8 @@ std::vector<uint8_t> makeTga(const Texels& t, const TgaOptions& o)
     out[16] = uint8_t(o.depth ? o.depth : bpp * 8);
     out[17] = uint8_t((o.bottomUp ? 0 : 0x20) | (o.alpha ? 8 : 0));
     if (o.imageId)
-        out.insert(out.end(), {'i', 'd', '!', '!'});
+        for (const char c : {'i', 'd', '!', '!'}) // a range insert here trips GCC 12's bounds check
+            out.push_back(uint8_t(c));
     for (uint32_t r = 0; r < t.height; ++r) {
         const uint32_t y = o.bottomUp ? t.height - 1 - r : r;
         for (uint32_t x = 0; x < t.width; ++x) {

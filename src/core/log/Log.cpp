@@ -1,6 +1,7 @@
 #include "core/log/Log.h"
 
 #include "core/file/Directories.h"
+#include "core/log/LogPaths.h"
 #include "core/stream/WinFileStream.h"
 #include "platform/os/FileSystem.h"
 
@@ -179,7 +180,7 @@ DataStream* Log::outputLocked(int32_t channel, const std::string& path)
         openFailed_ = true;
         return nullptr;
     }
-    streamPrintf(*file_, "Source from [%s]\r\n\r\n\r\n", path.c_str());
+    streamPrintf(*file_, "Source from [%s]\r\n\r\n\r\n", nativePathsIn(path).c_str());
     return file_.get();
 }
 
@@ -197,15 +198,17 @@ bool Log::writeLineLocked(int32_t mode, const os::LocalTime& time, int32_t sever
     DataStream* stream = outputLocked(0, path);
     if (!stream)
         return false;
+    // The file names files by their real paths; the records keep the engine's form.
+    const std::string shown = nativePathsIn(text);
     char line[kLineSize];
     if (mode == 0) {
         char stamp[128];
         formatString(stamp, sizeof stamp, "%04i-%02i-%02i %02i-%02i-%02i", time.year, time.month, time.day, time.hour,
                      time.minute, time.second);
         const char* severityText = severity >= 0 && severity <= 3 ? kSeverityText[severity] : "";
-        formatString(line, sizeof line, "%s %s %s\r\n", stamp, severityText, text);
+        formatString(line, sizeof line, "%s %s %s\r\n", stamp, severityText, shown.c_str());
     } else {
-        formatString(line, sizeof line, "%s\r\n", text);
+        formatString(line, sizeof line, "%s\r\n", shown.c_str());
     }
     auto length = int32_t(std::strlen(line));
     if (length == kLineSize - 1) { // cut: keep the line break

@@ -212,11 +212,16 @@ int32_t MemoryStream::readBare(DataStream& source, int32_t count)
 
 bool MemoryStream::inflate(uint32_t unpackedSize)
 {
+    return inflateFrom(data_, uint32_t(size_), unpackedSize);
+}
+
+bool MemoryStream::inflateFrom(const uint8_t* packed, uint32_t packedSize, uint32_t unpackedSize)
+{
     auto* out = static_cast<uint8_t*>(std::malloc(unpackedSize > 0 ? unpackedSize : 1));
     int rc = Z_MEM_ERROR;
     uLongf length = unpackedSize;
     if (out)
-        rc = uncompress(out, &length, data_, uLong(size_));
+        rc = uncompress(out, &length, packed, uLong(packedSize));
     if (rc == Z_OK && length != unpackedSize)
         rc = Z_DATA_ERROR;
     if (rc != Z_OK) {
@@ -227,6 +232,17 @@ bool MemoryStream::inflate(uint32_t unpackedSize)
     }
     adopt(out, int32_t(length), 0);
     return true;
+}
+
+int32_t MemoryStream::copyIn(const uint8_t* bytes, int32_t count)
+{
+    auto* buffer = static_cast<uint8_t*>(std::malloc(size_t(count > 0 ? count : 1)));
+    adopt(buffer, buffer ? count : 0, buffer ? count : 0);
+    if (!buffer)
+        return -1;
+    if (count > 0)
+        std::memcpy(buffer, bytes, size_t(count));
+    return count;
 }
 
 int32_t MemoryStream::readPacked(DataStream& source, bool wholeStream, int32_t length)
@@ -269,6 +285,31 @@ int32_t MemoryStream::readPacked(DataStream& source, bool wholeStream, int32_t l
     if (method == 1 && !inflate(unpacked))
         return -1;
     return body + kHeaderSize;
+}
+
+int32_t MemoryStream::unpack(const uint8_t* bytes, int32_t size)
+{
+    if (size < 0 || (size > 0 && !bytes))
+        return -1;
+    if (size > kHeaderSize) {
+        auto u32 = [&](int at) {
+            return uint32_t(bytes[at]) | uint32_t(bytes[at + 1]) << 8 | uint32_t(bytes[at + 2]) << 16 |
+                   uint32_t(bytes[at + 3]) << 24;
+        };
+        const uint8_t method = bytes[0];
+        const uint32_t stored = u32(1);
+        const uint32_t unpacked = u32(5);
+        if (method <= 1 && uint64_t(stored) + kHeaderSize == uint64_t(size)) {
+            if (method == 0)
+                return copyIn(bytes + kHeaderSize, int32_t(stored)) < 0 ? -1 : size;
+            if (unpacked > kMaxUnpackedSize || !inflateFrom(bytes + kHeaderSize, stored, unpacked)) {
+                release();
+                return -1;
+            }
+            return size;
+        }
+    }
+    return copyIn(bytes, size); // not a block of this length: bare content
 }
 
 } // namespace qm

@@ -44,6 +44,9 @@ public:
     // Fills the stream from source: a block, or bare bytes when the data does not match
     // a block of the expected length. length -1 means unknown (trust the header).
     int32_t readPacked(DataStream& source, bool wholeStream, int32_t length);
+    // The same for a whole block already in memory, read as readPacked reads it, but
+    // inflated straight from the given bytes: nothing is copied on the way.
+    int32_t unpack(const uint8_t* bytes, int32_t size);
 
     uint8_t* data() { return data_; }
     const uint8_t* data() const { return data_; }
@@ -55,6 +58,8 @@ private:
     static int32_t writeAll(DataStream& target, const void* bytes, int32_t length);
     int32_t readBare(DataStream& source, int32_t count);
     bool inflate(uint32_t unpackedSize);
+    bool inflateFrom(const uint8_t* packed, uint32_t packedSize, uint32_t unpackedSize);
+    int32_t copyIn(const uint8_t* bytes, int32_t count);
     void adopt(uint8_t* buffer, int32_t size, int32_t capacity);
 
     int32_t position_ = 0;

@@ -29,6 +29,10 @@ class DeviceFactory {
 public:
     virtual ~DeviceFactory() = default;
 
+    // Whether its devices draw with OpenGL on the program's window (loading a GL driver
+    // takes a good part of the start-up: a window for another device goes without).
+    virtual bool drawsWithOpenGl() const { return false; }
+
     virtual std::uint32_t getAdapterCount() = 0;
     virtual Result getAdapterIdentifier(std::uint32_t adapter, std::uint32_t flags, AdapterIdentifier& out) = 0;
     virtual std::uint32_t getAdapterModeCount(std::uint32_t adapter, Format format) = 0;

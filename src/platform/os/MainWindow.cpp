@@ -171,7 +171,7 @@ bool MainWindow::create(std::string_view className, std::string_view caption, in
     flags |= fullScreen ? SDL_WINDOW_FULLSCREEN : SDL_WINDOW_MAXIMIZED;
     // The OpenGL device draws on this window. Where no GL driver loads the window is still
     // made; only the GL device then fails.
-    if (keepGlLoaded())
+    if (openGl_ && keepGlLoaded())
         flags |= SDL_WINDOW_OPENGL;
     window_ = SDL_CreateWindow(cp1251ToUtf8(caption).c_str(), 0, 0, width, height, flags);
     if (!window_) {

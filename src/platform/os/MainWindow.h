@@ -57,6 +57,9 @@ public:
 
     // A borderless window at (0, 0) of the given size, with "Loading..." as its caption.
     bool create(std::string_view className, std::string_view caption, int32_t width, int32_t height, bool fullScreen);
+    // Whether the window is made for OpenGL drawing (the default). Without it no GL driver
+    // is loaded, which a device that draws elsewhere never needs.
+    void setOpenGl(bool on) { openGl_ = on; }
     void destroy();
     bool exists() const { return window_ != nullptr; }
     // The platform window the graphics device draws on; null before create.
@@ -74,6 +77,7 @@ public:
 
 private:
     void* window_ = nullptr; // the SDL window
+    bool openGl_ = true;
 };
 
 } // namespace qm::os

@@ -57,7 +57,7 @@ std::string toNativePath(std::string_view enginePath)
         const std::string_view part = enginePath.substr(start, end - start);
         start = end + 1;
         if (first && (isDrive(part) || (part.empty() && end < enginePath.size()))) {
-            native = "/";
+            native.push_back('/'); // still empty: the root comes first
             first = false;
             continue;
         }

@@ -5,27 +5,35 @@
 
 namespace qm::os {
 
-// One running instance per user: an exclusive lock on a file named after the
-// instance name, in $XDG_RUNTIME_DIR, else (or when it cannot be opened there) in the
-// temporary folder with the user's id appended. The lock file is never opened
-// through a link. The lock is held until the object is destroyed, or the process ends.
+// One running instance per user and game: an exclusive lock on "<name>.lock" in the
+// user's own data folder ($XDG_DATA_HOME, else ~/.local/share), in its "Games" folder
+// beside the games' user folders. It depends on nothing else in the environment, so
+// every run of one user finds the same file. The file is never opened through a link.
+// The lock is held until the object is destroyed, or the process ends.
 class SingleInstance {
 public:
+    enum class Outcome {
+        Acquired,
+        HeldByAnother, // another process holds the lock
+        Unavailable,   // no lock file could be opened: see failure()
+    };
+
     SingleInstance() = default;
     ~SingleInstance();
     SingleInstance(const SingleInstance&) = delete;
     SingleInstance& operator=(const SingleInstance&) = delete;
 
-    // False when another process holds the lock, or when no lock file can be opened.
-    bool acquire(std::string_view name);
+    Outcome acquire(std::string_view name);
     bool held() const { return fd_ >= 0; }
+    // Why the last acquire answered Unavailable, naming the path.
+    const std::string& failure() const { return failure_; }
 
-    // The native path of the lock file for a name.
+    // The native path of the lock file for a name; empty without a data folder.
     static std::string lockPath(std::string_view name);
-    static std::string temporaryLockPath(std::string_view name);
 
 private:
     int fd_ = -1;
+    std::string failure_;
 };
 
 } // namespace qm::os

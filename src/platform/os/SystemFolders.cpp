@@ -20,6 +20,8 @@ std::string homeFolder()
     return user && user->pw_dir && *user->pw_dir == '/' ? user->pw_dir : "";
 }
 
+} // namespace
+
 std::string nativeDataFolder()
 {
     const char* xdg = std::getenv("XDG_DATA_HOME");
@@ -29,11 +31,15 @@ std::string nativeDataFolder()
     return home.empty() ? "" : home + "/.local/share";
 }
 
+namespace {
+
 bool isFolder(const std::string& path)
 {
     struct stat st;
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
+
+} // namespace
 
 bool createFolders(const std::string& path)
 {
@@ -45,8 +51,6 @@ bool createFolders(const std::string& path)
             return true;
     }
 }
-
-} // namespace
 
 std::string executablePath()
 {

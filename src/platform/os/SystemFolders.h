@@ -11,5 +11,10 @@ std::string executablePath();
 // absolute path, else ~/.local/share. With create set, missing folders are made.
 // Empty when there is none (or it cannot be created).
 std::string applicationDataFolder(bool create);
+// The same folder as a native path, neither checked nor created; empty when there is none.
+std::string nativeDataFolder();
+// Makes each missing folder of an absolute native path (mode 0700); false when one
+// cannot be made.
+bool createFolders(const std::string& path);
 
 } // namespace qm::os

@@ -123,7 +123,10 @@ bool ShaderSet::load()
         pixel_[size_t(i)]->initPixel(i, nullptr, false);
 
     paths_.setSlotFormatted(AppPaths::kShaderPackageName, "shaders.%04d", kPackageNumber);
-    if (!package_->load())
+    const auto readStart = std::chrono::steady_clock::now();
+    const bool read = package_->load();
+    packageReadTime_ = std::chrono::steady_clock::now() - readStart;
+    if (!read)
         return Log::systemError("Fail to load shaders data package at [%s]", package_->path().c_str());
     if (!loadPass(LoadVertex) || !loadPass(LoadPixel))
         return false;

@@ -6,6 +6,7 @@
 #include "render/shader/ShaderVariablesMapper.h"
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -85,6 +86,8 @@ public:
     const char* profileOf(int32_t kind) const;
 
     bool loaded() const { return loaded_; }
+    // How long the last load spent reading the package (for the start-up times).
+    std::chrono::steady_clock::duration packageReadTime() const { return packageReadTime_; }
     ShaderDefineList& defines() { return defines_; }
     ResourceContainer& package() { return *package_; }
     ShaderEngineValues& engineValues() { return engineValues_; }
@@ -119,6 +122,7 @@ private:
     int32_t pixelProfile_ = 0;
     ShaderDefineList defines_;
     bool loaded_ = false;
+    std::chrono::steady_clock::duration packageReadTime_{};
     int32_t vendor_ = 1;
     int32_t cardClass_ = 2;
     std::unique_ptr<ResourceContainer> package_;

@@ -4,15 +4,16 @@
 
 namespace qm {
 
-VertexDataMatrixArray::VertexDataMatrixArray(const Binding& binding)
-    : VertexData(MatrixArray, binding), values_(kCapacity)
-{
-}
+// The palette is allocated at its first element: thousands of shader variants bind one,
+// and only the few a model draws with ever fill it.
+VertexDataMatrixArray::VertexDataMatrixArray(const Binding& binding) : VertexData(MatrixArray, binding) {}
 
 void VertexDataMatrixArray::setMatrixElement(int32_t index, const float* m)
 {
     if (!elementFits(index, kCapacity))
         return;
+    if (values_.empty())
+        values_.resize(kCapacity);
     float* cached = &values_[size_t(index)].m[0][0];
     if (index + 1 > count_) {
         count_ = index + 1;

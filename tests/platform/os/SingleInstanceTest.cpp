@@ -7,6 +7,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
 
 namespace qm::os {
 namespace {
@@ -18,44 +21,71 @@ protected:
     {
         ::unsetenv("XDG_RUNTIME_DIR");
         ::unsetenv("XDG_CONFIG_HOME");
+        if (savedDataHome_)
+            ::setenv("XDG_DATA_HOME", savedDataHome_->c_str(), 1);
+        else
+            ::unsetenv("XDG_DATA_HOME");
     }
     test::TempFolder folder;
+
+private:
+    std::optional<std::string> savedDataHome_ =
+        std::getenv("XDG_DATA_HOME") ? std::optional<std::string>(std::getenv("XDG_DATA_HOME")) : std::nullopt;
 };
+
+using Outcome = SingleInstance::Outcome;
 
 TEST_F(EnvironmentFolder, SecondInstanceIsRefusedUntilTheFirstEnds)
 {
-    point("XDG_RUNTIME_DIR");
-    EXPECT_EQ(SingleInstance::lockPath("qm1 game instance"), folder.native() + "/qm1 game instance");
+    point("XDG_DATA_HOME");
+    EXPECT_EQ(SingleInstance::lockPath("qm1 game instance"), folder.native() + "/Games/qm1 game instance.lock");
     auto first = std::make_unique<SingleInstance>();
-    ASSERT_TRUE(first->acquire("qm1 game instance"));
+    ASSERT_EQ(first->acquire("qm1 game instance"), Outcome::Acquired);
     SingleInstance second;
-    EXPECT_FALSE(second.acquire("qm1 game instance"));
+    EXPECT_EQ(second.acquire("qm1 game instance"), Outcome::HeldByAnother);
     first.reset();
-    EXPECT_TRUE(second.acquire("qm1 game instance"));
+    EXPECT_EQ(second.acquire("qm1 game instance"), Outcome::Acquired);
 }
 
-TEST_F(EnvironmentFolder, MissingRuntimeFolderFallsBackToTheTemporaryFolder)
+TEST_F(EnvironmentFolder, RuntimeAndTemporaryFoldersDoNotMoveTheLock)
 {
-    ::setenv("XDG_RUNTIME_DIR", (folder.native() + "/missing").c_str(), 1);
-    ::setenv("TMPDIR", folder.native().c_str(), 1);
+    point("XDG_DATA_HOME");
     SingleInstance first;
-    ASSERT_TRUE(first.acquire("qm test instance"));
-    EXPECT_TRUE(std::filesystem::exists(SingleInstance::temporaryLockPath("qm test instance")));
-    SingleInstance second;
-    EXPECT_FALSE(second.acquire("qm test instance")) << "the check switched itself off";
+    ASSERT_EQ(first.acquire("qm test instance"), Outcome::Acquired);
+    const std::string runtime = folder.native() + "/runtime";
+    std::filesystem::create_directories(runtime);
+    for (const char* value : {runtime.c_str(), "", "/missing/runtime"}) {
+        ::setenv("XDG_RUNTIME_DIR", value, 1);
+        ::setenv("TMPDIR", runtime.c_str(), 1);
+        SingleInstance second;
+        EXPECT_EQ(second.acquire("qm test instance"), Outcome::HeldByAnother) << value;
+    }
+    ::unsetenv("XDG_RUNTIME_DIR");
     ::unsetenv("TMPDIR");
+    SingleInstance third;
+    EXPECT_EQ(third.acquire("qm test instance"), Outcome::HeldByAnother);
 }
 
-TEST_F(EnvironmentFolder, LockIsNeverOpenedThroughALink)
+TEST_F(EnvironmentFolder, LockIsNeverOpenedThroughALinkNorTakenForAnotherRun)
 {
-    ::unsetenv("XDG_RUNTIME_DIR");
-    ::setenv("TMPDIR", folder.native().c_str(), 1);
+    point("XDG_DATA_HOME");
+    std::filesystem::create_directories(folder.native() + "/Games");
     const std::string target = folder.native() + "/target";
-    std::filesystem::create_symlink(target, SingleInstance::temporaryLockPath("qm test instance"));
+    std::filesystem::create_symlink(target, SingleInstance::lockPath("qm test instance"));
     SingleInstance instance;
-    EXPECT_FALSE(instance.acquire("qm test instance"));
+    EXPECT_EQ(instance.acquire("qm test instance"), Outcome::Unavailable);
+    EXPECT_NE(instance.failure().find(SingleInstance::lockPath("qm test instance")), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(target));
-    ::unsetenv("TMPDIR");
+    EXPECT_FALSE(instance.held());
+}
+
+TEST_F(EnvironmentFolder, LockFolderThatCannotBeMadeIsReported)
+{
+    point("XDG_DATA_HOME");
+    std::ofstream(folder.native() + "/Games") << "a file where the folder goes";
+    SingleInstance instance;
+    EXPECT_EQ(instance.acquire("qm test instance"), Outcome::Unavailable);
+    EXPECT_FALSE(instance.failure().empty());
 }
 
 TEST_F(EnvironmentFolder, RegistryKeysAreSectionsOfTheSettingsFile)

@@ -13,6 +13,8 @@ class GlFactory final : public DeviceFactory {
 public:
     const std::string& lastError() const { return lastError_; }
 
+    bool drawsWithOpenGl() const override { return true; }
+
     std::uint32_t getAdapterCount() override;
     Result getAdapterIdentifier(std::uint32_t adapter, std::uint32_t flags, AdapterIdentifier& out) override;
     std::uint32_t getAdapterModeCount(std::uint32_t adapter, Format format) override;

@@ -134,8 +134,34 @@ bool ConstantTableData::fromComment(std::span<const std::uint32_t> payload, Cons
     return read(bytes, out);
 }
 
+namespace {
+
+// Compilers write the table as a comment right after the version token, as the original
+// API reads it: found there, the program needs no decoding (a package holds thousands).
+bool findLeading(std::span<const std::uint32_t> tokens, ConstantTableData& out)
+{
+    if (tokens.empty() || ((tokens[0] >> 16) != 0xFFFE && (tokens[0] >> 16) != 0xFFFF))
+        return false;
+    for (std::size_t at = 1; at < tokens.size();) {
+        const std::uint32_t head = tokens[at];
+        if ((head & token::OpcodeMask) != opcode::Comment || (head & token::ParamBit))
+            return false;
+        const std::size_t length = head >> token::CommentLengthShift & token::CommentLengthMask;
+        if (length > tokens.size() - at - 1)
+            return false;
+        if (ConstantTableData::fromComment(tokens.subspan(at + 1, length), out))
+            return true;
+        at += 1 + length;
+    }
+    return false;
+}
+
+} // namespace
+
 bool ConstantTableData::find(std::span<const std::uint32_t> tokens, ConstantTableData& out)
 {
+    if (findLeading(tokens, out))
+        return true;
     ShaderProgram program;
     std::string error;
     if (!ShaderParser::parse(tokens, program, error))

@@ -83,6 +83,8 @@ bool TextureSaver::encodePng(const SurfaceDesc& desc, const std::vector<std::uin
             std::memcpy(row + x * channels, texel, channels);
         }
     }
+    // Read after setjmp: volatile, as the setjmp rules ask.
+    volatile const int colorType = alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!info || setjmp(png_jmpbuf(png))) {
@@ -91,7 +93,7 @@ bool TextureSaver::encodePng(const SurfaceDesc& desc, const std::vector<std::uin
     }
     out.clear();
     png_set_write_fn(png, &out, appendToVector, flushNothing);
-    png_set_IHDR(png, info, desc.width, desc.height, 8, alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB,
+    png_set_IHDR(png, info, desc.width, desc.height, 8, colorType,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_set_rows(png, info, rowPointers.data());
     png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
