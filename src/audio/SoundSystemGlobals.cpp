@@ -174,8 +174,8 @@ void SoundSystem::updateGlobalSounds(const FrameTimeStep& step)
         // A handler may add sounds; the index walk sees them and never a moved vector's element.
         for (size_t i = 0; i < list.size(); ++i) {
             Sound* sound = list[i].get();
-            sound->subStepLateUpdate(step, false);
-            sound->subStepUpdate(step, false);
+            sound->subStepLateUpdate(step, 0);
+            sound->subStepUpdate(step, 0);
         }
     }
 }

@@ -116,23 +116,25 @@ bool Scene::pop()
 }
 
 // Sounds without a link target first, linked ones in a second pass.
-void Scene::subStepUpdate(const FrameTimeStep& step, bool flag)
+bool Scene::subStepUpdate(const FrameTimeStep& step, uint32_t bits)
 {
     for (bool linked : {false, true})
         for (auto& list : sounds_)
             for (size_t i = 0; i < list.size(); ++i)
                 if ((list[i]->link().target() != 0) == linked)
-                    list[i]->subStepUpdate(step, flag);
+                    list[i]->subStepUpdate(step, bits);
+    return true;
 }
 
-void Scene::subStepLateUpdate(const FrameTimeStep& step, bool flag)
+bool Scene::subStepLateUpdate(const FrameTimeStep& step, uint32_t bits)
 {
     for (bool linked : {false, true})
         for (auto& list : sounds_)
             for (size_t i = 0; i < list.size(); ++i)
                 if ((list[i]->link().target() != 0) == linked)
-                    list[i]->subStepLateUpdate(step, flag);
+                    list[i]->subStepLateUpdate(step, bits);
     deleteDoneSounds();
+    return true;
 }
 
 void Scene::deleteDoneSounds()

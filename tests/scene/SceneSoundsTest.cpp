@@ -33,8 +33,8 @@ protected:
         FrameTimeStep step;
         step.world.time = worldTime;
         step.world.step = ms / 1000.0;
-        scene.subStepUpdate(step, false);
-        scene.subStepLateUpdate(step, false);
+        scene.subStepUpdate(step, 0);
+        scene.subStepLateUpdate(step, 0);
     }
 
     Scene scene{"yard"};
