@@ -6,6 +6,7 @@
 #include "core/crash/CrashReport.h"
 #include "core/crash/GuardedCall.h"
 #include "engine/EngineLoadCreators.h"
+#include "engine/EngineScenes.h"
 #include "engine/EngineMovies.h"
 #include "engine/EngineSoundCommands.h"
 #include "script/PackageDataSource.h"
@@ -94,6 +95,8 @@ EngineCore::EngineCore()
       loadCreators_(std::make_unique<EngineLoadCreators>(*objects, sound.get()))
 {
     timers = std::make_unique<TimerCoreAPI>(scriptHost.get());
+    scenes = std::make_unique<EngineScenes>(*this);
+    loadCreators_->attachScenes(scenes.get());
     config->savePending = true;
     std::memcpy(sceneRenderSettings, kDefaultSceneRenderSettings, sizeof sceneRenderSettings);
     Sky::setRenderTuning(sceneRenderSettings);
@@ -120,6 +123,7 @@ void EngineCore::connectMembers()
         mainLoop->stopThread();
     });
     connectRenderer();
+    scenes->connect();
 }
 
 int EngineCore::start(const StartArguments& arguments)

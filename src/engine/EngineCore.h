@@ -40,6 +40,7 @@ class SoundSystem;
 struct Vector3;
 struct EngineMovies;
 class EngineLoadCreators;
+class EngineScenes;
 class ThisMainLoop;
 class ThisMainWindow;
 class TimeManager;
@@ -145,6 +146,8 @@ public:
     std::unique_ptr<PathGridDataManager> pathGrids;
     std::unique_ptr<IniFile> config;
     float sceneRenderSettings[kSceneRenderSettingCount] = {};
+    // The scene and light databases and what scenes use of the engine.
+    std::unique_ptr<EngineScenes> scenes;
     bool releaseDone = false;
 
 private:

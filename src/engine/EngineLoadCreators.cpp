@@ -1,22 +1,26 @@
 #include "engine/EngineLoadCreators.h"
 
 #include "core/log/Log.h"
+#include "engine/EngineScenes.h"
 #include "engine/EngineSoundCommands.h"
 #include "objects/GameObject.h"
 #include "objects/ObjectRepository.h"
+#include "physics/PhysicsScene.h"
+#include "scene/Scene.h"
 
 namespace qm {
 
 GameObject* EngineLoadCreators::createSceneForLoading(const char* name)
 {
-    Log::error("Can't create scene [%s] for loading", name);
-    return nullptr;
+    GameObject* scene = scenes_ ? Scene::create(scenes_->sceneData.findOrCreate(name), scenes_->context) : nullptr;
+    if (!scene)
+        Log::error("Can't create scene [%s] for loading", name);
+    return scene;
 }
 
 GameObject* EngineLoadCreators::createPhysicsSceneForLoading(const char* name)
 {
-    Log::error("Can't create physics scene [%s] for loading", name);
-    return nullptr;
+    return new PhysicsScene(name);
 }
 
 GameObject* EngineLoadCreators::createPhysicsModelForLoading(const char* name)

@@ -6,6 +6,7 @@
 #include "render/RenderCore.h"
 #include "render/RenderDevice.h"
 #include "render/texture/TextureRegistry.h"
+#include "scene/Scene.h"
 
 namespace qm {
 
@@ -28,6 +29,7 @@ void EngineCore::connectRenderer()
                                       });
     renderCore->setViewSource([this] {
         FrameView view;
+        view.scene = currentScene();
         view.cameraMode = cameraMode;
         view.forcedCamera = (engineFlags & kForcedCameraFlag) != 0;
         return view;
