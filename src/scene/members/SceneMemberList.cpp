@@ -19,7 +19,7 @@ GameObject* SceneMemberList::find(const char* name, int32_t* position) const
     size_t start = position && *position > 0 ? size_t(*position) : 0;
     for (size_t i = start; name && i < handles_.size(); ++i) {
         GameObject* object = at(i);
-        if (object && std::strcmp(object->name(), name) == 0) {
+        if (object && std::strcmp(object->displayName(), name) == 0) {
             if (position)
                 *position = int32_t(i);
             return object;
