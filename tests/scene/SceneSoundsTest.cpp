@@ -55,6 +55,19 @@ TEST_F(SceneSounds, SoundsAreListedByChannelFoundByNameAndDeleted)
     EXPECT_FALSE(scene.deleteSound(SOUND_CHANNEL_AMBIENT, "wind1"));
 }
 
+TEST_F(SceneSounds, NamelessSoundsAreAlwaysAcceptedAndNamedOnesAreUnique)
+{
+    Sound* first = scene.createSound(system->packages(), SOUND_CHANNEL_EFFECT, nullptr, "beep", 0);
+    Sound* second = scene.createSound(system->packages(), SOUND_CHANNEL_EFFECT, nullptr, "beep", 0);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_STREQ(second->displayName(), "auto-sound-id");
+    ASSERT_NE(scene.createSound(system->packages(), SOUND_CHANNEL_EFFECT, "shot", "beep", 0), nullptr);
+    EXPECT_EQ(scene.createSound(system->packages(), SOUND_CHANNEL_EFFECT, "shot", "beep", 0), nullptr);
+    EXPECT_TRUE(logged("Scene sound [shot] already exist in scene [yard]"));
+    EXPECT_EQ(scene.sounds(SOUND_CHANNEL_EFFECT).size(), 3u);
+}
+
 TEST_F(SceneSounds, PoppingTheSceneFreesItsSoundsBuffersAndPushingBringsThemBack)
 {
     Sound* wind = scene.createSound(system->packages(), SOUND_CHANNEL_AMBIENT, "wind1", "wind", 0);
