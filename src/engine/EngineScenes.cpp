@@ -7,6 +7,8 @@
 #include "core/time/TimeManager.h"
 #include "engine/EngineCore.h"
 #include "game/GameBinding.h"
+#include "game/ScriptWorld.h"
+#include "game/WorldBinding.h"
 #include "game/SaveGame.h"
 #include "game/SceneActionInstance.h"
 #include "game/TriggersCore.h"
@@ -43,7 +45,7 @@ private:
 
 EngineScenes::EngineScenes(EngineCore& engine)
     : sceneData(resourceKind(RK_SCENE_DATA), *engine.resources), lightData(resourceKind(RK_LIGHT), *engine.resources),
-      engine_(engine)
+      engine_(engine), world_(std::make_unique<ScriptWorld>(*engine.session))
 {
     context.skyData = engine.skyData.get();
     context.lightSets = engine.lightSets.get();
@@ -75,6 +77,9 @@ void EngineScenes::connect()
     SaveGame& session = *engine_.session;
     engine_.scriptHost->registrations().set(ScriptRegistrations::kGame,
                                             [&session](lua_State* L) { registerGameClass(L, session); });
+    ScriptWorld& world = *world_;
+    engine_.scriptHost->registrations().set(ScriptRegistrations::kWorldAndTime,
+                                            [&world](lua_State* L) { registerWorldClass(L, world); });
 }
 
 std::unique_ptr<SceneCameraPart> EngineScenes::createCamera(Scene& scene, const char* name)

@@ -13,6 +13,7 @@
 namespace qm {
 
 class EngineCore;
+class ScriptWorld;
 
 // The engine's side of scenes: the scene and light databases, the services scenes use,
 // the builders of their parts and members, and the session's hooks around a scene change.
@@ -60,6 +61,7 @@ private:
     EngineCore& engine_;
     std::unique_ptr<RenderResourceManager> sceneSlot_;
     std::unique_ptr<RenderResourceManager> lightSlot_;
+    std::unique_ptr<ScriptWorld> world_;
 };
 
 } // namespace qm

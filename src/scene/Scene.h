@@ -138,6 +138,10 @@ public:
     // The screen the 2d camera shows when no camera commands play; null otherwise.
     const char* shownScreen() const;
 
+    // Rain: no rain map is made until the rain setup exists.
+    bool setRainVisible(bool) { return true; }
+    bool generateRainMap();
+
     uint32_t flags() const { return flags_; }
     void setFlags(uint32_t flags) { flags_ = flags; }
     const Pose& pose() const { return pose_; }

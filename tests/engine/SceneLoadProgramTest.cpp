@@ -32,8 +32,12 @@ function onBellStop(sound)
   end
 end
 function game_start()
+  log('scene: no scene ' .. world.weather .. ' ' .. tostring(world:setLightSet('town_default', 0)))
   log('scene: load ' .. tostring(game:load('town')) .. ' ' .. game.scene .. ' ' .. game:state())
   log('scene: again ' .. tostring(game:load('town')) .. ' ' .. game:state())
+  world.weather = World.Fog
+  log('scene: world ' .. world.weather .. ' ' .. tostring(world:setLightSet('town_default', 5)) .. ' '
+      .. tostring(world:object('nobody')) .. ' ' .. tostring(world:build_rain()))
   local t = timersAPI:get():create('tick', 0.2); t:setEvent(6, 'onTick')
   local bell = soundManager:create(SoundManager.Effect, 'bell', 'tone')
   bell:setEvent(14, 'onBellStop')
@@ -126,9 +130,12 @@ TEST_F(SceneLoadProgram, ScriptsLoadScenesWhoseTimersSoundsAndStateSurviveASaveA
 
     const std::vector<std::string> log = run.logMessages();
     const std::string dashes(107, '-');
-    EXPECT_TRUE(inOrder(log, {dashes, "Start to load scene [town]", dashes, "Success load scene [town]",
+    EXPECT_TRUE(inOrder(log, {"Can't set scene lightset: Create scene first", "log():scene: no scene 0 false",
+                              dashes, "Start to load scene [town]", dashes, "Success load scene [town]",
                               "log():scene: load true town 1", "Can't load scene [town]: Already loaded",
-                              "Can't load scene [town]", "log():scene: again false 0", "log():scene: bell true",
+                              "Can't load scene [town]", "log():scene: again false 0", "Can't find game object with name [nobody]",
+                              "Can't generate rain map [town]: Create rain map setup file first",
+                              "Fail to generate rain map", "log():scene: world 3 true nil false", "log():scene: bell true",
                               "log():scene: saved true", "log():scene: tick", "log():scene: loaded true town",
                               "log():scene: bell after load true", "log():scene: tick after load",
                               "log():scene: bell stopped true"}))

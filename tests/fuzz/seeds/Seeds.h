@@ -36,6 +36,7 @@ void writeObjectSeeds(Seeds& seeds);
 void writeGfxSeeds(Seeds& seeds);
 void writePhysicsSeeds(Seeds& seeds);
 void writeMovieSeeds(Seeds& seeds);
+void writeSceneSeeds(Seeds& seeds);
 
 // The bytes a memory stream holds.
 std::vector<std::uint8_t> bytesOf(MemoryStream& stream);

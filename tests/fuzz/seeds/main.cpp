@@ -55,5 +55,6 @@ int main(int argc, char** argv)
     qm::fuzz::writeGfxSeeds(seeds);
     qm::fuzz::writePhysicsSeeds(seeds);
     qm::fuzz::writeMovieSeeds(seeds);
+    qm::fuzz::writeSceneSeeds(seeds);
     return seeds.failed() ? 1 : 0;
 }
