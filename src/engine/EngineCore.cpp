@@ -29,6 +29,7 @@
 #include "platform/os/CrashSignals.h"
 #include "platform/os/MainWindow.h"
 #include "platform/os/MessageBox.h"
+#include "model/ModelDataManager.h"
 #include "render/RenderCore.h"
 #include "render/RenderDevice.h"
 #include "resources/FilePackageDBData.h"
@@ -124,6 +125,7 @@ void EngineCore::connectMembers()
     });
     connectRenderer();
     scenes->connect();
+    connectModels();
 }
 
 int EngineCore::start(const StartArguments& arguments)

@@ -20,6 +20,8 @@ class GameSetup;
 class IniFile;
 class InputManager;
 class LightSetLibrary;
+class ModelDataManager;
+class RenderResourceManager;
 class ObjectRepository;
 class PackageDataSource;
 class Log;
@@ -145,6 +147,8 @@ public:
     std::unique_ptr<PhysicsSystem> physics;
     std::unique_ptr<PathGridDataManager> pathGrids;
     std::unique_ptr<IniFile> config;
+    // The model resources; the render core drives them through the model slot.
+    std::unique_ptr<ModelDataManager> modelData;
     float sceneRenderSettings[kSceneRenderSettingCount] = {};
     // The scene and light databases and what scenes use of the engine.
     std::unique_ptr<EngineScenes> scenes;
@@ -155,6 +159,8 @@ private:
     int32_t restoreLoadedScene(int32_t total);
     void connectMembers();
     void connectRenderer();
+    void connectModels();
+    void disconnectModels();
     void logBuildTime();
     bool initDevices();
     void releaseSubsystems();
@@ -164,6 +170,7 @@ private:
     bool globalsAttached_ = false;
     std::unique_ptr<PackageDataSource> scriptData_;
     std::unique_ptr<EngineLoadCreators> loadCreators_;
+    std::unique_ptr<RenderResourceManager> modelDataSlot_;
 };
 
 } // namespace qm

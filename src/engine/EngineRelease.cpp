@@ -22,6 +22,7 @@
 #include "game/SceneActionDataManager.h"
 #include "game/WaypointDataManager.h"
 #include "input/InputManager.h"
+#include "model/ModelDataManager.h"
 #include "objects/ObjectRepository.h"
 #include "pathfind/PathGridDataManager.h"
 #include "physics/PhysicsSystem.h"
@@ -98,6 +99,7 @@ void EngineCore::destroyMembers()
     movies.reset();
     sound.reset();
     skyData.reset();
+    disconnectModels();
     resources.reset();
     time.reset();
     timers.reset();

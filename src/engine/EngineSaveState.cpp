@@ -14,6 +14,7 @@
 #include "audio/SoundSystem.h"
 #include "objects/ObjectRepository.h"
 #include "physics/PhysicsSystem.h"
+#include "model/ModelDataManager.h"
 #include "render/RenderCore.h"
 #include "scene/Scene.h"
 #include "script/ScriptHost.h"
@@ -146,7 +147,7 @@ int32_t EngineCore::restoreLoadedScene(int32_t total)
         log->flush(true);
         return -1;
     }
-    if (!renderCore->models().allocateReferenced()) {
+    if (!modelData->allocateReferenced()) {
         Log::error("Fail to re-allocate model textures");
         return -1;
     }

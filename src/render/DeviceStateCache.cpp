@@ -1,7 +1,7 @@
 #include "render/DeviceStateCache.h"
 
 #include "core/log/Log.h"
-#include "model/VertexDeclarationTable.h"
+#include "render/VertexDeclarationTable.h"
 #include "platform/gfx/Device.h"
 
 #include <bit>
@@ -138,6 +138,7 @@ void DeviceStateCache::invalidate()
     declaration_.reset();
     streamBuffer_.reset();
     streamStride_ = 0;
+    indexBuffer_.reset();
     material_ = gfx::Material{};
     lights_.fill(zeroLight());
 }
@@ -295,6 +296,16 @@ bool DeviceStateCache::setStreamSource(gfx::VertexBuffer* buffer, int32_t kind, 
             return false;
     }
     return true;
+}
+
+bool DeviceStateCache::setIndices(gfx::IndexBuffer* buffer)
+{
+    if (buffer == indexBuffer_.get())
+        return true;
+    if (!device_)
+        return false;
+    indexBuffer_.reset(buffer);
+    return gfx::succeeded(device_->setIndices(buffer));
 }
 
 void DeviceStateCache::flushSamplers()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/gfx/DrawTypes.h"
+#include "platform/gfx/IndexBuffer.h"
 #include "platform/gfx/PixelShader.h"
 #include "platform/gfx/Records.h"
 #include "platform/gfx/Ref.h"
@@ -107,6 +108,8 @@ public:
     gfx::VertexShader* currentVertexShader() const { return vertexShader_.get(); }
     // Binds the declaration of mesh stream kind `kind` and the buffer as stream 0.
     bool setStreamSource(gfx::VertexBuffer* buffer, int32_t kind, uint32_t stride);
+    // Sets the index buffer on the device unless it is the current one.
+    bool setIndices(gfx::IndexBuffer* buffer);
     bool& lightEnabled(int32_t index) { return lightEnabled_[index]; }
     bool noVertexShader() const { return samplerNoVertexShader_; }
 
@@ -152,6 +155,7 @@ private:
     gfx::Ref<gfx::VertexDeclaration> declaration_;
     gfx::Ref<gfx::VertexBuffer> streamBuffer_;
     uint32_t streamStride_ = 0;
+    gfx::Ref<gfx::IndexBuffer> indexBuffer_;
 
     gfx::Material material_{};
     std::array<gfx::Light, kLights> lights_{};

@@ -113,7 +113,6 @@ bool RenderCore::allocateAll(int32_t /*progress*/)
 {
     if (!(gui_.flags & GuiSystem::kDeviceRestored) && gui_.stillFrames.restoreDeviceResources())
         gui_.flags |= GuiSystem::kDeviceRestored;
-    models_.allocateReferenced();
     forManagers({RenderResourceSlot::Model, RenderResourceSlot::Sprite, RenderResourceSlot::Particle},
         [](RenderResourceManager& m) { m.allocateReferenced(); });
     return true;

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "model/ModelDataManager.h"
-#include "model/VertexDeclarationTable.h"
+#include "render/VertexDeclarationTable.h"
 #include "render/DeviceStateCache.h"
 #include "render/RenderEnvironment.h"
 #include "render/material/MaterialEnvironment.h"
@@ -103,7 +102,6 @@ public:
     RenderList& renderList() { return renderList_; }
     GuiSystem& gui() { return gui_; }
     StillFrameData& stillFrames() { return gui_.stillFrames; }
-    ModelDataManager& models() { return models_; }
     // The owner of a drawable-resource manager registers it here; null empties the slot.
     void setResourceManager(RenderResourceSlot slot, RenderResourceManager* manager);
     RenderResourceManager* resourceManager(RenderResourceSlot slot) const;
@@ -130,7 +128,6 @@ private:
     VertexDeclarationTable declarations_;
     RenderList renderList_;
     DeviceStateCache stateCache_;
-    ModelDataManager models_;
     std::array<RenderResourceManager*, size_t(RenderResourceSlot::Count)> managers_{};
     GuiSystem gui_;
     TextureRegistry textures_;

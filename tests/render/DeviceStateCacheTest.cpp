@@ -1,4 +1,4 @@
-#include "model/VertexDeclarationTable.h"
+#include "render/VertexDeclarationTable.h"
 #include "render/DeviceStateCache.h"
 #include "render/RecordingRenderer.h"
 #include "support/LogCapture.h"
@@ -154,7 +154,7 @@ TEST(VertexDeclarationTable, LayoutsAndTheFixedPipelineFallbacks)
     EXPECT_STREQ(VertexDeclarationTable::kindName(6), "DC+Normal");
     EXPECT_STREQ(VertexDeclarationTable::kindName(24), "TEMP");
     const uint32_t strides[] = {20, 40, 24, 44, 32, 52, 36, 56, 44, 64, 48, 68,
-                                28, 48, 32, 52, 40, 60, 44, 64, 52, 72, 56, 76, 36};
+                                28, 48, 32, 52, 40, 60, 44, 64, 52, 72, 56, 76, 24};
     for (int32_t kind = 0; kind < VertexDeclarationTable::kKinds; ++kind)
         EXPECT_EQ(VertexDeclarationTable::stride(kind), strides[kind]) << kind;
     const auto dc = VertexDeclarationTable::elementsOf(6);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "TextureFixture.h"
-#include "model/VertexDeclarationTable.h"
+#include "render/VertexDeclarationTable.h"
 #include "render/DeviceStateCache.h"
 #include "render/VideoSettings.h"
 #include "render/material/Material.h"

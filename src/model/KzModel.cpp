@@ -1,0 +1,13 @@
+#include "model/KzModel.h"
+
+#include "core/log/Log.h"
+
+namespace qm {
+
+KzModel::~KzModel()
+{
+    if (gameContext)
+        Log::error(" KzModel  game context not released");
+}
+
+} // namespace qm
