@@ -29,12 +29,7 @@ bool TriggersCore::popAll()
 
 void TriggersCore::release()
 {
-    std::vector<GameObject*> doomed = triggers_.objects();
-    triggers_.clear();
-    for (GameObject* trigger : doomed) {
-        trigger->release();
-        delete trigger;
-    }
+    triggers_.releaseAll();
 }
 
 } // namespace qm

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "objects/GameObjectKind.h"
 #include "scene/members/SceneMemberList.h"
 #include "scene/parts/SceneTriggersPart.h"
 
@@ -27,7 +28,7 @@ public:
 
 private:
     Scene& scene_;
-    SceneMemberList triggers_;
+    SceneMemberList triggers_{(1u << GO_TRIGGER) | (1u << GO_PHYSICS_TRIGGER)};
 };
 
 } // namespace qm

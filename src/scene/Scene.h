@@ -217,14 +217,15 @@ private:
     std::unique_ptr<SceneWaypointsPart> waypoints_;
     std::unique_ptr<SceneActionsPart> actions_;
     std::string ambientZone_;
-    SceneMemberList grids_;
+    SceneMemberList grids_{1u << GO_GRID};
     double lastGridUpdate_ = -1.0;
-    SceneMemberList models_;
-    SceneMemberList sprites_;
-    SceneMemberList lights_;
-    SceneMemberList particles_;
-    std::array<SceneMemberList, 4> sounds_;
-    SceneMemberList dialogs_;
+    SceneMemberList models_{(1u << GO_MODEL) | (1u << GO_PHYSICS_MODEL)};
+    SceneMemberList sprites_{1u << GO_SPRITE};
+    SceneMemberList lights_{1u << GO_LIGHT};
+    SceneMemberList particles_{1u << GO_PARTICLE};
+    std::array<SceneMemberList, 4> sounds_{SceneMemberList{1u << GO_SOUND}, SceneMemberList{1u << GO_SOUND},
+                                           SceneMemberList{1u << GO_SOUND}, SceneMemberList{1u << GO_SOUND}};
+    SceneMemberList dialogs_{1u << GO_DIALOG};
     uint32_t mainDialog_ = 0;
 };
 

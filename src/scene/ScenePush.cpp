@@ -306,46 +306,34 @@ void Scene::release()
     }
     physicsSceneHandle_ = 0;
     physicsModelHandle_ = 0;
-    for (GameObject* light : lights_.objects()) {
+    for (GameObject* light : lights_.objects())
         if (lightPushed(*light))
             light->pop();
-        light->release();
-        delete light;
-    }
-    lights_.clear();
+    lights_.releaseAll();
     lightSets_.release();
     timers_.deleteAll();
 }
 
 void Scene::releaseSounds()
 {
-    for (size_t channel = 0; channel < sounds_.size(); ++channel) {
-        std::vector<GameObject*> doomed = sounds_[channel].objects();
-        sounds_[channel].clear();
-        for (GameObject* object : doomed) {
+    for (SceneMemberList& list : sounds_) {
+        for (GameObject* object : list.objects()) {
             auto* sound = static_cast<Sound*>(object);
             if (sound->has(Sound::kConnected)) {
                 Log::systemError("Scene [%s] releasing: Sound [%s] not pop from stack at scene objects pop pass",
-                                 name(), sound->name());
+                                 name(), sound->displayName());
                 SoundLockHold hold(sound->system());
                 sound->disconnect();
             }
-            sound->release();
-            delete sound;
         }
+        list.releaseAll();
     }
 }
 
 void Scene::releaseMembers()
 {
-    for (SceneMemberList* list : {&models_, &particles_, &sprites_, &dialogs_, &grids_}) {
-        std::vector<GameObject*> doomed = list->objects();
-        list->clear();
-        for (GameObject* object : doomed) {
-            object->release();
-            delete object;
-        }
-    }
+    for (SceneMemberList* list : {&models_, &particles_, &sprites_, &dialogs_, &grids_})
+        list->releaseAll();
     mainDialog_ = 0;
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/stream/MemoryStream.h"
 #include "objects/ObjectHandle.h"
+#include "objects/ObjectRepository.h"
 #include "scene/parts/SceneCameraPart.h"
 #include "pathfind/SceneTrail.h"
 #include "scene/pvs/ScenePvs.h"
@@ -87,6 +88,25 @@ TEST_F(SceneStateTest, BlockFollowsItsTable)
     loaded->models().clear(); // the model belongs to the first scene
     destroy(loaded);
     destroy(scene);
+}
+
+// A broken save can list the scene itself, or one object twice: the release deletes each
+// object of the list's kind once and never the scene.
+TEST_F(SceneStateTest, ListsNamingTheSceneOrAnObjectTwiceAreReleasedSafely)
+{
+    Scene* scene = makeScene("town");
+    ASSERT_NE(scene, nullptr);
+    GameObject* door = scene->createModel("data", "door", Pose{}, nullptr, 0);
+    ASSERT_NE(door, nullptr);
+    const int32_t doorId = door->id();
+    scene->models().append(*door);
+    scene->models().append(*scene);
+    scene->sprites().append(*scene);
+    EXPECT_EQ(scene->models().at(2), nullptr);
+    scene->release();
+    EXPECT_EQ(ObjectRepository::current().find(doorId), nullptr);
+    EXPECT_EQ(ObjectRepository::current().find(scene->id()), scene);
+    delete scene;
 }
 
 TEST_F(SceneStateTest, CamerasAndZoneRoundTripAndAShortBlockFails)

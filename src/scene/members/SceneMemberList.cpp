@@ -11,7 +11,19 @@ namespace qm {
 
 GameObject* SceneMemberList::at(size_t index) const
 {
-    return index < handles_.size() ? resolveObjectHandle(handles_[index]) : nullptr;
+    GameObject* object = index < handles_.size() ? resolveObjectHandle(handles_[index]) : nullptr;
+    return object && (kinds_ >> uint32_t(object->kind()) & 1u) ? object : nullptr;
+}
+
+void SceneMemberList::releaseAll()
+{
+    SceneMemberList doomed = *this;
+    handles_.clear();
+    for (size_t i = 0; i < doomed.size(); ++i)
+        if (GameObject* object = doomed.at(i)) {
+            object->release();
+            delete object;
+        }
 }
 
 GameObject* SceneMemberList::find(const char* name, int32_t* position) const

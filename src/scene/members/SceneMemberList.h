@@ -15,6 +15,10 @@ class GameObject;
 // Removing moves the last handle into the freed place.
 class SceneMemberList {
 public:
+    // kinds: a bit per game-object kind the list may hold; a handle that names an object
+    // of another kind (a broken save) reads as a missing object.
+    explicit SceneMemberList(uint32_t kinds) : kinds_(kinds) {}
+
     size_t size() const { return handles_.size(); }
     bool empty() const { return handles_.empty(); }
     uint32_t handle(size_t index) const { return handles_[index]; }
@@ -30,6 +34,9 @@ public:
     void clear() { handles_.clear(); }
     // The objects of the list, missing ones skipped; a copy, so that callers may delete.
     std::vector<GameObject*> objects() const;
+    // Empties the list, then releases and deletes each object it named, looked up again
+    // one by one so that a handle listed twice is deleted once.
+    void releaseAll();
 
     UpdateScheduleList& schedules() { return schedules_; }
     uint32_t bitsFor(size_t index, bool updateAll) const { return scheduleBits(schedules_, index, updateAll); }
@@ -39,6 +46,7 @@ public:
     int32_t read(DataStream& stream);
 
 private:
+    uint32_t kinds_;
     std::vector<uint32_t> handles_;
     UpdateScheduleList schedules_;
 };
