@@ -32,10 +32,10 @@ public:
     bool pop() override { return true; }
     int32_t writeState(DataStream&) override { return 0; }
     int32_t readState(DataStream&) override { return 0; }
-    void subStepUpdate(const FrameTimeStep&, bool) override {}
-    void subStepLateUpdate(const FrameTimeStep&, bool) override {}
-    void frameUpdate(const FrameTimeStep&, bool) override {}
-    void lightingChanged() override {}
+    bool subStepUpdate(const FrameTimeStep&, uint32_t) override { return true; }
+    bool subStepLateUpdate(const FrameTimeStep&, uint32_t) override { return true; }
+    bool frameUpdate(const FrameTimeStep&, uint32_t) override { return true; }
+    bool lightingChanged() override { return true; }
     void release() override {}
 };
 

@@ -57,10 +57,10 @@ public:
     bool pop() override;
     int32_t writeState(DataStream& stream) override;
     int32_t readState(DataStream& stream) override;
-    void subStepUpdate(const FrameTimeStep& step, bool flag) override;
-    void subStepLateUpdate(const FrameTimeStep& step, bool flag) override;
-    void frameUpdate(const FrameTimeStep&, bool) override {}
-    void lightingChanged() override {}
+    bool subStepUpdate(const FrameTimeStep& step, uint32_t bits) override;
+    bool subStepLateUpdate(const FrameTimeStep& step, uint32_t bits) override;
+    bool frameUpdate(const FrameTimeStep&, uint32_t) override { return true; }
+    bool lightingChanged() override { return true; }
     void release() override;
 
     bool play(bool autorelease);

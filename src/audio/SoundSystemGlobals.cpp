@@ -189,9 +189,9 @@ void SoundSystem::updateGlobalSounds(const FrameTimeStep& step)
         // A handler may add sounds; the index walk sees them and never a moved vector's element.
         for (size_t i = 0; i < list.size(); ++i) {
             const ScriptRef<SoundScript> handle(&list[i]->script());
-            list[i]->subStepLateUpdate(step, false);
+            list[i]->subStepLateUpdate(step, 0);
             if (SoundScript* script = handle.get())
-                script->owner.subStepUpdate(step, false);
+                script->owner.subStepUpdate(step, 0);
         }
     }
 }

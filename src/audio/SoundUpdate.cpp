@@ -23,18 +23,19 @@ constexpr double kEndMargin = 0.2;
 
 } // namespace
 
-void Sound::subStepLateUpdate(const FrameTimeStep&, bool)
+bool Sound::subStepLateUpdate(const FrameTimeStep&, uint32_t)
 {
     if (isDone() || link().target() == 0)
-        return;
+        return true;
     Pose pose;
     if (link().evaluate(pose))
         setPosition(pose.translation);
+    return true;
 }
 
-void Sound::subStepUpdate(const FrameTimeStep& step, bool)
+bool Sound::subStepUpdate(const FrameTimeStep& step, uint32_t)
 {
-    update(step);
+    return update(step);
 }
 
 bool Sound::bufferStopped() const

@@ -6,6 +6,7 @@
 #include "core/crash/CrashReport.h"
 #include "core/crash/GuardedCall.h"
 #include "engine/EngineLoadCreators.h"
+#include "engine/EngineScenes.h"
 #include "engine/EngineMovies.h"
 #include "engine/EngineSoundCommands.h"
 #include "engine/StartupTimes.h"
@@ -100,6 +101,8 @@ EngineCore::EngineCore()
     (void)PhysicsFilterGlobals::instance();
     timers = std::make_unique<TimerCoreAPI>(scriptHost.get());
     startupTimes = std::make_unique<StartupTimes>();
+    scenes = std::make_unique<EngineScenes>(*this);
+    loadCreators_->attachScenes(scenes.get());
     config->savePending = true;
     std::memcpy(sceneRenderSettings, kDefaultSceneRenderSettings, sizeof sceneRenderSettings);
     Sky::setRenderTuning(sceneRenderSettings);
@@ -127,6 +130,7 @@ void EngineCore::connectMembers()
         mainLoop->stopThread();
     });
     connectRenderer();
+    scenes->connect();
     connectModels();
 }
 

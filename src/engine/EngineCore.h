@@ -43,6 +43,7 @@ class SoundSystem;
 struct Vector3;
 struct EngineMovies;
 class EngineLoadCreators;
+class EngineScenes;
 class ThisMainLoop;
 class ThisMainWindow;
 class TimeManager;
@@ -150,6 +151,8 @@ public:
     // The model resources; the render core drives them through the model slot.
     std::unique_ptr<ModelDataManager> modelData;
     float sceneRenderSettings[kSceneRenderSettingCount] = {};
+    // The scene and light databases and what scenes use of the engine.
+    std::unique_ptr<EngineScenes> scenes;
     bool releaseDone = false;
     // How long the start-up took to the first frame (QM_STARTUP_TIMES).
     std::unique_ptr<StartupTimes> startupTimes;

@@ -1,19 +1,23 @@
 #include "engine/EngineLoadCreators.h"
 
 #include "core/log/Log.h"
+#include "engine/EngineScenes.h"
 #include "engine/EngineSoundCommands.h"
 #include "objects/GameObject.h"
 #include "objects/ObjectRepository.h"
 #include "physics/PhysicsModel.h"
 #include "physics/PhysicsScene.h"
 #include "physics/PhysicsSystem.h"
+#include "scene/Scene.h"
 
 namespace qm {
 
 GameObject* EngineLoadCreators::createSceneForLoading(const char* name)
 {
-    Log::error("Can't create scene [%s] for loading", name);
-    return nullptr;
+    GameObject* scene = scenes_ ? Scene::create(scenes_->sceneData.findOrCreate(name), scenes_->context) : nullptr;
+    if (!scene)
+        Log::error("Can't create scene [%s] for loading", name);
+    return scene;
 }
 
 GameObject* EngineLoadCreators::createPhysicsSceneForLoading(const char* name)

@@ -4,17 +4,20 @@
 
 namespace qm {
 
+class EngineScenes;
 class ObjectRepository;
 class SoundSystem;
 
-// The engine's creators of saved objects. No kind of scene object can be built
-// yet: each creator logs why and answers null.
+// The engine's creators of saved objects. Scenes, physics scenes and sounds can be built;
+// each other creator logs why and answers null.
 class EngineLoadCreators : public ObjectLoadCreators {
 public:
     explicit EngineLoadCreators(ObjectRepository& objects, SoundSystem* sound = nullptr)
         : objects_(objects), sound_(sound)
     {
     }
+
+    void attachScenes(EngineScenes* scenes) { scenes_ = scenes; }
 
     GameObject* createSceneForLoading(const char* name) override;
     GameObject* createPhysicsSceneForLoading(const char* name) override;
@@ -36,6 +39,7 @@ private:
 
     ObjectRepository& objects_;
     SoundSystem* sound_;
+    EngineScenes* scenes_ = nullptr;
 };
 
 } // namespace qm

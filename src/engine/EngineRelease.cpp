@@ -8,6 +8,7 @@
 #include "core/config/IniFile.h"
 #include "core/crash/CrashReport.h"
 #include "engine/EngineLoadCreators.h"
+#include "engine/EngineScenes.h"
 #include "script/PackageDataSource.h"
 #include "engine/ThisMainLoop.h"
 #include "engine/ThisMainWindow.h"
@@ -90,6 +91,7 @@ void EngineCore::destroyMembers()
     log->setPathSource({});
     if (globalsAttached_)
         CrashReport::setExecutablePath({});
+    scenes.reset();
     waypoints.reset();
     sceneActions.reset();
     lightSets.reset();

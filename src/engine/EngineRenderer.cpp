@@ -9,6 +9,7 @@
 #include "render/shader/ShaderSet.h"
 #include "render/texture/TextureRegistry.h"
 #include "script/ScriptHost.h"
+#include "scene/Scene.h"
 
 namespace qm {
 
@@ -32,6 +33,7 @@ void EngineCore::connectRenderer()
                                       });
     renderCore->setViewSource([this] {
         FrameView view;
+        view.scene = currentScene();
         view.cameraMode = cameraMode;
         view.forcedCamera = (engineFlags & kForcedCameraFlag) != 0;
         return view;

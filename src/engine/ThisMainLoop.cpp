@@ -42,7 +42,7 @@ void ThisMainLoop::frame()
     FrameTimeStep subStep = step;
     fixedSubSteps(subStep);
     if (Scene* scene = e.currentScene())
-        scene->frameUpdate(step, false);
+        scene->frameUpdate(step, 0);
     e.renderCore->updateFrame(step);
     updateMovies(e);
     if (e.renderDevice->hasDevice()) {
@@ -76,9 +76,9 @@ void ThisMainLoop::fixedSubSteps(FrameTimeStep& step)
     do {
         // The scene is looked up again for each call: an update may change it.
         if (Scene* scene = engine_.currentScene())
-            scene->subStepUpdate(step, false);
+            scene->subStepUpdate(step, 0);
         if (Scene* scene = engine_.currentScene())
-            scene->subStepLateUpdate(step, false);
+            scene->subStepLateUpdate(step, 0);
         engine_.stepScenePhysics(step);
         Scene* scene = engine_.currentScene();
         if (PhysicsScene* physicsScene = scene ? scene->physicsScene() : nullptr)

@@ -1,10 +1,39 @@
 #include "game/SaveGame.h"
 
+#include "core/log/Log.h"
+#include "core/stream/DataStream.h"
+#include "core/stream/StreamReader.h"
+#include "core/stream/StreamWriter.h"
+#include "game/SessionHooks.h"
 #include "objects/ObjectRepository.h"
 #include "scene/Scene.h"
 #include "script/TimerCore.h"
 
+#include <cstring>
+#include <string>
+
 namespace qm {
+
+namespace {
+
+const std::string kDashes(107, '-');
+constexpr uint32_t kTextLimit = 2047;
+
+} // namespace
+
+SaveGame::~SaveGame()
+{
+    releaseScriptHandle();
+    if (!sceneIds_.empty())
+        Log::error(" Can't release game save core: Not all scene released");
+}
+
+void SaveGame::attachScenes(SceneDataManager& scenes, SceneContext& context, SessionHooks& hooks)
+{
+    scenes_ = &scenes;
+    sceneContext_ = &context;
+    hooks_ = &hooks;
+}
 
 void SaveGame::updateProgress(int32_t, float)
 {
@@ -15,6 +44,22 @@ std::recursive_mutex& SaveGame::loaderLock()
     return loaderLock_;
 }
 
+void SaveGame::startProgress()
+{
+    flags |= kProgressRunning;
+    progress_ = -1.0f;
+    updateProgress(0, 0.0f);
+}
+
+void SaveGame::finishProgress()
+{
+    progress_ = -1.0f;
+    loading_ = false;
+    if (hooks_)
+        hooks_->setScriptsDisabled(false);
+    flags &= ~kProgressRunning;
+}
+
 Scene* SaveGame::currentScene() const
 {
     if (currentIndex_ < 0 || currentIndex_ >= int32_t(sceneIds_.size()) || sceneIds_[size_t(currentIndex_)] == 0)
@@ -23,23 +68,193 @@ Scene* SaveGame::currentScene() const
     return object && object->kind() == GO_SCENE ? static_cast<Scene*>(object) : nullptr;
 }
 
+int32_t SaveGame::findSceneIndex(const char* name) const
+{
+    for (size_t i = 0; name && i < sceneIds_.size(); ++i)
+        if (GameObject* object = ObjectRepository::current().find(sceneIds_[i]); object && std::string(object->name()) == name)
+            return int32_t(i);
+    return -1;
+}
+
+void SaveGame::endLoading()
+{
+    loading_ = false;
+    hooks_->setScriptsDisabled(false);
+}
+
+void SaveGame::restorePrevious(int32_t previous)
+{
+    currentIndex_ = previous;
+    if (Scene* scene = currentScene())
+        scene->push();
+    hooks_->setSoundScene(currentScene());
+}
+
+bool SaveGame::loadScene(const char* name)
+{
+    flags &= ~kStateOk;
+    if (!scenes_ || !sceneContext_ || !hooks_)
+        return Log::error("Can't create new scene [%s]", name ? name : "test");
+    if (!(flags & kInQueuedCall))
+        Log::error("Load NOT enabled from this execution point (called from SCENE object event handler), use "
+                   "delayed call instead)");
+    hooks_->runQueuedEvents();
+    hooks_->setSoundScene(nullptr);
+    hooks_->setScriptsDisabled(true);
+    loading_ = true;
+    const int32_t previous = currentIndex_;
+    SceneDataManager::Record& record = scenes_->findOrCreate(name ? name : "test");
+    sceneName_ = record.name();
+    Log::systemInfo("%s", kDashes.c_str());
+    Log::systemInfo("Start to load scene [%s]", record.name());
+    const int32_t index = findSceneIndex(record.name());
+    if (index == currentIndex_ && index >= 0) {
+        hooks_->setSoundScene(currentScene());
+        endLoading();
+        return Log::error("Can't load scene [%s]: Already loaded", record.name());
+    }
+    if (Scene* old = currentScene(); old && !old->pop(0)) {
+        old->push();
+        hooks_->setSoundScene(old);
+        endLoading();
+        return false;
+    }
+    hooks_->releaseSceneData();
+    startProgress();
+    if (index >= 0) {
+        currentIndex_ = index;
+    } else {
+        Scene* scene = Scene::create(record, *sceneContext_);
+        if (!scene) {
+            restorePrevious(previous);
+            finishProgress();
+            Log::error("Can't create new scene [%s]", record.name());
+            endLoading();
+            return false;
+        }
+        sceneIds_.push_back(scene->id());
+        currentIndex_ = int32_t(sceneIds_.size()) - 1;
+        if (!scene->initialize(Pose{})) {
+            Log::error("\r\n\r\n>>CRITICAL ERROR:\r\n\r\n Failed scene [%s] initialization", record.name());
+            finishProgress();
+            scene->release();
+            delete scene;
+            sceneIds_.pop_back();
+            restorePrevious(previous);
+            finishProgress();
+            endLoading();
+            return false;
+        }
+    }
+    Scene* scene = currentScene();
+    if (!scene) {
+        restorePrevious(previous);
+        finishProgress();
+        Log::error("Scene not created.");
+        endLoading();
+        return false;
+    }
+    sceneName_ = scene->name();
+    if (!scene->push()) {
+        restorePrevious(previous);
+        endLoading();
+        return Log::error("Fail push current game scene");
+    }
+    const bool restored = hooks_->restoreSceneData();
+    finishProgress();
+    if (!restored) {
+        hooks_->setSoundScene(scene);
+        Log::error(" Can't initialize game scene [%s]", scene->name());
+        endLoading();
+        return false;
+    }
+    Log::systemInfo("%s", kDashes.c_str());
+    Log::systemInfo("Success load scene [%s]", scene->name());
+    hooks_->setSoundScene(scene);
+    flags |= kStateOk;
+    loading_ = false;
+    return true;
+}
+
+bool SaveGame::loadFromScript(const char* name)
+{
+    try {
+        loadScene(name);
+    } catch (...) {
+        Log::error("Exception at load scene");
+        flags &= ~kStateOk;
+    }
+    if (flags & kStateOk)
+        return true;
+    return Log::error("Can't load scene [%s]", name ? name : "test");
+}
+
+bool SaveGame::restoreRenderData()
+{
+    return !hooks_ || hooks_->restoreSceneData();
+}
+
 bool SaveGame::finalizeScenes(TimerCore& globalTimers, ObjectRepository& objects, std::recursive_mutex& soundLock)
 {
+    if (hooks_)
+        hooks_->setSoundScene(nullptr);
+    for (size_t i = 0; i < sceneIds_.size(); ++i) {
+        GameObject* object = objects.find(sceneIds_[i]);
+        if (object && object->kind() == GO_SCENE) {
+            object->release();
+            delete object;
+        } else if (sceneIds_[i] != 0) {
+            Log::error("Can't find scene object [%i]", int32_t(i));
+        }
+    }
     sceneIds_.clear();
     currentIndex_ = -1;
+    sceneName_.clear();
     globalTimers.deleteAll();
     objects.releaseAll(soundLock);
     return true;
 }
 
-int32_t SaveGame::writeState(DataStream&)
+// The session block: header value, current index, the scene name and three handler names,
+// then the scene ids.
+int32_t SaveGame::writeState(DataStream& stream)
 {
-    return 0;
+    StreamWriter writer(stream);
+    uint64_t header = 0;
+    std::memcpy(&header, &headerValue_, sizeof header);
+    writer.u64(header).i32(currentIndex_);
+    for (const std::string* text : {&sceneName_, &onProgress_, &onStartProgress_, &onFinishProgress_})
+        writer.lengthPrefixedString(*text);
+    writer.u32(uint32_t(sceneIds_.size()));
+    for (int32_t id : sceneIds_)
+        writer.u32(uint32_t(id));
+    progress_ = 0.0f;
+    return writer.result();
 }
 
-int32_t SaveGame::readState(DataStream&)
+int32_t SaveGame::readState(DataStream& stream)
 {
-    return 0;
+    const int32_t start = stream.tell();
+    StreamReader reader(stream);
+    const uint64_t header = reader.u64();
+    const int32_t index = reader.i32();
+    std::string texts[4];
+    for (std::string& text : texts)
+        text = reader.lengthPrefixedString(kTextLimit);
+    std::vector<int32_t> ids(reader.count(4));
+    for (int32_t& id : ids)
+        id = int32_t(reader.u32());
+    if (!reader.ok())
+        return -1;
+    std::memcpy(&headerValue_, &header, sizeof header);
+    currentIndex_ = index;
+    sceneName_ = texts[0];
+    onProgress_ = texts[1];
+    onStartProgress_ = texts[2];
+    onFinishProgress_ = texts[3];
+    sceneIds_ = std::move(ids);
+    progress_ = 0.0f;
+    return stream.tell() - start;
 }
 
 } // namespace qm

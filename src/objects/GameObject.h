@@ -42,10 +42,10 @@ public:
     virtual bool worldMatrix(Pose& out);
     virtual bool boneWorldMatrix(int32_t bone, Pose& out);
     virtual int32_t boneIndex(const char* bone);
-    virtual void subStepUpdate(const FrameTimeStep& step, bool flag) = 0;
-    virtual void subStepLateUpdate(const FrameTimeStep& step, bool flag) = 0;
-    virtual void frameUpdate(const FrameTimeStep& step, bool flag) = 0;
-    virtual void lightingChanged() = 0;
+    virtual bool subStepUpdate(const FrameTimeStep& step, uint32_t bits) = 0;
+    virtual bool subStepLateUpdate(const FrameTimeStep& step, uint32_t bits) = 0;
+    virtual bool frameUpdate(const FrameTimeStep& step, uint32_t bits) = 0;
+    virtual bool lightingChanged() = 0;
     virtual void release() = 0;
 
     int32_t id() const { return id_; }

@@ -48,10 +48,10 @@ public:
     bool pop() override;
     int32_t writeState(DataStream& stream) override;
     int32_t readState(DataStream& stream) override;
-    void subStepUpdate(const FrameTimeStep&, bool) override {}
-    void subStepLateUpdate(const FrameTimeStep&, bool) override {}
-    void frameUpdate(const FrameTimeStep&, bool) override {}
-    void lightingChanged() override {}
+    bool subStepUpdate(const FrameTimeStep&, uint32_t) override { return true; }
+    bool subStepLateUpdate(const FrameTimeStep&, uint32_t) override { return true; }
+    bool frameUpdate(const FrameTimeStep&, uint32_t) override { return true; }
+    bool lightingChanged() override { return true; }
     void release() override { releaseModel(); }
     const char* resourceUserName() const override { return displayName(); }
 

@@ -271,25 +271,27 @@ void PhysicsScene::fetchResults()
     flags_ &= ~SIMULATING;
 }
 
-void PhysicsScene::subStepLateUpdate(const FrameTimeStep& step, bool)
+bool PhysicsScene::subStepLateUpdate(const FrameTimeStep& step, uint32_t)
 {
     if (!nxScene_ || step.game.step == 0.0)
-        return;
+        return true;
     controllers_->updateControllers();
     for (uint32_t triggerId : triggers_) {
         if (GameObject* trigger = resolveObjectHandle(triggerId))
-            trigger->subStepLateUpdate(step, false);
+            trigger->subStepLateUpdate(step, 0);
     }
+    return true;
 }
 
-void PhysicsScene::frameUpdate(const FrameTimeStep& step, bool)
+bool PhysicsScene::frameUpdate(const FrameTimeStep& step, uint32_t)
 {
     if (!nxScene_ || step.game.step == 0.0)
-        return;
+        return true;
     for (uint32_t triggerId : triggers_) {
         if (GameObject* trigger = resolveObjectHandle(triggerId))
-            trigger->frameUpdate(step, false);
+            trigger->frameUpdate(step, 0);
     }
+    return true;
 }
 
 } // namespace qm

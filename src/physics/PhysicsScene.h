@@ -41,10 +41,10 @@ public:
     bool pop() override;
     int32_t writeState(DataStream& stream) override;
     int32_t readState(DataStream& stream) override;
-    void subStepUpdate(const FrameTimeStep&, bool) override {}
-    void subStepLateUpdate(const FrameTimeStep& step, bool flag) override;
-    void frameUpdate(const FrameTimeStep& step, bool flag) override;
-    void lightingChanged() override {}
+    bool subStepUpdate(const FrameTimeStep&, uint32_t) override { return true; }
+    bool subStepLateUpdate(const FrameTimeStep& step, uint32_t bits) override;
+    bool frameUpdate(const FrameTimeStep& step, uint32_t bits) override;
+    bool lightingChanged() override { return true; }
     void release() override { releaseScene(); }
     bool releaseScene();
 

@@ -7,6 +7,9 @@
 
 namespace qm {
 
+class Intersection;
+struct LightSet;
+
 // The light game object (kind 9) as the element passes reach it through a handle: its flags
 // word and the constants it sets. The scene's light object derives from it and gives the
 // rest of the game object.
@@ -16,6 +19,9 @@ public:
 
     uint32_t lightFlags() const override { return flags_; }
     void setLightFlags(uint32_t flags) { flags_ = flags; }
+    // The light set the light shines for now, and its filter volume; null when none.
+    virtual const LightSet* currentLightSet() const { return nullptr; }
+    virtual const Intersection* filterVolume() const { return nullptr; }
 
 protected:
     uint32_t flags_ = 0;

@@ -5,6 +5,7 @@
 #include "audio/SoundPackages.h"
 #include "audio/SoundSource.h"
 #include "core/log/Log.h"
+#include "core/time/FrameTimeStep.h"
 
 #include <cstring>
 #include <memory>
@@ -13,6 +14,9 @@ namespace qm {
 
 namespace {
 
+constexpr const char* kChannelNames[4] = {"effect", "voice", "ambient", "music"};
+constexpr const char* kAutoName = "auto-sound-id";
+
 bool validChannel(int32_t channel)
 {
     return channel >= 0 && channel < 4;
@@ -20,10 +24,13 @@ bool validChannel(int32_t channel)
 
 } // namespace
 
-const std::vector<Sound*>& Scene::sounds(int32_t channel) const
+std::vector<Sound*> Scene::sounds(int32_t channel) const
 {
-    static const std::vector<Sound*> none;
-    return validChannel(channel) ? sounds_[size_t(channel)] : none;
+    std::vector<Sound*> out;
+    if (validChannel(channel))
+        for (GameObject* object : sounds_[size_t(channel)].objects())
+            out.push_back(static_cast<Sound*>(object));
+    return out;
 }
 
 Sound* Scene::createSound(SoundPackages& packages, int32_t channel, const char* name, const char* soundName,
@@ -31,12 +38,20 @@ Sound* Scene::createSound(SoundPackages& packages, int32_t channel, const char* 
 {
     if (!validChannel(channel))
         return nullptr;
+    if (name && findSound(name, channel)) {
+        Log::error("Scene sound [%s] already exist in scene [%s]", name, this->name());
+        return nullptr;
+    }
+    const char* objectName = name ? name : kAutoName;
     SoundLockHold hold(packages.system());
     SoundSource* source = packages.findOrCreateSource(channel, soundName);
-    std::unique_ptr<Sound> sound = source ? source->createSound(flags, name, true) : nullptr;
-    if (!sound)
+    std::unique_ptr<Sound> sound = source ? source->createSound(flags, objectName, true) : nullptr;
+    if (!sound) {
+        Log::error("Can't create [%s] sound [%s] with name [%s]", kChannelNames[channel], soundName ? soundName : "",
+                   objectName);
         return nullptr;
-    sounds_[size_t(channel)].push_back(sound.get());
+    }
+    sounds_[size_t(channel)].append(*sound);
     return sound.release();
 }
 
@@ -46,7 +61,7 @@ bool Scene::adoptSound(Sound* sound, int32_t channel)
         return false;
     if (!sound->has(Sound::kPushed) && !sound->push())
         return false;
-    sounds_[size_t(channel)].push_back(sound);
+    sounds_[size_t(channel)].append(*sound);
     return true;
 }
 
@@ -54,31 +69,33 @@ Sound* Scene::findSound(const char* name, int32_t channel)
 {
     if (!validChannel(channel) || !name)
         return nullptr;
-    for (Sound* sound : sounds_[size_t(channel)])
-        if (std::strcmp(sound->displayName(), name) == 0)
-            return sound;
-    return nullptr;
+    return static_cast<Sound*>(sounds_[size_t(channel)].find(name));
 }
 
 bool Scene::deleteSound(int32_t channel, const char* name)
 {
     if (!validChannel(channel) || !name)
         return false;
-    auto& list = sounds_[size_t(channel)];
-    for (size_t i = 0; i < list.size(); ++i)
-        if (std::strcmp(list[i]->displayName(), name) == 0)
-            return deleteSoundAt(channel, i);
-    return false;
+    int32_t index = 0;
+    if (!sounds_[size_t(channel)].find(name, &index))
+        return false;
+    return deleteSoundAt(channel, size_t(index));
 }
 
 bool Scene::deleteSoundAt(int32_t channel, size_t index)
 {
-    auto& list = sounds_[size_t(channel)];
-    Sound* sound = list[index];
+    SceneMemberList& list = sounds_[size_t(channel)];
+    auto* sound = static_cast<Sound*>(list.at(index));
+    if (!sound) {
+        list.removeAt(index);
+        return true;
+    }
     SoundLockHold hold(sound->system());
     if (sound->inHandler())
-        return Log::error("Scene Sound [%s] try to delete self from our event handler", sound->displayName());
-    list.erase(list.begin() + std::ptrdiff_t(index));
+        return Log::error("Sound [%s] try to delete self from our event handler", sound->displayName());
+    if (sound->isPlaying())
+        sound->stop(true);
+    list.removeAt(index);
     sound->release();
     delete sound;
     return true;
@@ -89,76 +106,35 @@ bool Scene::refreshPlayingSounds(bool skip)
     if (skip)
         return true;
     bool all = true;
-    for (auto& list : sounds_)
-        for (Sound* sound : list)
-            if (sound->isPlaying())
+    for (const SceneMemberList& list : sounds_)
+        for (GameObject* object : list.objects())
+            if (auto* sound = static_cast<Sound*>(object); sound->isPlaying())
                 all = sound->refreshVolume() && all;
     return all;
 }
 
-bool Scene::push()
+// After a saved game is read: a sound that played plays again.
+bool Scene::restoreSounds(const FrameTimeStep& step)
 {
-    bool all = true;
-    for (auto& list : sounds_)
-        for (Sound* sound : list)
-            if (!sound->has(Sound::kPushed))
-                all = sound->push() && all;
-    return all;
-}
-
-bool Scene::pop()
-{
-    for (auto& list : sounds_)
-        for (Sound* sound : list)
-            if (sound->has(Sound::kPushed))
-                sound->pop();
-    return true;
-}
-
-// Sounds without a link target first, linked ones in a second pass.
-void Scene::subStepUpdate(const FrameTimeStep& step, bool flag)
-{
-    for (bool linked : {false, true})
-        for (auto& list : sounds_)
-            for (size_t i = 0; i < list.size(); ++i)
-                if ((list[i]->link().target() != 0) == linked)
-                    list[i]->subStepUpdate(step, flag);
-}
-
-void Scene::subStepLateUpdate(const FrameTimeStep& step, bool flag)
-{
-    for (bool linked : {false, true})
-        for (auto& list : sounds_)
-            for (size_t i = 0; i < list.size(); ++i)
-                if ((list[i]->link().target() != 0) == linked)
-                    list[i]->subStepLateUpdate(step, flag);
-    deleteDoneSounds();
-}
-
-void Scene::deleteDoneSounds()
-{
-    for (int32_t channel = 0; channel < 4; ++channel) {
-        auto& list = sounds_[size_t(channel)];
-        for (size_t i = 0; i < list.size();) {
-            if (list[i]->isDone() && deleteSoundAt(channel, i))
-                i = 0;
-            else
-                ++i;
+    bool result = true;
+    for (size_t channel = 0; channel < sounds_.size(); ++channel)
+        for (size_t i = 0; i < sounds_[channel].size(); ++i) {
+            auto* sound = static_cast<Sound*>(sounds_[channel].at(i));
+            if (!sound) {
+                result = Log::error("The [%s] sound [%i] in scene [%s] has NULL ptr", kChannelNames[channel],
+                                    int32_t(i), name());
+                continue;
+            }
+            if (!sound->isPlaying() || sound->has(Sound::kConnected))
+                continue;
+            // A restored sound's own update clears its playing flag and fades it back in.
+            if (sound->envelope().active) {
+                sound->subStepUpdate(step, 0);
+            } else {
+                sound->play(false);
+            }
         }
-    }
-}
-
-void Scene::release()
-{
-    timers_.deleteAll();
-    for (auto& list : sounds_) {
-        std::vector<Sound*> doomed = std::move(list);
-        list.clear();
-        for (Sound* sound : doomed) {
-            sound->release();
-            delete sound;
-        }
-    }
+    return result;
 }
 
 } // namespace qm

@@ -340,7 +340,7 @@ TEST_F(SoundObjects, PlayingSoundReadFromASavePlaysAgainFromTheStart)
     frame();
     FrameTimeStep step;
     step.world.step = 0.05;
-    restored->subStepUpdate(step, false);
+    restored->subStepUpdate(step, 0);
     ASSERT_NE(restored->thread(), nullptr);
     EXPECT_TRUE(restored->thread()->buffer().playing());
     EXPECT_FALSE(restored->has(Sound::kRestoring));

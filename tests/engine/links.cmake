@@ -3,3 +3,4 @@ add_dependencies(${exe} quenmire quenmire_probe demo_data shader_package) # the 
 # The program with a test-only script class, for the lifetime test of script handles.
 add_executable(quenmire_probe "${dir}/probe/LifetimeProbe.cpp")
 target_link_libraries(quenmire_probe PRIVATE ${all_libs})
+add_dependencies(${exe} qm-mkdata) # the scene program test makes its scenes with the data tool

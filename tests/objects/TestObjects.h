@@ -50,10 +50,10 @@ public:
         const auto found = std::find(bones.begin(), bones.end(), bone);
         return found == bones.end() ? -1 : int32_t(found - bones.begin());
     }
-    void subStepUpdate(const FrameTimeStep&, bool) override {}
-    void subStepLateUpdate(const FrameTimeStep&, bool) override {}
-    void frameUpdate(const FrameTimeStep&, bool) override {}
-    void lightingChanged() override {}
+    bool subStepUpdate(const FrameTimeStep&, uint32_t) override { return true; }
+    bool subStepLateUpdate(const FrameTimeStep&, uint32_t) override { return true; }
+    bool frameUpdate(const FrameTimeStep&, uint32_t) override { return true; }
+    bool lightingChanged() override { return true; }
     void release() override {}
 
     uint32_t state = 0;

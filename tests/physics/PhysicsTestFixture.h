@@ -39,10 +39,10 @@ public:
         out = pose_;
         return true;
     }
-    void subStepUpdate(const FrameTimeStep&, bool) override {}
-    void subStepLateUpdate(const FrameTimeStep&, bool) override {}
-    void frameUpdate(const FrameTimeStep&, bool) override {}
-    void lightingChanged() override {}
+    bool subStepUpdate(const FrameTimeStep&, uint32_t) override { return true; }
+    bool subStepLateUpdate(const FrameTimeStep&, uint32_t) override { return true; }
+    bool frameUpdate(const FrameTimeStep&, uint32_t) override { return true; }
+    bool lightingChanged() override { return true; }
     void release() override {}
 
 private:

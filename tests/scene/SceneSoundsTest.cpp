@@ -33,8 +33,8 @@ protected:
         FrameTimeStep step;
         step.world.time = worldTime;
         step.world.step = ms / 1000.0;
-        scene.subStepUpdate(step, false);
-        scene.subStepLateUpdate(step, false);
+        scene.subStepUpdate(step, 0);
+        scene.subStepLateUpdate(step, 0);
     }
 
     Scene scene{"yard"};
@@ -53,6 +53,19 @@ TEST_F(SceneSounds, SoundsAreListedByChannelFoundByNameAndDeleted)
     EXPECT_TRUE(scene.deleteSound(SOUND_CHANNEL_AMBIENT, "wind1"));
     EXPECT_EQ(ObjectRepository::current().find(id), nullptr);
     EXPECT_FALSE(scene.deleteSound(SOUND_CHANNEL_AMBIENT, "wind1"));
+}
+
+TEST_F(SceneSounds, NamelessSoundsAreAlwaysAcceptedAndNamedOnesAreUnique)
+{
+    Sound* first = scene.createSound(system->packages(), SOUND_CHANNEL_EFFECT, nullptr, "beep", 0);
+    Sound* second = scene.createSound(system->packages(), SOUND_CHANNEL_EFFECT, nullptr, "beep", 0);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_STREQ(second->displayName(), "auto-sound-id");
+    ASSERT_NE(scene.createSound(system->packages(), SOUND_CHANNEL_EFFECT, "shot", "beep", 0), nullptr);
+    EXPECT_EQ(scene.createSound(system->packages(), SOUND_CHANNEL_EFFECT, "shot", "beep", 0), nullptr);
+    EXPECT_TRUE(logged("Scene sound [shot] already exist in scene [yard]"));
+    EXPECT_EQ(scene.sounds(SOUND_CHANNEL_EFFECT).size(), 3u);
 }
 
 TEST_F(SceneSounds, PoppingTheSceneFreesItsSoundsBuffersAndPushingBringsThemBack)

@@ -5,3 +5,5 @@ target_sources(${exe} PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/audio/AudioFixture.cp
 target_include_directories(${exe} PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/audio")
 target_link_libraries(${exe} PRIVATE qm_dsound PkgConfig::VORBISFILE)
 add_dependencies(${exe} qm-ogg)
+# The scene tests build scene parts from the seams of the subsystems above the scene.
+target_link_libraries(${exe} PRIVATE qm_camera qm_pathfind qm_game)

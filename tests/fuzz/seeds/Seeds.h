@@ -40,6 +40,7 @@ void writeModelSeeds(Seeds& seeds);
 void writeGridSeeds(Seeds& seeds);
 void writePhysicsDataSeeds(Seeds& seeds);
 void writeShaderSeeds(Seeds& seeds);
+void writeSceneSeeds(Seeds& seeds);
 
 // The bytes a memory stream holds.
 std::vector<std::uint8_t> bytesOf(MemoryStream& stream);

@@ -59,5 +59,6 @@ int main(int argc, char** argv)
     qm::fuzz::writeGridSeeds(seeds);
     qm::fuzz::writePhysicsDataSeeds(seeds);
     qm::fuzz::writeShaderSeeds(seeds);
+    qm::fuzz::writeSceneSeeds(seeds);
     return seeds.failed() ? 1 : 0;
 }

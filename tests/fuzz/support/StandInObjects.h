@@ -30,10 +30,10 @@ public:
         state_ = reader.u32();
         return reader.ok() ? 4 : -1;
     }
-    void subStepUpdate(const qm::FrameTimeStep&, bool) override {}
-    void subStepLateUpdate(const qm::FrameTimeStep&, bool) override {}
-    void frameUpdate(const qm::FrameTimeStep&, bool) override {}
-    void lightingChanged() override {}
+    bool subStepUpdate(const qm::FrameTimeStep&, uint32_t) override { return true; }
+    bool subStepLateUpdate(const qm::FrameTimeStep&, uint32_t) override { return true; }
+    bool frameUpdate(const qm::FrameTimeStep&, uint32_t) override { return true; }
+    bool lightingChanged() override { return true; }
     void release() override {}
 
 private:

@@ -1,0 +1,160 @@
+#include "engine/EngineScenes.h"
+
+#include "audio/SoundSystem.h"
+#include "camera/SceneCamera.h"
+#include "core/log/Log.h"
+#include "core/time/FrameTimeStep.h"
+#include "core/time/TimeManager.h"
+#include "engine/EngineCore.h"
+#include "game/GameBinding.h"
+#include "game/ScriptWorld.h"
+#include "game/WorldBinding.h"
+#include "game/SaveGame.h"
+#include "game/SceneActionInstance.h"
+#include "game/TriggersCore.h"
+#include "game/WaypointSet.h"
+#include "pathfind/SceneTrail.h"
+#include "render/RenderCore.h"
+#include "render/RenderDevice.h"
+#include "resources/manager/ResourceKinds.h"
+#include "scene/Scene.h"
+#include "script/ScriptHost.h"
+#include "script/ScriptRegistrations.h"
+
+namespace qm {
+
+namespace {
+
+// The scene and light databases hold no device objects: nothing to forget on a device change.
+template <typename Manager>
+class DataSlot final : public RenderResourceManager {
+public:
+    explicit DataSlot(Manager& manager) : manager_(manager) {}
+    bool allocateReferenced() override { return manager_.allocateReferenced(); }
+    void deallocateAll() override { manager_.deallocateAll(); }
+    void releaseUnreferenced() override { manager_.releaseUnreferenced(); }
+    void collectGarbage(const FrameTimeStep& step) override { manager_.collectGarbage(step); }
+    void clearAllAllocated() override {}
+    void releaseAll() override { manager_.releaseAll(); }
+
+private:
+    Manager& manager_;
+};
+
+} // namespace
+
+EngineScenes::EngineScenes(EngineCore& engine)
+    : sceneData(resourceKind(RK_SCENE_DATA), *engine.resources), lightData(resourceKind(RK_LIGHT), *engine.resources),
+      engine_(engine), world_(std::make_unique<ScriptWorld>(*engine.session))
+{
+    context.skyData = engine.skyData.get();
+    context.lightSets = engine.lightSets.get();
+    context.session = engine.session.get();
+    context.scriptHost = engine.scriptHost.get();
+    context.parts = this;
+    context.members = this;
+    context.cameraMode = [&engine] { return engine.cameraMode; };
+    context.cameraCommandsPlaying = [] { return false; };
+    context.waterReflection = [&engine] {
+        const auto& video = engine.renderDevice->current();
+        return video.details > 0 && video.waterReflection != 0;
+    };
+}
+
+EngineScenes::~EngineScenes()
+{
+    KzSceneDataInstance::setLightManager(nullptr);
+}
+
+void EngineScenes::connect()
+{
+    KzSceneDataInstance::setLightManager(&lightData);
+    sceneSlot_ = std::make_unique<DataSlot<SceneDataManager>>(sceneData);
+    lightSlot_ = std::make_unique<DataSlot<LightDataManager>>(lightData);
+    engine_.renderCore->setResourceManager(RenderResourceSlot::Scene, sceneSlot_.get());
+    engine_.renderCore->setResourceManager(RenderResourceSlot::Light, lightSlot_.get());
+    engine_.session->attachScenes(sceneData, context, *this);
+    SaveGame& session = *engine_.session;
+    engine_.scriptHost->registrations().set(ScriptRegistrations::kGame,
+                                            [&session](lua_State* L) { registerGameClass(L, session); });
+    ScriptWorld& world = *world_;
+    engine_.scriptHost->registrations().set(ScriptRegistrations::kWorldAndTime,
+                                            [&world](lua_State* L) { registerWorldClass(L, world); });
+}
+
+std::unique_ptr<SceneCameraPart> EngineScenes::createCamera(Scene& scene, const char* name)
+{
+    return std::make_unique<SceneCamera>(scene, name);
+}
+
+std::unique_ptr<SceneTrailPart> EngineScenes::createTrail(Scene&)
+{
+    return std::make_unique<SceneTrail>();
+}
+
+std::unique_ptr<SceneTriggersPart> EngineScenes::createTriggers(Scene& scene)
+{
+    return std::make_unique<TriggersCore>(scene);
+}
+
+std::unique_ptr<SceneWaypointsPart> EngineScenes::createWaypoints(Scene& scene)
+{
+    return std::make_unique<WaypointSet>(scene);
+}
+
+std::unique_ptr<SceneActionsPart> EngineScenes::createActions(Scene& scene)
+{
+    return std::make_unique<SceneActionInstance>(scene);
+}
+
+// "dialog.label", lower-cased, split at the first dot.
+bool EngineScenes::splitDialogName(const char* name, std::string& dataName, std::string& label)
+{
+    std::string text = name ? name : "";
+    for (char& c : text)
+        c = char(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    const size_t dot = text.find('.');
+    if (dot == std::string::npos) {
+        Log::error("Invalid dialog label Name: must be [dialog.label], but [%s]", text.c_str());
+        return false;
+    }
+    dataName = text.substr(0, dot);
+    label = text.substr(dot + 1);
+    return true;
+}
+
+void EngineScenes::runQueuedEvents()
+{
+    engine_.scriptHost->dispatch();
+}
+
+void EngineScenes::setSoundScene(Scene* scene)
+{
+    engine_.sound->setScene(scene);
+}
+
+void EngineScenes::setScriptsDisabled(bool disabled)
+{
+    engine_.scriptHost->setScriptsDisabled(disabled);
+}
+
+void EngineScenes::releaseSceneData()
+{
+    engine_.sound->setScene(nullptr);
+}
+
+bool EngineScenes::restoreSceneData()
+{
+    engine_.renderCore->releaseUnreferenced();
+    if (!engine_.renderCore->allocateAll(1))
+        Log::error("Fail to allocate render data");
+    if (Scene* scene = engine_.currentScene()) {
+        FrameTimeStep step;
+        step.capture(*engine_.time);
+        if (!scene->restoreSounds(step))
+            Log::error("Fail to restore scene sounds");
+    }
+    return true;
+}
+
+} // namespace qm

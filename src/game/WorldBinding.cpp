@@ -1,0 +1,103 @@
+#include "game/WorldBinding.h"
+
+#include "game/ScriptWorld.h"
+#include "objects/GameObject.h"
+#include "script/ScriptBinding.h"
+
+#include <luabind/luabind.hpp>
+
+namespace qm {
+
+namespace {
+
+std::string text(const luabind::object& value)
+{
+    return luabind::type(value) == LUA_TSTRING ? luabind::object_cast<std::string>(value) : std::string();
+}
+
+// The member script classes come with their objects; until then a found member answers
+// nil like a missing one.
+luabind::object member(GameObject*)
+{
+    return luabind::object();
+}
+
+luabind::object object(ScriptWorld& world, luabind::object name)
+{
+    return member(world.object(text(name).c_str()));
+}
+
+luabind::object light(ScriptWorld& world, luabind::object name)
+{
+    return member(world.light(text(name).c_str()));
+}
+
+luabind::object particle(ScriptWorld& world, luabind::object name)
+{
+    return member(world.particle(text(name).c_str()));
+}
+
+luabind::object sprite(ScriptWorld& world, luabind::object name)
+{
+    return member(world.sprite(text(name).c_str()));
+}
+
+int32_t lightMode(ScriptWorld& world)
+{
+    return world.lightMode();
+}
+
+void setLightMode(ScriptWorld& world, int32_t mode)
+{
+    world.setLightMode(mode);
+}
+
+int32_t weather(ScriptWorld& world)
+{
+    return world.weather();
+}
+
+void setWeather(ScriptWorld& world, int32_t weather)
+{
+    world.setWeather(weather);
+}
+
+bool rain(ScriptWorld& world, bool visible)
+{
+    return world.rain(visible);
+}
+
+bool buildRain(ScriptWorld& world)
+{
+    return world.buildRain();
+}
+
+bool setLightSet(ScriptWorld& world, luabind::object name, int32_t mode)
+{
+    return world.setLightSet(text(name).c_str(), mode);
+}
+
+} // namespace
+
+void registerWorldClass(lua_State* state, ScriptWorld& world)
+{
+    using namespace luabind;
+    module(state)[class_<ScriptRef<ScriptWorld>>("World")
+                      .enum_("WEATHER")[(value("Clear", 0), value("Clouds", 1), value("Rain", 2), value("Fog", 3))]
+                      .enum_("SKY_LIGHT")[(value("Morning", 0), value("Day", 1), value("Evening", 2), value("Night", 3))]
+                      .def("classof", &scriptClassOf<ScriptWorld>)
+                      .property("weather", scriptMethod<&weather>, scriptSetter<&setWeather>)
+                      .def("object", scriptMethod<&object>)
+                      .def("light", scriptMethod<&light>)
+                      .def("particle", scriptMethod<&particle>)
+                      .def("sprite", scriptMethod<&sprite>)
+                      .def("rain", scriptMethod<&rain>)
+                      .def("build_rain", scriptMethod<&buildRain>)
+                      .def("setLightSet", scriptMethod<&setLightSet>)
+                      // A property and a method share the name "light": the binding's table
+                      // keeps the one registered last.
+                      .property("light", scriptMethod<&lightMode>, scriptSetter<&setLightMode>)];
+    globals(state)["world"] = ScriptRef<ScriptWorld>(&world);
+}
+
+} // namespace qm

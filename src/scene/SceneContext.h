@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+namespace qm {
+
+class LightSetLibrary;
+class LoadingSession;
+class ScenePartFactory;
+class SceneMemberFactory;
+class ScriptHost;
+class SkyDataManager;
+
+// The engine services a scene uses, handed over by the engine at start-up. A scene made
+// without them (a bare scene) holds only timers and sounds.
+struct SceneContext {
+    SkyDataManager* skyData = nullptr;
+    LightSetLibrary* lightSets = nullptr;
+    LoadingSession* session = nullptr;
+    ScriptHost* scriptHost = nullptr;
+    ScenePartFactory* parts = nullptr;
+    SceneMemberFactory* members = nullptr;
+    // The camera mode the updates go by: Player (11) while camera commands play.
+    std::function<int32_t()> cameraMode;
+    // Whether camera commands play now.
+    std::function<bool()> cameraCommandsPlaying;
+    // Whether the details level is above 0 with real-time water reflection on.
+    std::function<bool()> waterReflection;
+};
+
+} // namespace qm

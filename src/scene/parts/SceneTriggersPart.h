@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstdint>
+
+namespace qm {
+
+class DataStream;
+class GameObject;
+
+// The scene's triggers; built by the game logic.
+class SceneTriggersPart {
+public:
+    virtual ~SceneTriggersPart() = default;
+
+    virtual GameObject* find(const char* name) const = 0;
+    virtual bool pushAll() = 0;
+    virtual bool popAll() = 0;
+    virtual void release() = 0;
+    virtual int32_t write(DataStream& stream) const = 0;
+    virtual int32_t read(DataStream& stream) = 0;
+};
+
+} // namespace qm

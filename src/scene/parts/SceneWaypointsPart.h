@@ -1,0 +1,22 @@
+#pragma once
+
+#include "core/math/Pose.h"
+
+#include <cstdint>
+
+namespace qm {
+
+// The waypoint set of a scene over the waypoint data of its name; built by the game logic.
+class SceneWaypointsPart {
+public:
+    virtual ~SceneWaypointsPart() = default;
+
+    virtual bool initialize() = 0;
+    virtual bool push() = 0;
+    virtual bool pop() = 0;
+    virtual bool pushed() const = 0;
+    // The pose (and the box extents of volume kinds) of the waypoint of that kind and name.
+    virtual bool find(uint32_t kind, const char* name, bool report, Pose& pose, Vector3& extents) const = 0;
+};
+
+} // namespace qm

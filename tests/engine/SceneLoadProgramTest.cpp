@@ -1,0 +1,155 @@
+// The real program loads scenes made by qm-mkdata from a script's game:load: the scene's
+// timers run and its sounds and state survive a save and a load (the probe program saves
+// and loads the engine state); the three creation failures show their messages.
+#include "ProgramRun.h"
+
+#include "resources/PackageWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+namespace qm::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto kTimeout = 60s;
+
+const char* const kScript = R"(
+function system_reset() end
+function onTick(timer)
+  if LOADED and not AFTER then AFTER = true; log('scene: tick after load') end
+  if not FIRST then FIRST = true; log('scene: tick') end
+end
+function onBellStop(sound)
+  log('scene: bell stopped ' .. tostring(LOADED))
+  if LOADED and not FINISHING then
+    FINISHING = true
+    local t = timersAPI:getGlobal():create('finish', 0.1); t:setEvent(6, 'finish')
+  end
+end
+function game_start()
+  log('scene: no scene ' .. world.weather .. ' ' .. tostring(world:setLightSet('town_default', 0)))
+  log('scene: load ' .. tostring(game:load('town')) .. ' ' .. game.scene .. ' ' .. game:state())
+  log('scene: again ' .. tostring(game:load('town')) .. ' ' .. game:state())
+  world.weather = World.Fog
+  log('scene: world ' .. world.weather .. ' ' .. tostring(world:setLightSet('town_default', 5)) .. ' '
+      .. tostring(world:object('nobody')) .. ' ' .. tostring(world:build_rain()))
+  local t = timersAPI:get():create('tick', 0.2); t:setEvent(6, 'onTick')
+  local bell = soundManager:create(SoundManager.Effect, 'bell', 'tone')
+  bell:setEvent(14, 'onBellStop')
+  log('scene: bell ' .. tostring(bell:play()))
+  log('scene: saved ' .. tostring(probe:save() > 0))
+  local d = timersAPI:getGlobal():create('driver', 0.5); d:setEvent(6, 'drive')
+end
+function drive(timer)
+  if LOADED then return end
+  LOADED = true
+  log('scene: loaded ' .. tostring(probe:load() > 0) .. ' ' .. game.scene)
+  log('scene: bell after load ' .. tostring(soundManager:get(SoundManager.Effect, 'bell') ~= nil))
+end
+function finish(timer)
+  if DONE then return end
+  DONE = true
+  log('scene: nosky ' .. tostring(game:load('nosky')))
+  log('scene: dark ' .. tostring(game:load('dark')))
+  log('scene: town still current ' .. tostring(soundManager:get(SoundManager.Effect, 'bell') ~= nil))
+  log('scene: ghost ' .. tostring(game:load('ghost')) .. ' ' .. game.scene)
+  call('scene_done') -- its error message flushes the log
+end
+)";
+
+std::vector<uint8_t> fileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::vector<uint8_t> builtFile(const std::string& relative)
+{
+    return fileBytes(std::string(QM_BINARY_DIR) + "/" + relative);
+}
+
+// The messages from the first scene load on, one a line, for failure output.
+std::string sceneMessages(const std::vector<std::string>& log)
+{
+    std::string text;
+    bool started = false;
+    for (const std::string& line : log) {
+        started = started || line.find("load scene") != std::string::npos;
+        if (started)
+            text += line + "\n";
+    }
+    return text;
+}
+
+class SceneLoadProgram : public ::testing::Test {
+protected:
+    // A data file made by qm-mkdata in the run's folder.
+    std::vector<uint8_t> make(const std::string& kind, const std::string& extension, const std::string& name,
+                              const std::string& text)
+    {
+        run.write("src/" + name + ".txt", text);
+        const std::string out = run.native("src/" + name + "." + extension);
+        const std::string command = "'" QM_BINARY_DIR "/bin/qm-mkdata' " + kind + " '" + run.native("src/" + name + ".txt") +
+                                    "' '" + out + "' > /dev/null 2>&1";
+        EXPECT_EQ(std::system(command.c_str()), 0) << command;
+        return fileBytes(out);
+    }
+
+    ProgramRun run;
+};
+
+TEST_F(SceneLoadProgram, ScriptsLoadScenesWhoseTimersSoundsAndStateSurviveASaveAndALoad)
+{
+    run.install(true, "quenmire_probe");
+    const std::string sky = "[day]\n(clear)\nskycolor 128 128 255\n";
+    const std::string light = "exterior\n diffuse 255 128 0\n";
+    PackageWriter writer(0, 0);
+    const std::string source = kScript;
+    ASSERT_TRUE(writer.add({".lua", "", "scene", std::vector<uint8_t>(source.begin(), source.end())}));
+    ASSERT_TRUE(writer.add({".ptxt4", "var", "globals", builtFile("demo/text/globals.ptxt4")}));
+    ASSERT_TRUE(writer.add({".ptxt4", "loc", "locale", builtFile("demo/text/locale.ptxt4")}));
+    ASSERT_TRUE(writer.add({".ogg", "effect", "tone", builtFile("demo/sounds/tone.ogg")}));
+    // town has everything; nosky lacks its sky; dark lacks its default light set; ghost
+    // lacks its scene data.
+    for (const char* name : {"town", "nosky", "dark"})
+        ASSERT_TRUE(writer.add({".ms4", "", name, make("scene", "ms4", name, std::string("name ") + name + "\n")}));
+    for (const char* name : {"town", "dark", "ghost"})
+        ASSERT_TRUE(writer.add({".sky", "", name, make("sky", "sky", name, sky)}));
+    for (const char* name : {"town_default", "nosky_default", "ghost_default"})
+        ASSERT_TRUE(writer.add({".ls", "", name, make("lightset", "ls", name, light)}));
+    ASSERT_TRUE(writer.save(run.native("bin/data/demo000.pak")));
+
+    const ProgramExit exit = run.runUntilLogged("Can't call undefined script function [scene_done]", kTimeout);
+    ASSERT_TRUE(exit.exited) << "signal " << exit.signal;
+    EXPECT_EQ(exit.code, 0);
+
+    const std::vector<std::string> log = run.logMessages();
+    const std::string dashes(107, '-');
+    EXPECT_TRUE(inOrder(log, {"Can't set scene lightset: Create scene first", "log():scene: no scene 0 false",
+                              dashes, "Start to load scene [town]", dashes, "Success load scene [town]",
+                              "log():scene: load true town 1", "Can't load scene [town]: Already loaded",
+                              "Can't load scene [town]", "log():scene: again false 0", "Can't find game object with name [nobody]",
+                              "Can't generate rain map [town]: Create rain map setup file first",
+                              "Fail to generate rain map", "log():scene: world 3 true nil false", "log():scene: bell true",
+                              "log():scene: saved true", "log():scene: tick", "log():scene: loaded true town",
+                              "log():scene: bell after load true", "log():scene: tick after load",
+                              "log():scene: bell stopped true"}))
+        << sceneMessages(log);
+    EXPECT_TRUE(inOrder(log, {"Start to load scene [nosky]", "sky data[nosky]: KzSky [nosky] resource is invalid",
+                              "Required sky settings sky for scene [nosky]", "Can't create new scene [nosky]",
+                              "log():scene: nosky false", "Start to load scene [dark]",
+                              "--------------------- CRITICAL -----------------", "Required default lightset [dark_default]",
+                              "Can't initialize scene [dark]: light sets not initialized",
+                              "log():scene: dark false", "log():scene: town still current true",
+                              "Can't find resource for scene [ghost]. Create debug scene",
+                              "Success load scene [ghost]", "log():scene: ghost true ghost"}))
+        << sceneMessages(log);
+}
+
+} // namespace
+} // namespace qm::test

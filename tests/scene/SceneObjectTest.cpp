@@ -1,0 +1,219 @@
+#include "SceneFixture.h"
+
+#include "core/time/FrameTimeStep.h"
+#include "core/volume/IntersectionSphere.h"
+#include "objects/ObjectHandle.h"
+
+#include <algorithm>
+
+namespace qm::test {
+namespace {
+
+class SceneObjectTest : public SceneFixture {
+protected:
+    void SetUp() override
+    {
+        SceneFixture::SetUp();
+        ASSERT_TRUE(buildPackage({file(".sky", "ghost", skyFile()), file(".ls", "ghost_default", lightSetFile("g")),
+                                  file(".ms4", "nosky", emptyScene("nosky")), file(".ms4", "dark", emptyScene("dark")),
+                                  file(".sky", "dark", skyFile())}));
+    }
+
+    GameObject* model(Scene& scene, const std::string& name)
+    {
+        return scene.createModel("data", name.c_str(), Pose{}, nullptr, 0);
+    }
+
+    // The names of the calls with their bits, for the objects given.
+    std::vector<std::string> callsOf(const std::string& prefix) const
+    {
+        std::vector<std::string> out;
+        for (const std::string& call : members.calls)
+            if (call.rfind(prefix, 0) == 0)
+                out.push_back(call);
+        return out;
+    }
+
+    FrameTimeStep step;
+};
+
+TEST_F(SceneObjectTest, CreationFailuresLogTheirMessages)
+{
+    EXPECT_EQ(makeScene("nosky"), nullptr);
+    EXPECT_TRUE(loggedContaining("KzSky [nosky] resource is invalid"));
+    EXPECT_TRUE(logged("Required sky settings sky for scene [nosky]"));
+
+    EXPECT_EQ(makeScene("dark"), nullptr);
+    EXPECT_TRUE(logged("--------------------- CRITICAL -----------------"));
+    EXPECT_TRUE(logged("Required default lightset [dark_default]"));
+    EXPECT_TRUE(logged("Can't initialize scene [dark]: light sets not initialized"));
+}
+
+TEST_F(SceneObjectTest, AMissingSceneFileGivesADebugSceneWhosePushStopsAfterItsData)
+{
+    Scene* scene = makeScene("ghost");
+    ASSERT_NE(scene, nullptr);
+    EXPECT_TRUE(logged("Can't find resource for scene [ghost]. Create debug scene"));
+    EXPECT_TRUE(scene->isDebugScene());
+    EXPECT_EQ(scene->models().size(), 0u);
+    EXPECT_EQ(scene->cameraCount(), 1u);
+    EXPECT_TRUE(scene->push());
+    EXPECT_TRUE(scene->flags() & Scene::kPushed);
+    destroy(scene);
+}
+
+TEST_F(SceneObjectTest, PushingTwiceOrPoppingUnpushedFailsAndChangesNothing)
+{
+    Scene* scene = makeScene("town");
+    ASSERT_NE(scene, nullptr);
+    EXPECT_FALSE(scene->pop(0));
+    EXPECT_TRUE(logged("Can't pop scene [town]: push first"));
+    ASSERT_TRUE(scene->push());
+    auto* door = static_cast<Member*>(model(*scene, "door")); // made while pushed: pushed at once
+    EXPECT_EQ(door->pushes, 1);
+    EXPECT_FALSE(scene->push());
+    EXPECT_TRUE(logged("Can't push scene [town]: Already on stack"));
+    EXPECT_EQ(door->pushes, 1);
+    EXPECT_TRUE(scene->flags() & Scene::kPushed);
+    EXPECT_TRUE(scene->pop(0));
+    EXPECT_EQ(door->pops, 1);
+    EXPECT_FALSE(scene->flags() & Scene::kPushed);
+    destroy(scene);
+}
+
+TEST_F(SceneObjectTest, ModelScheduleSpreadsItsBitsOverThirtySubSteps)
+{
+    for (bool withReflection : {false, true}) {
+        reflection = withReflection;
+        Scene* scene = makeScene("town");
+        ASSERT_NE(scene, nullptr);
+        for (int i = 0; i < 61; ++i)
+            model(*scene, "m" + std::to_string(i));
+        members.calls.clear();
+        scene->setFlags(scene->flags() & ~Scene::kUpdateAll);
+        scene->subStepUpdate(step, 0);
+        const UpdateScheduleList& schedule = scene->models().schedules();
+        ASSERT_EQ(schedule.size(), withReflection ? 2u : 1u);
+        EXPECT_EQ(schedule.back().period, 30);
+        EXPECT_EQ(schedule.back().bits, 2);
+        const int32_t phase = schedule.back().phase;
+        EXPECT_EQ(phase, 1); // advanced once from 0 before the pass
+        ASSERT_EQ(members.calls.size(), 61u);
+        for (int i = 0; i < 61; ++i) {
+            const uint32_t expected = (i % 30 == phase ? 2u : 0u) | (withReflection ? 4u : 0u);
+            EXPECT_EQ(members.calls[size_t(i)], "m" + std::to_string(i) + ":" + std::to_string(expected));
+        }
+        destroy(scene);
+    }
+}
+
+TEST_F(SceneObjectTest, UpdateAllGivesEveryObjectEveryBitOnceAndLinkedObjectsGoLast)
+{
+    Scene* scene = makeScene("town");
+    ASSERT_NE(scene, nullptr);
+    GameObject* child = model(*scene, "child");
+    GameObject* parent = model(*scene, "parent");
+    ASSERT_TRUE(child->link().set(nullptr, parent, Pose{}));
+    members.calls.clear();
+    scene->setFlags(scene->flags() | Scene::kUpdateAll);
+    scene->subStepUpdate(step, 0);
+    EXPECT_EQ(members.calls, (std::vector<std::string>{"parent:2", "child:2"}));
+    EXPECT_FALSE(scene->flags() & Scene::kUpdateAll);
+    members.calls.clear();
+    scene->subStepUpdate(step, 0); // phase 2: neither index 0 nor 1
+    EXPECT_EQ(members.calls, (std::vector<std::string>{"parent:0", "child:0"}));
+    destroy(scene);
+}
+
+TEST_F(SceneObjectTest, StillframeStopsModelsAndSceneTimersButNotDialogs)
+{
+    Scene* scene = makeScene("town");
+    ASSERT_NE(scene, nullptr);
+    model(*scene, "m");
+    ASSERT_NE(scene->createDialog("talk.intro", true), nullptr);
+    TimerItem* timer = scene->timers().create("t", 10.0);
+    cameraMode = Scene::kCameraModeStillframe;
+    members.calls.clear();
+    step.game.step = 0.5;
+    step.real.step = 0.5;
+    scene->subStepUpdate(step, 0);
+    scene->updateTimers(step);
+    EXPECT_EQ(members.calls, (std::vector<std::string>{"talk.intro:0"}));
+    EXPECT_EQ(timer->elapsed(), 0.0);
+    cameraMode = 1;
+    scene->updateTimers(step);
+    EXPECT_EQ(timer->elapsed(), 0.5);
+    destroy(scene);
+}
+
+TEST_F(SceneObjectTest, MemberNamesAreUniquePerList)
+{
+    Scene* scene = makeScene("town");
+    ASSERT_NE(scene, nullptr);
+    ASSERT_NE(model(*scene, "door"), nullptr);
+    EXPECT_EQ(model(*scene, "door"), nullptr);
+    EXPECT_TRUE(logged("Object with name [door] already exist in scene [town]"));
+    ASSERT_NE(scene->createParticle("smoke", "fx", {1, 1, 1}, Pose{}), nullptr);
+    EXPECT_EQ(scene->createParticle("smoke", "fx", {1, 1, 1}, Pose{}), nullptr);
+    EXPECT_TRUE(logged("Particle with name [smoke] already exist: Name can't be duplicated"));
+    ASSERT_NE(scene->addLight("lamp", "data", false), nullptr);
+    EXPECT_EQ(scene->addLight("lamp", "data", false), nullptr);
+    EXPECT_TRUE(logged("Can't add light [lamp] to scene [town]: Name already used"));
+    ASSERT_NE(scene->createGrid("walk"), nullptr);
+    EXPECT_EQ(scene->createGrid("walk"), nullptr);
+    EXPECT_TRUE(logged("Grid with name [walk] already exist in scene [town]"));
+    members.failing = {"broken"};
+    EXPECT_EQ(model(*scene, "broken"), nullptr);
+    EXPECT_TRUE(logged("Fail to initialize object [broken](model [data]) for scene [town]"));
+    EXPECT_EQ(scene->findModel("broken"), nullptr);
+    destroy(scene);
+}
+
+TEST_F(SceneObjectTest, FindersStartAtThePositionAndDeletingSwapsTheLastIn)
+{
+    Scene* scene = makeScene("town");
+    ASSERT_NE(scene, nullptr);
+    GameObject* a = model(*scene, "a");
+    model(*scene, "b");
+    GameObject* c = model(*scene, "c");
+    int32_t position = 2;
+    EXPECT_EQ(scene->findModel("c", &position), c);
+    EXPECT_EQ(position, 2);
+    position = 1;
+    EXPECT_EQ(scene->findModel("a", &position), nullptr);
+    EXPECT_EQ(position, -1);
+    EXPECT_TRUE(scene->deleteModel(a));
+    EXPECT_EQ(scene->models().at(0), c);
+    Member stranger(GO_MODEL, "stranger", nullptr);
+    EXPECT_FALSE(scene->deleteModel(&stranger));
+    EXPECT_TRUE(logged("Can't find model object [stranger] in scene [town]"));
+    destroy(scene);
+}
+
+TEST_F(SceneObjectTest, LightsForAnObjectAreAtMostSevenInListOrder)
+{
+    Scene* scene = makeScene("town");
+    ASSERT_NE(scene, nullptr);
+    LightSet* warm = lightSets.request("warm");
+    constexpr uint32_t kUsable = (1u << 1) | (1u << 2) | (1u << 17) | (1u << 20);
+    for (int i = 0; i < 10; ++i) {
+        auto* light = static_cast<TestLight*>(scene->addLight(("l" + std::to_string(i)).c_str(), "d", true));
+        light->setLightFlags(i == 1 ? kUsable & ~(1u << 17) : kUsable);
+        light->set = warm;
+    }
+    IntersectionSphere volume;
+    volume.setMatrixAndSize(Pose{}, 1.0f);
+    std::vector<uint32_t> found;
+    EXPECT_TRUE(scene->collectLightsForObject(found, volume, warm));
+    ASSERT_EQ(found.size(), 7u);
+    std::vector<std::string> names;
+    for (uint32_t handle : found)
+        names.push_back(resolveObjectHandle(handle)->name());
+    EXPECT_EQ(names, (std::vector<std::string>{"l0", "l2", "l3", "l4", "l5", "l6", "l7"}));
+    EXPECT_FALSE(scene->collectLightsForObject(found, volume, lightSets.request("cold")));
+    EXPECT_TRUE(found.empty());
+    destroy(scene);
+}
+
+} // namespace
+} // namespace qm::test
