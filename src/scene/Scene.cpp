@@ -5,6 +5,7 @@
 #include "core/time/FrameTimeStep.h"
 #include "objects/ObjectHandle.h"
 #include "physics/PhysicsScene.h"
+#include "physics/PhysicsSystem.h"
 #include "scene/SkyDataManager.h"
 #include "scene/data/KzSceneDataInstance.h"
 #include "scene/parts/SceneActionsPart.h"
@@ -108,8 +109,11 @@ KzSceneDataInstance* Scene::data() const
 bool Scene::initialize(const Pose& pose)
 {
     pose_ = pose;
-    auto* physics = new PhysicsScene(name());
+    auto* physics = new PhysicsScene(*this);
     physicsSceneHandle_ = makeObjectHandle(physics);
+    // The SDK scene and the scene's static collision model, where the engine runs physics.
+    if (PhysicsSystem::current())
+        physics->initialiseForScene();
     if (!lightSets_.initialize())
         return Log::error("Can't initialize scene [%s]: light sets not initialized", name());
     if (KzSceneDataInstance* scene = debug_ ? nullptr : data())

@@ -4,6 +4,7 @@
 #include "audio/Sound.h"
 #include "audio/SoundLockHold.h"
 #include "core/log/Log.h"
+#include "physics/PhysicsModel.h"
 #include "physics/PhysicsScene.h"
 #include "scene/Light.h"
 #include "scene/data/KzSceneDataInstance.h"
@@ -301,6 +302,11 @@ void Scene::release()
     releaseSounds();
     releaseMembers();
     if (PhysicsScene* physics = physicsScene()) {
+        while (!physics->models().empty()) {
+            auto* model = static_cast<PhysicsModel*>(resolveObjectHandle(physics->models().back()));
+            if (!model || !physics->deletePhysicsModel(model))
+                break;
+        }
         physics->release();
         delete physics;
     }
