@@ -4,6 +4,7 @@
 #include "audio/Sound.h"
 #include "audio/SoundLockHold.h"
 #include "core/log/Log.h"
+#include "objects/ObjectHandle.h"
 #include "physics/PhysicsModel.h"
 #include "physics/PhysicsScene.h"
 #include "scene/Light.h"

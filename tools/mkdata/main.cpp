@@ -223,10 +223,6 @@ int surface(const std::string& text, const std::string& input, const std::string
     return writeStream(output, file) ? 0 : 1;
 }
 
-int usage()
-{
-    std::fprintf(stderr, "usage: qm-mkdata scene|lightset|sky|grid IN.txt OUT\n"
-                         "       qm-mkdata --xml scene IN.ms4 OUT.xml\n");
 int exportPhysics(const std::string& bytes, const std::string& input, const std::string& output)
 {
     qm::MemoryStream stream(static_cast<const void*>(bytes.data()), int32_t(bytes.size()));
@@ -245,8 +241,8 @@ int exportPhysics(const std::string& bytes, const std::string& input, const std:
 
 int usage()
 {
-    std::fprintf(stderr, "usage: qm-mkdata scene|lightset|sky|physics|surface IN.txt OUT\n"
-                         "       qm-mkdata --xml scene|physics IN OUT.xml\n");
+    std::fprintf(stderr, "usage: qm-mkdata scene|lightset|sky|model|sprite|grid|physics|surface IN.txt OUT\n"
+                         "       qm-mkdata --xml scene|model|physics IN OUT.xml\n");
     return 2;
 }
 
