@@ -47,11 +47,17 @@ void SceneFixture::SetUp()
     sceneContext.cameraMode = [this] { return cameraMode; };
     sceneContext.cameraCommandsPlaying = [] { return false; };
     sceneContext.waterReflection = [this] { return reflection; };
+    physics = std::make_unique<PhysicsSystem>(db, context);
+    PhysicsSystem::setCurrent(physics.get());
 }
 
 void SceneFixture::TearDown()
 {
     KzSceneDataInstance::setLightManager(nullptr);
+    physics->releaseModels();
+    physics->releaseSdk();
+    PhysicsSystem::setCurrent(nullptr);
+    physics.reset();
     SceneDataFixture::TearDown();
 }
 

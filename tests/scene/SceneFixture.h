@@ -2,6 +2,7 @@
 
 #include "SceneDataFixture.h"
 #include "SceneTestBytes.h"
+#include "physics/PhysicsSystem.h"
 #include "scene/Light.h"
 #include "scene/LightSetLibrary.h"
 #include "scene/Scene.h"
@@ -164,6 +165,8 @@ protected:
     TestMembers members;
     TestParts parts;
     SceneContext sceneContext;
+    // Scenes step their physics through the current system, as in the program.
+    std::unique_ptr<PhysicsSystem> physics;
     int32_t cameraMode = 1;
     bool reflection = false;
 };
