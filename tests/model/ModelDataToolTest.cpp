@@ -1,4 +1,5 @@
 #include "SceneDataFixture.h"
+#include "support/ToolRun.h"
 #include "model/KzModelDefault.h"
 #include "model/ModelDataManager.h"
 #include "platform/gfx/Device.h"
@@ -17,20 +18,9 @@ namespace {
 
 class ModelDataToolTest : public test::SceneDataFixture {
 protected:
-    void write(const std::string& name, const std::string& text) { std::ofstream(folder.native() + "/" + name) << text; }
-    std::string read(const std::string& name)
-    {
-        std::ifstream in(folder.native() + "/" + name, std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
-    int tool(const char* name, const std::string& arguments)
-    {
-        const std::string command = "cd '" + folder.native() + "' && '" QM_BINARY_DIR "/bin/" + name + "' " +
-                                    arguments + " > out.txt 2>&1";
-        return std::system(command.c_str());
-    }
+    void write(const std::string& name, const std::string& text) { test::writeText(folder, name, text); }
+    std::string read(const std::string& name) { return test::readText(folder, name); }
+    int tool(const char* name, const std::string& arguments) { return test::runTool(folder, name, arguments); }
 };
 
 // A model made by qm-mkdata and packed by qm-pack loads through the model data manager and

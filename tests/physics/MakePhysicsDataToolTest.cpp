@@ -1,4 +1,5 @@
 #include "PhysicsTestFixture.h"
+#include "support/ToolRun.h"
 
 #include "physics/PhysicsModel.h"
 #include "physics/SurfaceDataManager.h"
@@ -14,20 +15,9 @@ namespace {
 
 class MakePhysicsDataTool : public PhysicsTestFixture {
 protected:
-    void write(const std::string& name, const std::string& text) { std::ofstream(folder.native(name)) << text; }
-    std::string read(const std::string& name)
-    {
-        std::ifstream in(folder.native(name), std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
-    int tool(const char* name, const std::string& arguments)
-    {
-        const std::string command = "cd '" + folder.native() + "' && '" QM_BINARY_DIR "/bin/" + name + "' " +
-                                    arguments + " > out.txt 2>&1";
-        return std::system(command.c_str());
-    }
+    void write(const std::string& name, const std::string& text) { test::writeText(folder, name, text); }
+    std::string read(const std::string& name) { return test::readText(folder, name); }
+    int tool(const char* name, const std::string& arguments) { return test::runTool(folder, name, arguments); }
 };
 
 // A scene whose collision geometry and surfaces come from the tools stands in its physics

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "SceneDataFixture.h"
+#include "support/ToolRun.h"
 #include "core/time/FrameTimeStep.h"
 #include "scene/LightSetLibrary.h"
 #include "scene/SkyDataManager.h"
@@ -18,20 +19,9 @@ namespace {
 
 class MakeDataToolTest : public test::SceneDataFixture {
 protected:
-    void write(const std::string& name, const std::string& text) { std::ofstream(folder.native() + "/" + name) << text; }
-    std::string read(const std::string& name)
-    {
-        std::ifstream in(folder.native() + "/" + name, std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
-    int tool(const char* name, const std::string& arguments)
-    {
-        const std::string command = "cd '" + folder.native() + "' && '" QM_BINARY_DIR "/bin/" + name + "' " +
-                                    arguments + " > out.txt 2>&1";
-        return std::system(command.c_str());
-    }
+    void write(const std::string& name, const std::string& text) { test::writeText(folder, name, text); }
+    std::string read(const std::string& name) { return test::readText(folder, name); }
+    int tool(const char* name, const std::string& arguments) { return test::runTool(folder, name, arguments); }
     void TearDown() override
     {
         KzSceneDataInstance::setLightManager(nullptr);
