@@ -52,22 +52,12 @@ void GpuIndexBuffer::reset()
 
 void* GpuIndexBuffer::lock(uint32_t lockFlags)
 {
-    if (!buffer_ || locked_)
-        return nullptr;
-    void* data = nullptr;
-    if (gfx::failed(buffer_->lock(0, 0, data, lockFlags)) || !data)
-        return nullptr;
-    locked_ = true;
-    return data;
+    return lockWholeBuffer(buffer_.get(), locked_, lockFlags);
 }
 
 void GpuIndexBuffer::unlock()
 {
-    if (!locked_)
-        return;
-    if (buffer_)
-        buffer_->unlock();
-    locked_ = false;
+    unlockWholeBuffer(buffer_.get(), locked_);
 }
 
 bool GpuIndexBuffer::fillFrom32(std::span<const uint32_t> indices)

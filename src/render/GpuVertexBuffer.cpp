@@ -77,24 +77,14 @@ bool GpuVertexBuffer::release()
 
 void* GpuVertexBuffer::lock(uint32_t lockFlags)
 {
-    if (!buffer_ || locked_)
-        return nullptr;
     if ((usage_ & gfx::usage::Dynamic) && !(lockFlags & gfx::lock::Discard))
         lockFlags |= gfx::lock::NoOverwrite;
-    void* data = nullptr;
-    if (gfx::failed(buffer_->lock(0, 0, data, lockFlags)) || !data)
-        return nullptr;
-    locked_ = true;
-    return data;
+    return lockWholeBuffer(buffer_.get(), locked_, lockFlags);
 }
 
 void GpuVertexBuffer::unlock()
 {
-    if (!locked_)
-        return;
-    if (buffer_)
-        buffer_->unlock();
-    locked_ = false;
+    unlockWholeBuffer(buffer_.get(), locked_);
 }
 
 bool GpuVertexBuffer::upload(const void* source, uint32_t lockFlags)
