@@ -1,0 +1,185 @@
+#include "input/InputScript.h"
+
+#include "input/KeyCodes.h"
+
+#include <algorithm>
+#include <charconv>
+#include <limits>
+
+namespace qm {
+
+namespace {
+
+using Kind = InputScript::Kind;
+using Entry = InputScript::Entry;
+
+std::vector<std::string_view> words(std::string_view line)
+{
+    std::vector<std::string_view> out;
+    size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t'))
+            ++i;
+        size_t end = i;
+        while (end < line.size() && line[end] != ' ' && line[end] != '\t')
+            ++end;
+        if (end > i)
+            out.push_back(line.substr(i, end - i));
+        i = end;
+    }
+    return out;
+}
+
+template <class T>
+bool number(std::string_view word, T& out, T low = std::numeric_limits<T>::min(),
+            T high = std::numeric_limits<T>::max())
+{
+    T value{};
+    const auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), value);
+    if (ec != std::errc() || end != word.data() + word.size() || value < low || value > high)
+        return false;
+    out = value;
+    return true;
+}
+
+bool lowerEquals(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+               return lower(x) == lower(y);
+           });
+}
+
+bool scanCode(std::string_view name, int32_t& out)
+{
+    for (const KeyTableEntry& entry : keyboardKeyTable()) {
+        if (lowerEquals(name, entry.name)) {
+            out = int32_t(entry.offset);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool upDown(std::string_view word, bool& down)
+{
+    if (word != "down" && word != "up")
+        return false;
+    down = word == "down";
+    return true;
+}
+
+// The quoted rest of a text line, with \" \\ and \n escapes.
+bool quoted(std::string_view rest, std::string& out)
+{
+    while (!rest.empty() && (rest.back() == ' ' || rest.back() == '\t'))
+        rest.remove_suffix(1);
+    if (rest.size() < 2 || rest.front() != '"' || rest.back() != '"')
+        return false;
+    rest = rest.substr(1, rest.size() - 2);
+    out.clear();
+    for (size_t i = 0; i < rest.size(); ++i) {
+        char c = rest[i];
+        if (c == '\\') {
+            if (++i == rest.size())
+                return false;
+            c = rest[i] == 'n' ? '\n' : rest[i];
+        }
+        out.push_back(c);
+    }
+    return true;
+}
+
+bool initLine(const std::vector<std::string_view>& w, Entry& e)
+{
+    if (w.size() == 3 && w[1] == "detach" && (w[2] == "keyboard" || w[2] == "mouse")) {
+        e.kind = w[2] == "keyboard" ? Kind::DetachKeyboard : Kind::DetachMouse;
+        return true;
+    }
+    if (w.size() != 7 || w[1] != "joystick" || w[2] != "attach")
+        return false;
+    e.kind = Kind::AttachJoystick;
+    e.text = std::string(w[3]);
+    int32_t type = 0;
+    const bool hex = w[4].size() > 2 && w[4][0] == '0' && (w[4][1] == 'x' || w[4][1] == 'X');
+    if (hex) {
+        const auto [end, ec] = std::from_chars(w[4].data() + 2, w[4].data() + w[4].size(), type, 16);
+        if (ec != std::errc() || end != w[4].data() + w[4].size() || type < 0)
+            return false;
+    } else if (!number(w[4], type, 0)) {
+        return false;
+    }
+    e.a = type;
+    return number(w[5], e.b, 0, 8) && number(w[6], e.c, 0, 32);
+}
+
+bool eventLine(std::string_view line, const std::vector<std::string_view>& w, Entry& e)
+{
+    if (w.size() < 2 || !number(w[0], e.frame))
+        return false;
+    const std::string_view what = w[1];
+    if (what == "key" && w.size() == 4) {
+        e.kind = Kind::Key;
+        return upDown(w[2], e.on) && scanCode(w[3], e.a);
+    }
+    if (what == "mouse" && w.size() == 5 && w[2] == "move") {
+        e.kind = Kind::MouseMove;
+        return number(w[3], e.a) && number(w[4], e.b);
+    }
+    if (what == "mouse" && w.size() == 5 && w[2] == "button") {
+        e.kind = Kind::MouseButton;
+        return number(w[3], e.a, 0, 4) && upDown(w[4], e.on);
+    }
+    if (what == "wheel" && w.size() == 3) {
+        e.kind = Kind::Wheel;
+        return number(w[2], e.a);
+    }
+    if (what == "joystick" && w.size() == 6 && w[3] == "button") {
+        e.kind = Kind::JoystickButton;
+        return number(w[2], e.a, 0, 1023) && number(w[4], e.b, 0, 31) && upDown(w[5], e.on);
+    }
+    if (what == "text" && w.size() >= 3) {
+        e.kind = Kind::Text;
+        return quoted(line.substr(size_t(w[2].data() - line.data())), e.text);
+    }
+    if (what == "focus" && w.size() == 3 && (w[2] == "lost" || w[2] == "gained")) {
+        e.kind = Kind::Focus;
+        e.on = w[2] == "gained";
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool parseInputScript(std::string_view text, InputScript& out, std::string& error)
+{
+    out = {};
+    uint32_t number = 0;
+    while (!text.empty()) {
+        const size_t end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+        ++number;
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        const std::vector<std::string_view> w = words(line);
+        if (w.empty() || w[0].front() == '#')
+            continue;
+        Entry e;
+        e.line = number;
+        const bool isInit = w[0] == "init";
+        const bool ok = isInit ? initLine(w, e) : eventLine(line, w, e);
+        if (!ok || (isInit && !out.events.empty())) {
+            error = "line " + std::to_string(number) + ": " +
+                    (ok ? "set-up lines come before the events" : "cannot read \"" + std::string(line) + "\"");
+            return false;
+        }
+        (isInit ? out.init : out.events).push_back(std::move(e));
+    }
+    std::stable_sort(out.events.begin(), out.events.end(),
+                     [](const Entry& a, const Entry& b) { return a.frame < b.frame; });
+    return true;
+}
+
+} // namespace qm
