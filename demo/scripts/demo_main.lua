@@ -13,5 +13,6 @@ function game_start()
     log("demo: game_start [" .. tostring(title) .. "]")
     demo_start_timers()
     demo_play_sounds()
+    demo_start_input()
     return true
 end

@@ -5,6 +5,7 @@
 #include "audio/SoundSystem.h"
 #include "core/config/IniFile.h"
 #include "engine/DebugSwitches.h"
+#include "engine/EngineInput.h"
 #include "engine/EngineMovies.h"
 #include "engine/EngineSound.h"
 #include "engine/StartupTimes.h"
@@ -116,8 +117,11 @@ bool EngineCore::initEngine()
         return Log::error("Can't initialize sky settings data");
     if (debugFlags & DEBUG_RESOURCE_LOG)
         Log::systemInfo("Search for input devices");
+    if (!attachInputServices(*this))
+        return false;
     if (!input->init())
         return Log::error("Input devices not found");
+    loadInputBindings(*this);
     Log::systemInfo("Input devices initialized");
     scriptHost->setDebugFlags(uint32_t(debugFlags));
     if (!startupTimes->time("scripts", [this] { return scriptHost->initialize(*scriptData_); }))

@@ -23,11 +23,11 @@ public:
     // Takes and handles one waiting message; false when none waits.
     bool pumpMessage();
     void handleEvent(const os::WindowEvent& event);
+    // Gives typed text to the text-entry box; true when it took any unit.
+    static bool translateKeyToCharacters(std::u16string_view units);
 
 private:
     void onClose();
-    // Gives typed text to the text-entry box; true when it took any unit.
-    static bool translateKeyToCharacters(std::u16string_view units);
 
     std::function<void()> closeHandler_;
 };

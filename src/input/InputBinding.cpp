@@ -165,7 +165,10 @@ using ButtonClass = luabind::class_<ScriptRef<InputVirtualButton>>;
 template <int32_t... Slots>
 void addHandlerSlots(ButtonClass& c, std::integer_sequence<int32_t, Slots...>)
 {
-    (c.property(handlerSlotNames()[Slots], scriptMethod<&handlerOf<Slots>>, scriptSetter<&setHandler<Slots>>), ...);
+    // Cast to void: the binding's comma operator would chain the class away as a scope.
+    (static_cast<void>(
+         c.property(handlerSlotNames()[Slots], scriptMethod<&handlerOf<Slots>>, scriptSetter<&setHandler<Slots>>)),
+     ...);
 }
 
 // Every button but 7 (jump) has a constant.
@@ -173,7 +176,8 @@ template <int32_t... Buttons>
 auto buttonConstants(std::integer_sequence<int32_t, Buttons...>)
 {
     constexpr auto index = [](int32_t i) { return i < 7 ? i : i + 1; };
-    return (luabind::value(buttonDefaults()[size_t(index(Buttons))].constant, index(Buttons)), ...);
+    // A left fold: the binding's comma gathers values into a list from the left.
+    return (..., luabind::value(buttonDefaults()[size_t(index(Buttons))].constant, index(Buttons)));
 }
 
 } // namespace

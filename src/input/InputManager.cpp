@@ -24,7 +24,7 @@ constexpr float kStartHeight = 0.0f;
 } // namespace
 
 InputManager::InputManager()
-    : neutralHooks_(std::make_unique<InputHooks>()), hooks_(neutralHooks_.get()),
+    : hooks_(std::make_unique<InputHooks>()),
       devices_(std::make_unique<InputDeviceSet>()), freeCamera_(std::make_unique<FreeCamera>())
 {
     buildKeyNames();
@@ -46,10 +46,10 @@ void InputManager::usePlayer(std::unique_ptr<InputScriptPlayer> player)
     player_ = std::move(player);
 }
 
-void InputManager::setHooks(InputHooks& hooks)
+void InputManager::setHooks(std::unique_ptr<InputHooks> hooks)
 {
-    hooks_ = &hooks;
-    virtual_->button.setHooks(hooks);
+    virtual_->button.setHooks(*hooks);
+    hooks_ = std::move(hooks);
 }
 
 void InputManager::setFixedClock(bool on)

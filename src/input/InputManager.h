@@ -41,7 +41,8 @@ public:
     void usePlayer(std::unique_ptr<InputScriptPlayer> player);
     void setWindow(const os::MainWindow* window) { window_ = window; }
     // The game's side; the manager keeps a neutral one until then.
-    void setHooks(InputHooks& hooks);
+    void setHooks(std::unique_ptr<InputHooks> hooks);
+    InputHooks& hooks() { return *hooks_; }
     void setResourceLog(bool on) { resourceLog_ = on; }
     // A fixed clock: a flush does not wait.
     void setFixedClock(bool on);
@@ -76,8 +77,7 @@ private:
     bool resourceLog_ = false;
     const os::MainWindow* window_ = nullptr;
     uint32_t frame_ = 0;
-    std::unique_ptr<InputHooks> neutralHooks_;
-    InputHooks* hooks_;
+    std::unique_ptr<InputHooks> hooks_;
     std::unique_ptr<input::InputSystem> system_;
     std::unique_ptr<InputScriptPlayer> player_;
     std::unique_ptr<InputDeviceSet> devices_;

@@ -63,6 +63,12 @@ double TimeManager::speedFactor() const
     return std::ldexp(1.0, speedExponent);
 }
 
+void TimeManager::setFixedStep(double seconds)
+{
+    world_.setFixedStep(seconds);
+    real_.setFixedStep(seconds);
+}
+
 void TimeManager::update()
 {
     const double speed = speedFactor();

@@ -21,6 +21,10 @@ public:
     // Once per frame: world, fixed and game clocks at the speed factor, then the real clock.
     void update();
     void resetWorldClock() { world_.restart(); }
+    // A fixed clock (QM_CLOCK=fixed:<seconds>): each update steps the world and real clocks
+    // by that step whatever the time taken; 0 goes back to the counter.
+    void setFixedStep(double seconds);
+    double fixedStep() const { return real_.fixedStep(); }
     double speedFactor() const;
 
     // The save-game form (game, fixed and world clocks): bytes, or negative on a stream error.

@@ -34,6 +34,8 @@ void WorldTime::restart()
 
 double WorldTime::step(double speed)
 {
+    if (fixedStep_ > 0.0)
+        return fixedStep_ * speed;
     const int64_t counter = readCounter();
     if (frequency == 0) {
         frequency = countsPerSecond_;
@@ -51,6 +53,8 @@ double WorldTime::step(double speed)
 // A stopped clock stays stopped here: its next step must still restart measuring.
 double WorldTime::now(double speed)
 {
+    if (fixedStep_ > 0.0)
+        return time;
     if (frequency == 0)
         return 0.0;
     return time + speed * double(readCounter() - lastCounter) / double(frequency);

@@ -1,0 +1,36 @@
+#include "engine/EngineInputHooks.h"
+
+#include "core/log/Log.h"
+#include "engine/EngineCore.h"
+#include "script/ScriptHost.h"
+
+namespace qm {
+
+int32_t EngineInputHooks::cameraMode() const
+{
+    return engine_.cameraMode;
+}
+
+bool EngineInputHooks::forcedMode() const
+{
+    return (engine_.engineFlags & kForcedModeFlag) != 0;
+}
+
+bool EngineInputHooks::hasCurrentScene() const
+{
+    return engine_.currentScene() != nullptr;
+}
+
+InputController* EngineInputHooks::mainController()
+{
+    if (!engine_.currentScene())
+        Log::error("Can't get main character: load scene first");
+    return nullptr;
+}
+
+void EngineInputHooks::postCall(const char* name)
+{
+    engine_.scriptHost->postCall(name);
+}
+
+} // namespace qm

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "input/InputHooks.h"
+
+namespace qm {
+
+class EngineCore;
+
+// The engine's side of input: the camera mode and its forced flag, the session's current
+// scene and the script queue. The main character's pose and controller are not reachable
+// yet: the lookup answers none, logging as the facade does when no scene is loaded.
+class EngineInputHooks final : public InputHooks {
+public:
+    static constexpr uint32_t kForcedModeFlag = 0x10;
+
+    explicit EngineInputHooks(EngineCore& engine) : engine_(engine) {}
+
+    int32_t cameraMode() const override;
+    bool forcedMode() const override;
+    bool hasCurrentScene() const override;
+    InputController* mainController() override;
+    void postCall(const char* name) override;
+
+private:
+    EngineCore& engine_;
+};
+
+} // namespace qm
