@@ -76,12 +76,14 @@ bool InputManager::init()
 
 void InputManager::update(const FrameTimeStep& frame)
 {
-    if (player_)
-        player_->play(frame_);
-    ++frame_;
     devices_->poll(frame.real.time, *virtual_);
     virtual_->button.tick(frame.real.time);
     routeLook(frame);
+    // After the poll: the devices are acquired from the first poll on, and data sent
+    // before would be lost. A frame's events are read in the next frame.
+    if (player_)
+        player_->play(frame_);
+    ++frame_;
 }
 
 void InputManager::routeLook(const FrameTimeStep& frame)
