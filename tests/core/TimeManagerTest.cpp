@@ -232,3 +232,27 @@ TEST(LocalDateTime, FormatsAndCutsToTheBuffer)
 
 } // namespace
 } // namespace qm
+
+namespace qm {
+namespace {
+
+// Whatever the counter does, a fixed step moves every world clock by the step; the game
+// clock follows at the speed factor, the real clock at 1.
+TEST_F(TimeManagerTest, AFixedStepIgnoresTheCounter)
+{
+    clocks.setFixedStep(0.25);
+    clocks.speedExponent = 1;
+    frame(5000);
+    frame(0);
+    EXPECT_DOUBLE_EQ(clocks.real().time, 0.5);
+    EXPECT_DOUBLE_EQ(clocks.world().time, 1.0);
+    EXPECT_DOUBLE_EQ(clocks.game().time, 1.0);
+    EXPECT_DOUBLE_EQ(clocks.real().now(1.0), 0.5);
+    clocks.setFixedStep(0.0);
+    frame(100); // measuring starts again
+    frame(100);
+    EXPECT_DOUBLE_EQ(clocks.real().time, 0.6);
+}
+
+} // namespace
+} // namespace qm

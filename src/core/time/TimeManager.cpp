@@ -65,8 +65,11 @@ double TimeManager::speedFactor() const
 
 void TimeManager::setFixedStep(double seconds)
 {
+    // Counting restarts either way: the counter moved on while it was not read.
     world_.setFixedStep(seconds);
     real_.setFixedStep(seconds);
+    world_.restart();
+    real_.restart();
 }
 
 void TimeManager::update()

@@ -1,0 +1,93 @@
+// The demo played headless from an input file on a fixed clock.
+#include "ProgramRun.h"
+
+#include "engine/EngineInput.h"
+
+#include <gtest/gtest.h>
+
+namespace qm::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto kTimeout = 60s;
+
+// A left click, then F5: quick save through the demo's binding in game.ini.
+const char* const kClickThenQuickSave = "# frames from the first game-loop frame\n"
+                                        "120 mouse button 0 down\n"
+                                        "124 mouse button 0 up\n"
+                                        "150 key down F5\n"
+                                        "152 key up F5\n";
+
+// The script's lines up to the quick save; the sound thread's lines run on real time.
+std::vector<std::string> scriptLinesUntilQuickSave(const std::vector<std::string>& log)
+{
+    std::vector<std::string> lines;
+    for (const std::string& line : log) {
+        if (line.rfind("log():demo:", 0) != 0 || line.find("tone") != std::string::npos)
+            continue;
+        lines.push_back(line);
+        if (line == "log():demo: onQuickSave")
+            break;
+    }
+    return lines;
+}
+
+ProgramRun& played(ProgramRun& run, const std::string& input)
+{
+    run.install(true);
+    run.write("input.txt", input);
+    run.setEnvironment("QM_INPUT=scripted:" + run.native("input.txt"));
+    run.setEnvironment("QM_CLOCK=fixed:0.0166667");
+    return run;
+}
+
+TEST(InputProgram, TheDemoPlaysTheSameFromAnInputFileEveryRun)
+{
+    std::vector<std::vector<std::string>> runs;
+    for (int i = 0; i < 2; ++i) {
+        ProgramRun run;
+        const ProgramExit exit = played(run, kClickThenQuickSave).runUntilLogged("demo: onQuickSave", kTimeout);
+        ASSERT_TRUE(exit.exited) << "signal " << exit.signal;
+        runs.push_back(scriptLinesUntilQuickSave(run.logMessages()));
+    }
+    EXPECT_TRUE(inOrder(runs[0], {"log():demo: game_start [Quenmire Demo]", "log():demo: tick 1",
+                                  "log():demo: onAction", "log():demo: onQuickSave"}))
+        << ::testing::PrintToString(runs[0]);
+    EXPECT_EQ(runs[0], runs[1]);
+}
+
+struct FailedStart {
+    const char* input;
+    const char* message;
+};
+
+TEST(InputProgram, ABadInputFileOrNoDeviceEndsTheStart)
+{
+    const FailedStart cases[] = {
+        {"1 key down F5\n2 key sideways F5\n", "input.txt]: line 2: cannot read \"2 key sideways F5\""},
+        {"init detach keyboard\ninit detach mouse\n", "Input devices not found"},
+    };
+    for (const FailedStart& c : cases) {
+        ProgramRun run;
+        const ProgramExit exit = played(run, c.input).run(kTimeout);
+        ASSERT_TRUE(exit.exited) << c.input;
+        EXPECT_EQ(exit.code, 2) << c.input;
+        const std::vector<std::string> log = run.logMessages();
+        bool found = false;
+        for (const std::string& line : log)
+            found = found || line.find(c.message) != std::string::npos;
+        EXPECT_TRUE(found) << ::testing::PrintToString(log);
+    }
+}
+
+TEST(InputProgram, FixedClockSteps)
+{
+    EXPECT_EQ(parseFixedClock("fixed:0.0166667"), 0.0166667);
+    EXPECT_EQ(parseFixedClock("fixed:1"), 1.0);
+    for (const char* bad : {"fixed:", "fixed:0", "fixed:-1", "fixed:2", "fixed:0.1s", "real", "fixed:nan"})
+        EXPECT_EQ(parseFixedClock(bad), std::nullopt) << bad;
+}
+
+} // namespace
+} // namespace qm::test
