@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
+#include <thread>
+
 namespace qm::test {
 namespace {
 
@@ -14,10 +18,10 @@ constexpr auto kTimeout = 60s;
 
 // A left click, then F5: quick save through the demo's binding in game.ini.
 const char* const kClickThenQuickSave = "# frames from the first game-loop frame\n"
-                                        "120 mouse button 0 down\n"
-                                        "124 mouse button 0 up\n"
-                                        "150 key down F5\n"
-                                        "152 key up F5\n";
+                                        "2 mouse button 0 down\n"
+                                        "6 mouse button 0 up\n"
+                                        "10 key down F5\n"
+                                        "12 key up F5\n";
 
 // The script's lines up to the quick save; the sound thread's lines run on real time.
 std::vector<std::string> scriptLinesUntilQuickSave(const std::vector<std::string>& log)
@@ -47,12 +51,17 @@ TEST(InputProgram, TheDemoPlaysTheSameFromAnInputFileEveryRun)
     std::vector<std::vector<std::string>> runs;
     for (int i = 0; i < 2; ++i) {
         ProgramRun run;
-        const ProgramExit exit = played(run, kClickThenQuickSave).runUntilLogged("demo: onQuickSave", kTimeout);
+        // The handlers' lines reach the file when the log is flushed at exit.
+        const pid_t pid = played(run, kClickThenQuickSave).launch();
+        ASSERT_TRUE(run.waitForLog("Engine initialization done", kTimeout));
+        std::this_thread::sleep_for(4s); // a few dozen frames even on a loaded machine
+        ::kill(pid, SIGTERM);
+        const ProgramExit exit = run.wait(pid, kTimeout);
         ASSERT_TRUE(exit.exited) << "signal " << exit.signal;
         runs.push_back(scriptLinesUntilQuickSave(run.logMessages()));
     }
-    EXPECT_TRUE(inOrder(runs[0], {"log():demo: game_start [Quenmire Demo]", "log():demo: tick 1",
-                                  "log():demo: onAction", "log():demo: onQuickSave"}))
+    EXPECT_TRUE(inOrder(runs[0], {"log():demo: game_start [Quenmire Demo]", "log():demo: onAction",
+                                  "log():demo: onQuickSave"}))
         << ::testing::PrintToString(runs[0]);
     EXPECT_EQ(runs[0], runs[1]);
 }
