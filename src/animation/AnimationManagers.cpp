@@ -1,6 +1,15 @@
 #include "animation/AnimationManagers.h"
 
+#include "animation/AnimationDataManager.h"
+
 namespace qm {
+
+AnimationManagers::AnimationManagers(ResourceContext& context)
+    : animations_(std::make_unique<AnimationDataManager>(context))
+{
+}
+
+AnimationManagers::~AnimationManagers() = default;
 
 bool AnimationManagers::readTrackerSettings()
 {
@@ -10,6 +19,8 @@ bool AnimationManagers::readTrackerSettings()
 
 void AnimationManagers::release()
 {
+    animations_->deallocateAll();
+    animations_->releaseAll();
     initialized_ = false;
 }
 
