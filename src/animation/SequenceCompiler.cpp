@@ -121,14 +121,14 @@ std::optional<SequenceCompiler::Number> SequenceCompiler::number()
     return n;
 }
 
-// Anything up to a space or "]"; line breaks belong to the name.
+// Anything up to a space, "]" or the "," before a speed; line breaks belong to the name.
 bool SequenceCompiler::name(std::string& out)
 {
     pos_ = skipBlanks(text_, pos_);
     if (pos_ < 0)
         return fail("Unexpected EOL at: Await for text");
     size_t end = size_t(pos_);
-    while (end < text_.size() && text_[end] != ' ' && text_[end] != ']')
+    while (end < text_.size() && text_[end] != ' ' && text_[end] != ']' && text_[end] != ',')
         ++end;
     out = fixedText(text_.substr(size_t(pos_), end - size_t(pos_)));
     pos_ = int32_t(end);

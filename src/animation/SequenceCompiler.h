@@ -10,7 +10,7 @@ namespace qm {
 
 // One run of the sequence compiler over one text:
 //   element := ["&"] [period] "[" [start] ["-"]name [count] ["," speed] "]"
-// where each number is ["x"] digits and dots.
+// where each number is ["x"] digits and dots and a name ends at a space, "]" or ",".
 class SequenceCompiler {
 public:
     SequenceCompiler(std::string_view text, const AnimationLookup& lookup, AnimationSequence& sequence)
