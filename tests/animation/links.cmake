@@ -1,3 +1,5 @@
 # Animation resources are loaded from packages made by the scene tests' package fixture.
 target_sources(${exe} PRIVATE "${PROJECT_SOURCE_DIR}/tests/scene/SceneDataFixture.cpp")
 target_include_directories(${exe} PRIVATE "${PROJECT_SOURCE_DIR}/tests/scene")
+# The data tool test runs the animation tool and the packer.
+add_dependencies(${exe} qm-mkdata qm-pack)
