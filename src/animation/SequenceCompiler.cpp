@@ -7,6 +7,7 @@
 #include "core/text/Numbers.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <string>
@@ -115,6 +116,8 @@ std::optional<SequenceCompiler::Number> SequenceCompiler::number()
     if (end >= text_.size())
         return fail("Unexpected EOL: Await for float end"), std::nullopt;
     n.value = parseFloat(text_.substr(first, end - first));
+    if (!std::isfinite(n.value))
+        return fail("Number out of range"), std::nullopt;
     pos_ = skipBlanks(text_, pos_);
     if (pos_ < 0)
         return fail("Unexpected EOL"), std::nullopt;

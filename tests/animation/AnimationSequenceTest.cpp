@@ -77,6 +77,11 @@ TEST(AnimationSequenceTest, ErrorsAreLoggedWithTheTextAndACaret)
         EXPECT_EQ(log.texts(), (std::vector<std::string>{c.message, c.text, c.caret})) << c.text;
         EXPECT_TRUE(sequence.items.empty());
     }
+    const std::string huge = "[walk,1" + std::string(40, '0') + "]";
+    test::LogCapture log;
+    AnimationSequence sequence;
+    EXPECT_FALSE(sequence.compile(huge, kLookup)) << "a float cannot hold it";
+    EXPECT_EQ(log.texts(), (std::vector<std::string>{"Number out of range", huge, std::string(47, ' ') + "^"}));
 }
 
 TEST(AnimationSequenceTest, FailuresWithoutTheCaretReport)
