@@ -96,7 +96,7 @@ bool AnimationInstance::initialise()
 // Each skeleton bone gets its own track, else the track "object:bone", else none.
 bool AnimationInstance::remap()
 {
-    const AnimationSkeletonView& skeleton = owner_.skeleton();
+    const AnimatedSkeleton& skeleton = owner_.skeleton();
     remap_.clear();
     if (skeleton.needsSynchronising())
         return true;

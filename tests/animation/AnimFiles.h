@@ -27,6 +27,22 @@ inline KzAnimData movingAnimation(uint32_t frames, const std::vector<std::string
     return data;
 }
 
+// An animation that holds every bone at translation x for all its frames.
+inline KzAnimData constantAnimation(uint32_t frames, const std::vector<std::string>& bones, float x)
+{
+    KzAnimData data;
+    data.frameCount = frames;
+    data.values = {x};
+    for (const std::string& bone : bones) {
+        AnimationTrack track;
+        track.boneName = bone;
+        track.rangeEnd = int32_t(frames) - 1;
+        track.channels[AnimationTrack::TX] = {0, 0, 0};
+        data.tracks.push_back(track);
+    }
+    return data;
+}
+
 inline std::vector<uint8_t> fileBytes(const KzAnimData& data)
 {
     MemoryStream out(true);

@@ -3,7 +3,7 @@
 #include "SceneDataFixture.h"
 #include "animation/AnimationDataManager.h"
 #include "animation/AnimationInstance.h"
-#include "animation/AnimationOwner.h"
+#include "TestOwner.h"
 
 #include <gtest/gtest.h>
 
@@ -11,28 +11,6 @@
 
 namespace qm {
 namespace {
-
-struct Skeleton : AnimationSkeletonView {
-    std::vector<std::string> bones;
-    bool unsynchronised = false;
-    int32_t boneCount() const override { return int32_t(bones.size()); }
-    std::string_view boneName(int32_t b) const override { return bones[size_t(b)]; }
-    bool needsSynchronising() const override { return unsynchronised; }
-};
-
-struct Owner : AnimationOwner {
-    Skeleton bones;
-    std::vector<std::string> journal;
-    const char* objectName() const override { return "chest"; }
-    const char* modelResourceName() const override { return "chest_model"; }
-    const AnimationSkeletonView& skeleton() const override { return bones; }
-    void runAnimationEvent(const char* animation, const AnimationEvent& event, bool enter) override
-    {
-        journal.push_back(std::string(enter ? "enter " : "leave ") + animation + " " + event.text);
-    }
-    void startAnimationParticle(const ParticleLink& link) override { journal.push_back("start " + link.name); }
-    void removeAnimationParticle(const ParticleLink& link) override { journal.push_back("remove " + link.name); }
-};
 
 std::vector<uint8_t> textBytes(const std::string& text)
 {
@@ -44,7 +22,8 @@ protected:
     void SetUp() override
     {
         SceneDataFixture::SetUp();
-        owner.bones.bones = {"hips", "lid", "root"};
+        for (const char* bone : {"hips", "lid", "root"})
+            owner.bones.add(bone);
         KzAnimData walk = test::movingAnimation(26, {"hips", "root"}, true);
         ParticleLink dust;
         dust.name = "dust";
@@ -77,7 +56,7 @@ protected:
         instance.reset();
     }
 
-    Owner owner;
+    test::TestOwner owner;
     AnimationDataManager animations{context};
 };
 
