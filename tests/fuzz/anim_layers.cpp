@@ -48,7 +48,8 @@ struct Animations {
         writer.add({".ani4", "", "walk", walkFile(), 0, false});
         writer.save(qm::fuzz::folder().engine("anim000.pak"));
         paths.setupFor(qm::fuzz::folder().engine("game.exe"), qm::fuzz::folder().engine("appdata"));
-        db.build();
+        if (!db.build() || db.findFile(".ani4", "walk", "") == 0)
+            std::abort(); // the harness would fuzz nothing
     }
     qm::AppPaths paths;
     qm::FilePackageDBData db{paths};
