@@ -125,7 +125,8 @@ private:
 };
 
 struct AnimationPackage {
-    AnimationPackage() : folder(std::filesystem::temp_directory_path() / ("bench_animation_" + std::to_string(::getpid())))
+    AnimationPackage()
+        : folder(std::filesystem::temp_directory_path() / ("bench_animation_" + std::to_string(::getpid())))
     {
         std::filesystem::create_directories(folder);
         std::ofstream(folder / "data.txt") << "[anim#.pak]\n.ani4 >> anims\n";

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "script/ScriptReferable.h"
+
 #include <cstdint>
 #include <string>
 
@@ -8,8 +10,10 @@ namespace qm {
 class FilePackageDBData;
 
 // The ".ani4" files of the packages, as the script object "animations" lists them.
-class AnimationFileList {
+class AnimationFileList : public ScriptReferable<AnimationFileList> {
 public:
+    static constexpr const char* kClassName = "Animations";
+
     explicit AnimationFileList(FilePackageDBData& database) : database_(database) {}
 
     int32_t count() const;

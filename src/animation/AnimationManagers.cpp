@@ -1,11 +1,13 @@
 #include "animation/AnimationManagers.h"
 
 #include "animation/AnimationDataManager.h"
+#include "animation/AnimationFileList.h"
 
 namespace qm {
 
 AnimationManagers::AnimationManagers(ResourceContext& context)
-    : animations_(std::make_unique<AnimationDataManager>(context))
+    : animations_(std::make_unique<AnimationDataManager>(context)),
+      files_(std::make_unique<AnimationFileList>(context.database))
 {
 }
 

@@ -5,6 +5,7 @@
 namespace qm {
 
 class AnimationDataManager;
+class AnimationFileList;
 struct ResourceContext;
 
 // The animation databases, owned by the engine. The lip-sync, bone-map and rules
@@ -23,9 +24,12 @@ public:
     void release();
 
     AnimationDataManager& animations() { return *animations_; }
+    // The script object "animations".
+    AnimationFileList& files() { return *files_; }
 
 private:
     std::unique_ptr<AnimationDataManager> animations_;
+    std::unique_ptr<AnimationFileList> files_;
     bool initialized_ = false;
 };
 

@@ -51,7 +51,8 @@ int32_t AnimationSequence::load(DataStream& stream)
         item.read(in);
     if (in.failed())
         return -1;
-    const auto bad = std::find_if(loaded.begin(), loaded.end(), [](const AnimationSequenceItem& i) { return !i.playable(); });
+    const auto bad =
+        std::find_if(loaded.begin(), loaded.end(), [](const AnimationSequenceItem& i) { return !i.playable(); });
     if (bad != loaded.end())
         return Log::error("Invalid animation sequence item [%s]", bad->name.c_str()), -1;
     flags = loadedFlags;
