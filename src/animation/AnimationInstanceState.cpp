@@ -69,14 +69,16 @@ int32_t AnimationInstance::readState(DataStream& stream)
     frameB = in.i32();
     fraction = readF64(in);
     if (in.failed() || envelope.read(stream) < 0)
-        return -1;
+        return -1; // flags not read yet
     const uint32_t channel = in.u32();
     flags_ = (in.u32() & ~uint32_t(PUSHED)) | RESTORED;
     eventMask = in.u32();
     eventMask |= uint64_t(in.u32()) << 32;
     rootMotion.read(in);
-    if (in.failed() || channel >= kChannelCount || !std::isfinite(inverseLastFrame))
+    if (in.failed() || channel >= kChannelCount || !std::isfinite(inverseLastFrame)) {
+        flags_ = 0; // nothing was initialised: the instance goes without release messages
         return -1;
+    }
     channel_ = channel;
     return 0;
 }

@@ -197,6 +197,13 @@ TEST_F(AnimationInstanceTest, InactiveEnvelopeResetsAndPops)
     EXPECT_FALSE(walk->pop());
     EXPECT_TRUE(logged("Animation [walk]->[chest] (chest_model): Can't pop animation from stack: Push first"));
     release(walk);
+
+    // An instance deleted while pushed says so and leaves no stale entry in the record.
+    auto dropped = playing("walk");
+    ASSERT_TRUE(dropped->push());
+    dropped.reset();
+    EXPECT_TRUE(logged("Animation [walk]->[chest] (chest_model): Pop before desctructor call"));
+    EXPECT_TRUE(animations.findOrCreate("walk").references().empty());
 }
 
 // The record: u16 name length and name, 56 bytes of position fields, the envelope, channel,
