@@ -41,6 +41,7 @@ void writeGridSeeds(Seeds& seeds);
 void writePhysicsDataSeeds(Seeds& seeds);
 void writeShaderSeeds(Seeds& seeds);
 void writeSceneSeeds(Seeds& seeds);
+void writeAnimationSeeds(Seeds& seeds);
 void writeInputSeeds(Seeds& seeds);
 
 // The bytes a memory stream holds.

@@ -60,6 +60,7 @@ int main(int argc, char** argv)
     qm::fuzz::writePhysicsDataSeeds(seeds);
     qm::fuzz::writeShaderSeeds(seeds);
     qm::fuzz::writeSceneSeeds(seeds);
+    qm::fuzz::writeAnimationSeeds(seeds);
     qm::fuzz::writeInputSeeds(seeds);
     return seeds.failed() ? 1 : 0;
 }
