@@ -188,10 +188,6 @@ void InputVirtualButton::setDefaultBindings()
     for (int32_t i = 0; i < kVirtualButtonCount; ++i) {
         InputVirtualButtonValue& v = values_[size_t(i)];
         v.clear();
-        v.flags = 0;
-    }
-    for (int32_t i = 0; i < kVirtualButtonCount; ++i) {
-        InputVirtualButtonValue& v = values_[size_t(i)];
         v.action0 = defaults[size_t(i)].binding0;
         v.action1 = defaults[size_t(i)].binding1;
         v.flags = defaults[size_t(i)].flags;
