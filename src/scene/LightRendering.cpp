@@ -4,6 +4,7 @@
 
 #include "platform/gfx/Device.h"
 #include "render/DeviceStateCache.h"
+#include "render/material/Material.h"
 #include "render/material/MaterialEnvironment.h"
 #include "render/material/TextureBinding.h"
 #include "render/pass/PassState.h"
@@ -97,13 +98,20 @@ void Light::passColours(int32_t pass, Vector3& diffuse, Vector3& specular) const
     specular = colour * factor;
 }
 
-bool Light::setShaderConstants(Material&, const gfx::Matrix& inverseElementPose, ShaderEntry* vertex,
+bool Light::setShaderConstants(Material& material, const gfx::Matrix& inverseElementPose, ShaderEntry* vertex,
                                ShaderEntry* pixel, int32_t subPass)
 {
     const MaterialEnvironment& env = MaterialEnvironment::current();
     KzLight* data = lightData(env.lightAreaKind);
     if (!data)
         return false;
+    // A lit pass takes the material's own colours from the light's constants.
+    const auto& materialDiffuse = material.color(Material::DiffuseColor);
+    const auto& materialSpecular = material.color(Material::SpecularColor);
+    PassState::set4(pixel, shadervar::ColorDiffuse, materialDiffuse[0], materialDiffuse[1], materialDiffuse[2],
+                    materialDiffuse[3]);
+    PassState::set4(pixel, shadervar::ColorSpecular, materialSpecular[0], materialSpecular[1], materialSpecular[2],
+                    materialSpecular[3]);
     Vector3 diffuse;
     Vector3 specular;
     passColours(subPass, diffuse, specular);
