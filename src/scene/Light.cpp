@@ -147,9 +147,9 @@ KzLight* Light::lightData(int32_t areaKind)
     KzLightData* data = entry.data();
     if (!data || !data->light) {
         // Said once per entry: the entry stays flagged afterwards.
-        if (!entry.has(ResourceEntryBase::UNAVAILABLE)) {
+        if (!entry.has(ResourceEntryBase::REPORTED_NOT_LOADED)) {
             entry.error("Can't validate light: resource not loaded at this time");
-            entry.setFlags(ResourceEntryBase::UNAVAILABLE);
+            entry.setFlags(ResourceEntryBase::REPORTED_NOT_LOADED);
         }
         return nullptr;
     }

@@ -8,6 +8,7 @@
 #include "scene/light/KzLight_DIRECT.h"
 #include "scene/light/KzLight_POINT.h"
 #include "core/time/FrameTimeStep.h"
+#include "core/stream/StreamWriter.h"
 
 namespace qm::test {
 namespace {
@@ -204,6 +205,51 @@ TEST_F(LightObjectTest, AMissingLightSetIsReported)
     data.lightsets[size_t(scene->lightMode())] = "nowhere";
     light(data)->refresh();
     EXPECT_TRUE(logged("Invalid lightset [nowhere] in light [lamp]"));
+}
+
+TEST_F(LightObjectTest, ShadowValuesComeFromTheLightSetOrTheirDefaults)
+{
+    LightSet bright;
+    bright.name = "bright";
+    bright.shadowPower = 3.0f;
+    bright.shadowDensity = 4.0f;
+    bright.shadowLength = 5.0f;
+    bright.shadowColour = {0.1f, 0.2f, 0.3f};
+    MemoryStream record;
+    StreamWriter out(record);
+    bright.write(out);
+    MemoryStream packed;
+    record.writePacked(packed, true, 9);
+    ASSERT_TRUE(buildPackage({file(".ls", "bright", bytesOf(packed))}));
+
+    Light* plain = light(point("plain", 1), "plain");
+    plain->refresh();
+    const Light::ShadowParameters defaults = plain->shadowParameters();
+    EXPECT_EQ(defaults.strength, 1.0f);
+    EXPECT_EQ(defaults.exponent, 16.0f);
+    EXPECT_EQ(defaults.base, 2.0f);
+
+    KzLight_POINT data = point("lit", 1);
+    data.lightsets = {"bright", "bright", "bright", "bright"};
+    Light* lit = light(data, "lit");
+    lit->refresh();
+    const Light::ShadowParameters fromSet = lit->shadowParameters();
+    EXPECT_EQ(fromSet.strength, 3.0f);
+    EXPECT_EQ(fromSet.exponent, 4.0f);
+    EXPECT_EQ(fromSet.base, 5.0f);
+    EXPECT_EQ(fromSet.colour, (Vector3{0.1f, 0.2f, 0.3f}));
+}
+
+TEST_F(LightObjectTest, ALightWithoutDataIsSkippedAndSaysSoOnce)
+{
+    Light bare(scene, &lights.findOrCreate("town.nothing"), "bare");
+    EXPECT_EQ(bare.lightData(2), nullptr);
+    EXPECT_EQ(bare.lightData(2), nullptr);
+    EXPECT_FALSE(bare.applyFixedFunction(0));
+    size_t said = 0;
+    for (const auto& r : log.records())
+        said += r.text.find("Can't validate light: resource not loaded at this time") != std::string::npos;
+    EXPECT_EQ(said, 1u);
 }
 
 TEST_F(LightObjectTest, RenameRefusesANameAnotherLightHas)
