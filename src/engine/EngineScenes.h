@@ -5,6 +5,7 @@
 #include "scene/SceneContext.h"
 #include "scene/data/KzSceneDataInstance.h"
 #include "scene/light/KzLightData.h"
+#include "scene/light/ModelLightRecordsOfScene.h"
 #include "scene/parts/SceneMemberFactory.h"
 #include "scene/parts/ScenePartFactory.h"
 
@@ -55,6 +56,8 @@ public:
 
     SceneDataManager sceneData;
     LightDataManager lightData;
+    // The light records mesh models embed, read and registered as scene lights.
+    ModelLightRecordsOfScene modelLights{lightData};
     SceneContext context;
 
 private:
