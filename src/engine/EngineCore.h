@@ -109,6 +109,13 @@ public:
 
     bool crashReported() const;
 
+    // The camera mode and the screens (EngineCamera.cpp).
+    static constexpr int32_t kCameraModeCount = 12;
+    bool setCameraMode(int32_t mode);
+    bool applyCameraMode();
+    // The current scene's current screen, "" when none.
+    std::string currentScreenName() const;
+
     uint64_t debugFlags = 0;
     uint32_t engineFlags = 0;
     int32_t runState = -1;

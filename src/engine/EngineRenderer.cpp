@@ -2,6 +2,7 @@
 #include "engine/EngineCore.h"
 
 #include "engine/ThisMainLoop.h"
+#include "engine/EngineRenderTargets.h"
 #include "engine/EngineView.h"
 #include "core/time/TimeManager.h"
 #include "game/GameSetup.h"
@@ -32,6 +33,7 @@ void EngineCore::connectRenderer()
     // Shader time follows the real clock's 300-second cycle; the view is the current camera's.
     if (ShaderSet* shaders = renderCore->shaders())
         shaders->setFrameInputs([this] { return engineShaderInputs(*this); });
+    attachRenderTargetHooks(*this);
     for (GameSetup& setup : *gameSetup)
         setup.attachRenderDevice(renderDevice.get());
 }

@@ -6,6 +6,9 @@
 #include "core/paths/AppPaths.h"
 #include "engine/EngineCore.h"
 #include "engine/EngineView.h"
+#include "engine/GameState.h"
+#include "render/RenderCore.h"
+#include "render/proc/RenderTargetContext.h"
 #include "game/SaveGame.h"
 #include "objects/ObjectRepository.h"
 #include "resources/FilePackageDBData.h"
@@ -117,6 +120,51 @@ TEST_F(EngineViewTest, CurrentSceneGivesItsCameraSkyTextureAndRenderValues)
     const FrameView view = engineFrameView(engine);
     EXPECT_TRUE(view.hasCamera);
     EXPECT_EQ(view.skyTexture, &town->sky()->currentTexture());
+}
+
+TEST_F(EngineViewTest, CameraModeIsCheckedAndKeepsTheFlatFlag)
+{
+    EXPECT_FALSE(engine.setCameraMode(12));
+    EXPECT_FALSE(engine.setCameraMode(-1));
+    bool logged = false;
+    for (const LogRecord& r : engine.log->records())
+        logged = logged || r.text == "Can't set game camera mode to invalid value [12]. Valid range is 0..11";
+    EXPECT_TRUE(logged);
+    RenderTargetContext& targets = engine.renderCore->renderTargets();
+    ASSERT_TRUE(targets.setCameraMode && targets.engineFlags);
+    targets.setCameraMode(9);
+    EXPECT_EQ(engine.cameraMode, 9);
+    EXPECT_EQ(targets.engineFlags() & ENGINE_CAMERA_MODE_B, uint32_t(ENGINE_CAMERA_MODE_B));
+    targets.setCameraMode(10);
+    EXPECT_EQ(engine.engineFlags & ENGINE_CAMERA_MODE_B, 0u);
+    // While camera commands force the camera, the flat mode sets nothing.
+    engine.engineFlags |= ENGINE_CAMERA_FORCED;
+    targets.setCameraMode(9);
+    EXPECT_EQ(engine.engineFlags & ENGINE_CAMERA_MODE_B, 0u);
+}
+
+TEST_F(EngineViewTest, MirrorPassReflectsTheCurrentCameraAndGivesItBack)
+{
+    Scene* town = loadTown();
+    ASSERT_NE(town, nullptr);
+    auto* camera = dynamic_cast<SceneCamera*>(town->activeCamera());
+    ASSERT_NE(camera, nullptr);
+    Pose pose;
+    pose.translation = {1, 3, 5};
+    camera->setPose(pose);
+    RenderTargetContext& targets = engine.renderCore->renderTargets();
+    ASSERT_TRUE(targets.reflectCamera && targets.restoreCamera && targets.resetSceneCamera);
+    const float point[3] = {0, 1, 0}, normal[3] = {0, 1, 0}; // water at height 1
+    targets.reflectCamera(point, normal);
+    EXPECT_EQ(camera->cameraPose().translation, (Vector3{1, -1, 5}));
+    EXPECT_EQ(camera->cameraPose().rotation.row[1], (Vector3{0, -1, 0}));
+    EXPECT_EQ(camera->cameraPose().rotation.row[2], (Vector3{0, 0, 1}));
+    targets.restoreCamera();
+    EXPECT_EQ(camera->cameraPose(), pose);
+
+    targets.resetSceneCamera();
+    EXPECT_EQ(camera->cameraPose(), Pose{});
+    EXPECT_FALSE(targets.screenNamed());
 }
 
 } // namespace
