@@ -45,7 +45,7 @@ public:
     bool initializeParticle(GameObject&, const Pose&, const Vector3&) override { return false; }
     GameObject* createLight(Scene&, const char*, const char*) override { return nullptr; }
     bool splitDialogName(const char* name, std::string& dataName, std::string& label) override;
-    GameObject* createDialog(Scene&, const char*, const char*) override { return nullptr; }
+    GameObject* createDialog(Scene& scene, const char* dataName, const char* label) override;
     GameObject* createGrid(Scene&, const char*) override { return nullptr; }
 
     void runQueuedEvents() override;

@@ -167,5 +167,32 @@ TEST_F(EngineViewTest, MirrorPassReflectsTheCurrentCameraAndGivesItBack)
     EXPECT_FALSE(targets.screenNamed());
 }
 
+TEST_F(EngineViewTest, FacadeAnswersAboutTheCurrentScene)
+{
+    auto logged = [this](const std::string& text) {
+        size_t n = 0;
+        for (const LogRecord& r : engine.log->records())
+            n += r.text == text;
+        return n;
+    };
+    EXPECT_EQ(engine.mainCharacter(), 0u);
+    EXPECT_EQ(logged("Can't get main character: load scene first"), 1u);
+    EXPECT_EQ(engine.currentPhysicsScene(), nullptr);
+    EXPECT_EQ(engine.findParticle("smoke", true), 0u);
+    EXPECT_EQ(logged("Can't find particle with name [smoke]"), 0u); // no scene: nothing to search
+
+    Scene* town = loadTown();
+    ASSERT_NE(town, nullptr);
+    EXPECT_EQ(engine.currentPhysicsScene(), town->physicsScene());
+    EXPECT_NE(engine.currentPhysicsScene(), nullptr);
+    EXPECT_EQ(engine.currentWaypointData(), town->waypoints());
+    town->setMainCharacter(0x1234);
+    EXPECT_EQ(engine.mainCharacter(), 0x1234u);
+    EXPECT_EQ(engine.findParticle("smoke", false), 0u);
+    EXPECT_EQ(logged("Can't find particle with name [smoke]"), 0u);
+    EXPECT_EQ(engine.findParticle("smoke", true), 0u);
+    EXPECT_EQ(logged("Can't find particle with name [smoke]"), 1u);
+}
+
 } // namespace
 } // namespace qm
