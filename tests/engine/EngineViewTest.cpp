@@ -165,6 +165,8 @@ TEST_F(EngineViewTest, MirrorPassReflectsTheCurrentCameraAndGivesItBack)
     targets.resetSceneCamera();
     EXPECT_EQ(camera->cameraPose(), Pose{});
     EXPECT_FALSE(targets.screenNamed());
+    ASSERT_TRUE(targets.overlayShown);
+    EXPECT_TRUE(targets.overlayShown());
 }
 
 TEST_F(EngineViewTest, FacadeAnswersAboutTheCurrentScene)
