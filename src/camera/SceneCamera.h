@@ -17,7 +17,8 @@ class Scene;
 // that stays where it is put.
 class SceneCamera final : public SceneCameraPart, public VisibilityViewpoint {
 public:
-    static constexpr float kDefaultFieldOfView = 1.0f;
+    // Horizontal field of view in degrees (the configured default).
+    static constexpr float kDefaultFieldOfView = 60.0f;
 
     SceneCamera(Scene& scene, const char* name);
 

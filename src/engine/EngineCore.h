@@ -21,6 +21,10 @@ class IniFile;
 class InputManager;
 class LightSetLibrary;
 class ModelDataManager;
+class GameObject;
+class PhysicsScene;
+class SceneWaypointsPart;
+struct Pose;
 class RenderResourceManager;
 class ObjectRepository;
 class PackageDataSource;
@@ -108,6 +112,25 @@ public:
     void dispatchScriptEvents();
 
     bool crashReported() const;
+
+    // The camera mode and the screens (EngineCamera.cpp).
+    static constexpr int32_t kCameraModeCount = 12;
+    bool setCameraMode(int32_t mode);
+    bool applyCameraMode();
+    // The current scene's current screen, "" when none.
+    std::string currentScreenName() const;
+
+    // What scene members ask of the engine about the current scene (EngineFacade.cpp). Each
+    // answers none without a current scene.
+    uint32_t mainCharacter() const;
+    bool onMainCharacterSet(const FrameTimeStep& step);
+    SceneWaypointsPart* currentWaypointData() const;
+    PhysicsScene* currentPhysicsScene() const;
+    uint32_t findParticle(const char* name, bool report) const;
+    GameObject* createParticle(const char* effect, const char* name, const Pose& pose);
+    GameObject* createModel(const char* model, const char* name, const Pose& placement, uint32_t flag);
+    GameObject* addLight(const char* light, const char* name, const Pose& pose);
+    bool isVisibleOnScreen(const GameObject& object) const;
 
     uint64_t debugFlags = 0;
     uint32_t engineFlags = 0;

@@ -1,6 +1,7 @@
 #include "engine/EngineCore.h"
 
 #include "engine/DebugSwitches.h"
+#include "engine/EngineScenes.h"
 #include "model/ModelDataManager.h"
 #include "pathfind/KzModelGrid.h"
 #include "render/RenderCore.h"
@@ -29,6 +30,7 @@ void EngineCore::connectModels()
 {
     ModelServices services;
     services.device = [this] { return meshDevice(*renderDevice, *renderCore); };
+    services.lights = &scenes->modelLights;
     modelData = std::make_unique<ModelDataManager>(*resources, std::move(services));
     // Walk grids load as models of kind 2; the model library does not know path finding.
     modelData->factory().registerKind(KzModel::KIND_GRID, [this] {

@@ -2,6 +2,8 @@
 #include "engine/EngineCore.h"
 
 #include "engine/ThisMainLoop.h"
+#include "engine/EngineRenderTargets.h"
+#include "engine/EngineView.h"
 #include "core/time/TimeManager.h"
 #include "game/GameSetup.h"
 #include "render/RenderCore.h"
@@ -12,12 +14,6 @@
 #include "scene/Scene.h"
 
 namespace qm {
-
-namespace {
-
-constexpr uint32_t kForcedCameraFlag = 0x10;
-
-} // namespace
 
 void EngineCore::connectRenderer()
 {
@@ -31,20 +27,13 @@ void EngineCore::connectRenderer()
                                               scriptHost->setScriptsDisabled(false);
                                           return restored;
                                       });
-    renderCore->setViewSource([this] {
-        FrameView view;
-        view.scene = currentScene();
-        view.cameraMode = cameraMode;
-        view.forcedCamera = (engineFlags & kForcedCameraFlag) != 0;
-        return view;
-    });
-    // Shader time follows the real clock's 300-second cycle; camera values come with cameras.
+    renderCore->setViewSource([this] { return engineFrameView(*this); });
+    // The scene's values that the passes read are the ones the sky writes.
+    renderCore->materials().sceneRenderSettings = sceneRenderSettings;
+    // Shader time follows the real clock's 300-second cycle; the view is the current camera's.
     if (ShaderSet* shaders = renderCore->shaders())
-        shaders->setFrameInputs([this] {
-            ShaderFrameInputs in;
-            in.timeCycle = float(time->real().cycle);
-            return in;
-        });
+        shaders->setFrameInputs([this] { return engineShaderInputs(*this); });
+    attachRenderTargetHooks(*this);
     for (GameSetup& setup : *gameSetup)
         setup.attachRenderDevice(renderDevice.get());
 }

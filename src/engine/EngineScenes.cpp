@@ -6,7 +6,9 @@
 #include "core/time/FrameTimeStep.h"
 #include "core/time/TimeManager.h"
 #include "engine/EngineCore.h"
+#include "game/Dialog.h"
 #include "game/GameBinding.h"
+#include "game/KzDialogData.h"
 #include "game/ScriptWorld.h"
 #include "game/WorldBinding.h"
 #include "game/SaveGame.h"
@@ -115,20 +117,14 @@ GameObject* EngineScenes::createLight(Scene& scene, const char* dataName, const 
     return Light::createInScene(false, lightData.findOrCreate(dataName ? dataName : ""), scene, name);
 }
 
-// "dialog.label", lower-cased, split at the first dot.
 bool EngineScenes::splitDialogName(const char* name, std::string& dataName, std::string& label)
 {
-    std::string text = name ? name : "";
-    for (char& c : text)
-        c = char(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    const size_t dot = text.find('.');
-    if (dot == std::string::npos) {
-        Log::error("Invalid dialog label Name: must be [dialog.label], but [%s]", text.c_str());
-        return false;
-    }
-    dataName = text.substr(0, dot);
-    label = text.substr(dot + 1);
-    return true;
+    return splitDialogLabelName(name, dataName, label);
+}
+
+GameObject* EngineScenes::createDialog(Scene& scene, const char* dataName, const char* label)
+{
+    return KzDialogData::createDialog(dataName, scene, label);
 }
 
 void EngineScenes::runQueuedEvents()

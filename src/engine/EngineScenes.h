@@ -5,6 +5,7 @@
 #include "scene/SceneContext.h"
 #include "scene/data/KzSceneDataInstance.h"
 #include "scene/light/KzLightData.h"
+#include "scene/light/ModelLightRecordsOfScene.h"
 #include "scene/parts/SceneMemberFactory.h"
 #include "scene/parts/ScenePartFactory.h"
 
@@ -44,7 +45,7 @@ public:
     bool initializeParticle(GameObject&, const Pose&, const Vector3&) override { return false; }
     GameObject* createLight(Scene& scene, const char* dataName, const char* name) override;
     bool splitDialogName(const char* name, std::string& dataName, std::string& label) override;
-    GameObject* createDialog(Scene&, const char*, const char*) override { return nullptr; }
+    GameObject* createDialog(Scene& scene, const char* dataName, const char* label) override;
     GameObject* createGrid(Scene&, const char*) override { return nullptr; }
 
     void runQueuedEvents() override;
@@ -55,6 +56,8 @@ public:
 
     SceneDataManager sceneData;
     LightDataManager lightData;
+    // The light records mesh models embed, read and registered as scene lights.
+    ModelLightRecordsOfScene modelLights{lightData};
     SceneContext context;
 
 private:

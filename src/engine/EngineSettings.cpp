@@ -14,6 +14,7 @@
 #include "core/text/CodePage.h"
 #include "game/SaveGame.h"
 #include "model/ModelSettings.h"
+#include "physics/PhysicsSystem.h"
 #include "platform/os/Registry.h"
 #include "render/RenderSettings.h"
 #include "scene/SceneSettings.h"
@@ -35,6 +36,8 @@ void EngineCore::readSettings()
     readCharacterSettings(c);
     readFixedPipelineDiffuseMultiplier(c);
     readGridSettings(c);
+    physics->setGridCollisionMultOffset(
+        c.category("grid").variable("grid_collision_mult_offset").getFloat(physics->gridCollisionMultOffset()));
     readRenderSettings(c);
     readDebugModelName(c);
     readDebugLightName(c);

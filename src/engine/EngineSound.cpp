@@ -5,6 +5,7 @@
 #include "core/time/FrameTimeStep.h"
 #include "engine/DebugSwitches.h"
 #include "engine/EngineCore.h"
+#include "engine/EngineView.h"
 #include "engine/ThisMainWindow.h"
 #include "game/SaveGame.h"
 #include "script/ScriptVariableDatabases.h"
@@ -21,11 +22,7 @@ void attachSoundServices(EngineCore& e)
     services.globals = [&e] { return e.scriptVariables->globals.tree(); };
     services.scriptHost = e.scriptHost.get();
     services.sceneName = [&e] { return e.session->sceneName(); };
-    services.listener = [&e] {
-        SoundListenerView view;
-        view.hasScene = e.currentScene() != nullptr;
-        return view;
-    };
+    services.listener = [&e] { return engineListenerView(e); };
     // The streaming cycle only reads the world time, for the idle time-out.
     services.clock = [&e] {
         FrameTimeStep step;

@@ -54,11 +54,12 @@ void writeProperty(XmlNode& model, const ModelProperty& property)
     }
 }
 
+// The particle subsystem's form of a model's particle attachment.
 void writeParticleLink(XmlNode& parent, const ParticleLink& link)
 {
     XmlNode& node = parent.addChild("particle");
-    node.setAttribute("id", "%s", link.name.c_str());
-    node.setAttribute("effect", "%s", link.particle.c_str());
+    node.setAttribute("name", "%s", link.name.c_str());
+    node.setAttribute("particle", "%s", link.particle.c_str());
     node.setAttribute("bone", "%s", link.bone.c_str());
     writePoseXml("local", node, link.local);
     writeVectorXml("size", node, link.size);

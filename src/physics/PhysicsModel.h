@@ -10,6 +10,7 @@
 
 namespace qm {
 
+class KzGridData;
 class PhysicsScene;
 class PhysicsSystem;
 
@@ -69,6 +70,10 @@ public:
     void move(const Vector3& displacement);
     // The SDK went away: every pointer into it is dropped.
     void forgetSdk();
+    // Marks the walk-grid cells under the elements flagged to mark it (PhysicsScene's
+    // markPathGrid); `half` is half the edge of the box tested on each cell.
+    void markPathGrid(std::vector<uint32_t>& blocked, const KzGridData& grid, float tolerance, float half,
+                      std::vector<uint32_t>* visited) const;
 
     uint32_t flags() const { return flags_; }
     bool has(uint32_t flag) const { return (flags_ & flag) != 0; }

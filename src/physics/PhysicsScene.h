@@ -9,6 +9,7 @@
 
 namespace qm {
 
+class KzGridData;
 class PhysicsModel;
 class StreamReader;
 class StreamWriter;
@@ -75,6 +76,11 @@ public:
     const PhysicsSurface* surfaceBelow(const Vector3& point, float maxDistance, uint32_t groups);
     // An oriented box of the given size (y counted from its centre, x and z whole).
     bool overlapBox(const Pose& box, const Vector3& size, uint32_t groups);
+    // Adds to `blocked` the walk-grid cells that the path-marking elements of the models
+    // stand on (within `tolerance` above the cell floor), and every cell looked at to
+    // `visited` when given; neither list gets a cell twice. False when a model is missing.
+    bool markPathGrid(std::vector<uint32_t>& blocked, const KzGridData& grid, float tolerance,
+                      std::vector<uint32_t>* visited);
 
     // Surfaces: the material index of a name, creating the scene surface on first use.
     uint16_t surfaceIndex(const char* name);

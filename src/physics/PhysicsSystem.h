@@ -60,6 +60,11 @@ public:
     // The physics model data (their resource manager's release-all).
     void releaseModels();
 
+    // Path-grid marking tests a box of this many cells' edges around each cell
+    // (configuration [grid] grid_collision_mult_offset).
+    float gridCollisionMultOffset() const { return gridCollisionMultOffset_; }
+    void setGridCollisionMultOffset(float value) { gridCollisionMultOffset_ = value; }
+
     PhysicsErrorReporter& errorReporter() { return *errorReporter_; }
     PhysicsReportsTrigger& triggerReport() { return *triggerReport_; }
     PhysicsReportsController& controllerReport() { return *controllerReport_; }
@@ -78,6 +83,7 @@ private:
     std::vector<uint32_t> sceneStack_;
     std::unique_ptr<PhysicsModelDataManager> models_;
     std::unique_ptr<SurfaceDataManager> surfaces_;
+    float gridCollisionMultOffset_ = 1.5f;
 };
 
 } // namespace qm

@@ -28,6 +28,7 @@ class RenderDevice;
 class RenderListScene;
 class RenderTargetContext;
 class ShaderSet;
+class TextureHandle;
 struct FrameTimeStep;
 
 // What the frame draws: the current scene with its current camera, and the camera mode.
@@ -35,6 +36,8 @@ struct FrameView {
     RenderListScene* scene = nullptr; // the camera's scene; none without a camera
     int32_t cameraMode = 1;
     bool forcedCamera = false; // a camera command list plays
+    bool hasCamera = false;    // the scene has a current camera
+    TextureHandle* skyTexture = nullptr; // the current scene sky's current texture
 };
 
 // The render engine: owns what is drawn and what must be rebuilt with the device, and
@@ -115,6 +118,8 @@ public:
 
 private:
     void drawScene(const FrameView& view);
+    // What the passes read of the frame's view: scene, camera, sky texture, scene values.
+    void applyViewToEnvironment(const FrameView& view);
     void runPostEffects(const FrameView& view, bool& ok);
     bool renderPostEffects();
     // Texture creation reads the device and the current video settings row.

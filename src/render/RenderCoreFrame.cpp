@@ -4,8 +4,11 @@
 #include "core/log/Log.h"
 #include "render/RenderDevice.h"
 #include "render/RenderListScene.h"
+#include "render/proc/RenderTargetContext.h"
 #include "render/shader/ShaderSet.h"
 #include "render/texture/DXTextureHandler.h"
+
+#include <algorithm>
 
 namespace qm {
 
@@ -60,6 +63,7 @@ bool RenderCore::renderFrame()
     if (!allocated_)
         allocateRenderObjects();
     const FrameView view = viewSource_ ? viewSource_() : FrameView{};
+    applyViewToEnvironment(view);
     const int32_t effective = effectiveMode(view.cameraMode, view.forcedCamera);
     if (view.scene && refreshes(effective)) {
         view.scene->renderShadowsAndBloom();
@@ -86,6 +90,16 @@ bool RenderCore::renderFrame()
     gui_.stillFrames.render(0.0);
     environment_.batch().endFrame();
     return true;
+}
+
+void RenderCore::applyViewToEnvironment(const FrameView& view)
+{
+    materials_.hasScene = view.scene != nullptr;
+    materials_.hasCamera = view.scene != nullptr && view.hasCamera;
+    materials_.skyTexture = view.scene ? view.skyTexture : nullptr;
+    // The targets' passes count the depth-of-field and bright-pass values from 1.
+    if (const float* values = materials_.sceneRenderSettings)
+        std::copy(values, values + 7, targets_->sceneRenderSettings + 1);
 }
 
 void RenderCore::drawScene(const FrameView& view)

@@ -146,6 +146,8 @@ public:
     void setFlags(uint32_t flags) { flags_ = flags; }
     const Pose& pose() const { return pose_; }
     Sky* sky() const { return sky_.get(); }
+    SceneActionsPart* actions() const { return actions_.get(); }
+    SceneWaypointsPart* waypoints() const { return waypoints_.get(); }
     Record* record() const { return record_; }
     KzSceneDataInstance* data() const;
     bool isDebugScene() const { return debug_; }

@@ -84,6 +84,9 @@ bool Scene::pushMembers()
         result = Log::error("Can't push scene dialogs");
     if (sky_ && !sky_->push())
         result = Log::error("Can't push scene [%s] sky", name());
+    // The scene is current from here: its sky's render values apply before its first update.
+    if (sky_)
+        sky_->copyRenderValues();
     progressTick();
     progressTick();
     return result;

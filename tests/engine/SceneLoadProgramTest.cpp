@@ -151,5 +151,43 @@ TEST_F(SceneLoadProgram, ScriptsLoadScenesWhoseTimersSoundsAndStateSurviveASaveA
         << sceneMessages(log);
 }
 
+// A scene's static collision model names a surface that has no ".mat" and a part without
+// any surface: the program reports both by name while the scene loads.
+TEST_F(SceneLoadProgram, StaticCollisionReportsMissingSurfacesByName)
+{
+    run.install(true);
+    const std::string script = "function system_reset() end\n"
+                               "function game_start()\n"
+                               "  log('physics: load ' .. tostring(game:load('yard')))\n"
+                               "  call('physics_done')\n"
+                               "end\n";
+    PackageWriter writer(0, 0);
+    ASSERT_TRUE(writer.add({".lua", "", "scene", std::vector<uint8_t>(script.begin(), script.end())}));
+    ASSERT_TRUE(writer.add({".ptxt4", "var", "globals", builtFile("demo/text/globals.ptxt4")}));
+    ASSERT_TRUE(writer.add({".ptxt4", "loc", "locale", builtFile("demo/text/locale.ptxt4")}));
+    ASSERT_TRUE(writer.add({".ms4", "", "yard", make("scene", "ms4", "yard", "name yard\n")}));
+    ASSERT_TRUE(writer.add({".sky", "", "yard", make("sky", "sky", "yard", "[day]\n(clear)\nskycolor 128 128 255\n")}));
+    ASSERT_TRUE(writer.add({".ls", "", "yard_default", make("lightset", "ls", "yard_default", "exterior\n diffuse 255 128 0\n")}));
+    ASSERT_TRUE(writer.add({".fh4", "", "yard",
+                            make("physics", "fh4", "yard",
+                                 "rigit mesh ground flags static material mud\n"
+                                 "vertex -10 0 -10\nvertex 10 0 -10\nvertex -10 0 10\nvertex 10 0 10\n"
+                                 "triangle 0 2 1\ntriangle 1 2 3\n"
+                                 "rigit box post 0.2 1 0.2 at 3 1 3 flags static\n")}));
+    ASSERT_TRUE(writer.add({".fkz", "", "yard", fileBytes(run.native("src/yard.fkz"))}));
+    ASSERT_TRUE(writer.save(run.native("bin/data/demo000.pak")));
+
+    const ProgramExit exit = run.runUntilLogged("Can't call undefined script function [physics_done]", kTimeout);
+    ASSERT_TRUE(exit.exited) << "signal " << exit.signal;
+    EXPECT_EQ(exit.code, 0);
+    const std::vector<std::string> log = run.logMessages();
+    EXPECT_TRUE(inOrder(log, {"Start to load scene [yard]",
+                              "Can't find physics surface with name [mud]. Create missed surface with default properties",
+                              " Required physics material assign for rigit [default] in element [post] for physics model "
+                              "[yard]. Now assigned 'default' physics material",
+                              "Success load scene [yard]", "log():physics: load true"}))
+        << sceneMessages(log);
+}
+
 } // namespace
 } // namespace qm::test

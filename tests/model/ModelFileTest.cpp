@@ -185,6 +185,37 @@ TEST(ModelFile, XmlNamesTheSetEntryFlagsOnly)
     EXPECT_EQ(animation->child(1).text(), "encode");
 }
 
+TEST(ModelFile, XmlOfAParticleLinkNamesItsEffectAndBoneAndHoldsPoseAndSize)
+{
+    KzModelDefault model;
+    ParticleLink link;
+    link.name = "smoke";
+    link.particle = "chimney_smoke";
+    link.bone = "top";
+    link.local.translation = {0, 2, 0};
+    link.size = {1, 2, 3};
+    model.particleLinks.push_back(link);
+    XmlNode root("root");
+    model.writeXml(root);
+    const XmlNode& modelNode = root.child(0);
+    const XmlNode& particles = modelNode.child(modelNode.childCount() - 1);
+    ASSERT_EQ(particles.name(), "particles");
+    ASSERT_EQ(particles.childCount(), 1u);
+    const XmlNode& particle = particles.child(0);
+    EXPECT_EQ(particle.name(), "particle");
+    std::vector<std::pair<std::string, std::string>> attributes;
+    for (const XmlAttribute& a : particle.attributes())
+        attributes.emplace_back(a.name, a.value);
+    EXPECT_EQ(attributes, (std::vector<std::pair<std::string, std::string>>{
+                              {"name", "smoke"}, {"particle", "chimney_smoke"}, {"bone", "top"}}));
+    ASSERT_EQ(particle.childCount(), 2u);
+    EXPECT_EQ(particle.child(0).name(), "local");
+    EXPECT_EQ(particle.child(0).child(3).attributes()[2].value, "2.000000");
+    EXPECT_EQ(particle.child(1).name(), "size");
+    EXPECT_EQ(particle.child(1).attributes()[0].value, "Vector");
+    EXPECT_EQ(particle.child(1).attributes()[3].value, "3.000000");
+}
+
 TEST(SpriteModel, ListReadsFromTheHeaderOnlyAndTheLastReadWins)
 {
     KzModelSprite sprites;

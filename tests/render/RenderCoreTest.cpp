@@ -7,6 +7,7 @@
 #include "render/RenderCore.h"
 #include "render/RenderListScene.h"
 #include "render/RenderSettings.h"
+#include "render/proc/RenderTargetContext.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -114,6 +115,37 @@ TEST_F(RenderCoreTest, StillframeModeKeepsTheActiveListAndDrawsNoScene)
     ASSERT_TRUE(core->renderFrame());
     renderer->device->endSceneAndPresent();
     EXPECT_EQ(calls, 1);
+}
+
+TEST_F(RenderCoreTest, FrameHandsTheViewsSceneCameraSkyAndSceneValuesToThePasses)
+{
+    start(gfx::AdapterDescription::shaderModel2Card(), 1024, 768);
+    float values[MaterialEnvironment::kSceneRenderSettings] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+    core->materials().sceneRenderSettings = values;
+    RenderListScene scene;
+    TextureHandle sky;
+    view.scene = &scene;
+    view.hasCamera = true;
+    view.skyTexture = &sky;
+    ASSERT_TRUE(core->renderFrame());
+    renderer->device->endSceneAndPresent();
+    EXPECT_TRUE(core->materials().hasScene);
+    EXPECT_TRUE(core->materials().hasCamera);
+    EXPECT_EQ(core->materials().skyTexture, &sky);
+    // The targets count depth of field (1..4) and bright pass (5..7) from 1.
+    const float* targets = core->renderTargets().sceneRenderSettings;
+    EXPECT_EQ(std::vector<float>(targets + 1, targets + 8), std::vector<float>(values, values + 7));
+
+    // Without a scene nothing of it stays behind for the passes.
+    view = FrameView{};
+    view.hasCamera = true;
+    view.skyTexture = &sky;
+    ASSERT_TRUE(core->renderFrame());
+    renderer->device->endSceneAndPresent();
+    EXPECT_FALSE(core->materials().hasScene);
+    EXPECT_FALSE(core->materials().hasCamera);
+    EXPECT_EQ(core->materials().skyTexture, nullptr);
+    core->materials().sceneRenderSettings = nullptr;
 }
 
 TEST_F(RenderCoreTest, LostDeviceEndsTheFrameEarly)

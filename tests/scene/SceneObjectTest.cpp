@@ -3,6 +3,8 @@
 #include "core/time/FrameTimeStep.h"
 #include "core/volume/IntersectionSphere.h"
 #include "objects/ObjectHandle.h"
+#include "scene/sky/Sky.h"
+#include "scene/sky/SkyEntry.h"
 
 #include <algorithm>
 
@@ -78,6 +80,25 @@ TEST_F(SceneObjectTest, PushingTwiceOrPoppingUnpushedFailsAndChangesNothing)
     EXPECT_TRUE(scene->pop(0));
     EXPECT_EQ(door->pops, 1);
     EXPECT_FALSE(scene->flags() & Scene::kPushed);
+    destroy(scene);
+}
+
+TEST_F(SceneObjectTest, PushingASceneHandsItsSkyRenderValuesOnBeforeAnyUpdate)
+{
+    float tuning[Sky::kRenderTuningCount] = {};
+    struct Tuning {
+        explicit Tuning(float* values) { Sky::setRenderTuning(values); }
+        ~Tuning() { Sky::setRenderTuning(nullptr); }
+    } attached(tuning);
+    Scene* scene = makeScene("town");
+    ASSERT_NE(scene, nullptr);
+    EXPECT_EQ(tuning[1], 0.0f);
+    ASSERT_TRUE(scene->push());
+    const SkyEntry entry;
+    EXPECT_EQ(tuning[1], entry[SkyEntry::DEPH + 1]);
+    EXPECT_EQ(tuning[6], entry[SkyEntry::DEPH + 6]);
+    EXPECT_EQ(tuning[8], entry[SkyEntry::FOG_TIME + 1]);
+    EXPECT_EQ(tuning[11], entry[SkyEntry::HORIZON_COLOR + 2]);
     destroy(scene);
 }
 

@@ -110,6 +110,14 @@ bool Sky::update(const FrameTimeStep& step)
     const float dt = float(step.world.step);
     cloudPhaseU += (*entry)[SkyEntry::CLOUDS_SPEED] * dt;
     cloudPhaseV += (*entry)[SkyEntry::CLOUDS_SPEED] * dt * 0.1f;
+    return copyRenderValues();
+}
+
+bool Sky::copyRenderValues()
+{
+    const SkyEntry* entry = currentEntry();
+    if (!entry)
+        return false;
     if (renderTuning) {
         for (int32_t i = 0; i < 7; ++i)
             renderTuning[i] = (*entry)[SkyEntry::DEPH + i];

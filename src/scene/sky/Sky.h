@@ -41,6 +41,9 @@ public:
 
     // The engine's twelve render tuning floats that update writes.
     static void setRenderTuning(float* values);
+    // Copies the current entry's twelve render values into the render tuning (also when
+    // the scene becomes current, so its first frame draws with them); false without settings.
+    bool copyRenderValues();
 
     // The entry of the current time of day and weather; null when the settings cannot
     // be loaded.

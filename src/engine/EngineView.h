@@ -1,0 +1,17 @@
+#pragma once
+
+#include "audio/SoundServices.h"
+#include "render/RenderCore.h"
+#include "render/shader/ShaderEngineValues.h"
+
+namespace qm {
+
+class EngineCore;
+
+// What the renderer, the shaders and the listener see of the current scene and its camera,
+// once per frame.
+FrameView engineFrameView(const EngineCore& engine);
+ShaderFrameInputs engineShaderInputs(const EngineCore& engine);
+SoundListenerView engineListenerView(const EngineCore& engine);
+
+} // namespace qm
