@@ -1,6 +1,7 @@
 // The resource database: building it from 8 packages of 200,000 files in all, and
 // loading 10,000 compressed 16 KiB files through findAndLoad compared with bare zlib
-// inflation of the same blocks from memory. Prints the ratio (goal: at most 1.05x).
+// inflation of the same blocks from memory. Prints the ratio of the fastest of several runs
+// of each (a busy machine only ever slows a run down), goal: at most 1.05x.
 #include "core/log/Log.h"
 #include "core/paths/AppPaths.h"
 #include "core/stream/MemoryStream.h"
@@ -153,7 +154,7 @@ void bareInflation(benchmark::State& state)
     }
 }
 
-// Keeps each benchmark's time per iteration so that the ratio can be printed.
+// Keeps each benchmark's fastest time per iteration over its runs, for the ratio.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
@@ -161,9 +162,15 @@ public:
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs)
             if (run.run_type == Run::RT_Iteration) {
-                times[run.run_name.function_name] = run.GetAdjustedRealTime();
-                cpuTimes[run.run_name.function_name] = run.GetAdjustedCPUTime();
+                keepLeast(times, run.run_name.function_name, run.GetAdjustedRealTime());
+                keepLeast(cpuTimes, run.run_name.function_name, run.GetAdjustedCPUTime());
             }
+    }
+    static void keepLeast(std::map<std::string, double>& to, const std::string& name, double time)
+    {
+        const auto at = to.find(name);
+        if (at == to.end() || time < at->second)
+            to[name] = time;
     }
     std::map<std::string, double> times;
     std::map<std::string, double> cpuTimes; // steadier than the wall clock on a busy machine
@@ -172,8 +179,8 @@ public:
 } // namespace
 
 BENCHMARK(buildDatabase)->Unit(benchmark::kMillisecond);
-BENCHMARK(findAndLoad)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(bareInflation)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(findAndLoad)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(9);
+BENCHMARK(bareInflation)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(9);
 
 int main(int argc, char** argv)
 {
@@ -181,7 +188,7 @@ int main(int argc, char** argv)
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     if (reporter.times.count("findAndLoad") && reporter.times.count("bareInflation"))
-        std::printf("findAndLoad / bare inflation: %.2fx, CPU time %.2fx (goal: at most 1.05x)\n",
+        std::printf("findAndLoad / bare inflation, fastest runs: %.2fx, CPU time %.2fx (goal: at most 1.05x)\n",
                     reporter.times["findAndLoad"] / reporter.times["bareInflation"],
                     reporter.cpuTimes["findAndLoad"] / reporter.cpuTimes["bareInflation"]);
     benchmark::Shutdown();

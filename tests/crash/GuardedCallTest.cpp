@@ -68,7 +68,7 @@ TEST_F(GuardedCallTest, FirstFaultIsReportedOnceAndTheCallerGoesOn)
     EXPECT_EQ(text[0], "<empty>");
     EXPECT_EQ(text[1], std::string(82, '-'));
     EXPECT_EQ(text[2], "Exception at main loop");
-    EXPECT_EQ(text[3], "Executable: [c:\\games\\quenmire]");
+    EXPECT_EQ(text[3], "Executable: [/games/quenmire]"); // the real path, not the drive form
     EXPECT_EQ(text[4], "Invalid window time value"); // tests carry no build time
     EXPECT_EQ(text[5].rfind("Fatal exception: [Access violation] at ", 0), 0u) << text[5];
     const char* const names[] = {"edi", "esi", "ebx", "edx", "ecx", "eax", "ebp", "esp", "eflags"};

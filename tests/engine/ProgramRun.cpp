@@ -55,6 +55,10 @@ void ProgramRun::install(bool demo, const std::string& program)
 {
     const fs::path built = fs::path(QM_BINARY_DIR) / "bin";
     fs::copy_file(built / program, native("bin/quenmire"));
+    // The modules the program loads from its own folder (the movie decoder).
+    for (const fs::directory_entry& e : fs::directory_iterator(built))
+        if (e.path().extension() == ".so")
+            fs::copy_file(e.path(), native("bin") + "/" + e.path().filename().native());
     if (!demo)
         return;
     fs::copy_file(built / "data.txt", native("bin/data.txt"));

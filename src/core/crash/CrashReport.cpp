@@ -1,6 +1,7 @@
 #include "core/crash/CrashReport.h"
 
 #include "core/log/Log.h"
+#include "core/log/LogPaths.h"
 #include "platform/os/BuildInfo.h"
 
 #include <string>
@@ -48,7 +49,8 @@ void CrashReport::write(const os::CrashInfo& info, const char* context)
     Log::info("%s", ""); // a blank record
     Log::info("%s", std::string(82, '-').c_str());
     Log::systemError("%s", context);
-    const std::string executable = executableSource() ? executableSource()() : std::string();
+    // The reader looks for the file on this system: its real path, not the engine's form.
+    const std::string executable = executableSource() ? nativePathsIn(executableSource()()) : std::string();
     Log::systemError("Executable: [%s]", executable.c_str());
     if (const auto built = os::buildTime())
         Log::systemError("Build from: [%s]", os::ctimeText(*built).c_str());

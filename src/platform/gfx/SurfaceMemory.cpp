@@ -31,7 +31,28 @@ SurfaceMemory::SurfaceMemory(Format format, std::uint32_t width, std::uint32_t h
     blockBytes_ = layout.blockBytes;
     blockEdge_ = layout.blockEdge;
     pitch_ = blocksAcross(width, blockEdge_) * blockBytes_;
-    bytes_.assign(static_cast<std::size_t>(byteSize(format, width, height)), 0);
+    size_ = static_cast<std::size_t>(byteSize(format, width, height));
+    uniform_ = blockEdge_ == 1 && blockBytes_ > 0 && blockBytes_ <= 8;
+    if (!uniform_)
+        bytes_.assign(size_, 0);
+}
+
+bool SurfaceMemory::uniform(std::uint64_t& value) const
+{
+    value = uniformValue_;
+    return uniform_;
+}
+
+void SurfaceMemory::materialize() const
+{
+    if (!uniform_)
+        return;
+    uniform_ = false;
+    bytes_.assign(size_, 0);
+    if (uniformValue_ == 0)
+        return;
+    for (std::size_t at = 0; at + blockBytes_ <= size_; at += blockBytes_)
+        std::memcpy(bytes_.data() + at, &uniformValue_, blockBytes_);
 }
 
 std::uint64_t SurfaceMemory::byteSize(Format format, std::uint32_t width, std::uint32_t height)
@@ -60,6 +81,7 @@ Result SurfaceMemory::lock(LockedRect& out, const Rect* rect)
     const auto edge = static_cast<std::int32_t>(blockEdge_);
     if (r.left % edge != 0 || r.top % edge != 0)
         return Result::InvalidCall;
+    materialize();
     locked_ = true;
     out.pitch = static_cast<std::int32_t>(pitch_);
     out.bits = bytes_.data() + static_cast<std::size_t>(r.top / edge) * pitch_
@@ -89,6 +111,22 @@ void SurfaceMemory::fillPixels(const Rect& rect, std::uint64_t value, std::uint6
 {
     if (blockEdge_ != 1 || blockBytes_ > 8 || !contains(rect))
         return;
+    const Rect all = whole();
+    const std::uint64_t pixelBits = blockBytes_ == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * blockBytes_)) - 1;
+    if (uniform_ && rect.left == all.left && rect.top == all.top && rect.right == all.right && rect.bottom == all.bottom) {
+        uniformValue_ = ((uniformValue_ & ~mask) | (value & mask)) & pixelBits;
+        return;
+    }
+    materialize();
+    if (blockBytes_ == 4 && (mask & pixelBits) == pixelBits) { // a plain colour clear: whole rows
+        const auto v32 = static_cast<std::uint32_t>(value);
+        for (auto y = static_cast<std::uint32_t>(rect.top); y < static_cast<std::uint32_t>(rect.bottom); ++y) {
+            std::uint8_t* row = pixel(static_cast<std::uint32_t>(rect.left), y);
+            for (std::int32_t x = rect.left; x < rect.right; ++x, row += 4)
+                std::memcpy(row, &v32, 4);
+        }
+        return;
+    }
     for (auto y = static_cast<std::uint32_t>(rect.top); y < static_cast<std::uint32_t>(rect.bottom); ++y) {
         for (auto x = static_cast<std::uint32_t>(rect.left); x < static_cast<std::uint32_t>(rect.right); ++x) {
             std::uint64_t old = 0;
@@ -102,6 +140,8 @@ void SurfaceMemory::fillPixels(const Rect& rect, std::uint64_t value, std::uint6
 
 void SurfaceMemory::stretchFrom(const SurfaceMemory& source, const Rect& sourceRect, const Rect& destRect, bool setAlpha)
 {
+    materialize();
+    source.materialize();
     const std::int64_t sw = sourceRect.right - sourceRect.left;
     const std::int64_t sh = sourceRect.bottom - sourceRect.top;
     const std::int64_t dw = destRect.right - destRect.left;

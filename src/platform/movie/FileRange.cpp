@@ -18,4 +18,9 @@ std::int64_t FileRange::read(std::int64_t position, void* destination, std::int6
     return file->readAt(offset + position, destination, std::min(count, length - position));
 }
 
+std::int64_t readFileRange(const FileRange& range, std::int64_t position, void* destination, std::int64_t count)
+{
+    return range.read(position, destination, count);
+}
+
 } // namespace qm::movie

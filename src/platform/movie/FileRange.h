@@ -20,4 +20,10 @@ struct FileRange {
     std::int64_t read(std::int64_t position, void* destination, std::int64_t count) const;
 };
 
+// FileRange::read as a plain function, handed to the FFmpeg module, which links none of
+// the program's own symbols.
+using RangeReadFunction = std::int64_t (*)(const FileRange& range, std::int64_t position, void* destination,
+                                           std::int64_t count);
+std::int64_t readFileRange(const FileRange& range, std::int64_t position, void* destination, std::int64_t count);
+
 } // namespace qm::movie

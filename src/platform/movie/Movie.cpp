@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/movie/ffmpeg/FfmpegSource.h"
+#include "platform/movie/FfmpegModule.h"
 #include "platform/movie/synthetic/SyntheticSource.h"
 
 namespace qm::movie {
@@ -12,7 +12,7 @@ std::unique_ptr<Movie> Movie::open(std::string_view backend, const FileRange& ra
 {
     std::unique_ptr<FrameSource> source;
     if (backend == kFfmpegBackend)
-        source = FfmpegSource::open(range);
+        source = FfmpegModule::open(range);
     else if (backend == kSyntheticBackend)
         source = SyntheticSource::open(range);
     return source ? std::make_unique<Movie>(std::move(source), clock) : nullptr;

@@ -13,7 +13,11 @@ constexpr int kSet = 0, kCur = 1, kEnd = 2;
 
 class RangeCursorTest : public ::testing::Test {
 protected:
-    RangeCursorTest() : package_(bytes()) { cursor_.range = package_.range(); }
+    RangeCursorTest() : package_(bytes())
+    {
+        cursor_.range = package_.range();
+        cursor_.readRange = readFileRange;
+    }
     static std::vector<std::uint8_t> bytes()
     {
         std::vector<std::uint8_t> out(100);

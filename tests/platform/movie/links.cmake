@@ -1,1 +1,2 @@
 target_link_libraries(${exe} PRIVATE qm_movie)
+target_link_libraries(${exe} PRIVATE qm_movie_ffmpeg)

@@ -714,16 +714,17 @@ void RecordingDevice::presentFrame()
 {
     ++presentedFrames_;
     const SurfaceMemory& back = backBuffer_->memory();
-    front_ = back.bytes();
+    front_ = back; // a back buffer of one colour stays one value, with no memory made
     const Format f = back.format();
     if (f != Format::X8R8G8B8 && f != Format::A8R8G8B8)
         return;
     const GammaRamp& g = state_.gamma;
-    for (std::size_t i = 0; i + 3 < front_.size(); i += 4) {
-        front_[i] = static_cast<std::uint8_t>(g.blue[front_[i]] >> 8);
-        front_[i + 1] = static_cast<std::uint8_t>(g.green[front_[i + 1]] >> 8);
-        front_[i + 2] = static_cast<std::uint8_t>(g.red[front_[i + 2]] >> 8);
-    }
+    front_->mapPixels32([&g](std::uint32_t v) {
+        const auto channel = [&v](int shift, const std::array<std::uint16_t, 256>& ramp) {
+            return std::uint32_t(ramp[(v >> shift) & 0xFF] >> 8) << shift;
+        };
+        return (v & 0xFF000000u) | channel(16, g.red) | channel(8, g.green) | channel(0, g.blue);
+    });
 }
 
 Result RecordingDevice::updateTexture(BaseTexture* source, BaseTexture* dest)
@@ -750,9 +751,9 @@ Result RecordingDevice::getFrontBufferData(std::uint32_t swapChain, Surface* des
     const SurfaceDesc& back = backBuffer_->description();
     const bool ok = swapChain == 0 && to && to->pool() == Pool::SystemMem && to->description().format == back.format
         && to->description().width == back.width && to->description().height == back.height && !to->memory().locked()
-        && front_.size() == to->memory().bytes().size();
+        && front_ && front_->bytes().size() == to->memory().bytes().size();
     if (ok)
-        to->memory().bytes() = front_;
+        to->memory().bytes() = front_->bytes();
     return record(line, ok ? Result::Ok : Result::InvalidCall);
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/gfx/Device.h"
@@ -143,7 +144,7 @@ private:
     Ref<RecordingSurface> autoDepth_;
     bool inScene_ = false;
     std::uint32_t presentedFrames_ = 0;
-    std::vector<std::uint8_t> front_; // the last presented frame through the gamma ramp
+    std::optional<SurfaceMemory> front_; // the last presented frame through the gamma ramp
 };
 
 } // namespace qm::gfx

@@ -119,12 +119,13 @@ FfmpegSource::FfmpegSource(std::unique_ptr<State> state) : state_(std::move(stat
 
 FfmpegSource::~FfmpegSource() = default;
 
-std::unique_ptr<FfmpegSource> FfmpegSource::open(const FileRange& range)
+std::unique_ptr<FfmpegSource> FfmpegSource::open(const FileRange& range, RangeReadFunction read)
 {
-    if (!range.valid())
+    if (!read || range.length <= 0)
         return nullptr;
     auto state = std::make_unique<State>();
     state->cursor.range = range;
+    state->cursor.readRange = read;
     MovieInfo info;
     if (!state->openInput() || !state->openDecoder() || !state->describe(info))
         return nullptr;

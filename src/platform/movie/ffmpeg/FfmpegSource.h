@@ -12,7 +12,8 @@ namespace qm::movie {
 class FfmpegSource final : public FrameSource {
 public:
     // Null when the range holds no video stream FFmpeg can decode, or no frame rate and length.
-    static std::unique_ptr<FfmpegSource> open(const FileRange& range);
+    // The range is read through `read` (the caller has checked it is valid).
+    static std::unique_ptr<FfmpegSource> open(const FileRange& range, RangeReadFunction read);
     ~FfmpegSource() override;
 
     const MovieInfo& info() const override { return info_; }

@@ -15,7 +15,7 @@ static_assert(RangeCursor::kSizeQuery == AVSEEK_SIZE && RangeCursor::kForce == A
 int RangeCursor::read(void* cursor, std::uint8_t* buffer, int size)
 {
     auto* c = static_cast<RangeCursor*>(cursor);
-    const std::int64_t n = c->range.read(c->position, buffer, size);
+    const std::int64_t n = c->readRange ? c->readRange(c->range, c->position, buffer, size) : 0;
     if (n <= 0)
         return AVERROR_EOF;
     c->position += n;

@@ -15,6 +15,7 @@ struct RangeCursor {
     static constexpr int kForce = 0x20000;
 
     FileRange range;
+    RangeReadFunction readRange = nullptr;
     std::int64_t position = 0;
 
     // Bytes read, or FFmpeg's end-of-file error.
