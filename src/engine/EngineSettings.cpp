@@ -37,6 +37,7 @@ void EngineCore::readSettings()
     readGridSettings(c);
     readRenderSettings(c);
     readDebugModelName(c);
+    readModelObjectSettings(c);
     readDebugLightName(c);
     readDebugAnimationSettings(c);
     readDebugParticleName(c);
