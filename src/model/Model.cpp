@@ -50,17 +50,17 @@ bool posesNearlyEqual(const Pose& a, const Pose& b, float tolerance)
            std::fabs(a.translation.z - b.translation.z) <= tolerance;
 }
 
-Model* Model::createModel(ModelHost& host, Record& resource, const char* name, bool unnamed)
+Model* Model::createModel(ModelHost& host, int32_t sceneId, Record& resource, const char* name, bool unnamed)
 {
     if (resource.entry().has(ResourceEntryBase::UNAVAILABLE)) {
         Log::error("Resource for model [%s] is invalid", resource.name());
         return nullptr;
     }
-    return new Model(host, resource, unnamed ? nullptr : name);
+    return new Model(host, sceneId, resource, unnamed ? nullptr : name);
 }
 
-Model::Model(ModelHost& host, Record& resource, const char* name)
-    : GameObject(resource.name()), host_(host), resource_(resource), actions_(*this)
+Model::Model(ModelHost& host, int32_t sceneId, Record& resource, const char* name)
+    : GameObject(resource.name()), host_(host), sceneId_(sceneId), resource_(resource), actions_(*this)
 {
     lookDistance = modelObjectSettings().interestDistance;
     if (!name)
@@ -87,7 +87,7 @@ Model::~Model()
 
 int32_t Model::parentSceneId() const
 {
-    return host_.sceneId();
+    return sceneId_;
 }
 
 KzModelDefault* Model::meshData() const
@@ -120,7 +120,7 @@ bool Model::create(const Pose& matrix, uint32_t createFlags)
     skeleton_.setDebug(host_.animationDebug());
     if (!name_.empty() && loadResource()) {
         property_ = meshData()->property;
-        lightsetName_ = property_.lightRules[size_t(std::clamp(host_.lightSetMode(), 0, 3))];
+        lightsetName_ = property_.lightRules[size_t(std::clamp(host_.lightSetMode(*this), 0, 3))];
         createElements();
         createLights();
     } else {
@@ -154,7 +154,7 @@ void Model::createLights()
         const std::string& light = data->lights[i]->name();
         const std::string instance = name_ + "." + light;
         const std::string dataName = std::string(resource_.name()) + "." + light;
-        lights_[i] = host_.addLight(instance.c_str(), dataName.c_str());
+        lights_[i] = host_.addLight(*this, instance.c_str(), dataName.c_str());
     }
 }
 
@@ -162,18 +162,18 @@ void Model::releaseLights()
 {
     for (uint32_t handle : lights_)
         if (handle)
-            host_.deleteLight(handle);
+            host_.deleteLight(*this, handle);
     lights_.clear();
     for (uint32_t handle : particles_)
         if (handle)
-            host_.deleteParticle(handle);
+            host_.deleteParticle(*this, handle);
     particles_.clear();
 }
 
 bool Model::rename(const char* name)
 {
     const std::string wanted = clipName(name);
-    if (wanted != name_ && host_.hasModelNamed(wanted.c_str()))
+    if (wanted != name_ && host_.hasModelNamed(*this, wanted.c_str()))
         return Log::error("Model with name [%s] already exist in this scene", wanted.c_str());
     name_ = wanted;
     return true;

@@ -54,10 +54,12 @@ public:
     static constexpr uint32_t kRootLinked = 1u << 27;
     static constexpr uint32_t kRulesPending = 1u << 29;
     static constexpr int32_t kMaxTextureSet = 99;
+    static constexpr const char* kClassName = "Object";
 
     // Refuses a resource whose file is missing ("Resource for model [%s] is invalid").
-    static Model* createModel(ModelHost& host, Record& resource, const char* name, bool unnamed = false);
-    Model(ModelHost& host, Record& resource, const char* name);
+    static Model* createModel(ModelHost& host, int32_t sceneId, Record& resource, const char* name,
+                              bool unnamed = false);
+    Model(ModelHost& host, int32_t sceneId, Record& resource, const char* name);
     ~Model() override;
 
     // Builds the instance from its resource: pose and scale from the matrix, elements,
@@ -151,6 +153,7 @@ private:
     int32_t readElements(StreamReader& in);
 
     ModelHost& host_;
+    int32_t sceneId_ = 0;
     Record& resource_;
     int32_t pvsArea_ = -1;
     uint32_t flags_ = kVisible | kInView | kLightSetDirty | kVisibilityDirty | kLightsDirty;

@@ -86,9 +86,9 @@ bool ModelActions::update()
     zones.resize(data->actionZones.size());
     if (zones.empty())
         return true;
-    ModelCamera* camera = host.camera();
+    ModelCamera* camera = host.camera(owner_);
     if (!camera)
-        return Log::error("Object [%s] action update require scene camera", owner_.name());
+        return Log::error("Object [%s] action update require scene camera", owner_.displayName());
     std::vector<Vector3> points;
     for (int32_t i = 0; i < int32_t(zones.size()); ++i) {
         if (!(zones[size_t(i)].flags & ActionZone::kEnabled))
@@ -121,7 +121,7 @@ bool ModelActions::outline(int32_t zone, std::vector<Vector3>& points)
 {
     points.clear();
     ModelHost& host = owner_.host();
-    ModelCamera* camera = host.camera();
+    ModelCamera* camera = host.camera(owner_);
     if (zone < 0 || size_t(zone) >= zones.size() || !camera ||
         (owner_.flags() & (Model::kVisible | Model::kDrawn)) != (Model::kVisible | Model::kDrawn))
         return false;
@@ -137,7 +137,7 @@ bool ModelActions::outline(int32_t zone, std::vector<Vector3>& points)
     const Vector3 toPoint = z.point - eye;
     const float distance = std::sqrt(dot(toPoint, toPoint));
     float hit = 0.0f;
-    if (distance > 0.0f && host.raycastClosest(eye, toPoint * (1.0f / distance), distance, hit) &&
+    if (distance > 0.0f && host.raycastClosest(owner_, eye, toPoint * (1.0f / distance), distance, hit) &&
         hit < distance - 0.5f)
         return false;
     float minX = 100000.0f, minY = 100000.0f, maxX = -100000.0f, maxY = -100000.0f;
@@ -194,7 +194,7 @@ Vector3 ModelActions::screenPosition(int32_t zone)
     if (zone < 0 || size_t(zone) >= zones.size())
         return {};
     const Vector3& p = zones[size_t(zone)].point;
-    ModelCamera* camera = owner_.host().camera();
+    ModelCamera* camera = owner_.host().camera(owner_);
     if (!camera)
         return {p.x, p.y, 0.0f};
     return camera->projectToScreen(p);

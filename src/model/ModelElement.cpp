@@ -12,6 +12,7 @@
 
 namespace qm {
 
+ModelElement::ModelElement() = default;
 ModelElement::~ModelElement() = default;
 
 Material* ModelElement::material(int32_t index)

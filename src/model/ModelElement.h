@@ -50,7 +50,7 @@ public:
         int32_t depthKey = 0; // the draw-order key in fixed-screen mode, else 0
     };
 
-    ModelElement() = default;
+    ModelElement();
     // An element of a model instance, set up from the resource element of that index.
     ModelElement(Model& model, int32_t index);
     ~ModelElement() override;

@@ -67,7 +67,7 @@ bool ModelElement::setVisible(bool visible)
     if (visible == ((flags & kShown) != 0))
         return true;
     KzModelElement* element = resourceElement();
-    Log::systemInfo("%s object element [%s.%s] (%s)", visible ? "Show" : "Hide", model->name(),
+    Log::systemInfo("%s object element [%s.%s] (%s)", visible ? "Show" : "Hide", model->displayName(),
                     element ? element->name.c_str() : "", model->resource().name());
     if (visible) {
         flags |= kShown;
@@ -241,16 +241,15 @@ bool ModelElement::visibilityTest(ModelCamera* camera)
     flags |= kInArea | kDrawn;
     const uint32_t modelFlags = model->flags();
     if (modelFlags & (Model::kShadowReceptor | Model::kGridDebug)) {
-        const bool shown = (modelFlags & Model::kShadowReceptor) ? model->host().receptorDisplay()
-                                                                 : model->host().gridDisplay();
+        const bool shown = (modelFlags & Model::kShadowReceptor) ? model->host().receptorDisplay(*model)
+                                                                 : model->host().gridDisplay(*model);
         flags = shown ? flags : flags & ~(kInArea | kDrawn);
         return shown;
     }
-    if (materials.empty()) {
-        KzModelElement* element = resourceElement();
+    KzModelElement* element = resourceElement();
+    if (element && element->levels[size_t(currentLevel)].subsets.empty())
         Log::error("Required model [%s] element [%s] lod [%i] mesh: Export invalid", model->resource().name(),
-                   element ? element->name.c_str() : "", currentLevel);
-    }
+                   element->name.c_str(), currentLevel);
     const bool seen = camera->isWithinDistance(box) && camera->inViewVolume(box);
     for (std::unique_ptr<Material>& m : materials)
         m->setFlag(Material::kVisible, (m->flags() & Material::kOpaque) != 0);

@@ -35,38 +35,39 @@ public:
 };
 
 // What a model uses of its scene and the engine around it; the engine implements it over
-// the scene.
+// the model's scene (found by its id), so one host serves every scene.
 class ModelHost {
 public:
     virtual ~ModelHost() = default;
 
-    virtual int32_t sceneId() const = 0;
-    virtual bool hasModelNamed(const char* name) const = 0;
+    virtual bool hasModelNamed(const Model& model, const char* name) const = 0;
+    // A model, light, particle or sprite of the model's scene.
+    virtual GameObject* findObject(const Model& model, const char* name) const = 0;
     // The scene's light-set mode (time of day).
-    virtual int32_t lightSetMode() const = 0;
+    virtual int32_t lightSetMode(const Model& model) const = 0;
     // null when the library has none of that name.
     virtual const LightSet* namedLightSet(const char* name) = 0;
     // The scene's light set for a volume; null when none can be built.
-    virtual const LightSet* dynamicLightSet(const Intersection& volume) = 0;
+    virtual const LightSet* dynamicLightSet(const Model& model, const Intersection& volume) = 0;
     virtual const char* lightSetName(const LightSet& set) const = 0;
-    virtual bool collectLights(std::vector<uint32_t>& out, const Intersection& volume, const LightSet* set) = 0;
+    virtual bool collectLights(const Model& model, std::vector<uint32_t>& out, const Intersection& volume, const LightSet* set) = 0;
     // A light made from a model's light record, or 0; deleted again by handle.
-    virtual uint32_t addLight(const char* name, const char* dataName) = 0;
-    virtual void deleteLight(uint32_t handle) = 0;
-    virtual void deleteParticle(uint32_t handle) = 0;
+    virtual uint32_t addLight(const Model& model, const char* name, const char* dataName) = 0;
+    virtual void deleteLight(const Model& model, uint32_t handle) = 0;
+    virtual void deleteParticle(const Model& model, uint32_t handle) = 0;
 
     // Where the resources' render entries are listed; null without a renderer.
     virtual RenderList* renderList() = 0;
     // The device meshes are drawn on, as it is now.
     virtual MeshDevice meshDevice() = 0;
-    virtual ModelCamera* camera() = 0;
+    virtual ModelCamera* camera(const Model& model) = 0;
     // The effective camera mode (11 while camera commands play).
     virtual int32_t cameraMode() const = 0;
     virtual bool cursor(float& x, float& y) const = 0;
     // The distance to the closest hit of the occluding groups, false without one.
-    virtual bool raycastClosest(const Vector3& origin, const Vector3& direction, float distance, float& hit) = 0;
-    virtual bool receptorDisplay() const = 0;
-    virtual bool gridDisplay() const = 0;
+    virtual bool raycastClosest(const Model& model, const Vector3& origin, const Vector3& direction, float distance, float& hit) = 0;
+    virtual bool receptorDisplay(const Model& model) const = 0;
+    virtual bool gridDisplay(const Model& model) const = 0;
     virtual bool animationDebug() const { return false; }
 };
 

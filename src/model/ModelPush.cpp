@@ -171,7 +171,7 @@ void Model::applyLightset()
 bool Model::lightingChanged()
 {
     flags_ &= ~kLightSetDirty;
-    std::string wanted = property_.lightRules[size_t(std::clamp(host_.lightSetMode(), 0, 3))];
+    std::string wanted = property_.lightRules[size_t(std::clamp(host_.lightSetMode(*this), 0, 3))];
     std::transform(wanted.begin(), wanted.end(), wanted.begin(),
                    [](unsigned char c) { return char(std::tolower(c)); });
     if (Model* parent = dynamic_cast<Model*>(resolveObjectHandle(link().target())); parent && parent != this)
@@ -188,7 +188,7 @@ bool Model::lightingChanged()
         frame.translation = at.translation;
         IntersectionSphere sphere;
         sphere.setMatrixAndSize(frame, 0.5f);
-        set = host_.dynamicLightSet(sphere);
+        set = host_.dynamicLightSet(*this, sphere);
         if (!set)
             return Log::error("Can't setup dynamic lightset for model [%s]", name_.c_str());
     } else {
@@ -228,7 +228,7 @@ bool Model::visibilityTest()
     if (Model* parent = dynamic_cast<Model*>(resolveObjectHandle(link().target()));
         parent && !(parent->flags() & kInView))
         return false;
-    ModelCamera* camera = host_.camera();
+    ModelCamera* camera = host_.camera(*this);
     for (std::unique_ptr<ModelElement>& e : elements_) {
         e->updateBounds();
         if (e->visibilityTest(camera))
@@ -254,13 +254,9 @@ bool Model::subStepLateUpdate(const FrameTimeStep&, uint32_t)
 {
     if (!(flags_ & kVisible))
         return true;
-    if (link().target()) {
-        Pose world;
-        if (link().evaluate(world))
-            moveToPose(world);
-        else
-            Log::error("Can't update model link [%s]: link not initialized", name_.c_str());
-    }
+    // The link reports a target that went away; an invisible target leaves the model.
+    if (Pose world; link().target() && link().evaluate(world))
+        moveToPose(world);
     synchronizeSkeleton();
     skeleton_.updateMatrices();
     flags_ &= ~(kStepBit | kPoseChanged);
@@ -283,7 +279,7 @@ bool Model::frameUpdate(const FrameTimeStep&, uint32_t)
         for (std::unique_ptr<ModelElement>& e : elements_)
             if (e->flags & ModelElement::kLitMaterials) {
                 e->lightHandles.clear();
-                host_.collectLights(e->lightHandles, e->box, lightSet_);
+                host_.collectLights(*this, e->lightHandles, e->box, lightSet_);
             }
     }
     return true;
