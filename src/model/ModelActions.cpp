@@ -84,6 +84,8 @@ bool ModelActions::update()
     if (!data)
         return true;
     zones.resize(data->actionZones.size());
+    for (size_t i = 0; i < zones.size(); ++i)
+        zones[i].name = data->actionZones[i].name;
     if (zones.empty())
         return true;
     ModelCamera* camera = host.camera(owner_);

@@ -20,7 +20,9 @@ bool Model::push()
         return Log::error("Can't push object [%s] twice", name_.c_str());
     if (!(flags_ & kVisible))
         return Log::error("Can't push invisible model: push only at visible phase");
-    bool ok = loadResource();
+    // Listed on the record, so the resource stays while the model shows it.
+    bool ok = resource_.pushReference(*this);
+    ok = loadResource() && ok;
     if (ok && host_.meshDevice().target.device)
         ok = resource_.entry().allocate(true);
     ok = ModelContext::add(*this, host_.renderList()) && ok;
@@ -75,6 +77,8 @@ bool Model::pop()
     flags_ &= ~(kPushSucceeded | kShadowCaster);
     ModelContext::remove(*this);
     popElements();
+    if (resourcePushed())
+        resource_.popReference(*this);
     flags_ &= ~(kPushed | kInView | kDrawn);
     return true;
 }

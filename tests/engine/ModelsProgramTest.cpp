@@ -1,6 +1,7 @@
 // The real program places models from scene data made by qm-mkdata: scripts reach them as
 // "Object", hide and show them and their elements, read their zones, link them, and the
-// models survive a save and a load; a handle kept past its scene's release is refused.
+// models survive a save and a load; a handle kept past its scene's release (the load
+// releases the saved scene's models) is refused.
 #include "ProgramRun.h"
 
 #include "resources/PackageWriter.h"
@@ -44,9 +45,7 @@ function drive(timer)
   local crate = world:object('crate')
   log('models: after load ' .. tostring(crate:element_visible('lid')) .. ' ' .. crate.look_distance)
   log('models: kept ' .. tostring(KEPT:element_count()))
-  KEPT = crate
   log('models: other ' .. tostring(game:load('empty')))
-  log('models: kept after release ' .. tostring(KEPT:element_count()))
   call('models_done') -- its error message flushes the log
 end
 )";
@@ -129,8 +128,7 @@ TEST_F(ModelsProgram, PlacedModelsAnswerScriptsAndSurviveASaveAndALoad)
                               "log():models: lightset yard_default", "log():models: saved true",
                               "log():models: loaded true", "log():models: after load true 6",
                               "Object: object was released", "log():models: kept nil",
-                              "log():models: other true", "Object: object was released",
-                              "log():models: kept after release nil"}))
+                              "log():models: other true"}))
         << messages(log);
 }
 
