@@ -116,7 +116,13 @@ public:
                             int32_t subPass) override;
     bool setupTransformAndLights(int32_t materialIndex, int32_t flag) override;
     void draw(int32_t materialIndex) override { drawLod(materialIndex); }
+    // One draw, or two for a double-sided material, each with its cull selector.
     void drawLod(int32_t materialIndex) override;
+    // The cull selector of draw `pass` for a side mode (0, 1, or 2 double-sided): a mirrored
+    // world pose turns the faces, so its selectors swap.
+    static int32_t cullSelector(int32_t sideMode, int32_t pass, bool mirrored);
+    // The side mode the material's description keeps at offset 56 (1, no culling, by default).
+    static int32_t sideMode(const Material& material);
     bool dataReady() const override { return owner.dataLoaded; }
     gfx::Matrix worldMatrix() const override;
 
