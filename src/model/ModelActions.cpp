@@ -91,7 +91,7 @@ bool ModelActions::update()
     ModelCamera* camera = host.camera(owner_);
     if (!camera)
         return Log::error("Object [%s] action update require scene camera", owner_.displayName());
-    std::vector<Vector3> points;
+    std::vector<Vector3>& points = points_;
     for (int32_t i = 0; i < int32_t(zones.size()); ++i) {
         if (!(zones[size_t(i)].flags & ActionZone::kEnabled))
             continue;

@@ -63,6 +63,8 @@ private:
     static bool is2dMode(int32_t cameraMode);
 
     Model& owner_;
+    // The outline of the zone being tested, kept between updates.
+    std::vector<Vector3> points_;
 };
 
 } // namespace qm
