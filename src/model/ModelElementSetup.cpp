@@ -179,7 +179,9 @@ void ModelElement::setLightSet(const LightSet* set)
 
 void ModelElement::updateBones()
 {
-    if (bonePalette.empty() || bonePalette.size() != boneMap.size() || !level || !model->dataLoaded())
+    // The map names skeleton bones only once the skeleton is in order again.
+    if (bonePalette.empty() || bonePalette.size() != boneMap.size() || !level || !model->dataLoaded() ||
+        model->skeleton().needsSync())
         return;
     AnimationSkeleton& skeleton = model->skeleton();
     bool changed = false;

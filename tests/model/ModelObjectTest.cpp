@@ -169,6 +169,18 @@ TEST_F(ModelObjectTest, AnElementHiddenByItsResourceStaysHiddenUntilShown)
     EXPECT_TRUE(logged("ELEMENT_VISIBLE: Can't find element with name [lid] in model [box]"));
 }
 
+TEST_F(ModelObjectTest, AnOpacityZeroMaterialStaysInvisible)
+{
+    Model& m = place(chest(), "box");
+    ASSERT_TRUE(m.push());
+    Material& material = *m.elements()[0]->materials.at(0);
+    m.visibilityTest();
+    EXPECT_TRUE(material.flags() & Material::kVisible);
+    material.setOpacity(0.0f);
+    m.visibilityTest();
+    EXPECT_FALSE(material.flags() & Material::kVisible);
+}
+
 TEST_F(ModelObjectTest, ALevelWithoutMaterialsLogsExportInvalidEveryFrame)
 {
     auto resource = test::twoElementModel();
