@@ -76,7 +76,8 @@ bool ModelElement::setVisible(bool visible)
     } else {
         flags &= ~(kShown | kDrawn);
     }
-    if (!model->isVisible())
+    // Only a pushed model's elements hold device state; the model's push pushes the rest.
+    if (!(model->flags() & Model::kPushed))
         return true;
     return visible ? push() : pop();
 }

@@ -169,6 +169,16 @@ TEST_F(ModelObjectTest, AnElementHiddenByItsResourceStaysHiddenUntilShown)
     EXPECT_TRUE(logged("ELEMENT_VISIBLE: Can't find element with name [lid] in model [box]"));
 }
 
+TEST_F(ModelObjectTest, AnElementShownBeforeItsModelIsPushedIsPushedOnceWithIt)
+{
+    Model& m = place(chest(), "box");
+    EXPECT_TRUE(ObjectScript::elementShow(m, "door"));
+    EXPECT_FALSE(m.elements()[1]->flags & ModelElement::kPushed);
+    ASSERT_TRUE(m.push());
+    EXPECT_TRUE(m.elements()[1]->flags & ModelElement::kPushed);
+    EXPECT_FALSE(logged("Can't PUSH model element lod: POP first"));
+}
+
 TEST_F(ModelObjectTest, AnOpacityZeroMaterialStaysInvisible)
 {
     Model& m = place(chest(), "box");
