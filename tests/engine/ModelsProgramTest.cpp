@@ -130,6 +130,11 @@ TEST_F(ModelsProgram, PlacedModelsAnswerScriptsAndSurviveASaveAndALoad)
                               "Object: object was released", "log():models: kept nil",
                               "log():models: other true"}))
         << messages(log);
+    // Models leave their resources, render entries and elements in order.
+    for (const char* fault : {"game context not released", "first deattach from render context", "Model Destructor",
+                              "lost references", "Pop model element lod before releasing", "POP first"})
+        for (const std::string& line : log)
+            EXPECT_EQ(line.find(fault), std::string::npos) << line;
 }
 
 } // namespace
