@@ -91,7 +91,7 @@ EngineCore::EngineCore()
       sound(std::make_unique<SoundSystem>()),
       renderDevice(std::make_unique<RenderDevice>()),
       renderCore(std::make_unique<RenderCore>(*renderDevice)),
-      animation(std::make_unique<AnimationManagers>()),
+      animation(std::make_unique<AnimationManagers>(*resources)),
       physics(std::make_unique<PhysicsSystem>(*resourceDatabase, *resources)),
       pathGrids(std::make_unique<PathGridDataManager>(*resources)),
       config(std::make_unique<IniFile>()),

@@ -1,7 +1,9 @@
 // The two start-up phases of the engine object.
 #include "engine/EngineCore.h"
 
+#include "animation/AnimationFileList.h"
 #include "animation/AnimationManagers.h"
+#include "animation/AnimationsBinding.h"
 #include "audio/SoundSystem.h"
 #include "core/config/IniFile.h"
 #include "engine/DebugSwitches.h"
@@ -27,6 +29,7 @@
 #include "scene/light/KzLight.h"
 #include "scene/SkyDataManager.h"
 #include "script/ScriptHost.h"
+#include "script/ScriptRegistrations.h"
 #include "script/ScriptVariableDatabases.h"
 
 #include <string>
@@ -120,6 +123,9 @@ bool EngineCore::initEngine()
         return Log::error("Input devices not found");
     Log::systemInfo("Input devices initialized");
     scriptHost->setDebugFlags(uint32_t(debugFlags));
+    AnimationFileList& animationFiles = animation->files();
+    scriptHost->registrations().set(ScriptRegistrations::kAnimations,
+        [&animationFiles](lua_State* L) { registerAnimationsScriptClass(L, animationFiles); });
     if (!startupTimes->time("scripts", [this] { return scriptHost->initialize(*scriptData_); }))
         return Log::error("Can't initialize script engine");
     if (!physics->surfaces().initialize())

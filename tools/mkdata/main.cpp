@@ -34,16 +34,25 @@
 //   qm-mkdata physics IN.txt OUT.fh4   physics model data (PhysicsText.h); OUT.fkz beside it
 //   qm-mkdata surface IN.txt OUT.mat   a physics surface from its source text, named after IN
 //   qm-mkdata --xml physics IN.fh4 OUT.xml
+//   qm-mkdata anim IN.txt OUT.ani4     a skeletal animation, with OUT.events beside it when
+//                                      it has events (# starts a comment):
+//       frames N                      frame count, 25 per second
+//       loop
+//       track BONE                    (then one key per frame from frame 0:)
+//         key TX TY TZ [RX RY RZ RW [SX SY SZ]]
+//       event ENTER LEAVE CODE=ARGUMENT
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 
+#include "AnimText.h"
 #include "ModelText.h"
 #include "GridText.h"
 #include "PhysicsText.h"
 #include "SceneText.h"
+#include "animation/KzAnimData.h"
 #include "core/stream/MemoryStream.h"
 #include "core/stream/StreamWriter.h"
 #include "core/xml/XmlDocument.h"
@@ -239,9 +248,25 @@ int exportPhysics(const std::string& bytes, const std::string& input, const std:
     return writeFile(output, content.data(), content.size()) ? 0 : 1;
 }
 
+int animation(const std::string& text, const std::string& input, const std::string& output)
+{
+    qm::KzAnimData data;
+    std::string events;
+    std::string error;
+    if (!qm::mkdata::buildAnimation(text, data, events, error)) {
+        std::fprintf(stderr, "%s: %s\n", input.c_str(), error.c_str());
+        return 1;
+    }
+    qm::MemoryStream file;
+    if (data.write(file) < 0 || !writeStream(output, file))
+        return 1;
+    const std::string eventsPath = std::filesystem::path(output).replace_extension(".events").string();
+    return events.empty() || writeFile(eventsPath, events.data(), events.size()) ? 0 : 1;
+}
+
 int usage()
 {
-    std::fprintf(stderr, "usage: qm-mkdata scene|lightset|sky|model|sprite|grid|physics|surface IN.txt OUT\n"
+    std::fprintf(stderr, "usage: qm-mkdata scene|lightset|sky|model|sprite|grid|physics|surface|anim IN.txt OUT\n"
                          "       qm-mkdata --xml scene|model|physics IN OUT.xml\n");
     return 2;
 }
@@ -281,5 +306,7 @@ int main(int argc, char** argv)
         return physics(text, input, output);
     if (kind == "surface")
         return surface(text, input, output);
+    if (kind == "anim")
+        return animation(text, input, output);
     return usage();
 }

@@ -41,6 +41,7 @@ void writeGridSeeds(Seeds& seeds);
 void writePhysicsDataSeeds(Seeds& seeds);
 void writeShaderSeeds(Seeds& seeds);
 void writeSceneSeeds(Seeds& seeds);
+void writeAnimationSeeds(Seeds& seeds);
 
 // The bytes a memory stream holds.
 std::vector<std::uint8_t> bytesOf(MemoryStream& stream);

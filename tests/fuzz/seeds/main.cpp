@@ -60,5 +60,6 @@ int main(int argc, char** argv)
     qm::fuzz::writePhysicsDataSeeds(seeds);
     qm::fuzz::writeShaderSeeds(seeds);
     qm::fuzz::writeSceneSeeds(seeds);
+    qm::fuzz::writeAnimationSeeds(seeds);
     return seeds.failed() ? 1 : 0;
 }
