@@ -6,6 +6,7 @@
 #include "core/stream/StreamWriter.h"
 #include "scene/Scene.h"
 
+#include <cmath>
 #include <numbers>
 
 namespace qm {
@@ -16,7 +17,6 @@ constexpr uint16_t kNameLimit = 127;
 constexpr float kEyeRadius = 0.2f;
 constexpr float kNearDistance = 0.1f;
 constexpr float kFarDistance = 10000.0f;
-constexpr float kAspect = 0.75f; // the 1024-by-768 virtual screen
 
 } // namespace
 
@@ -94,8 +94,8 @@ void SceneCamera::updateVisibility()
 void SceneCamera::refreshVolumes()
 {
     eyeVolume_.setMatrixAndSize(pose_, kEyeRadius);
-    const float horizontal = fieldOfView_ * 180.0f / std::numbers::pi_v<float>;
-    frustum_.setPerspective(horizontal, horizontal * kAspect, kNearDistance, kFarDistance);
+    const float vertical = 2.0f * std::atan(1.0f / yScale()) * 180.0f / std::numbers::pi_v<float>;
+    frustum_.setPerspective(fieldOfView_, vertical, kNearDistance, kFarDistance);
     Pose view;
     invertRigidPose(pose_, view);
     frustum_.setView(view, pose_);

@@ -6,6 +6,7 @@
 #include "core/crash/CrashReport.h"
 #include "core/crash/GuardedCall.h"
 #include "engine/EngineLoadCreators.h"
+#include "engine/EngineModelHost.h"
 #include "engine/EngineScenes.h"
 #include "engine/EngineMovies.h"
 #include "engine/EngineSoundCommands.h"

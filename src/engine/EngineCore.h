@@ -48,6 +48,7 @@ struct Vector3;
 struct EngineMovies;
 class EngineLoadCreators;
 class EngineScenes;
+class EngineModelHost;
 class ThisMainLoop;
 class ThisMainWindow;
 class TimeManager;
@@ -173,6 +174,8 @@ public:
     std::unique_ptr<IniFile> config;
     // The model resources; the render core drives them through the model slot.
     std::unique_ptr<ModelDataManager> modelData;
+    // What model objects use of their scenes and the engine.
+    std::unique_ptr<EngineModelHost> modelHost;
     float sceneRenderSettings[kSceneRenderSettingCount] = {};
     // The scene and light databases and what scenes use of the engine.
     std::unique_ptr<EngineScenes> scenes;

@@ -49,7 +49,11 @@ GameObject* EngineLoadCreators::createParticleForLoading(const char* name, int32
 
 GameObject* EngineLoadCreators::createModelForLoading(const char* name, int32_t parentSceneId)
 {
-    return createInScene("model", name, parentSceneId);
+    GameObject* scene = objects_.find(parentSceneId);
+    GameObject* model = scene && scene->kind() == GO_SCENE && scenes_
+                            ? scenes_->createModelForLoading(static_cast<Scene&>(*scene), name)
+                            : nullptr;
+    return model ? model : createInScene("model", name, parentSceneId);
 }
 
 GameObject* EngineLoadCreators::createLightForLoading(const char* name, int32_t parentSceneId)

@@ -8,6 +8,7 @@
 #include "core/config/IniFile.h"
 #include "core/crash/CrashReport.h"
 #include "engine/EngineLoadCreators.h"
+#include "engine/EngineModelHost.h"
 #include "engine/EngineScenes.h"
 #include "script/PackageDataSource.h"
 #include "engine/ThisMainLoop.h"

@@ -34,11 +34,14 @@ public:
     std::unique_ptr<SceneWaypointsPart> createWaypoints(Scene& scene) override;
     std::unique_ptr<SceneActionsPart> createActions(Scene& scene) override;
 
-    // No member kind can be built yet: each create answers null.
-    GameObject* createModel(Scene&, const char*, const char*) override { return nullptr; }
-    bool initializeModel(GameObject&, const Pose&, uint32_t) override { return false; }
-    void applyModelProperty(GameObject&, const ModelProperty&) override {}
-    void applyModelLightSet(GameObject&, const LightSet&) override {}
+    // Models (EngineModels.cpp).
+    GameObject* createModel(Scene& scene, const char* dataName, const char* name) override;
+    bool initializeModel(GameObject& model, const Pose& pose, uint32_t flag) override;
+    void applyModelProperty(GameObject& model, const ModelProperty& property) override;
+    void applyModelLightSet(GameObject& model, const LightSet& set) override;
+    // A model of the scene that reads its name and state from a save game.
+    GameObject* createModelForLoading(Scene& scene, const char* dataName);
+    // Member kinds not built yet: each create answers null.
     GameObject* createSprite(Scene&, const char*, const char*) override { return nullptr; }
     bool initializeSprite(GameObject&, const Pose&) override { return false; }
     GameObject* createParticle(Scene&, const char*, const char*) override { return nullptr; }

@@ -40,6 +40,7 @@ void EngineCore::readSettings()
         c.category("grid").variable("grid_collision_mult_offset").getFloat(physics->gridCollisionMultOffset()));
     readRenderSettings(c);
     readDebugModelName(c);
+    readModelObjectSettings(c);
     readDebugLightName(c);
     readDebugAnimationSettings(c);
     readDebugParticleName(c);

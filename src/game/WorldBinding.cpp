@@ -1,6 +1,7 @@
 #include "game/WorldBinding.h"
 
 #include "game/ScriptWorld.h"
+#include "model/Model.h"
 #include "objects/GameObject.h"
 #include "scene/Light.h"
 #include "script/ScriptBinding.h"
@@ -16,8 +17,7 @@ std::string text(const luabind::object& value)
     return luabind::type(value) == LUA_TSTRING ? luabind::object_cast<std::string>(value) : std::string();
 }
 
-// The member script classes come with their objects; until then a found member answers
-// nil like a missing one.
+// Members whose script classes are not built yet answer nil like a missing one.
 luabind::object member(GameObject*)
 {
     return luabind::object();
@@ -25,7 +25,10 @@ luabind::object member(GameObject*)
 
 luabind::object object(ScriptWorld& world, luabind::object name)
 {
-    return member(world.object(text(name).c_str()));
+    GameObject* found = world.object(text(name).c_str());
+    if (found && found->kind() == GO_MODEL)
+        return scriptValue(name.interpreter(), static_cast<Model*>(found));
+    return member(found);
 }
 
 Light* light(ScriptWorld& world, luabind::object name)

@@ -1,6 +1,7 @@
 #include "model/KzModel.h"
 
 #include "core/log/Log.h"
+#include "render/RenderListEntry.h"
 
 namespace qm {
 

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "core/math/Pose.h"
+#include "render/RenderListEntry.h"
 
 #include <cstdint>
+#include <memory>
 
 namespace qm {
 
@@ -42,8 +44,10 @@ public:
     bool allocated = false;
     Pose sourceTransform;
     uint32_t headerWord = 0;
-    // The render-list entry of this resource; detached before release.
+    // The render-list entry of this resource while it has pushed instances, and its context;
+    // detached before release.
     ObjectContext* gameContext = nullptr;
+    std::unique_ptr<RenderListEntry> renderEntry;
 };
 
 } // namespace qm

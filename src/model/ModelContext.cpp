@@ -1,9 +1,70 @@
 #include "model/ModelContext.h"
 
+#include "model/KzModelData.h"
+#include "model/Model.h"
 #include "model/ModelElement.h"
+#include "render/RenderList.h"
+#include "render/RenderListEntry.h"
 #include "render/pass/ElementPasses.h"
 
+#include <algorithm>
+
 namespace qm {
+
+bool ModelContext::add(Model& model, RenderList* list)
+{
+    KzModelData* data = model.resource().entry().data();
+    if (!data || !data->model)
+        return false;
+    KzModel& resource = *data->model;
+    if (!resource.renderEntry) {
+        resource.renderEntry = std::make_unique<RenderListEntry>(std::make_unique<ModelContext>());
+        resource.gameContext = resource.renderEntry->context();
+        if (list)
+            list->add(*resource.renderEntry);
+    }
+    auto* context = static_cast<ModelContext*>(resource.gameContext);
+    if (std::find(context->instances.begin(), context->instances.end(), &model) == context->instances.end())
+        context->instances.push_back(&model);
+    return true;
+}
+
+void ModelContext::remove(Model& model)
+{
+    KzModelData* data = model.resource().entry().data();
+    if (!data || !data->model || !data->model->renderEntry)
+        return;
+    KzModel& resource = *data->model;
+    auto* context = static_cast<ModelContext*>(resource.gameContext);
+    std::erase(context->instances, &model);
+    std::erase_if(context->elements, [&](ModelElement* e) { return e->model == &model; });
+    if (context->instances.empty()) {
+        resource.gameContext = nullptr;
+        resource.renderEntry->detach();
+        resource.renderEntry.reset();
+    }
+}
+
+bool ModelContext::isActive()
+{
+    if (instances.empty())
+        return !elements.empty();
+    bool any = false;
+    for (Model* model : instances)
+        any = model->visibilityTest() || any;
+    collectElements();
+    return any;
+}
+
+void ModelContext::collectElements()
+{
+    elements.clear();
+    for (Model* model : instances)
+        for (const std::unique_ptr<ModelElement>& e : model->elements())
+            if ((e->flags & (ModelElement::kDrawn | ModelElement::kShown)) ==
+                (ModelElement::kDrawn | ModelElement::kShown))
+                elements.push_back(e.get());
+}
 
 int32_t ModelContext::render(int32_t pass, int32_t level, int32_t mode)
 {

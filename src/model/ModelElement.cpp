@@ -9,9 +9,13 @@
 #include "render/pass/ElementPassTable.h"
 #include "render/pass/ElementPasses.h"
 #include "render/pass/PassLight.h"
+#include "render/pass/PassState.h"
+
+#include <algorithm>
 
 namespace qm {
 
+ModelElement::ModelElement() = default;
 ModelElement::~ModelElement() = default;
 
 Material* ModelElement::material(int32_t index)
@@ -171,10 +175,30 @@ void ModelElement::drawMesh(int32_t materialIndex)
         level->drawSubset(device, materialIndex);
 }
 
+int32_t ModelElement::cullSelector(int32_t sideMode, int32_t pass, bool mirrored)
+{
+    static constexpr int32_t kUpright[6] = {1, 0, 2, 1, 0, 1};
+    static constexpr int32_t kMirrored[6] = {2, 0, 1, 2, 0, 2};
+    const int32_t i = std::clamp(sideMode, 0, 2) + 3 * std::clamp(pass, 0, 1);
+    return mirrored ? kMirrored[i] : kUpright[i];
+}
+
+int32_t ModelElement::sideMode(const Material& material)
+{
+    const int32_t mode = material.desc().stored56;
+    return mode >= 0 && mode <= 2 ? mode : 1;
+}
+
 void ModelElement::drawLod(int32_t materialIndex)
 {
-    MaterialEnvironment::current().commitDraw();
-    drawMesh(materialIndex);
+    const Material* m = material(materialIndex);
+    const int32_t mode = m ? sideMode(*m) : 1;
+    const bool mirrored = m && (m->flags() & Material::kMirrored);
+    for (int32_t pass = 0; pass < (mode == 2 ? 2 : 1); ++pass) {
+        PassState::cull(cullSelector(mode, pass, mirrored));
+        MaterialEnvironment::current().commitDraw();
+        drawMesh(materialIndex);
+    }
 }
 
 } // namespace qm

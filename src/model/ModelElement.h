@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/math/Pose.h"
+#include "core/volume/IntersectionOBBox.h"
 #include "model/KzMesh.h"
 #include "render/material/Material.h"
 #include "render/pass/PassElement.h"
@@ -12,7 +13,14 @@
 
 namespace qm {
 
+class DataStream;
 class MeshInstance;
+class Model;
+class ModelCamera;
+class StreamReader;
+class StreamWriter;
+struct KzModelElement;
+struct LightSet;
 struct ShadowPassRecord;
 
 // One element of a model instance, as the element render passes see it: the owner model's
@@ -21,9 +29,17 @@ struct ShadowPassRecord;
 // come with the model subsystem, which overrides drawMesh.
 class ModelElement : public PassElement {
 public:
-    // Element flag bits.
+    // Element flag bits; saved.
+    static constexpr uint32_t kInArea = 1u << 0;
     static constexpr uint32_t kShown = 1u << 1;
     static constexpr uint32_t kPushed = 1u << 2;
+    static constexpr uint32_t kDrawn = 1u << 3;
+    static constexpr uint32_t kLitMaterials = 1u << 4;
+    static constexpr uint32_t kReflection = 1u << 5;
+    static constexpr uint32_t kBoundsDirty = 1u << 6;
+    static constexpr uint32_t kRegistrationDirty = 1u << 7;
+    static constexpr uint32_t kHighlighted = 1u << 9;
+    static constexpr int32_t kTextureSetShift = 24;
     static constexpr int32_t kMaxLightPasses = 4;
 
     struct OwnerModel {
@@ -34,8 +50,41 @@ public:
         int32_t depthKey = 0; // the draw-order key in fixed-screen mode, else 0
     };
 
-    ModelElement() = default;
+    ModelElement();
+    // An element of a model instance, set up from the resource element of that index.
+    ModelElement(Model& model, int32_t index);
     ~ModelElement() override;
+
+    // Shown unless the resource hides it at start; an animated element makes the model move.
+    void setup();
+    // Current level: materials with the texture set, skinning state, bones to the skeleton.
+    bool push();
+    bool pop();
+    void reset();
+    bool setVisible(bool visible);
+    void setLightSet(const LightSet* set);
+    int32_t textureSet() const { return int32_t(flags >> kTextureSetShift); }
+    void setTextureSet(int32_t set);
+    // The palette from the skeleton's matrices; skins the instance when a bone moved.
+    void updateBones();
+    void updateBounds();
+    // The camera test of this frame: sets in area and drawn.
+    bool visibilityTest(ModelCamera* camera);
+    // The owner's pose, scale and data state as the render passes read them.
+    void refreshOwner();
+    KzModelElement* resourceElement() const;
+    // Flags and current level.
+    void writeState(StreamWriter& out) const;
+    void readState(StreamReader& in);
+
+    Model* model = nullptr;
+    int32_t currentLevel = 0;
+    const LightSet* lightSet = nullptr;
+    IntersectionOBBox box;
+    int32_t maxBoneWeights = 0;
+    std::vector<int32_t> boneMap;
+    std::vector<Pose> bonePalette;
+    std::unique_ptr<MeshInstance> ownedInstance;
 
     OwnerModel owner;
     int32_t index = 0;
@@ -67,7 +116,13 @@ public:
                             int32_t subPass) override;
     bool setupTransformAndLights(int32_t materialIndex, int32_t flag) override;
     void draw(int32_t materialIndex) override { drawLod(materialIndex); }
+    // One draw, or two for a double-sided material, each with its cull selector.
     void drawLod(int32_t materialIndex) override;
+    // The cull selector of draw `pass` for a side mode (0, 1, or 2 double-sided): a mirrored
+    // world pose turns the faces, so its selectors swap.
+    static int32_t cullSelector(int32_t sideMode, int32_t pass, bool mirrored);
+    // The side mode the material's description keeps at offset 56 (1, no culling, by default).
+    static int32_t sideMode(const Material& material);
     bool dataReady() const override { return owner.dataLoaded; }
     gfx::Matrix worldMatrix() const override;
 
@@ -79,6 +134,9 @@ private:
     // -2, a later level or another negative answer passed back; 0 when the level is due.
     int32_t levelAnswer(const Material& m, int32_t passKind, int32_t level) const;
     bool applies(const PassLight* light, const Material& m) const;
+    bool pushLevel();
+    void popLevel();
+    bool levelPushed_ = false;
 };
 
 } // namespace qm

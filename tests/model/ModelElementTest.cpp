@@ -42,6 +42,10 @@ public:
     std::vector<PassLight*> lights;
     std::vector<Call> calls;
     int32_t answer = 0;
+    int32_t meshDraws = 0;
+
+protected:
+    void drawMesh(int32_t) override { ++meshDraws; }
 };
 
 class ModelElementTest : public ::testing::Test {
@@ -176,6 +180,33 @@ TEST_F(ModelElementTest, TheWorldIsTheLevelPoseTimesTheScaledModelPoseAndMirrori
 
     element.owner.dataLoaded = false; // nothing is set while the model data is not loaded
     EXPECT_FALSE(element.setShaderConstants(0, nullptr, nullptr, -1, 0));
+}
+
+// Double-sided materials draw twice; a mirrored pose swaps the two selectors.
+TEST_F(ModelElementTest, CullSelectorsFollowTheSideModeAndTheMirroredPose)
+{
+    struct Case {
+        int32_t mode;
+        bool mirrored;
+        std::vector<int32_t> selectors;
+    };
+    for (const Case& c : {Case{2, true, {1, 2}}, Case{2, false, {2, 1}}, Case{0, false, {1}}, Case{0, true, {2}},
+                          Case{1, true, {0}}}) {
+        std::vector<int32_t> got;
+        for (int32_t pass = 0; pass < (c.mode == 2 ? 2 : 1); ++pass)
+            got.push_back(ModelElement::cullSelector(c.mode, pass, c.mirrored));
+        EXPECT_EQ(got, c.selectors) << c.mode << " " << c.mirrored;
+    }
+    MaterialDesc d;
+    d.stored56 = 2;
+    element.materials.push_back(std::make_unique<Material>());
+    element.materials.back()->init(d);
+    element.drawLod(0);
+    EXPECT_EQ(element.meshDraws, 2);
+    d.stored56 = 1;
+    element.materials.back()->init(d);
+    element.drawLod(0);
+    EXPECT_EQ(element.meshDraws, 3);
 }
 
 } // namespace

@@ -1,11 +1,13 @@
 // Seeds of the model harnesses: a mesh model's header and data, a sprite model, stream
 // records of three layouts, made by the engine's writers.
+#include "ModelStateWorld.h"
 #include "Seeds.h"
 #include "core/stream/MemoryStream.h"
 #include "model/KzModelDefault.h"
 #include "model/KzModelSprite.h"
 #include "model/MeshStreamRecord.h"
 #include "model/ModelHeader.h"
+#include "objects/ObjectRepository.h"
 
 namespace qm::fuzz {
 namespace {
@@ -71,10 +73,32 @@ void writeSprites(Seeds& seeds)
     seeds.put("sprite_list", "logo.sprites", bytesOf(list));
 }
 
+// A placed, moved and scaled model of the two-element resource, one zone enabled.
+void writeModelState(Seeds& seeds)
+{
+    ObjectRepository repository;
+    ObjectRepository::setCurrent(&repository);
+    {
+        ModelStateWorld world;
+        std::unique_ptr<Model> model = world.model("crate");
+        Pose pose;
+        pose.translation = {1.0f, 2.0f, 3.0f};
+        pose.rotation.row[1] = {0.0f, 2.0f, 0.0f};
+        model->create(pose, 0);
+        model->actions().zones.at(0).flags = ActionZone::kEnabled;
+        MemoryStream out(true);
+        if (model->writeState(out) <= 0)
+            seeds.fail("model state: cannot write");
+        seeds.put("model_state", "crate", bytesOf(out));
+    }
+    ObjectRepository::setCurrent(nullptr);
+}
+
 } // namespace
 
 void writeModelSeeds(Seeds& seeds)
 {
+    writeModelState(seeds);
     writeMeshModel(seeds);
     writeSprites(seeds);
     for (int32_t kind : {0, 9, 23}) {

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "model/ModelHost.h"
+
+namespace qm {
+
+class EngineCore;
+class RenderCore;
+class RenderDevice;
+class Scene;
+
+// The device mesh models are allocated and drawn on, as it is at the time of the call.
+MeshDevice engineMeshDevice(RenderDevice& device, RenderCore& core);
+
+// What models use of their scene and the engine: each call finds the model's scene by its id,
+// so a model of a released scene gets nothing.
+class EngineModelHost final : public ModelHost {
+public:
+    explicit EngineModelHost(EngineCore& engine) : engine_(engine) {}
+
+    bool hasModelNamed(const Model& model, const char* name) const override;
+    GameObject* findObject(const Model& model, const char* name) const override;
+    int32_t lightSetMode(const Model& model) const override;
+    const LightSet* namedLightSet(const char* name) override;
+    const LightSet* dynamicLightSet(const Model& model, const Intersection& volume) override;
+    const char* lightSetName(const LightSet& set) const override;
+    bool collectLights(const Model& model, std::vector<uint32_t>& out, const Intersection& volume,
+                       const LightSet* set) override;
+    uint32_t addLight(const Model& model, const char* name, const char* dataName) override;
+    void deleteLight(const Model& model, uint32_t handle) override;
+    void deleteParticle(const Model& model, uint32_t handle) override;
+    RenderList* renderList() override;
+    MeshDevice meshDevice() override;
+    ModelCamera* camera(const Model& model) override;
+    int32_t cameraMode() const override;
+    bool cursor(float& x, float& y) const override;
+    bool raycastClosest(const Model& model, const Vector3& origin, const Vector3& direction, float distance,
+                        float& hit) override;
+    bool receptorDisplay(const Model& model) const override;
+    bool gridDisplay(const Model& model) const override;
+    bool animationDebug() const override;
+
+private:
+    Scene* sceneOf(const Model& model) const;
+
+    EngineCore& engine_;
+};
+
+} // namespace qm

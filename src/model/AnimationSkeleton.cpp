@@ -1,0 +1,340 @@
+#include "model/AnimationSkeleton.h"
+
+#include "core/log/Log.h"
+#include "core/math/Quaternion.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <numbers>
+
+namespace qm {
+
+namespace {
+
+// Bones the lip-sync and face channels move, compared lower-cased.
+constexpr const char* kFaceBones[] = {"lipsl", "lipsr", "lipsu", "lipsd", "jaw", "cheekl", "cheekr",
+                                      "eyelblink", "eyerblink", "eyelbrow", "eyerbrow", "eyel", "eyer"};
+// Bones the head tracking turns, in the tracker table's order, and their tracker kinds.
+constexpr const char* kTrackedBones[] = {"bip01 spine", "bip01 spine1", "bip01 spine2", "bip01 head", "eyel", "eyer"};
+constexpr int32_t kTrackerKinds[] = {2, 2, 2, 1, 0, 0};
+
+std::string lowerCase(std::string_view text)
+{
+    std::string out(text);
+    for (char& c : out)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+bool isFaceBone(std::string_view name)
+{
+    const std::string lower = lowerCase(name);
+    return std::any_of(std::begin(kFaceBones), std::end(kFaceBones), [&](const char* n) { return lower == n; });
+}
+
+int32_t trackerIndex(std::string_view name)
+{
+    for (int32_t i = 0; i < int32_t(std::size(kTrackedBones)); ++i)
+        if (name == kTrackedBones[i])
+            return i;
+    return -1;
+}
+
+Quaternion rotationOf(const BoneTransform& t)
+{
+    return {t[0], t[1], t[2], t[3]};
+}
+
+} // namespace
+
+void AnimationSkeleton::setNames(std::string objectName, std::string modelName)
+{
+    objectName_ = std::move(objectName);
+    modelName_ = std::move(modelName);
+}
+
+Pose AnimationSkeleton::transformMatrix(const BoneTransform& t)
+{
+    Pose out;
+    Quaternion q = rotationOf(t);
+    normalizeQuaternion(q);
+    quaternionToMatrix3(q, out.rotation);
+    for (int r = 0; r < 3; ++r)
+        out.rotation.row[r] = out.rotation.row[r] * t[size_t(7 + r)];
+    out.translation = {t[4], t[5], t[6]};
+    return out;
+}
+
+int32_t AnimationSkeleton::find(std::string_view name) const
+{
+    const auto it = std::lower_bound(bones.begin(), bones.end(), name,
+                                     [](const AnimationBone& b, std::string_view n) { return b.name < n; });
+    return it != bones.end() && it->name == name ? int32_t(it - bones.begin()) : -1;
+}
+
+void AnimationSkeleton::pushBones(const std::vector<MeshBone>& table, const std::vector<LipOffsetRecord>& offsets,
+                                  bool sync)
+{
+    if (debug_)
+        Log::info("Push skeleton in object [%s] (model [%s])", objectName_.c_str(), modelName_.c_str());
+    for (int32_t i = 0; i < int32_t(table.size()); ++i)
+        insertBone(table, offsets, i);
+    if (sync)
+        flags |= kNeedsSync;
+}
+
+void AnimationSkeleton::popBones(const std::vector<MeshBone>& table)
+{
+    if (debug_)
+        Log::info("Pop skeleton from object [%s] (model [%s])", objectName_.c_str(), modelName_.c_str());
+    for (int32_t i = 0; i < int32_t(table.size()); ++i)
+        removeBone(table, i);
+}
+
+int32_t AnimationSkeleton::insertBone(const std::vector<MeshBone>& table, const std::vector<LipOffsetRecord>& offsets,
+                                      int32_t index)
+{
+    const MeshBone& source = table[size_t(index)];
+    int32_t at = find(source.name);
+    if (at < 0) {
+        AnimationBone bone;
+        bone.name = source.name;
+        const int32_t parent = source.parent();
+        if (parent >= 0 && size_t(parent) < table.size())
+            bone.parentName = table[size_t(parent)].name;
+        bone.current = bone.bind = source.bind;
+        bone.matrix = transformMatrix(source.bind);
+        if (source.paletteSlot & MeshBone::kRootMotionBit)
+            bone.flags |= AnimationBone::kMovement;
+        if (source.paletteSlot & (1u << 28))
+            bone.flags |= AnimationBone::kPassedFlag;
+        const int32_t offset = source.offsetRecord();
+        const bool hasOffset = offset >= 0 && size_t(offset) < offsets.size();
+        const bool face = isFaceBone(bone.name);
+        bone.channels[0] = !face || hasOffset ? 1.0f : 0.0f;
+        bone.channels[3] = face ? 1.0f : 0.0f;
+        if (hasOffset) {
+            offsetRecords.push_back(offsets[size_t(offset)]);
+            bone.offsetRecord = int16_t(offsetRecords.size() - 1);
+        }
+        if (const int32_t tracked = trackerIndex(bone.name); tracked >= 0) {
+            trackerRecords.push_back(BoneTrackerRecord{0, kTrackerKinds[tracked]});
+            bone.trackerRecord = int16_t(trackerRecords.size() - 1);
+            bone.flags |= AnimationBone::kTracked;
+        }
+        const auto it = std::lower_bound(bones.begin(), bones.end(), bone.name,
+                                         [](const AnimationBone& b, const std::string& n) { return b.name < n; });
+        at = int32_t(it - bones.begin());
+        bones.insert(it, std::move(bone));
+        flags |= kNeedsSync;
+        if (debug_) {
+            const AnimationBone& b = bones[size_t(at)];
+            Log::info("Insert new bone %s->[%s] to model skeleton in object [%s] (model [%s])", b.parentName.c_str(),
+                      b.name.c_str(), objectName_.c_str(), modelName_.c_str());
+            if (b.flags & AnimationBone::kMovement)
+                Log::info("\t\t Applied movement encoding for this bone");
+        }
+    }
+    ++bones[size_t(at)].references;
+    return at;
+}
+
+int32_t AnimationSkeleton::removeBone(const std::vector<MeshBone>& table, int32_t index)
+{
+    const int32_t at = find(table[size_t(index)].name);
+    if (at < 0)
+        return -1;
+    AnimationBone& bone = bones[size_t(at)];
+    if (--bone.references > 0)
+        return at;
+    if (debug_)
+        Log::info("Remove unreferenced bone %s->[%s] to model skeleton in object [%s] (model [%s])",
+                  bone.parentName.c_str(), bone.name.c_str(), objectName_.c_str(), modelName_.c_str());
+    const int16_t offset = bone.offsetRecord;
+    const int16_t tracker = bone.trackerRecord;
+    bones.erase(bones.begin() + at);
+    removeOffsetRecord(offset);
+    removeTrackerRecord(tracker);
+    flags |= kNeedsSync;
+    return at;
+}
+
+// The last record moves into the gap; the bone that used it follows.
+void AnimationSkeleton::removeOffsetRecord(int16_t record)
+{
+    if (record < 0 || size_t(record) >= offsetRecords.size())
+        return;
+    const int16_t last = int16_t(offsetRecords.size() - 1);
+    offsetRecords[size_t(record)] = offsetRecords.back();
+    offsetRecords.pop_back();
+    for (AnimationBone& b : bones)
+        if (b.offsetRecord == last)
+            b.offsetRecord = record;
+}
+
+void AnimationSkeleton::removeTrackerRecord(int16_t record)
+{
+    if (record < 0 || size_t(record) >= trackerRecords.size())
+        return;
+    const int16_t last = int16_t(trackerRecords.size() - 1);
+    trackerRecords[size_t(record)] = trackerRecords.back();
+    trackerRecords.pop_back();
+    for (AnimationBone& b : bones)
+        if (b.trackerRecord == last)
+            b.trackerRecord = record;
+}
+
+void AnimationSkeleton::synchronize()
+{
+    if (!needsSync())
+        return;
+    if (debug_)
+        Log::info("Synchronize animation skeleton for object [%s] (model [%s])", objectName_.c_str(),
+                  modelName_.c_str());
+    buildOrder();
+    bindMatrices();
+    flags &= ~kNeedsSync;
+}
+
+// Passes append every bone whose parent is placed; a pass that places nothing ends the
+// ordering, so bones of a cyclic parent chain stay out of the order.
+void AnimationSkeleton::buildOrder()
+{
+    order.clear();
+    for (AnimationBone& b : bones) {
+        b.flags &= ~AnimationBone::kPlaced;
+        b.parent = b.parentName.empty() ? int16_t(-1) : int16_t(find(b.parentName));
+    }
+    bool placedAny = true;
+    while (placedAny && order.size() < bones.size()) {
+        placedAny = false;
+        for (size_t i = 0; i < bones.size(); ++i) {
+            AnimationBone& b = bones[i];
+            if (b.flags & AnimationBone::kPlaced)
+                continue;
+            if (b.parent < 0 || (bones[size_t(b.parent)].flags & AnimationBone::kPlaced)) {
+                order.push_back(int32_t(i));
+                b.flags |= AnimationBone::kPlaced;
+                placedAny = true;
+            }
+        }
+    }
+}
+
+void AnimationSkeleton::bindMatrices()
+{
+    for (int32_t i : order) {
+        AnimationBone& b = bones[size_t(i)];
+        b.matrix = transformMatrix(b.bind);
+        if (b.parent >= 0)
+            multiplyPoses(b.matrix, bones[size_t(b.parent)].matrix);
+        b.previous = b.matrix;
+        b.flags &= ~AnimationBone::kDirty;
+    }
+}
+
+bool AnimationSkeleton::remapElement(const std::vector<MeshBone>& elementBones, std::vector<int32_t>& map,
+                                     const char* name) const
+{
+    if (needsSync())
+        return Log::error("break mesh skeleton remap: re-order model skeleton first");
+    if (debug_)
+        Log::info("Remap model element [%s] for object [%s] (model [%s])", name, objectName_.c_str(),
+                  modelName_.c_str());
+    map.assign(elementBones.size(), 0);
+    bool all = true;
+    for (size_t i = 0; i < elementBones.size(); ++i) {
+        const int32_t at = find(elementBones[i].name);
+        map[i] = at < 0 ? 0 : at;
+        all = all && at >= 0;
+    }
+    return all;
+}
+
+bool AnimationSkeleton::remapAnimation(const std::vector<std::string>& tracks, std::vector<int32_t>& remap,
+                                       const char* animationName) const
+{
+    if (needsSync()) {
+        remap.clear();
+        return true;
+    }
+    if (debug_)
+        Log::info("Remap animation [%s] for object [%s] (model [%s])", animationName, objectName_.c_str(),
+                  modelName_.c_str());
+    auto track = [&](const std::string& name) {
+        const auto it = std::lower_bound(tracks.begin(), tracks.end(), name);
+        return it != tracks.end() && *it == name ? int32_t(it - tracks.begin()) : -1;
+    };
+    remap.assign(bones.size(), -1);
+    bool any = false;
+    for (size_t i = 0; i < bones.size(); ++i) {
+        int32_t t = track(bones[i].name);
+        if (t < 0)
+            t = track(objectName_ + ":" + bones[i].name);
+        remap[i] = t;
+        any = any || t >= 0;
+    }
+    return any;
+}
+
+void AnimationSkeleton::setLocalTransform(int32_t bone, const BoneTransform& transform)
+{
+    if (bone >= 0 && size_t(bone) < bones.size()) {
+        bones[size_t(bone)].current = transform;
+        bones[size_t(bone)].flags |= AnimationBone::kDirty;
+    }
+}
+
+void AnimationSkeleton::updateMatrices()
+{
+    synchronize();
+    const bool morphing = std::any_of(morphWeights.begin(), morphWeights.end(), [](float w) { return w != 0.0f; });
+    for (int32_t i : order) {
+        AnimationBone& b = bones[size_t(i)];
+        if (morphing && b.offsetRecord >= 0 && size_t(b.offsetRecord) < offsetRecords.size())
+            applyLipSyncOffsets(b, morphWeights, offsetRecords[size_t(b.offsetRecord)]);
+        b.previous = b.matrix;
+        b.matrix = transformMatrix(b.current);
+        if (b.parent >= 0)
+            multiplyPoses(b.matrix, bones[size_t(b.parent)].matrix);
+        b.flags &= ~AnimationBone::kDirty;
+    }
+}
+
+void AnimationSkeleton::applyLipSyncOffsets(AnimationBone& bone, const std::array<float, 8>& weights,
+                                            const LipOffsetRecord& record)
+{
+    BoneTransform acc{};
+    bool contributed = false;
+    const Quaternion current = rotationOf(bone.current);
+    for (size_t v = 0; v < weights.size(); ++v) {
+        const float w = weights[v];
+        if (w == 0.0f)
+            continue;
+        const float a = std::fabs(w);
+        const BoneTransform& offset = record[v];
+        BoneTransform delta{};
+        for (size_t k = 4; k < 10; ++k)
+            delta[k] = a * offset[k] + (1.0f - a) * bone.current[k] - bone.current[k];
+        Quaternion target;
+        slerpQuaternion(current, target, rotationOf(offset), a);
+        const float dot = std::clamp(current.x * target.x + current.y * target.y + current.z * target.z +
+                                         current.w * target.w,
+                                     -1.0f, 1.0f);
+        const bool far = 2.0f * std::acos(dot) > std::numbers::pi_v<float>;
+        const float t[4] = {target.x, target.y, target.z, target.w};
+        const float c[4] = {current.x, current.y, current.z, current.w};
+        for (size_t k = 0; k < 4; ++k)
+            delta[k] = far ? -(t[k] + c[k]) : t[k] - c[k];
+        for (size_t k = 0; k < 10; ++k)
+            acc[k] += w < 0.0f ? -delta[k] : delta[k];
+        contributed = true;
+    }
+    if (contributed)
+        for (size_t k = 0; k < 7; ++k)
+            bone.current[k] += acc[k];
+    bone.current[7] = bone.current[8] = bone.current[9] = 1.0f;
+}
+
+} // namespace qm

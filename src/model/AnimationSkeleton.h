@@ -1,0 +1,103 @@
+#pragma once
+
+#include "core/math/Pose.h"
+#include "model/MeshParts.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qm {
+
+// One bone of a model object's skeleton, merged by name from the bone tables of its pushed
+// elements.
+struct AnimationBone {
+    static constexpr uint32_t kPlaced = 1u << 3;
+    static constexpr uint32_t kPassedFlag = 1u << 8;
+    static constexpr uint32_t kDirty = 1u << 17;
+    static constexpr uint32_t kMovement = 1u << 20;
+    static constexpr uint32_t kTracked = 1u << 21;
+
+    std::string name;
+    std::string parentName;
+    int32_t references = 0;
+    BoneTransform current{};
+    BoneTransform bind{};
+    Pose matrix;
+    Pose previous;
+    std::array<float, 5> channels{};
+    int16_t parent = -1;
+    int16_t offsetRecord = -1;
+    int16_t trackerRecord = -1;
+    uint32_t flags = 0;
+};
+
+// The look-at state of one tracked bone; the head tracking fills the rest.
+struct BoneTrackerRecord {
+    uint32_t flags = 0;
+    // 0 eye, 1 head, 2 spine
+    int32_t kind = 0;
+};
+
+// The bones one model object animates: sorted by name, with an order in which parents come
+// before children, the lip-sync offset records and the tracking records of its bones.
+class AnimationSkeleton {
+public:
+    static constexpr uint32_t kNeedsSync = 1u << 1;
+
+    // The owner's names for the debug log.
+    void setNames(std::string objectName, std::string modelName);
+    void setDebug(bool on) { debug_ = on; }
+
+    // Merges every bone of the table (references counted); asks for synchronising when told.
+    void pushBones(const std::vector<MeshBone>& table, const std::vector<LipOffsetRecord>& offsets, bool sync);
+    void popBones(const std::vector<MeshBone>& table);
+    // The bone's skeleton index.
+    int32_t insertBone(const std::vector<MeshBone>& table, const std::vector<LipOffsetRecord>& offsets,
+                       int32_t index);
+    // The bone's former index, or -1 when the skeleton has none of that name.
+    int32_t removeBone(const std::vector<MeshBone>& table, int32_t index);
+    // Binary search by exact name; -1 when absent.
+    int32_t find(std::string_view name) const;
+
+    // Order and bind matrices when bones came or went; clears the request.
+    void synchronize();
+    bool needsSync() const { return (flags & kNeedsSync) != 0; }
+    // Per element bone, the skeleton bone of its name (0 when absent); false when one is
+    // missing or the skeleton still needs synchronising.
+    bool remapElement(const std::vector<MeshBone>& elementBones, std::vector<int32_t>& map, const char* name) const;
+    // Per skeleton bone, the track of its name, else the track "object:bone", else -1.
+    // Tracks are sorted by name. True when any bone found a track.
+    bool remapAnimation(const std::vector<std::string>& tracks, std::vector<int32_t>& remap,
+                        const char* animationName) const;
+
+    // Animation input: the bone's local transform for the next matrix update.
+    void setLocalTransform(int32_t bone, const BoneTransform& transform);
+    // Lip-sync offsets, then model-space matrices in order; the old ones become previous.
+    void updateMatrices();
+    static void applyLipSyncOffsets(AnimationBone& bone, const std::array<float, 8>& weights,
+                                    const LipOffsetRecord& record);
+    // scale rows x rotation, with the translation
+    static Pose transformMatrix(const BoneTransform& transform);
+
+    std::vector<int32_t> order;
+    std::vector<AnimationBone> bones;
+    std::vector<LipOffsetRecord> offsetRecords;
+    std::vector<BoneTrackerRecord> trackerRecords;
+    std::array<float, 8> morphWeights{};
+    uint32_t flags = 0;
+
+private:
+    void buildOrder();
+    void bindMatrices();
+    void removeOffsetRecord(int16_t record);
+    void removeTrackerRecord(int16_t record);
+
+    std::string objectName_;
+    std::string modelName_;
+    bool debug_ = false;
+};
+
+} // namespace qm

@@ -1,0 +1,179 @@
+#pragma once
+
+#include "core/math/Pose.h"
+#include "model/AnimationSkeleton.h"
+#include "model/ModelActions.h"
+#include "model/ModelDataManager.h"
+#include "model/ModelProperty.h"
+#include "objects/GameObject.h"
+#include "resources/manager/ResourceUser.h"
+#include "script/ScriptReferable.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace qm {
+
+class KzModelDefault;
+class ModelCamera;
+class ModelElement;
+class ModelHost;
+struct LightSet;
+
+// One placed instance of a model resource in a scene: its name, world pose and scale, one
+// element state per resource element, its skeleton, action zones, lights and light set.
+class Model : public GameObject, public ResourceUser, public ScriptReferable<Model> {
+public:
+    using Record = ModelDataManager::Record;
+
+    // Flag bits; their positions are saved.
+    static constexpr uint32_t kVisible = 1u << 1;
+    static constexpr uint32_t kInView = 1u << 2;
+    static constexpr uint32_t kDrawn = 1u << 3;
+    static constexpr uint32_t kMoving = 1u << 4;
+    static constexpr uint32_t kPhysicsLights = 1u << 5;
+    static constexpr uint32_t kKeepActive = 1u << 6;
+    static constexpr uint32_t kLightSetDirty = 1u << 8;
+    static constexpr uint32_t kVisibilityDirty = 1u << 9;
+    static constexpr uint32_t kLightsDirty = 1u << 10;
+    static constexpr uint32_t kPoseChanged = 1u << 11;
+    static constexpr uint32_t kTextureSetDirty = 1u << 12;
+    static constexpr uint32_t kPushed = 1u << 13;
+    static constexpr uint32_t kPhysicsPose = 1u << 14;
+    static constexpr uint32_t kPhysicsDriven = 1u << 15;
+    static constexpr uint32_t kHasController = 1u << 16;
+    static constexpr uint32_t kMainCharacter = 1u << 17;
+    static constexpr uint32_t kStepBit = 1u << 18;
+    static constexpr uint32_t kPushSucceeded = 1u << 20;
+    static constexpr uint32_t kShadowCaster = 1u << 21;
+    static constexpr uint32_t kShadowReceptor = 1u << 22;
+    static constexpr uint32_t kGridDebug = 1u << 23;
+    static constexpr uint32_t kMoved = 1u << 24;
+    static constexpr uint32_t kRootLinked = 1u << 27;
+    static constexpr uint32_t kRulesPending = 1u << 29;
+    static constexpr int32_t kMaxTextureSet = 99;
+    static constexpr const char* kClassName = "Object";
+
+    // Refuses a resource whose file is missing ("Resource for model [%s] is invalid").
+    static Model* createModel(ModelHost& host, int32_t sceneId, Record& resource, const char* name,
+                              bool unnamed = false);
+    Model(ModelHost& host, int32_t sceneId, Record& resource, const char* name);
+    ~Model() override;
+
+    // Builds the instance from its resource: pose and scale from the matrix, elements,
+    // lights, the light set, texture set and action zones. Flags bit 0 clears the rules.
+    bool create(const Pose& matrix, uint32_t createFlags);
+
+    GameObjectKind kind() const override { return GO_MODEL; }
+    const char* displayName() const override { return name_.c_str(); }
+    const char* resourceUserName() const override { return name_.c_str(); }
+    int32_t parentSceneId() const override;
+    bool push() override;
+    bool pop() override;
+    int32_t writeState(DataStream& stream) override;
+    int32_t readState(DataStream& stream) override;
+    bool validate() override;
+    bool isHidden() const override { return !(flags_ & kVisible); }
+    bool isVisible() const override { return (flags_ & kVisible) != 0; }
+    bool worldMatrix(Pose& out) override;
+    bool boneWorldMatrix(int32_t bone, Pose& out) override;
+    int32_t boneIndex(const char* bone) override;
+    bool subStepUpdate(const FrameTimeStep& step, uint32_t bits) override;
+    bool subStepLateUpdate(const FrameTimeStep& step, uint32_t bits) override;
+    bool frameUpdate(const FrameTimeStep& step, uint32_t bits) override;
+    bool lightingChanged() override;
+    void release() override;
+    bool parentBoneWorldMatrix(int32_t bone, Pose& out);
+
+    bool rename(const char* name);
+    int32_t findElement(const char* name) const;
+    // Stores the pose; true (with the update flags raised) when it moved by more than 0.001.
+    bool setWorldPose(const Pose& pose);
+    void moveToPose(const Pose& pose);
+    // Row lengths become the scale; out takes the normalised rows and the translation.
+    void setPoseFromMatrix(const Pose& matrix, Pose& out);
+    void setDirection(const Vector3& direction);
+    void getHeadingPose(Pose& out) const;
+    float getEyeHeight();
+    void getHeadPose(Pose& out);
+    // Leaves both untouched for receptors and grid objects.
+    void getBounds(Vector3& min, Vector3& max) const;
+    // The pose with its rows multiplied by the scale.
+    Pose scaledPose() const;
+
+    bool setVisible(bool visible);
+    bool set_texture(int32_t set);
+    void applyProperty(const ModelProperty& property);
+    // Applies a light set the scene chose (its default set).
+    void takeLightSet(const LightSet& set);
+    void applyLightset();
+    bool collectElementLights(std::vector<uint32_t>& out);
+    // Once per frame from the render entry: in view and drawn; true when drawn or kept active.
+    bool visibilityTest();
+    bool createController(uint32_t type);
+    // Orders the skeleton when bones came or went and maps the elements' bones onto it.
+    void synchronizeSkeleton();
+
+    uint32_t flags() const { return flags_; }
+    void setFlags(uint32_t flags) { flags_ = flags; }
+    const Pose& pose() const { return pose_; }
+    const Pose& inversePose() const { return inversePose_; }
+    const Vector3& scale() const { return scale_; }
+    void setScale(const Vector3& scale) { scale_ = scale; }
+    int32_t textureSet() const { return int32_t(property_.textureSet); }
+    const ModelProperty& property() const { return property_; }
+    const std::string& lightsetName() const { return lightsetName_; }
+    const LightSet* lightSet() const { return lightSet_; }
+    float lookDistance = 4.0f;
+    float walkDistance = -1.0f;
+    int32_t pvsArea() const { return pvsArea_; }
+
+    Record& resource() const { return resource_; }
+    // The mesh resource once its header is loaded; null for other kinds and before.
+    KzModelDefault* meshData() const;
+    bool dataLoaded() const;
+    ModelHost& host() const { return host_; }
+    std::vector<std::unique_ptr<ModelElement>>& elements() { return elements_; }
+    AnimationSkeleton& skeleton() { return skeleton_; }
+    ModelActions& actions() { return actions_; }
+    const std::vector<uint32_t>& lightHandles() const { return lights_; }
+
+private:
+    void createElements();
+    void createLights();
+    void releaseLights();
+    void refreshElementOwners();
+    bool pushElements();
+    void popElements();
+    void setUpdateFlags();
+    bool loadResource();
+    // Item 11 of the saved state.
+    int32_t readElements(StreamReader& in);
+
+    ModelHost& host_;
+    int32_t sceneId_ = 0;
+    Record& resource_;
+    int32_t pvsArea_ = -1;
+    uint32_t flags_ = kVisible | kInView | kLightSetDirty | kVisibilityDirty | kLightsDirty;
+    std::string name_;
+    Vector3 scale_{1.0f, 1.0f, 1.0f};
+    Pose pose_;
+    Pose inversePose_;
+    uint32_t physicsModel_ = 0;
+    std::string referenceBone_;
+    ModelProperty property_;
+    std::vector<uint32_t> lights_;
+    std::vector<uint32_t> particles_;
+    AnimationSkeleton skeleton_;
+    std::vector<std::unique_ptr<ModelElement>> elements_;
+    ModelActions actions_;
+    std::string lightsetName_;
+    const LightSet* lightSet_ = nullptr;
+};
+
+// True when every rotation and translation component differs by at most the tolerance.
+bool posesNearlyEqual(const Pose& a, const Pose& b, float tolerance);
+
+} // namespace qm

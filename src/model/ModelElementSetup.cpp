@@ -1,0 +1,277 @@
+#include "model/ModelElement.h"
+
+#include "core/log/Log.h"
+#include "core/stream/StreamReader.h"
+#include "core/stream/StreamWriter.h"
+#include "model/KzModelDefault.h"
+#include "model/MeshInstance.h"
+#include "model/Model.h"
+#include "model/ModelHost.h"
+#include "model/ModelSettings.h"
+#include "render/material/MaterialEnvironment.h"
+
+#include <algorithm>
+
+namespace qm {
+
+ModelElement::ModelElement(Model& owner, int32_t elementIndex) : model(&owner)
+{
+    index = elementIndex;
+    flags = 0;
+    setup();
+}
+
+KzModelElement* ModelElement::resourceElement() const
+{
+    KzModelDefault* data = model ? model->meshData() : nullptr;
+    if (!data || index < 0 || size_t(index) >= data->elements.size())
+        return nullptr;
+    return data->elements[size_t(index)].get();
+}
+
+void ModelElement::setup()
+{
+    flags &= ~kShown;
+    currentLevel = 0;
+    KzModelElement* element = resourceElement();
+    if (!element)
+        return;
+    flags |= kShown;
+    if (element->elementFlags & KzModelElement::kSkinned)
+        model->setFlags(model->flags() | Model::kMoving);
+    if (element->elementFlags & KzModelElement::kHidden)
+        flags &= ~kShown;
+    refreshOwner();
+}
+
+void ModelElement::refreshOwner()
+{
+    if (!model)
+        return;
+    owner.pose = model->pose();
+    owner.scale = {model->scale().x, model->scale().y, model->scale().z};
+    owner.dataLoaded = model->dataLoaded();
+    owner.debugDisplay = (model->flags() & Model::kShadowReceptor) != 0;
+    highlighted = (flags & kHighlighted) != 0;
+    if (KzModelElement* element = resourceElement())
+        lodPose = element->levels[size_t(currentLevel)].meshTransform;
+}
+
+void ModelElement::setTextureSet(int32_t set)
+{
+    flags = (flags & ((1u << kTextureSetShift) - 1)) | (uint32_t(set) << kTextureSetShift);
+}
+
+bool ModelElement::setVisible(bool visible)
+{
+    if (visible == ((flags & kShown) != 0))
+        return true;
+    KzModelElement* element = resourceElement();
+    Log::systemInfo("%s object element [%s.%s] (%s)", visible ? "Show" : "Hide", model->displayName(),
+                    element ? element->name.c_str() : "", model->resource().name());
+    if (visible) {
+        flags |= kShown;
+        if (!(model->flags() & (Model::kShadowReceptor | Model::kGridDebug)))
+            flags |= kDrawn;
+    } else {
+        flags &= ~(kShown | kDrawn);
+    }
+    // Only a pushed model's elements hold device state; the model's push pushes the rest.
+    if (!(model->flags() & Model::kPushed))
+        return true;
+    return visible ? push() : pop();
+}
+
+bool ModelElement::push()
+{
+    if (levelPushed_ || !materials.empty())
+        return Log::error("Can't PUSH model element lod: POP first");
+    const bool ok = pushLevel();
+    flags = ok ? flags | kPushed : flags & ~kPushed;
+    return ok;
+}
+
+bool ModelElement::pushLevel()
+{
+    KzModelElement* element = resourceElement();
+    if (!element)
+        return false;
+    KzMesh& mesh = element->levels[size_t(currentLevel)];
+    levelPushed_ = true;
+    level = &mesh;
+    device = model->host().meshDevice();
+    bonePalette.assign(mesh.bones.size(), Pose{});
+    if (MaterialEnvironment::current().settings().details == 0 && !mesh.bones.empty()) {
+        ownedInstance = std::make_unique<MeshInstance>(mesh);
+        if (model->resource().entry().has(ResourceEntryBase::ALLOCATED) && !ownedInstance->allocate(device)) {
+            ownedInstance.reset();
+            Log::error("Can't create element lod mesh instance [%i:%i]", index, currentLevel);
+        }
+    }
+    instance = ownedInstance.get();
+    maxBoneWeights = 0;
+    bool ok = true;
+    bool lit = false;
+    materials.clear();
+    for (const MeshSubset& subset : mesh.subsets) {
+        auto m = std::make_unique<Material>();
+        m->init(subset.material);
+        if (m->flags() & Material::kOpaque) {
+            m->setTextureVariant(uint8_t(textureSet()));
+            if (!m->allocate()) {
+                Log::error("Can't allocate material %i for element [%s] texture %i", int32_t(materials.size()),
+                           element->name.c_str(), textureSet());
+                ok = false;
+            }
+            lit = lit || (m->flags() & Material::kTakesLights);
+            maxBoneWeights = std::max(maxBoneWeights, subset.material.boneCount);
+        }
+        materials.push_back(std::move(m));
+    }
+    flags = lit ? flags | kLitMaterials : flags & ~kLitMaterials;
+    model->skeleton().pushBones(mesh.bones, mesh.lipOffsets, true);
+    flags |= kBoundsDirty | kRegistrationDirty;
+    refreshOwner();
+    return ok;
+}
+
+bool ModelElement::pop()
+{
+    if (levelPushed_)
+        popLevel();
+    lightHandles.clear();
+    flags &= ~kPushed;
+    return true;
+}
+
+void ModelElement::popLevel()
+{
+    levelPushed_ = false;
+    bonePalette.clear();
+    if (ownedInstance) {
+        ownedInstance->deallocate();
+        ownedInstance.reset();
+    }
+    instance = nullptr;
+    for (std::unique_ptr<Material>& m : materials)
+        m->releaseTextures(true);
+    materials.clear();
+    if (level)
+        model->skeleton().popBones(level->bones);
+    level = nullptr;
+    flags &= ~(kInArea | kDrawn | kLitMaterials);
+}
+
+void ModelElement::reset()
+{
+    flags &= ~kShown;
+    lightHandles.clear();
+    if (levelPushed_) {
+        Log::error("Pop model element lod before releasing");
+        popLevel();
+    }
+    lightSet = nullptr;
+}
+
+void ModelElement::setLightSet(const LightSet* set)
+{
+    lightSet = set;
+}
+
+void ModelElement::updateBones()
+{
+    // The map names skeleton bones only once the skeleton is in order again.
+    if (bonePalette.empty() || bonePalette.size() != boneMap.size() || !level || !model->dataLoaded() ||
+        model->skeleton().needsSync())
+        return;
+    AnimationSkeleton& skeleton = model->skeleton();
+    bool changed = false;
+    for (size_t i = 0; i < bonePalette.size(); ++i) {
+        const int32_t b = boneMap[i];
+        if (b < 0 || size_t(b) >= skeleton.bones.size())
+            continue;
+        const AnimationBone& bone = skeleton.bones[size_t(b)];
+        Pose modelSpace = bone.matrix;
+        multiplyPoses(modelSpace, level->skinTransform);
+        Pose entry = level->bones[i].boneOffset;
+        multiplyPoses(entry, modelSpace);
+        bonePalette[i] = entry;
+        changed = changed || !posesNearlyEqual(bone.matrix, bone.previous, 0.0001f);
+    }
+    flags |= kBoundsDirty | kRegistrationDirty;
+    if (changed && ownedInstance && (flags & kDrawn)) {
+        ownedInstance->skin(bonePalette);
+        ownedInstance->uploadSkinned();
+    }
+}
+
+void ModelElement::updateBounds()
+{
+    refreshOwner();
+    if (!(flags & kBoundsDirty))
+        return;
+    flags &= ~kBoundsDirty;
+    KzModelElement* element = resourceElement();
+    if (!element)
+        return;
+    const KzMesh& mesh = element->levels[size_t(currentLevel)];
+    const Pose world = model->scaledPose();
+    if (model->flags() & Model::kGridDebug) {
+        Pose frame;
+        frame.translation = world.translation;
+        box.setMatrixAndExtents(frame, {1000.0f, 1000.0f, 1000.0f});
+    } else {
+        Pose frame = mesh.bounds.boxTransform;
+        const int32_t bone = mesh.bounds.boneIndex;
+        if (maxBoneWeights > 0 && bone >= 0 && size_t(bone) < bonePalette.size())
+            multiplyPoses(frame, bonePalette[size_t(bone)]);
+        multiplyPoses(frame, mesh.meshTransform);
+        multiplyPoses(frame, world);
+        box.setMatrixAndExtents(frame, mesh.bounds.halfExtents);
+    }
+    if ((flags & kRegistrationDirty) && !(model->flags() & Model::kVisibilityDirty))
+        model->setFlags(model->flags() | Model::kVisibilityDirty | Model::kLightSetDirty | Model::kLightsDirty |
+                        Model::kPoseChanged);
+    flags &= ~kRegistrationDirty;
+}
+
+bool ModelElement::visibilityTest(ModelCamera* camera)
+{
+    if (!(flags & kShown) || !camera) {
+        flags &= ~(kInArea | kDrawn);
+        return false;
+    }
+    flags |= kInArea | kDrawn;
+    const uint32_t modelFlags = model->flags();
+    if (modelFlags & (Model::kShadowReceptor | Model::kGridDebug)) {
+        const bool shown = (modelFlags & Model::kShadowReceptor) ? model->host().receptorDisplay(*model)
+                                                                 : model->host().gridDisplay(*model);
+        flags = shown ? flags : flags & ~(kInArea | kDrawn);
+        return shown;
+    }
+    KzModelElement* element = resourceElement();
+    if (element && element->levels[size_t(currentLevel)].subsets.empty())
+        Log::error("Required model [%s] element [%s] lod [%i] mesh: Export invalid", model->resource().name(),
+                   element->name.c_str(), currentLevel);
+    const bool seen = camera->isWithinDistance(box) && camera->inViewVolume(box);
+    for (std::unique_ptr<Material>& m : materials)
+        m->setFlag(Material::kVisible, (m->flags() & Material::kOpaque) != 0);
+    if (!seen)
+        flags &= ~kDrawn;
+    return seen;
+}
+
+void ModelElement::writeState(StreamWriter& out) const
+{
+    out.u32(flags & ~(kPushed | kInArea | kDrawn)).i32(currentLevel);
+}
+
+void ModelElement::readState(StreamReader& in)
+{
+    flags = in.u32() & ~(kPushed | kInArea | kDrawn);
+    currentLevel = in.i32();
+    lightSet = nullptr;
+    lightHandles.clear();
+}
+
+} // namespace qm

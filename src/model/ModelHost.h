@@ -1,0 +1,74 @@
+#pragma once
+
+#include "core/math/Pose.h"
+#include "model/KzMesh.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace qm {
+
+class GameObject;
+class Intersection;
+class Model;
+class RenderList;
+struct LightSet;
+
+// What a model uses of the current scene camera; the cameras are built above the models.
+class ModelCamera {
+public:
+    virtual ~ModelCamera() = default;
+    virtual Vector3 position() const = 0;
+    // The camera's stored direction: points in front of the camera have a negative dot.
+    virtual Vector3 direction() const = 0;
+    // Near enough to be drawn (distance to the volume's centre minus its radius).
+    virtual bool isWithinDistance(const Intersection& volume) const = 0;
+    virtual bool inViewVolume(const Intersection& volume) const = 0;
+    // On the 1024 x 768 virtual screen; points behind the camera get 20000 added.
+    virtual Vector3 projectToScreen(const Vector3& point) const = 0;
+    virtual float actionRange() const = 0;
+    virtual float viewVolumeParameter() const = 0;
+    virtual void setViewVolume(float range, float parameter) = 0;
+    virtual void updateViewVolume() = 0;
+    // Offers the model's action zone to the camera, which keeps the best candidate.
+    virtual void testActionPoint(Model& model, int32_t zone) = 0;
+};
+
+// What a model uses of its scene and the engine around it; the engine implements it over
+// the model's scene (found by its id), so one host serves every scene.
+class ModelHost {
+public:
+    virtual ~ModelHost() = default;
+
+    virtual bool hasModelNamed(const Model& model, const char* name) const = 0;
+    // A model, light, particle or sprite of the model's scene.
+    virtual GameObject* findObject(const Model& model, const char* name) const = 0;
+    // The scene's light-set mode (time of day).
+    virtual int32_t lightSetMode(const Model& model) const = 0;
+    // null when the library has none of that name.
+    virtual const LightSet* namedLightSet(const char* name) = 0;
+    // The scene's light set for a volume; null when none can be built.
+    virtual const LightSet* dynamicLightSet(const Model& model, const Intersection& volume) = 0;
+    virtual const char* lightSetName(const LightSet& set) const = 0;
+    virtual bool collectLights(const Model& model, std::vector<uint32_t>& out, const Intersection& volume, const LightSet* set) = 0;
+    // A light made from a model's light record, or 0; deleted again by handle.
+    virtual uint32_t addLight(const Model& model, const char* name, const char* dataName) = 0;
+    virtual void deleteLight(const Model& model, uint32_t handle) = 0;
+    virtual void deleteParticle(const Model& model, uint32_t handle) = 0;
+
+    // Where the resources' render entries are listed; null without a renderer.
+    virtual RenderList* renderList() = 0;
+    // The device meshes are drawn on, as it is now.
+    virtual MeshDevice meshDevice() = 0;
+    virtual ModelCamera* camera(const Model& model) = 0;
+    // The effective camera mode (11 while camera commands play).
+    virtual int32_t cameraMode() const = 0;
+    virtual bool cursor(float& x, float& y) const = 0;
+    // The distance to the closest hit of the occluding groups, false without one.
+    virtual bool raycastClosest(const Model& model, const Vector3& origin, const Vector3& direction, float distance, float& hit) = 0;
+    virtual bool receptorDisplay(const Model& model) const = 0;
+    virtual bool gridDisplay(const Model& model) const = 0;
+    virtual bool animationDebug() const { return false; }
+};
+
+} // namespace qm

@@ -1,0 +1,311 @@
+#include "model/Model.h"
+
+#include "core/log/Log.h"
+#include "core/time/FrameTimeStep.h"
+#include "core/volume/IntersectionSphere.h"
+#include "model/KzModelDefault.h"
+#include "model/ModelContext.h"
+#include "model/ModelElement.h"
+#include "model/ModelHost.h"
+#include "objects/ObjectHandle.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace qm {
+
+bool Model::push()
+{
+    if (flags_ & kPushed)
+        return Log::error("Can't push object [%s] twice", name_.c_str());
+    if (!(flags_ & kVisible))
+        return Log::error("Can't push invisible model: push only at visible phase");
+    // Listed on the record, so the resource stays while the model shows it.
+    bool ok = resource_.pushReference(*this);
+    ok = loadResource() && ok;
+    if (ok && host_.meshDevice().target.device)
+        ok = resource_.entry().allocate(true);
+    ok = ModelContext::add(*this, host_.renderList()) && ok;
+    flags_ |= kPushed;
+    ok = pushElements() && ok;
+    flags_ &= ~kShadowCaster;
+    referenceBone_.clear();
+    for (const char* bone : {"bip01", "body"})
+        if (boneIndex(bone) >= 0) {
+            flags_ |= kShadowCaster;
+            referenceBone_ = bone;
+            break;
+        }
+    if (!(flags_ & kShadowCaster))
+        if (KzModelDefault* data = meshData())
+            for (const std::unique_ptr<KzModelElement>& e : data->elements)
+                if (e->name.starts_with("castshadow_"))
+                    flags_ |= kShadowCaster;
+    flags_ = ok ? flags_ | kPushSucceeded : flags_ & ~kPushSucceeded;
+    setUpdateFlags();
+    const FrameTimeStep still{};
+    subStepUpdate(still, 0);
+    subStepLateUpdate(still, 0);
+    return ok;
+}
+
+bool Model::pushElements()
+{
+    bool ok = true;
+    for (size_t i = 0; i < elements_.size(); ++i) {
+        ModelElement& e = *elements_[i];
+        if (!(e.flags & ModelElement::kShown))
+            continue;
+        if (!e.push())
+            ok = Log::error("Can't push %i element from model [%s]", int32_t(i), name_.c_str());
+    }
+    synchronizeSkeleton();
+    return ok;
+}
+
+void Model::setUpdateFlags()
+{
+    if (pvsArea_ >= 0)
+        flags_ |= kVisibilityDirty;
+    flags_ |= kLightSetDirty | kLightsDirty | kPoseChanged;
+}
+
+bool Model::pop()
+{
+    if (!(flags_ & kPushed))
+        return Log::error("Can't pop object [%s]: push first", name_.c_str());
+    flags_ &= ~(kPushSucceeded | kShadowCaster);
+    ModelContext::remove(*this);
+    popElements();
+    if (resourcePushed())
+        resource_.popReference(*this);
+    flags_ &= ~(kPushed | kInView | kDrawn);
+    return true;
+}
+
+void Model::popElements()
+{
+    for (size_t i = 0; i < elements_.size(); ++i)
+        if ((elements_[i]->flags & ModelElement::kPushed) && !elements_[i]->pop())
+            Log::error(" Can't pop %i element from model [%s]", int32_t(i), name_.c_str());
+    skeleton_.synchronize();
+}
+
+void Model::synchronizeSkeleton()
+{
+    if (!skeleton_.needsSync())
+        return;
+    skeleton_.synchronize();
+    for (std::unique_ptr<ModelElement>& e : elements_)
+        if (e->level && !e->level->bones.empty())
+            skeleton_.remapElement(e->level->bones, e->boneMap, "undefined");
+}
+
+bool Model::setVisible(bool visible)
+{
+    if (visible == ((flags_ & kVisible) != 0))
+        return true;
+    Log::info("%s object %s", visible ? "Show" : "Hide", name_.c_str());
+    if (!visible) {
+        flags_ &= ~kVisible;
+        return (flags_ & kPushed) ? pop() : true;
+    }
+    flags_ |= kVisible;
+    const bool ok = push();
+    flags_ |= kVisibilityDirty | kLightsDirty | kPoseChanged;
+    visibilityTest();
+    const FrameTimeStep still{};
+    subStepUpdate(still, 0);
+    subStepLateUpdate(still, 0);
+    return ok;
+}
+
+bool Model::set_texture(int32_t set)
+{
+    if (set == int32_t(property_.textureSet) && !(flags_ & kTextureSetDirty))
+        return true;
+    if (set < 0 || set > kMaxTextureSet) {
+        Log::error("Invalid texture set [%i] for model [%s]: Choice default value", set, name_.c_str());
+        set = 0;
+    }
+    property_.textureSet = uint32_t(set);
+    for (std::unique_ptr<ModelElement>& e : elements_) {
+        if (e->textureSet() == set)
+            continue;
+        const bool repush = (e->flags & (ModelElement::kPushed | ModelElement::kShown)) ==
+                            (ModelElement::kPushed | ModelElement::kShown);
+        if (repush)
+            e->pop();
+        e->setTextureSet(set);
+        if (repush)
+            e->push();
+    }
+    synchronizeSkeleton();
+    flags_ &= ~kTextureSetDirty;
+    lightingChanged();
+    return true;
+}
+
+void Model::applyProperty(const ModelProperty& property)
+{
+    set_texture(int32_t(property.textureSet));
+    property_ = property;
+    flags_ |= kRulesPending;
+}
+
+void Model::takeLightSet(const LightSet& set)
+{
+    lightsetName_ = host_.lightSetName(set);
+    lightSet_ = &set;
+    applyLightset();
+}
+
+void Model::applyLightset()
+{
+    if (lightsetName_.empty())
+        return;
+    if (!lightSet_)
+        lightSet_ = host_.namedLightSet(lightsetName_.c_str());
+    if (!lightSet_)
+        return;
+    for (std::unique_ptr<ModelElement>& e : elements_)
+        e->setLightSet(lightSet_);
+}
+
+bool Model::lightingChanged()
+{
+    flags_ &= ~kLightSetDirty;
+    std::string wanted = property_.lightRules[size_t(std::clamp(host_.lightSetMode(*this), 0, 3))];
+    std::transform(wanted.begin(), wanted.end(), wanted.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
+    if (Model* parent = dynamic_cast<Model*>(resolveObjectHandle(link().target())); parent && parent != this)
+        wanted = parent->lightsetName();
+    const LightSet* set = nullptr;
+    if (wanted.empty()) {
+        Pose at = pose_;
+        const int32_t bone = referenceBone_.empty() ? -1 : boneIndex(referenceBone_.c_str());
+        if (!referenceBone_.empty() && bone < 0)
+            referenceBone_.clear();
+        if (bone >= 0)
+            boneWorldMatrix(bone, at);
+        Pose frame;
+        frame.translation = at.translation;
+        IntersectionSphere sphere;
+        sphere.setMatrixAndSize(frame, 0.5f);
+        set = host_.dynamicLightSet(*this, sphere);
+        if (!set)
+            return Log::error("Can't setup dynamic lightset for model [%s]", name_.c_str());
+    } else {
+        set = host_.namedLightSet(wanted.c_str());
+        if (!set)
+            return Log::error("Cannot find lightset with name [%s] for object [%s] (model [%s])", wanted.c_str(),
+                              name_.c_str(), resource_.name());
+    }
+    const char* setName = host_.lightSetName(*set);
+    if (!setName || !*setName)
+        return Log::systemError("Try to set model [%s] lightset to %s", name_.c_str(), "NULL");
+    lightsetName_ = setName;
+    lightSet_ = set;
+    applyLightset();
+    return true;
+}
+
+bool Model::collectElementLights(std::vector<uint32_t>& out)
+{
+    if ((flags_ & (kVisible | kInView)) != (kVisible | kInView))
+        return false;
+    for (std::unique_ptr<ModelElement>& e : elements_) {
+        if (!(e->flags & ModelElement::kShown))
+            continue;
+        for (uint32_t handle : e->lightHandles)
+            if (std::find(out.begin(), out.end(), handle) == out.end())
+                out.push_back(handle);
+    }
+    return !out.empty();
+}
+
+bool Model::visibilityTest()
+{
+    flags_ &= ~(kInView | kDrawn);
+    if (!(flags_ & kVisible))
+        return false;
+    if (Model* parent = dynamic_cast<Model*>(resolveObjectHandle(link().target()));
+        parent && !(parent->flags() & kInView))
+        return false;
+    ModelCamera* camera = host_.camera(*this);
+    for (std::unique_ptr<ModelElement>& e : elements_) {
+        e->updateBounds();
+        if (e->visibilityTest(camera))
+            flags_ |= kDrawn | kInView;
+        else if (e->flags & ModelElement::kInArea)
+            flags_ |= kInView;
+    }
+    flags_ &= ~kVisibilityDirty;
+    return (flags_ & (kDrawn | kKeepActive)) != 0;
+}
+
+bool Model::subStepUpdate(const FrameTimeStep&, uint32_t bits)
+{
+    flags_ &= ~kMoved;
+    if (!(flags_ & kVisible))
+        return true;
+    if ((flags_ & kDrawn) && ((flags_ & kPhysicsLights) || (bits & 2u)))
+        flags_ |= kLightsDirty;
+    return true;
+}
+
+bool Model::subStepLateUpdate(const FrameTimeStep&, uint32_t)
+{
+    if (!(flags_ & kVisible))
+        return true;
+    // The link reports a target that went away; an invisible target leaves the model.
+    if (Pose world; link().target() && link().evaluate(world))
+        moveToPose(world);
+    synchronizeSkeleton();
+    skeleton_.updateMatrices();
+    flags_ &= ~(kStepBit | kPoseChanged);
+    if ((flags_ & (kVisible | kDrawn)) == (kVisible | kDrawn))
+        actions_.update();
+    return true;
+}
+
+bool Model::frameUpdate(const FrameTimeStep&, uint32_t)
+{
+    if (!(flags_ & kVisible))
+        return true;
+    for (std::unique_ptr<ModelElement>& e : elements_)
+        if (e->flags & ModelElement::kShown)
+            e->updateBones();
+    if ((flags_ & kLightSetDirty) || (flags_ & (kDrawn | kMoving)) == (kDrawn | kMoving))
+        lightingChanged();
+    if ((flags_ & (kInView | kLightsDirty)) == (kInView | kLightsDirty)) {
+        flags_ &= ~kLightsDirty;
+        for (std::unique_ptr<ModelElement>& e : elements_)
+            if (e->flags & ModelElement::kLitMaterials) {
+                e->lightHandles.clear();
+                host_.collectLights(*this, e->lightHandles, e->box, lightSet_);
+            }
+    }
+    return true;
+}
+
+// Controllers are not built yet: type 0 is none and every other type is refused.
+bool Model::createController(uint32_t type)
+{
+    flags_ &= ~kHasController;
+    if (type == 0)
+        return true;
+    return Log::error("Can't create controller of type %u for object [%s]", type, name_.c_str());
+}
+
+void Model::release()
+{
+    for (std::unique_ptr<ModelElement>& e : elements_)
+        e->reset();
+    releaseLights();
+    physicsModel_ = 0;
+    flags_ &= ~kHasController;
+    elements_.clear();
+}
+
+} // namespace qm

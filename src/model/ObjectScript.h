@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+struct lua_State;
+
+namespace qm {
+
+class Model;
+
+// What the script class "Object" does with a model; every failure is logged and answered
+// with false, 0 or a placeholder text.
+namespace ObjectScript {
+
+bool elementHide(Model& model, const std::string& element);
+bool elementShow(Model& model, const std::string& element);
+bool elementVisible(Model& model, const std::string& element);
+bool setElementTexture(Model& model, const std::string& element, int32_t set);
+void highlight(Model& model, bool on);
+bool linkObject(Model& model, const std::string& object, const std::string& bone);
+bool unlink(Model& model);
+int32_t actionCount(Model& model);
+std::string actionName(Model& model, int32_t index);
+bool actionValid(Model& model, int32_t index);
+int32_t elementCount(Model& model);
+std::string elementName(Model& model, int32_t index);
+int32_t elementTriangles(Model& model, int32_t index);
+int32_t elementMaterials(Model& model, int32_t index);
+
+} // namespace ObjectScript
+
+// The class "Object" on handles of models.
+void registerObjectScriptClass(lua_State* state);
+
+} // namespace qm

@@ -1,0 +1,141 @@
+// The real program places models from scene data made by qm-mkdata: scripts reach them as
+// "Object", hide and show them and their elements, read their zones, link them, and the
+// models survive a save and a load; a handle kept past its scene's release (the load
+// releases the saved scene's models) is refused.
+#include "ProgramRun.h"
+
+#include "resources/PackageWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+namespace qm::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto kTimeout = 60s;
+
+const char* const kScript = R"(
+function system_reset() end
+function game_start()
+  log('models: load ' .. tostring(game:load('yard')))
+  local crate = world:object('crate')
+  KEPT = crate
+  log('models: class ' .. crate:classof() .. ' ' .. crate:element_count() .. ' ' .. crate:element_name(0) .. ' '
+      .. crate:element_triangles(0) .. ' ' .. crate:element_materials(0))
+  log('models: zones ' .. crate:action_count() .. ' ' .. crate:action_name(0) .. ' ' .. crate:action_name(-1))
+  log('models: hide ' .. tostring(crate:hide()) .. ' show ' .. tostring(crate:show()))
+  log('models: lid ' .. tostring(crate:element_visible('lid')) .. ' ' .. tostring(crate:element_show('LID')) .. ' '
+      .. tostring(crate:element_visible('lid')))
+  log('models: texture ' .. tostring(crate:set_texture(100)))
+  log('models: link ' .. tostring(crate:link_object('barrel', 'root')) .. ' ' .. tostring(crate:unlink()))
+  log('models: lightset ' .. crate:current_lightset())
+  crate.look_distance = 6
+  log('models: saved ' .. tostring(probe:save() > 0))
+  local d = timersAPI:getGlobal():create('driver', 0.3); d:setEvent(6, 'drive')
+end
+function drive(timer)
+  if LOADED then return end
+  LOADED = true
+  log('models: loaded ' .. tostring(probe:load() > 0))
+  local crate = world:object('crate')
+  log('models: after load ' .. tostring(crate:element_visible('lid')) .. ' ' .. crate.look_distance)
+  log('models: kept ' .. tostring(KEPT:element_count()))
+  log('models: other ' .. tostring(game:load('empty')))
+  call('models_done') -- its error message flushes the log
+end
+)";
+
+const char* const kChest = "source 0 0 0\n"
+                           "element body\n vertex 0 0 0 0 0\n vertex 1 0 0 1 0\n vertex 0 1 0 0 1\n"
+                           " vertex 1 1 0 1 1\n triangle 0 1 2\n triangle 2 1 3\n bone root\n"
+                           "element lid_hide\n kind 0\n vertex 0 0 1\n vertex 1 0 1\n vertex 0 1 1\n triangle 0 1 2\n"
+                           "zone open 0 1 0 0.5 0.5 0.5 bone root\n";
+
+std::vector<uint8_t> fileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::vector<uint8_t> builtFile(const std::string& relative)
+{
+    return fileBytes(std::string(QM_BINARY_DIR) + "/" + relative);
+}
+
+std::string messages(const std::vector<std::string>& log)
+{
+    std::string text;
+    for (const std::string& line : log)
+        text += line + "\n";
+    return text;
+}
+
+class ModelsProgram : public ::testing::Test {
+protected:
+    // A data file made by qm-mkdata in the run's folder; its path.
+    std::string make(const std::string& kind, const std::string& extension, const std::string& name,
+                     const std::string& text)
+    {
+        run.write("src/" + name + ".txt", text);
+        const std::string out = run.native("src/" + name + "." + extension);
+        const std::string command = "'" QM_BINARY_DIR "/bin/qm-mkdata' " + kind + " '" +
+                                    run.native("src/" + name + ".txt") + "' '" + out + "' > /dev/null 2>&1";
+        EXPECT_EQ(std::system(command.c_str()), 0) << command;
+        return out;
+    }
+
+    ProgramRun run;
+};
+
+TEST_F(ModelsProgram, PlacedModelsAnswerScriptsAndSurviveASaveAndALoad)
+{
+    run.install(true, "quenmire_probe");
+    PackageWriter writer(0, 0);
+    const std::string source = kScript;
+    ASSERT_TRUE(writer.add({".lua", "", "models", std::vector<uint8_t>(source.begin(), source.end())}));
+    ASSERT_TRUE(writer.add({".ptxt4", "var", "globals", builtFile("demo/text/globals.ptxt4")}));
+    ASSERT_TRUE(writer.add({".ptxt4", "loc", "locale", builtFile("demo/text/locale.ptxt4")}));
+    const std::string chest = make("model", "mh4", "chest", kChest);
+    ASSERT_TRUE(writer.add({".mh4", "", "chest", fileBytes(chest)}));
+    ASSERT_TRUE(writer.add({".mkz", "", "chest", fileBytes(chest.substr(0, chest.size() - 3) + "mkz")}));
+    ASSERT_TRUE(writer.add({".ms4", "", "yard",
+                            fileBytes(make("scene", "ms4", "yard",
+                                           "name yard\nobject crate chest 0 0 0\nobject barrel chest 2 0 0\n"))}));
+    ASSERT_TRUE(writer.add({".ms4", "", "empty", fileBytes(make("scene", "ms4", "empty", "name empty\n"))}));
+    for (const char* name : {"yard", "empty"}) {
+        ASSERT_TRUE(writer.add({".sky", "", name, fileBytes(make("sky", "sky", name, "[day]\n(clear)\nskycolor 1 1 1\n"))}));
+        ASSERT_TRUE(writer.add({".ls", "", std::string(name) + "_default",
+                                fileBytes(make("lightset", "ls", std::string(name) + "_default",
+                                               "exterior\n diffuse 255 128 0\n"))}));
+    }
+    ASSERT_TRUE(writer.save(run.native("bin/data/demo000.pak")));
+
+    const ProgramExit exit = run.runUntilLogged("Can't call undefined script function [models_done]", kTimeout);
+    ASSERT_TRUE(exit.exited) << "signal " << exit.signal;
+    EXPECT_EQ(exit.code, 0);
+
+    const std::vector<std::string> log = run.logMessages();
+    EXPECT_TRUE(inOrder(log, {"log():models: load true", "log():models: class Object 2 body 2 1",
+                              "log():models: zones 1 open INVALID INDEX", "log():models: hide true show true",
+                              "log():models: lid false true true",
+                              "Invalid texture set [100] for model [crate]: Choice default value",
+                              "log():models: texture true", "log():models: link true true",
+                              "log():models: lightset yard_default", "log():models: saved true",
+                              "log():models: loaded true", "log():models: after load true 6",
+                              "Object: object was released", "log():models: kept nil",
+                              "log():models: other true"}))
+        << messages(log);
+    // Models leave their resources, render entries and elements in order.
+    for (const char* fault : {"game context not released", "first deattach from render context", "Model Destructor",
+                              "lost references", "Pop model element lod before releasing", "POP first"})
+        for (const std::string& line : log)
+            EXPECT_EQ(line.find(fault), std::string::npos) << line;
+}
+
+} // namespace
+} // namespace qm::test

@@ -1,0 +1,127 @@
+#include "model/AnimationSkeleton.h"
+#include "support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+namespace qm {
+namespace {
+
+// A bone table entry: the parent's table index and the offset record's index (-1: none).
+MeshBone bone(const char* name, int32_t parent = -1, int32_t offset = -1)
+{
+    MeshBone b;
+    b.name = name;
+    b.paletteSlot = uint32_t(parent + 1) << 8 | uint32_t(offset + 1) << 16;
+    b.bind = {0, 0, 0, 1, 0, 1, 0, 1, 1, 1};
+    return b;
+}
+
+class AnimationSkeletonTest : public ::testing::Test {
+protected:
+    test::LogCapture log;
+    AnimationSkeleton skeleton;
+    std::vector<LipOffsetRecord> offsets = std::vector<LipOffsetRecord>(1);
+};
+
+TEST_F(AnimationSkeletonTest, ASharedBoneIsCountedAndGoesWithItsLastElement)
+{
+    const std::vector<MeshBone> head{bone("bip01"), bone("bip01 head", 0)};
+    const std::vector<MeshBone> hat{bone("bip01 head")};
+    skeleton.pushBones(head, offsets, true);
+    skeleton.pushBones(hat, offsets, true);
+    ASSERT_EQ(skeleton.bones.size(), 2u);
+    const int32_t h = skeleton.find("bip01 head");
+    EXPECT_EQ(skeleton.bones[size_t(h)].references, 2);
+    EXPECT_EQ(skeleton.bones[size_t(h)].parentName, "bip01");
+    EXPECT_EQ(skeleton.trackerRecords.size(), 1u);
+
+    skeleton.popBones(hat);
+    EXPECT_GE(skeleton.find("bip01 head"), 0);
+    skeleton.popBones(head);
+    EXPECT_TRUE(skeleton.bones.empty());
+    EXPECT_TRUE(skeleton.trackerRecords.empty());
+}
+
+TEST_F(AnimationSkeletonTest, FaceBonesTakeChannelThreeAndChannelZeroOnlyWithAnOffsetRecord)
+{
+    struct Case {
+        const char* name;
+        int32_t offset;
+        float channel0;
+        float channel3;
+    };
+    for (const Case& c : {Case{"eyeL", -1, 0.0f, 1.0f}, Case{"EYEL", 0, 1.0f, 1.0f}, Case{"jaw", 0, 1.0f, 1.0f},
+                          Case{"bip01 spine", -1, 1.0f, 0.0f}}) {
+        AnimationSkeleton s;
+        const int32_t at = s.insertBone({bone(c.name, -1, c.offset)}, offsets, 0);
+        EXPECT_EQ(s.bones[size_t(at)].channels[0], c.channel0) << c.name;
+        EXPECT_EQ(s.bones[size_t(at)].channels[3], c.channel3) << c.name;
+        EXPECT_EQ(s.offsetRecords.size(), c.offset >= 0 ? 1u : 0u) << c.name;
+    }
+}
+
+TEST_F(AnimationSkeletonTest, OrderingPlacesParentsFirstAndStopsAtACycle)
+{
+    // b's parent is c, c's parent is b: neither can be placed.
+    std::vector<MeshBone> table{bone("root"), bone("arm", 0), bone("b", 3), bone("c", 2)};
+    skeleton.pushBones(table, offsets, true);
+    skeleton.synchronize();
+    EXPECT_FALSE(skeleton.needsSync());
+    ASSERT_EQ(skeleton.order.size(), 2u);
+    EXPECT_EQ(skeleton.bones[size_t(skeleton.order[0])].name, "root");
+    EXPECT_EQ(skeleton.bones[size_t(skeleton.order[1])].name, "arm");
+    // The bind matrices chain: the arm sits one above the root, which sits one up.
+    EXPECT_FLOAT_EQ(skeleton.bones[size_t(skeleton.find("arm"))].matrix.translation.y, 2.0f);
+}
+
+TEST_F(AnimationSkeletonTest, RemappingFindsOwnTracksThenObjectTracks)
+{
+    skeleton.setNames("guard", "soldier");
+    skeleton.pushBones({bone("bip01"), bone("bip01 head", 0), bone("tail", 0)}, offsets, true);
+    std::vector<int32_t> remap;
+    EXPECT_TRUE(skeleton.remapAnimation({"a"}, remap, "walk"));
+    EXPECT_TRUE(remap.empty()); // still to be synchronised
+
+    skeleton.synchronize();
+    const std::vector<std::string> tracks{"bip01", "guard:bip01 head", "other:tail"};
+    ASSERT_TRUE(skeleton.remapAnimation(tracks, remap, "walk"));
+    EXPECT_EQ(remap[size_t(skeleton.find("bip01"))], 0);
+    EXPECT_EQ(remap[size_t(skeleton.find("bip01 head"))], 1);
+    EXPECT_EQ(remap[size_t(skeleton.find("tail"))], -1);
+    EXPECT_FALSE(skeleton.remapAnimation({"nothing"}, remap, "idle"));
+
+    std::vector<int32_t> map;
+    EXPECT_FALSE(skeleton.remapElement({bone("tail"), bone("wing")}, map, "undefined"));
+    EXPECT_EQ(map, (std::vector<int32_t>{skeleton.find("tail"), 0}));
+}
+
+TEST_F(AnimationSkeletonTest, ElementsAreNotRemappedBeforeSynchronising)
+{
+    skeleton.pushBones({bone("root")}, offsets, true);
+    std::vector<int32_t> map;
+    EXPECT_FALSE(skeleton.remapElement({bone("root")}, map, "undefined"));
+    EXPECT_EQ(log.texts().back(), "break mesh skeleton remap: re-order model skeleton first");
+}
+
+TEST_F(AnimationSkeletonTest, LipSyncOffsetsMoveOnlyWithAWeight)
+{
+    offsets[0][1] = {0, 0, 0, 1, 0, 3, 0, 2, 2, 2}; // viseme "Z": one higher, scale 2
+    skeleton.pushBones({bone("jaw", -1, 0)}, offsets, true);
+    AnimationBone& jaw = skeleton.bones[0];
+    jaw.current[7] = 5.0f; // a scale the offsets leave alone without a weight
+    skeleton.updateMatrices();
+    EXPECT_FLOAT_EQ(jaw.current[5], 1.0f);
+    EXPECT_FLOAT_EQ(jaw.current[7], 5.0f);
+
+    skeleton.morphWeights[1] = 0.5f;
+    skeleton.updateMatrices();
+    EXPECT_FLOAT_EQ(jaw.current[5], 2.0f);
+    EXPECT_FLOAT_EQ(jaw.current[7], 1.0f);
+    skeleton.morphWeights[1] = -0.5f;
+    jaw.current[5] = 1.0f;
+    skeleton.updateMatrices();
+    EXPECT_FLOAT_EQ(jaw.current[5], 0.0f);
+}
+
+} // namespace
+} // namespace qm

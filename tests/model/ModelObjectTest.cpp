@@ -1,0 +1,337 @@
+#include "ModelObjectFixture.h"
+#include "core/math/MathStream.h"
+#include "core/stream/StreamReader.h"
+#include "core/stream/StreamWriter.h"
+#include "model/KzModelDefault.h"
+#include "model/ModelContext.h"
+#include "model/ObjectScript.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace qm {
+namespace {
+
+class ModelObjectTest : public test::ModelObjectFixture {
+protected:
+    int32_t count(const std::string& text) const
+    {
+        int32_t n = 0;
+        for (const LogRecord& r : log.records())
+            n += r.text == text ? 1 : 0;
+        return n;
+    }
+    std::vector<uint8_t> saved(Model& m)
+    {
+        MemoryStream s;
+        EXPECT_GT(m.writeState(s), 0);
+        std::vector<uint8_t> bytes(size_t(s.size()));
+        s.setPosition(0);
+        s.read(bytes.data(), int32_t(bytes.size()));
+        return bytes;
+    }
+    // A fresh model of the record reads the bytes: the result of readState.
+    int32_t load(ModelDataManager::Record& record, const std::vector<uint8_t>& bytes, Model** out = nullptr)
+    {
+        models.emplace_back(Model::createModel(host, 1, record, nullptr, true));
+        MemoryStream s;
+        s.write(bytes.data(), int32_t(bytes.size()));
+        s.setPosition(0);
+        if (out)
+            *out = models.back().get();
+        return models.back()->readState(s);
+    }
+};
+
+TEST_F(ModelObjectTest, NamePrefixesMakeReceptorsAndGridObjectsShownOnlyWithTheirDisplay)
+{
+    struct Case {
+        const char* name;
+        uint32_t flag;
+        const char* message;
+    };
+    for (const Case& c : {Case{"shadow_floor", Model::kShadowReceptor, "Registered shadow receptor object [%s] in scene"},
+                          Case{"grid_walk", Model::kGridDebug,
+                               "Registered path finding grid debug render object [%s] in scene"}}) {
+        Model& m = place(chest(), c.name);
+        EXPECT_TRUE(m.flags() & c.flag) << c.name;
+        char text[160];
+        std::snprintf(text, sizeof text, c.message, c.name);
+        EXPECT_TRUE(logged(text)) << text;
+        EXPECT_FALSE(m.visibilityTest()) << c.name;
+        host.receptors = host.grid = true;
+        EXPECT_TRUE(m.visibilityTest()) << c.name;
+        host.receptors = host.grid = false;
+    }
+    EXPECT_TRUE(place(chest(), "plain").visibilityTest());
+}
+
+TEST_F(ModelObjectTest, SetWorldPoseWithinTheToleranceStoresWithoutMoving)
+{
+    Model& m = place(chest(), "box");
+    const uint32_t updateBits = Model::kMoved | Model::kLightSetDirty | Model::kLightsDirty | Model::kPoseChanged;
+    for (auto [delta, moved] : {std::pair{0.0009f, false}, std::pair{0.002f, true}}) {
+        m.setFlags(m.flags() & ~updateBits);
+        Pose p = m.pose();
+        p.translation.x += delta;
+        p.rotation.row[1].y -= delta;
+        EXPECT_EQ(m.setWorldPose(p), moved) << delta;
+        EXPECT_EQ(m.pose(), p);
+        EXPECT_EQ((m.flags() & updateBits) != 0, moved) << delta;
+    }
+}
+
+TEST_F(ModelObjectTest, ZeroLengthRowsKeepUnitAxesAndGiveTheScale)
+{
+    Model& m = place(chest(), "box");
+    Pose matrix;
+    matrix.rotation.row[0] = {2.0f, 0.0f, 0.0f};
+    matrix.rotation.row[1] = {0.0f, 0.0f, 0.0f};
+    Pose out;
+    m.setPoseFromMatrix(matrix, out);
+    EXPECT_EQ(out.rotation.row[0], (Vector3{1.0f, 0.0f, 0.0f}));
+    EXPECT_EQ(out.rotation.row[1], (Vector3{0.0f, 1.0f, 0.0f}));
+    EXPECT_EQ(m.scale(), (Vector3{2.0f, 1.0f, 1.0f}));
+}
+
+TEST_F(ModelObjectTest, TextureSetsReachTheMaterialsAndAnInvalidSetFallsBackToZero)
+{
+    Model& m = place(chest(), "box");
+    ASSERT_TRUE(m.push());
+    ModelElement& body = *m.elements()[0];
+    ASSERT_TRUE(m.set_texture(3));
+    EXPECT_EQ(body.textureSet(), 3);
+    ASSERT_FALSE(body.materials.empty());
+    EXPECT_EQ(body.materials[0]->textureVariant(), 3);
+    EXPECT_TRUE(body.flags & ModelElement::kPushed);
+
+    EXPECT_TRUE(m.set_texture(100));
+    EXPECT_TRUE(logged("Invalid texture set [100] for model [box]: Choice default value"));
+    EXPECT_EQ(m.textureSet(), 0);
+    EXPECT_EQ(body.materials[0]->textureVariant(), 0);
+}
+
+TEST_F(ModelObjectTest, AHiddenModelIsNotPushedAndShowingItPushesIt)
+{
+    ModelDataManager::Record& record = chest();
+    Model& m = place(record, "box");
+    ASSERT_TRUE(m.setVisible(false));
+    EXPECT_FALSE(m.push());
+    EXPECT_TRUE(logged("Can't push invisible model: push only at visible phase"));
+    EXPECT_FALSE(m.flags() & Model::kPushed);
+
+    ASSERT_TRUE(m.setVisible(true));
+    EXPECT_TRUE(m.flags() & Model::kPushed);
+    EXPECT_FALSE(m.push());
+    EXPECT_TRUE(logged("Can't push object [box] twice"));
+}
+
+TEST_F(ModelObjectTest, InstancesOfOneResourceShareOneRenderEntry)
+{
+    ModelDataManager::Record& record = chest();
+    Model& a = place(record, "a");
+    Model& b = place(record, "b");
+    KzModel& resource = *record.entry().data()->model;
+    ASSERT_TRUE(a.push());
+    ASSERT_TRUE(b.push());
+    ASSERT_NE(resource.gameContext, nullptr);
+    auto& context = static_cast<ModelContext&>(*resource.gameContext);
+    EXPECT_EQ(context.instances.size(), 2u);
+    EXPECT_EQ(host.list.registered().first, host.list.registered().last);
+    ASSERT_NE(host.list.registered().first, nullptr);
+
+    EXPECT_TRUE(context.isActive());
+    // The shown body element of each instance is drawn; the hidden door is not.
+    EXPECT_EQ(context.elements.size(), 2u);
+
+    ASSERT_TRUE(a.pop());
+    EXPECT_EQ(context.instances.size(), 1u);
+    ASSERT_TRUE(b.pop());
+    EXPECT_EQ(resource.gameContext, nullptr);
+    EXPECT_EQ(host.list.registered().first, nullptr);
+}
+
+TEST_F(ModelObjectTest, AnElementHiddenByItsResourceStaysHiddenUntilShown)
+{
+    Model& m = place(chest(), "box");
+    ASSERT_TRUE(m.push());
+    ModelElement& door = *m.elements()[1];
+    EXPECT_FALSE(door.flags & (ModelElement::kShown | ModelElement::kPushed));
+    m.visibilityTest();
+    EXPECT_FALSE(door.flags & ModelElement::kDrawn);
+
+    EXPECT_TRUE(ObjectScript::elementVisible(m, "body"));
+    EXPECT_FALSE(ObjectScript::elementVisible(m, "DOOR"));
+    EXPECT_TRUE(ObjectScript::elementShow(m, "Door"));
+    EXPECT_TRUE(door.flags & ModelElement::kPushed);
+    EXPECT_FALSE(ObjectScript::elementVisible(m, "lid"));
+    EXPECT_TRUE(logged("ELEMENT_VISIBLE: Can't find element with name [lid] in model [box]"));
+}
+
+TEST_F(ModelObjectTest, AnElementShownBeforeItsModelIsPushedIsPushedOnceWithIt)
+{
+    Model& m = place(chest(), "box");
+    EXPECT_TRUE(ObjectScript::elementShow(m, "door"));
+    EXPECT_FALSE(m.elements()[1]->flags & ModelElement::kPushed);
+    ASSERT_TRUE(m.push());
+    EXPECT_TRUE(m.elements()[1]->flags & ModelElement::kPushed);
+    EXPECT_FALSE(logged("Can't PUSH model element lod: POP first"));
+}
+
+TEST_F(ModelObjectTest, AnOpacityZeroMaterialStaysInvisible)
+{
+    Model& m = place(chest(), "box");
+    ASSERT_TRUE(m.push());
+    Material& material = *m.elements()[0]->materials.at(0);
+    m.visibilityTest();
+    EXPECT_TRUE(material.flags() & Material::kVisible);
+    material.setOpacity(0.0f);
+    m.visibilityTest();
+    EXPECT_FALSE(material.flags() & Material::kVisible);
+}
+
+TEST_F(ModelObjectTest, ALevelWithoutMaterialsLogsExportInvalidEveryFrame)
+{
+    auto resource = test::twoElementModel();
+    resource->elements[0]->levels[0].subsets.clear();
+    resource->elements[0]->levels[0].streams.clear();
+    resource->elements[0]->levels[0].indices.clear();
+    Model& m = place(this->resource("bare", *resource), "bare");
+    ASSERT_TRUE(m.push());
+    m.visibilityTest();
+    m.visibilityTest();
+    EXPECT_EQ(count("Required model [bare] element [body] lod [0] mesh: Export invalid"), 2);
+}
+
+TEST_F(ModelObjectTest, TheFixedPipelineGivesSkinnedLevelsAMeshInstance)
+{
+    for (int32_t details : {0, 2}) {
+        video.details = details;
+        Model& m = place(chest(), details == 0 ? "fixed" : "shaded");
+        ASSERT_TRUE(m.push());
+        EXPECT_EQ(m.elements()[0]->ownedInstance != nullptr, details == 0) << details;
+        EXPECT_TRUE(m.pop());
+    }
+}
+
+TEST_F(ModelObjectTest, EyeHeightFollowsTheHeadBoneElseTheResourceSize)
+{
+    Model& plain = place(chest(), "plain");
+    ASSERT_TRUE(plain.push());
+    EXPECT_FLOAT_EQ(plain.getEyeHeight(), 3.0f);
+
+    auto resource = test::twoElementModel();
+    for (KzMesh& level : resource->elements[0]->levels) {
+        level.bones[0].name = "bip01 head";
+        level.bones[0].bind = {0, 0, 0, 1, 0, 1.5f, 0, 1, 1, 1};
+    }
+    Pose tall;
+    tall.rotation.row[1] = {0.0f, 2.0f, 0.0f};
+    Model& head = place(this->resource("head", *resource), "head", tall);
+    ASSERT_TRUE(head.push());
+    EXPECT_FLOAT_EQ(head.getEyeHeight(), 1.5f * 2.0f + 0.15f);
+}
+
+TEST_F(ModelObjectTest, BoneWorldMatrixRefusesIndicesOutsideTheSkeleton)
+{
+    Model& m = place(chest(), "box");
+    ASSERT_TRUE(m.push());
+    ASSERT_EQ(m.skeleton().bones.size(), 1u);
+    Pose out;
+    EXPECT_TRUE(m.boneWorldMatrix(0, out));
+    EXPECT_FALSE(m.boneWorldMatrix(1, out));
+    EXPECT_FALSE(m.boneWorldMatrix(-1, out));
+}
+
+TEST_F(ModelObjectTest, ValidateNamesWhatIsMissing)
+{
+    Model& m = place(chest(), "box");
+    EXPECT_TRUE(m.validate());
+    m.elements()[0]->currentLevel = 3;
+    EXPECT_FALSE(m.validate());
+    EXPECT_TRUE(logged("Object element lod index is invalid"));
+    m.elements().clear();
+    EXPECT_FALSE(m.validate());
+    EXPECT_TRUE(logged("Fail to validate object: Object must has at least 1 element"));
+}
+
+// The record's fields at their offsets for a model named "box": name (u16 length, bytes),
+// pose, scale, look and walk distances, physics handle, reference bone, area, flags, then
+// the property block.
+TEST_F(ModelObjectTest, SavedStateFollowsTheRecordLayoutAndRoundTrips)
+{
+    ModelDataManager::Record& record = chest();
+    Pose pose;
+    pose.translation = {1.0f, 2.0f, 3.0f};
+    pose.rotation.row[0] = {2.0f, 0.0f, 0.0f};
+    Model& m = place(record, "box", pose);
+    m.walkDistance = 5.0f;
+    m.actions().maxRange2d = 7.0f;
+    const std::vector<uint8_t> bytes = saved(m);
+
+    MemoryStream s;
+    s.write(bytes.data(), int32_t(bytes.size()));
+    s.setPosition(0);
+    StreamReader in(s);
+    EXPECT_EQ(in.u16(), 3);
+    EXPECT_EQ(in.fixedString(4).substr(0, 3), "box");
+    s.setPosition(5 + 36);
+    EXPECT_EQ(readVector(in), (Vector3{1.0f, 2.0f, 3.0f}));
+    EXPECT_EQ(readVector(in), (Vector3{2.0f, 1.0f, 1.0f}));
+    EXPECT_FLOAT_EQ(in.f32(), 4.0f);
+    EXPECT_FLOAT_EQ(in.f32(), 5.0f);
+    EXPECT_EQ(in.u32(), 0u);
+    EXPECT_EQ(in.u16(), 0); // reference bone
+    EXPECT_EQ(in.i32(), -1);
+    EXPECT_EQ(in.u32(), m.flags());
+    EXPECT_EQ(in.u32(), ModelProperty::kMagic);
+
+    Model* copy = nullptr;
+    ASSERT_EQ(load(record, bytes, &copy), int32_t(bytes.size()));
+    EXPECT_STREQ(copy->displayName(), "box");
+    EXPECT_EQ(copy->pose(), m.pose());
+    EXPECT_EQ(copy->scale(), m.scale());
+    EXPECT_EQ(copy->elements().size(), 2u);
+    EXPECT_FLOAT_EQ(copy->actions().maxRange2d, 7.0f);
+    EXPECT_FALSE(copy->flags() & Model::kPushed);
+    EXPECT_TRUE(copy->flags() & Model::kLightSetDirty);
+    // Loading raises the update flags; from then on the state reads back to the same bytes.
+    const std::vector<uint8_t> again = saved(*copy);
+    Model* third = nullptr;
+    ASSERT_EQ(load(record, again, &third), int32_t(again.size()));
+    EXPECT_EQ(saved(*third), again);
+}
+
+TEST_F(ModelObjectTest, SavedValuesRunThroughTheSettersChecks)
+{
+    ModelDataManager::Record& record = chest();
+    Model& m = place(record, "box");
+    const std::vector<uint8_t> good = saved(m);
+    // The element block follows the property block: find it by writing a model again.
+    MemoryStream prefix;
+    {
+        StreamWriter out(prefix);
+        out.shortLengthString("box", 127);
+        writePose(out, m.pose());
+        writeVector(out, m.scale());
+        out.f32(m.lookDistance).f32(m.walkDistance).u32(0).u16(0).i32(-1).u32(m.flags());
+        m.property().write(prefix);
+    }
+    const size_t elements = size_t(prefix.size());
+    auto patched = [&](size_t offset, uint32_t value) {
+        std::vector<uint8_t> bytes = good;
+        std::memcpy(bytes.data() + offset, &value, 4);
+        return bytes;
+    };
+    EXPECT_LT(load(record, patched(elements, 3)), 0);
+    EXPECT_TRUE(logged("Elements count in model [box] is Invalid. Expected 2, but found 3"));
+    EXPECT_LT(load(record, patched(elements + 8, 3)), 0); // level of detail of element 0
+    EXPECT_LT(load(record, patched(elements + 20, 7)), 0); // an unknown controller type
+    EXPECT_EQ(load(record, patched(elements + 20, 0)), int32_t(good.size()));
+    for (size_t cut = 0; cut < good.size(); ++cut)
+        EXPECT_LT(load(record, std::vector<uint8_t>(good.begin(), good.begin() + long(cut))), 0) << cut;
+}
+
+} // namespace
+} // namespace qm
