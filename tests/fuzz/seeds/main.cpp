@@ -61,5 +61,6 @@ int main(int argc, char** argv)
     qm::fuzz::writeShaderSeeds(seeds);
     qm::fuzz::writeSceneSeeds(seeds);
     qm::fuzz::writeAnimationSeeds(seeds);
+    qm::fuzz::writeParticleSeeds(seeds);
     return seeds.failed() ? 1 : 0;
 }
