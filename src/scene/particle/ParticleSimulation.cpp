@@ -6,7 +6,11 @@
 #include "core/log/Log.h"
 #include "core/math/Random.h"
 #include "core/math/ShortRandom.h"
+#include "core/stream/DataStream.h"
+#include "core/stream/StreamReader.h"
+#include "core/stream/StreamWriter.h"
 #include "scene/particle/KzParticleData.h"
+#include "scene/particle/ParticleStateIO.h"
 
 namespace qm {
 
@@ -387,6 +391,36 @@ void ParticleSimulation::bounds(const ParticleOwnerState& owner, Vector3& centre
         if (*h < 0.2f)
             *h = 0.5f;
     centre = lo + halfExtents;
+}
+
+int32_t ParticleSimulation::saveState(DataStream& stream) const
+{
+    StreamWriter out(stream);
+    writeEmitterState(out, emitter_);
+    out.u32(uint32_t(particles_.size()));
+    for (const ParticleRecord& p : particles_)
+        writeParticleRecord(out, p);
+    return out.result();
+}
+
+int32_t ParticleSimulation::loadState(DataStream& stream, ParticleOwnerState& owner)
+{
+    const int32_t start = stream.tell();
+    StreamReader in(stream);
+    ParticleEmitterState emitter;
+    readEmitterState(in, emitter);
+    const uint32_t count = in.count(kParticleRecordSize);
+    if (in.failed())
+        return -1;
+    std::vector<ParticleRecord> particles(count);
+    for (ParticleRecord& p : particles)
+        readParticleRecord(in, p);
+    if (in.failed())
+        return -1;
+    owner.liveCount += int32_t(particles.size()) - int32_t(particles_.size());
+    emitter_ = emitter;
+    particles_ = std::move(particles);
+    return stream.tell() - start;
 }
 
 } // namespace qm

@@ -8,6 +8,7 @@
 
 namespace qm {
 
+class DataStream;
 class KzParticleData;
 struct ParticleLayerData;
 
@@ -57,6 +58,12 @@ public:
     // The box around the particles: centre and half extents (each at least 0.5 when
     // below 0.2); around the owner with size 0.3 when there are none.
     void bounds(const ParticleOwnerState& owner, Vector3& centre, Vector3& halfExtents) const;
+
+    // The emitter block, then the particle count and the particles: bytes written or read,
+    // or negative. A failed load keeps the state it had; a good one moves the owner's live
+    // count by the change in particles.
+    int32_t saveState(DataStream& stream) const;
+    int32_t loadState(DataStream& stream, ParticleOwnerState& owner);
 
     ParticleEmitterState& emitter() { return emitter_; }
     std::vector<ParticleRecord>& particles() { return particles_; }

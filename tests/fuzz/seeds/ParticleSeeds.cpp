@@ -1,8 +1,9 @@
-// Seeds of the particle effect harness: an effect without layers and one with two
-// emitting layers, one of them textured.
+// Seeds of the particle harnesses: an effect without layers and one with two emitting
+// layers, one of them textured; the saved state of a layer that emitted a few particles.
 #include "Seeds.h"
 #include "core/stream/MemoryStream.h"
 #include "scene/particle/KzParticleData.h"
+#include "scene/particle/ParticleSimulation.h"
 
 namespace qm::fuzz {
 
@@ -53,6 +54,15 @@ void writeParticleSeeds(Seeds& seeds)
     fire.layers.push_back(layer("smoke", 2.5f));
     fire.layers[1].material.handles[MaterialDesc::Diffuse].init("smoke", TextureHandle::kFlat, 0, 0, 0);
     put(seeds, "fire", fire);
+
+    ParticleOwnerState owner;
+    ParticleSimulation flame(fire, 0);
+    flame.updateEmitter(0.5, owner);
+    flame.updateMotion(0.1, owner, true);
+    MemoryStream state(true);
+    if (flame.saveState(state) < 0 || flame.particles().empty())
+        seeds.fail("particle layer state");
+    seeds.put("particle_state", "flame", bytesOf(state));
 }
 
 } // namespace qm::fuzz
