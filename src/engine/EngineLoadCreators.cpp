@@ -8,6 +8,7 @@
 #include "physics/PhysicsModel.h"
 #include "physics/PhysicsScene.h"
 #include "physics/PhysicsSystem.h"
+#include "scene/Light.h"
 #include "scene/Scene.h"
 
 namespace qm {
@@ -53,7 +54,13 @@ GameObject* EngineLoadCreators::createModelForLoading(const char* name, int32_t 
 
 GameObject* EngineLoadCreators::createLightForLoading(const char* name, int32_t parentSceneId)
 {
-    return createInScene("light", name, parentSceneId);
+    if (!scenes_ || !hasScene(parentSceneId))
+        return createInScene("light", name, parentSceneId);
+    auto& scene = static_cast<Scene&>(*objects_.find(parentSceneId));
+    GameObject* light = Light::createInScene(true, scenes_->lightData.findOrCreate(name ? name : ""), scene, nullptr);
+    if (!light)
+        Log::error("Can't create light [%s] for loading", name);
+    return light;
 }
 
 GameObject* EngineLoadCreators::createSpriteForLoading(const char* name, int32_t parentSceneId)

@@ -17,6 +17,8 @@
 #include "render/RenderCore.h"
 #include "render/RenderDevice.h"
 #include "resources/manager/ResourceKinds.h"
+#include "scene/Light.h"
+#include "scene/LightScriptBinding.h"
 #include "scene/Scene.h"
 #include "script/ScriptHost.h"
 #include "script/ScriptRegistrations.h"
@@ -80,6 +82,7 @@ void EngineScenes::connect()
     ScriptWorld& world = *world_;
     engine_.scriptHost->registrations().set(ScriptRegistrations::kWorldAndTime,
                                             [&world](lua_State* L) { registerWorldClass(L, world); });
+    engine_.scriptHost->registrations().set(ScriptRegistrations::kLight, registerLightScriptClass);
 }
 
 std::unique_ptr<SceneCameraPart> EngineScenes::createCamera(Scene& scene, const char* name)
@@ -105,6 +108,11 @@ std::unique_ptr<SceneWaypointsPart> EngineScenes::createWaypoints(Scene& scene)
 std::unique_ptr<SceneActionsPart> EngineScenes::createActions(Scene& scene)
 {
     return std::make_unique<SceneActionInstance>(scene);
+}
+
+GameObject* EngineScenes::createLight(Scene& scene, const char* dataName, const char* name)
+{
+    return Light::createInScene(false, lightData.findOrCreate(dataName ? dataName : ""), scene, name);
 }
 
 // "dialog.label", lower-cased, split at the first dot.

@@ -42,7 +42,7 @@ public:
     bool initializeSprite(GameObject&, const Pose&) override { return false; }
     GameObject* createParticle(Scene&, const char*, const char*) override { return nullptr; }
     bool initializeParticle(GameObject&, const Pose&, const Vector3&) override { return false; }
-    GameObject* createLight(Scene&, const char*, const char*) override { return nullptr; }
+    GameObject* createLight(Scene& scene, const char* dataName, const char* name) override;
     bool splitDialogName(const char* name, std::string& dataName, std::string& label) override;
     GameObject* createDialog(Scene&, const char*, const char*) override { return nullptr; }
     GameObject* createGrid(Scene&, const char*) override { return nullptr; }

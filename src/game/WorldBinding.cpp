@@ -2,6 +2,7 @@
 
 #include "game/ScriptWorld.h"
 #include "objects/GameObject.h"
+#include "scene/Light.h"
 #include "script/ScriptBinding.h"
 
 #include <luabind/luabind.hpp>
@@ -27,9 +28,9 @@ luabind::object object(ScriptWorld& world, luabind::object name)
     return member(world.object(text(name).c_str()));
 }
 
-luabind::object light(ScriptWorld& world, luabind::object name)
+Light* light(ScriptWorld& world, luabind::object name)
 {
-    return member(world.light(text(name).c_str()));
+    return dynamic_cast<Light*>(world.light(text(name).c_str()));
 }
 
 luabind::object particle(ScriptWorld& world, luabind::object name)

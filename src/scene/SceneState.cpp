@@ -2,6 +2,7 @@
 // themselves and appear here by handle.
 #include "scene/Scene.h"
 
+#include "core/log/Log.h"
 #include "core/math/MathStream.h"
 #include "core/stream/DataStream.h"
 #include "core/stream/StreamReader.h"
@@ -167,6 +168,12 @@ int32_t Scene::readState(DataStream& stream)
             return triggers_ ? triggers_->read(stream) : readBytes(stream, [](StreamReader& r) { r.skip(int32_t(r.count(4) * 4)); });
         },
         [&] { return visibility_.readState(stream); },
+        [&] {
+            for (const auto& camera : cameras_)
+                if (camera && !camera->visibilityMatchesScene())
+                    return Log::error("Invalid camera visibility: records do not match the scene"), -1;
+            return 0;
+        },
         [&] { return trail_ ? trail_->read(stream) : 0; },
         [&] { return sky_ ? sky_->read(stream) : 0; },
         [&] { return aimPart(aimPoint_.get()); },

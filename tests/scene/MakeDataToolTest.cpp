@@ -67,6 +67,9 @@ TEST_F(MakeDataToolTest, FilesFromTheToolLoadFromPackages)
     EXPECT_EQ(data.waypoints[0]->getType(), KzPose::TYPE_MODEL);
     EXPECT_EQ(data.visibility.areas.size(), 2u);
     EXPECT_EQ(data.visibility.portals[0]->door.name, "trapdoor");
+    // Each area lists the portals on its sides.
+    EXPECT_EQ(data.visibility.areas[0]->portals, std::vector<int32_t>{0});
+    EXPECT_EQ(data.visibility.areas[1]->portals, std::vector<int32_t>{0});
     EXPECT_TRUE(lights.findOrCreate("cave.shadow_sun").entry().has(ResourceEntryBase::HEADER_LOADED));
 
     LightSetLibrary sets(db, [] { return 2; });

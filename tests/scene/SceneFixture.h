@@ -100,7 +100,7 @@ public:
     bool initializeSprite(GameObject& sprite, const Pose&) override { return ok(sprite); }
     GameObject* createParticle(Scene&, const char*, const char* name) override { return make(GO_PARTICLE, name); }
     bool initializeParticle(GameObject& particle, const Pose&, const Vector3&) override { return ok(particle); }
-    GameObject* createLight(Scene&, const char*, const char* name) override { return new TestLight(name); }
+    GameObject* createLight(Scene&, const char*, const char* name) override { return new TestLight(nullptr, nullptr, name); }
     bool splitDialogName(const char* name, std::string& dataName, std::string& label) override
     {
         const std::string text = name;

@@ -1,5 +1,6 @@
 #include "SceneText.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -230,6 +231,23 @@ bool resolvePortalSides(SceneSource& scene, std::string& error)
     return true;
 }
 
+// Every area lists the portals on its sides, in portal order: the walk leaves an area
+// through its list.
+void listPortalsInAreas(SceneSource& scene)
+{
+    auto& areas = scene.visibility.areas;
+    const auto& portals = scene.visibility.portals;
+    for (size_t p = 0; p < portals.size(); ++p) {
+        for (const PvsPortal::Side& side : portals[p]->sides) {
+            if (side.area < 0)
+                continue;
+            std::vector<int32_t>& list = areas[size_t(side.area)]->portals;
+            if (std::find(list.begin(), list.end(), int32_t(p)) == list.end())
+                list.push_back(int32_t(p));
+        }
+    }
+}
+
 void writeScene(const SceneSource& scene, MemoryStream& stream)
 {
     StreamWriter out(stream);
@@ -276,6 +294,7 @@ bool buildScene(const std::string& text, const std::string& folder, MemoryStream
     }
     if (!resolvePortalSides(scene, error))
         return false;
+    listPortalsInAreas(scene);
     writeScene(scene, out);
     return true;
 }

@@ -44,6 +44,9 @@ struct MaterialEnvironment {
     TextureHandle* shadowTexture = nullptr;   // the current scene's shadow texture
     std::function<double()> realTime;         // the real clock in seconds; unset: 0
     std::function<void()> commit;             // draw state, shaders and state flushes before a draw
+    int32_t lightAreaKind = 2;                // lights drawn: 0 exterior, 1 interior, 2 any
+    std::array<float, 3> lightDiffuseScale{1.0f, 1.0f, 1.0f};
+    std::array<float, 3> lightSpecularScale{1.0f, 1.0f, 1.0f};
 
     const VideoSettings& settings() const;
     float sceneValue(int32_t index) const;

@@ -22,6 +22,7 @@ public:
         ALLOCATED = 0x0100,
         UNAVAILABLE = 0x8000, // file missing, a load failed, or a load is running
         ACCEPTED_UNAVAILABLE = 1u << 20, // the owner substituted a default
+        REPORTED_NOT_LOADED = 1u << 21,  // a user said once that the data was missing
     };
 
     ResourceEntryBase(const ResourceKind& kind, std::string_view name, ResourceContext& context);

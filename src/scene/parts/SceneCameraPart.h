@@ -23,6 +23,8 @@ public:
     // The camera record, beginning with its name: bytes or a negative result.
     virtual int32_t write(DataStream& stream) const = 0;
     virtual int32_t read(DataStream& stream) = 0;
+    // After a load: whether the camera's visibility records fit the scene's areas and portals.
+    virtual bool visibilityMatchesScene() const { return true; }
 };
 
 } // namespace qm

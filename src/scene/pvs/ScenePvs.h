@@ -8,7 +8,9 @@
 
 namespace qm {
 
+class CameraVisibility;
 class DataStream;
+class GameObject;
 
 // A scene's division into areas joined by portals, and the objects registered in it.
 // The block is stored at the end of the scene data and at the start of the scene's
@@ -28,6 +30,21 @@ public:
     int32_t writeState(DataStream& stream) const;
     int32_t readState(DataStream& stream);
     void release();
+
+    // Registers a model or particle system and tests it against every area; logged and
+    // false for a second registration or another kind.
+    bool registerObject(GameObject& object);
+    void unregisterObject(GameObject& object);
+    // Tests a registered object against every area (after it moved); true when in any.
+    bool updateObject(GameObject& object);
+    // Tests registration `index` against area `area`; true when an element overlaps it.
+    bool updateObjectInArea(int32_t index, int32_t area);
+    // Open unless its door is a live registered model that stopped animating.
+    bool isPortalOpen(int32_t portal) const;
+    // Sets the record's element flags for what the camera sees.
+    void applyCameraVisibility(PvsRegistration& record, const CameraVisibility& camera) const;
+    // False for an unknown registration or element.
+    bool elementVisible(int32_t index, int32_t element) const;
 
     std::vector<std::unique_ptr<PvsArea>> areas;
     std::vector<std::unique_ptr<PvsPortal>> portals;

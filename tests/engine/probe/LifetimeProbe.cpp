@@ -13,6 +13,7 @@
 #include "render/texture/DXTextureHandler.h"
 #include "render/texture/TextureHandle.h"
 #include "render/texture/TextureRegistry.h"
+#include "scene/Light.h"
 #include "scene/Scene.h"
 #include "script/ScriptBinding.h"
 #include "script/ScriptHost.h"
@@ -135,6 +136,13 @@ int32_t loadGame(LifetimeProbe& probe)
     return probe.engine.readState(probe.saved);
 }
 
+// The current scene's light of that name, as the engine hands lights to scripts.
+Light* sceneLight(LifetimeProbe& probe, const char* name)
+{
+    Scene* scene = probe.engine.currentScene();
+    return scene ? dynamic_cast<Light*>(scene->findLight(name)) : nullptr;
+}
+
 bool play(ProbeSound&)
 {
     return true;
@@ -157,7 +165,8 @@ void registerProbe(lua_State* state, LifetimeProbe& probe)
                       .def("movie", scriptMethod<&movieState>)
                       .def("stopMovie", scriptMethod<&stopMovie>)
                       .def("save", scriptMethod<&saveGame>)
-                      .def("load", scriptMethod<&loadGame>),
+                      .def("load", scriptMethod<&loadGame>)
+                      .def("light", scriptMethod<&sceneLight>),
                   class_<ScriptRef<ProbeSound>>("ProbeSound")
                       .def("play", scriptMethod<&play>)
                       .property("id", scriptMethod<&soundName>))];

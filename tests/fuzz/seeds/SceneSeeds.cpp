@@ -2,9 +2,57 @@
 #include "Seeds.h"
 #include "core/stream/MemoryStream.h"
 #include "objects/ObjectRepository.h"
+#include "scene/CameraVisibility.h"
+#include "scene/Light.h"
 #include "scene/Scene.h"
+#include "scene/VisibilityViewpoint.h"
+#include "core/volume/IntersectionFrustum.h"
+#include "core/volume/IntersectionSphere.h"
 
 namespace qm::fuzz {
+
+namespace {
+
+// A light without data, refreshed into a point light with its sphere.
+void writeLightSeeds(Seeds& seeds)
+{
+    Light light(nullptr, nullptr, "lamp");
+    light.refresh();
+    MemoryStream out;
+    if (light.writeState(out) < 0)
+        seeds.fail("light state");
+    seeds.put("light_state", "lamp", bytesOf(out));
+}
+
+class StillCamera : public VisibilityViewpoint {
+public:
+    Pose viewpointPose() const override { return {}; }
+    const Intersection& pointVolume() const override { return eye; }
+    const Intersection& viewFrustum() const override { return frustum; }
+    IntersectionSphere eye;
+    IntersectionFrustum frustum;
+};
+
+// Two areas and one portal (shape byte 5), walked once from the first area.
+void writeCameraVisibilitySeeds(Seeds& seeds)
+{
+    ScenePvs pvs;
+    for (int i = 0; i < 2; ++i)
+        pvs.areas.push_back(std::make_unique<PvsArea>(&pvs));
+    pvs.portals.push_back(std::make_unique<PvsPortal>(&pvs));
+    StillCamera camera;
+    CameraVisibility walk(camera, pvs);
+    walk.resize();
+    walk.testPortals();
+    MemoryStream out;
+    const uint8_t shape = 5;
+    out.write(&shape, 1);
+    if (walk.write(out) < 0)
+        seeds.fail("camera visibility");
+    seeds.put("camera_visibility", "two_areas", bytesOf(out));
+}
+
+} // namespace
 
 void writeSceneSeeds(Seeds& seeds)
 {
@@ -20,6 +68,8 @@ void writeSceneSeeds(Seeds& seeds)
         seeds.put("scene_block", "island", bytesOf(out));
         scene.release();
     }
+    writeLightSeeds(seeds);
+    writeCameraVisibilitySeeds(seeds);
     ObjectRepository::setCurrent(nullptr);
 }
 

@@ -1,0 +1,101 @@
+// The real program makes the lights of a scene made by qm-mkdata, lets scripts (through the
+// probe program's light lookup, as "world.light" is the light-mode property) hide and
+// show them, and keeps them and the camera's visibility records across a save and a load;
+// a script that kept a light from before the load is refused.
+#include "ProgramRun.h"
+
+#include "resources/PackageWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+namespace qm::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto kTimeout = 60s;
+
+const char* const kScript = R"(
+function system_reset() end
+function game_start()
+  log('lights: load ' .. tostring(game:load('keep')))
+  local torch = probe:light('keep.torch')
+  log('lights: class ' .. torch:classof())
+  torch:hide()
+  torch:show()
+  KEPT = torch
+  log('lights: saved ' .. tostring(probe:save() > 0))
+  local d = timersAPI:getGlobal():create('driver', 0.3); d:setEvent(6, 'drive')
+end
+function drive(timer)
+  if LOADED then return end
+  LOADED = true
+  log('lights: loaded ' .. tostring(probe:load() > 0))
+  log('lights: after load ' .. probe:light('keep.torch'):classof())
+  log('lights: kept ' .. tostring(KEPT:hide()))
+  call('lights_done')
+end
+)";
+
+std::vector<uint8_t> fileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class SceneLightsProgram : public ::testing::Test {
+protected:
+    std::vector<uint8_t> make(const std::string& kind, const std::string& extension, const std::string& name,
+                              const std::string& text)
+    {
+        run.write("src/" + name + ".txt", text);
+        const std::string out = run.native("src/" + name + "." + extension);
+        const std::string command = "'" QM_BINARY_DIR "/bin/qm-mkdata' " + kind + " '" +
+                                    run.native("src/" + name + ".txt") + "' '" + out + "' > /dev/null 2>&1";
+        EXPECT_EQ(std::system(command.c_str()), 0) << command;
+        return fileBytes(out);
+    }
+
+    ProgramRun run;
+};
+
+TEST_F(SceneLightsProgram, ScriptsHideAndShowSceneLightsThatSurviveASaveAndALoad)
+{
+    run.install(true, "quenmire_probe");
+    PackageWriter writer(0, 0);
+    const std::string source = kScript;
+    ASSERT_TRUE(writer.add({".lua", "", "lights", std::vector<uint8_t>(source.begin(), source.end())}));
+    ASSERT_TRUE(writer.add(
+        {".ptxt4", "var", "globals", fileBytes(std::string(QM_BINARY_DIR) + "/demo/text/globals.ptxt4")}));
+    ASSERT_TRUE(
+        writer.add({".ptxt4", "loc", "locale", fileBytes(std::string(QM_BINARY_DIR) + "/demo/text/locale.ptxt4")}));
+    const std::string keep = "name keep\nlight point torch 2 0 1 0 colour 1 0.5 0\n"
+                             "area hall box 0 0 0 5 5 5\narea cellar box 10 0 0 5 5 5\n"
+                             "portal arch hall cellar 5 0 0 0.1 2 2 door gate\n";
+    ASSERT_TRUE(writer.add({".ms4", "", "keep", make("scene", "ms4", "keep", keep)}));
+    ASSERT_TRUE(writer.add({".sky", "", "keep", make("sky", "sky", "keep", "[day]\n(clear)\nskycolor 128 128 255\n")}));
+    ASSERT_TRUE(
+        writer.add({".ls", "", "keep_default", make("lightset", "ls", "keep_default", "exterior\n diffuse 255 128 0\n")}));
+    ASSERT_TRUE(writer.save(run.native("bin/data/demo000.pak")));
+
+    const ProgramExit exit = run.runUntilLogged("Can't call undefined script function [lights_done]", kTimeout);
+    ASSERT_TRUE(exit.exited) << "signal " << exit.signal;
+    EXPECT_EQ(exit.code, 0);
+    const std::vector<std::string> log = run.logMessages();
+    std::string text;
+    for (const std::string& line : log)
+        text += line + "\n";
+    EXPECT_TRUE(inOrder(log, {"Scene lights created", "log():lights: load true", "log():lights: class Light",
+                              "log():lights: saved true", "log():lights: loaded true",
+                              "log():lights: after load Light", "Light: object was released",
+                              "log():lights: kept nil"}))
+        << text;
+    EXPECT_EQ(text.find("for loading"), std::string::npos) << text;
+}
+
+} // namespace
+} // namespace qm::test
