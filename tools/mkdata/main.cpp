@@ -41,6 +41,20 @@
 //       track BONE                    (then one key per frame from frame 0:)
 //         key TX TY TZ [RX RY RZ RW [SX SY SZ]]
 //       event ENTER LEAVE CODE=ARGUMENT
+//   qm-mkdata effect IN.txt OUT.effect  a particle effect; settings of the effect first, then
+//                                      its layers (# starts a comment; a CURVE is a value V or
+//                                      a line A:B over the cycle or the particle's age):
+//       name NAME | sound NAME | mode 0|1 | max N | replace 0|1|2 | worldspace
+//       killbox X0 Y0 Z0 X1 Y1 Z1 | timescale T | order N | detail N | scale S
+//       layer NAME                    (emits 0:10 particles a 1 s looping cycle, each living 1 s)
+//         box X0 Y0 Z0 X1 Y1 Z1 | sphere INNER OUTER | offset X Y Z | jitter X Y Z
+//         velocity CURVE CURVE CURVE  x, y, z over the cycle
+//         speed|lifetime|emission|size|rotation CURVE [CURVE]   two bounds (one: both)
+//         cycle SECONDS [VARIATION] | once
+//         gravity G | drag K [MODE]
+//         particle size|rotation|red|green|blue|alpha|stretch CURVE
+//         texture NAME | quad KIND | billboard OFFSET | blend MODE
+//         frames COUNT HEIGHT [MODE [FPS_MIN FPS_MAX]] | columns COUNT WIDTH
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -48,6 +62,7 @@
 #include <string>
 
 #include "AnimText.h"
+#include "EffectText.h"
 #include "ModelText.h"
 #include "GridText.h"
 #include "PhysicsText.h"
@@ -64,6 +79,7 @@
 #include "scene/LightSetSource.h"
 #include "scene/data/KzSceneDataInstance.h"
 #include "scene/light/KzLight.h"
+#include "scene/particle/KzParticleData.h"
 #include "scene/sky/SkySource.h"
 #include "scene/waypoint/KzPose.h"
 
@@ -264,9 +280,23 @@ int animation(const std::string& text, const std::string& input, const std::stri
     return events.empty() || writeFile(eventsPath, events.data(), events.size()) ? 0 : 1;
 }
 
+int effect(const std::string& text, const std::string& input, const std::string& output)
+{
+    qm::KzParticleData data;
+    std::string error;
+    if (!qm::mkdata::buildEffect(text, data, error)) {
+        std::fprintf(stderr, "%s: %s\n", input.c_str(), error.c_str());
+        return 1;
+    }
+    qm::MemoryStream file;
+    if (data.write(file) < 0)
+        return 1;
+    return writeStream(output, file) ? 0 : 1;
+}
+
 int usage()
 {
-    std::fprintf(stderr, "usage: qm-mkdata scene|lightset|sky|model|sprite|grid|physics|surface|anim IN.txt OUT\n"
+    std::fprintf(stderr, "usage: qm-mkdata scene|lightset|sky|model|sprite|grid|physics|surface|anim|effect IN.txt OUT\n"
                          "       qm-mkdata --xml scene|model|physics IN OUT.xml\n");
     return 2;
 }
@@ -308,5 +338,7 @@ int main(int argc, char** argv)
         return surface(text, input, output);
     if (kind == "anim")
         return animation(text, input, output);
+    if (kind == "effect")
+        return effect(text, input, output);
     return usage();
 }

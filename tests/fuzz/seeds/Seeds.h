@@ -43,6 +43,7 @@ void writeShaderSeeds(Seeds& seeds);
 void writeSceneSeeds(Seeds& seeds);
 void writeAnimationSeeds(Seeds& seeds);
 void writeInputSeeds(Seeds& seeds);
+void writeParticleSeeds(Seeds& seeds);
 
 // The bytes a memory stream holds.
 std::vector<std::uint8_t> bytesOf(MemoryStream& stream);

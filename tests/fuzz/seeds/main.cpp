@@ -62,5 +62,6 @@ int main(int argc, char** argv)
     qm::fuzz::writeSceneSeeds(seeds);
     qm::fuzz::writeAnimationSeeds(seeds);
     qm::fuzz::writeInputSeeds(seeds);
+    qm::fuzz::writeParticleSeeds(seeds);
     return seeds.failed() ? 1 : 0;
 }

@@ -1,0 +1,426 @@
+#include "scene/particle/ParticleSimulation.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/log/Log.h"
+#include "core/math/Random.h"
+#include "core/math/ShortRandom.h"
+#include "core/stream/DataStream.h"
+#include "core/stream/StreamReader.h"
+#include "core/stream/StreamWriter.h"
+#include "scene/particle/KzParticleData.h"
+#include "scene/particle/ParticleStateIO.h"
+
+namespace qm {
+
+namespace {
+
+constexpr float kTurn = 6.283f;
+
+float unit()
+{
+    return float(randomUnit());
+}
+
+Vector3 onSphere(float radius)
+{
+    const float a1 = kTurn * unit();
+    const float a2 = kTurn * unit();
+    return Vector3{std::sin(a1) * std::sin(a2), std::cos(a1), std::sin(a1) * std::cos(a2)} * radius;
+}
+
+float jitter(float range)
+{
+    return -range + unit() * 2.0f * range;
+}
+
+float lerp(float lo, float hi)
+{
+    return lo + unit() * (hi - lo);
+}
+
+} // namespace
+
+Pose emitterPose(const ParticleOwnerState& owner)
+{
+    Pose p = owner.worldPose;
+    scaleVector3(p.rotation.row[0], owner.scale.x);
+    scaleVector3(p.rotation.row[1], owner.scale.y);
+    scaleVector3(p.rotation.row[2], owner.scale.z);
+    return p;
+}
+
+float applyDrag(float c, int32_t mode, float k, float s, float dt)
+{
+    // Modes 3..8 use c·c, which keeps the sign of neither c nor the drag: kept as stored effects expect.
+    static constexpr int32_t kPower[9] = {1, 1, 1, 2, 2, 2, 3, 3, 3};
+    if (mode < 0 || mode > 8)
+        return c;
+    const float factor = mode % 3 == 0 ? k : mode % 3 == 1 ? k * s : k * s * s;
+    float term = c;
+    for (int32_t i = 1; i < kPower[mode]; ++i)
+        term *= c;
+    return c - term * factor * dt;
+}
+
+ParticleSimulation::ParticleSimulation(const KzParticleData& effect, int32_t layerIndex)
+    : effect_(effect), layerIndex_(layerIndex)
+{
+}
+
+const ParticleLayerData& ParticleSimulation::data() const
+{
+    return effect_.layers[size_t(layerIndex_)];
+}
+
+void ParticleSimulation::restart(ParticleOwnerState& owner, bool particles)
+{
+    emitter_ = ParticleEmitterState{};
+    if (particles) {
+        owner.liveCount -= int32_t(particles_.size());
+        particles_.clear();
+    }
+}
+
+void ParticleSimulation::drawCycle()
+{
+    const ParticleEmitterBlock& d = data().emitter;
+    emitter_.blend = unit();
+    emitter_.cycleTime = 0.0;
+    emitter_.previous = 0.0;
+    const double duration = double(d.cycleDuration) + (2.0 * randomUnit() - 1.0) * double(d.cycleVariation);
+    emitter_.duration = std::max(duration, kMinimumDuration);
+    emitter_.rate = 1.0 / emitter_.duration;
+}
+
+double ParticleSimulation::cumulative(double cycleTime) const
+{
+    const ParticleEmitterBlock& d = data().emitter;
+    const double b = emitter_.blend;
+    return b * d.emission[0].evaluate(cycleTime) + (1.0 - b) * d.emission[1].evaluate(cycleTime);
+}
+
+void ParticleSimulation::updateEmitter(double seconds, ParticleOwnerState& owner)
+{
+    if (!emitter_.active || owner.paused)
+        return;
+    if (emitter_.rate == 0.0)
+        drawCycle();
+    double left = seconds * double(effect_.timeScale);
+    if (!(left > 0.0))
+        return;
+    const double step = std::min(emitter_.duration * 0.01, 0.01);
+    while (left > 0.0 && emitter_.active) {
+        const double dt = std::min(step, left);
+        left -= dt;
+        emitterSubStep(dt, owner);
+    }
+}
+
+void ParticleSimulation::emitterSubStep(double dt, ParticleOwnerState& owner)
+{
+    if (emitter_.rate == 0.0)
+        drawCycle();
+    emitter_.cycleTime += dt * emitter_.rate;
+    const double t = std::min(emitter_.cycleTime, 1.0);
+    const double c = cumulative(t);
+    emitter_.pending += (c - emitter_.previous) * emitter_.duration;
+    emitter_.previous = c;
+    if (emitter_.cycleTime >= 1.0) {
+        if (!data().emitter.loop) {
+            emitter_.active = false;
+            emitter_.cycleTime = 0.0;
+        } else {
+            emitter_.previous = 0.0;
+            emitter_.cycleTime = emitter_.cycleTime <= 2.0 ? emitter_.cycleTime - 1.0 : 0.0;
+        }
+        emitter_.rate = 0.0;
+    }
+    if (emitter_.pending > 1.0) {
+        const double n = std::floor(emitter_.pending);
+        emitter_.pending -= n;
+        if (n > 0.0) {
+            emit(int32_t(n), owner);
+            owner.emitted = true;
+        }
+    }
+}
+
+bool ParticleSimulation::emit(int32_t n, ParticleOwnerState& owner)
+{
+    const int32_t over = owner.liveCount + n - effect_.maxParticles;
+    if (over > 0) {
+        const int32_t unmet = makeRoom(over, owner);
+        emitter_.pending = std::min(emitter_.pending + unmet, kMaxPending);
+        n -= unmet;
+    }
+    const ParticleEmitterBlock& d = data().emitter;
+    const double at = emitter_.cycleTime;
+    const Pose pose = emitterPose(owner);
+    for (int32_t i = 0; i < n; ++i) {
+        const double lifetime = ParticleCurve::randomBetween(d.lifetime[0], d.lifetime[1], at);
+        // A lifetime of 0 ends the emission; no record is kept for it.
+        if (lifetime == 0.0)
+            return false;
+        ++owner.liveCount;
+        birth(particles_.emplace_back(), pose, owner, lifetime);
+    }
+    return true;
+}
+
+void ParticleSimulation::birth(ParticleRecord& p, const Pose& pose, const ParticleOwnerState& owner,
+                               double lifetime)
+{
+    const ParticleLayerData& layer = data();
+    const ParticleEmitterBlock& d = layer.emitter;
+    const ParticleMotionBlock& m = layer.motion;
+    const double at = emitter_.cycleTime;
+    p.birthPose = pose;
+    if (d.shape == ParticleEmitterBlock::Box) {
+        p.position.y = lerp(d.boxMin[1], d.boxMax[1]);
+        p.position.x = lerp(d.boxMin[0], d.boxMax[0]);
+        p.position.z = lerp(d.boxMin[2], d.boxMax[2]);
+    } else if (d.shape == ParticleEmitterBlock::Sphere) {
+        const float r = shortRandomCoin() ? d.innerRadius * unit()
+                                          : d.innerRadius + (d.outerRadius - d.innerRadius) / (1.0f + 9.0f * unit());
+        p.position = onSphere(r);
+    }
+    p.position = p.position + Vector3{d.offset[0], d.offset[1], d.offset[2]};
+    p.velocity = {float(d.velocity[0].evaluate(at)), float(d.velocity[1].evaluate(at)),
+                  float(d.velocity[2].evaluate(at))};
+    p.velocity.y += jitter(d.jitter[1]);
+    p.velocity.x += jitter(d.jitter[0]);
+    p.velocity.z += jitter(d.jitter[2]);
+    const float speed = float(ParticleCurve::randomBetween(d.randomSpeed[0], d.randomSpeed[1], at));
+    if (speed != 0.0f)
+        p.velocity = p.velocity + onSphere(speed);
+    p.sizeFactor = float(ParticleCurve::randomBetween(d.size[0], d.size[1], at));
+    p.rotationFactor = float(ParticleCurve::randomBetween(d.rotation[0], d.rotation[1], at));
+    p.gravityDirection = {0.0f, -1.0f, 0.0f};
+    if (effect_.worldSpace) {
+        Pose inverse;
+        invertRigidPose(owner.worldPose, inverse);
+        rotateVector(p.gravityDirection, inverse);
+    }
+    p.lifeRate = float(1.0 / lifetime);
+    const ParticleLayoutBlock& l = layer.layout;
+    const int32_t column = shortRandom() % std::max(l.columnCount, 1);
+    if (m.frameMode == 1) {
+        if (m.randomStartFrame)
+            p.startFrame = float(shortRandom() % std::max(l.frameCount, 1));
+        if (m.randomAnimationDirection && shortRandomCoin())
+            p.animationDirection = -1.0f;
+    }
+    const bool hFlip = m.randomHorizontalFlip && shortRandomCoin();
+    p.u = float(hFlip ? column + 1 : column) * l.columnWidth;
+    p.uWidth = hFlip ? -l.columnWidth : l.columnWidth;
+    p.verticalFlip = m.randomVerticalFlip && shortRandomCoin() ? 1 : 0;
+    p.vHeight = p.verticalFlip ? -l.frameHeight : l.frameHeight;
+    p.animationSpeed = lerp(m.animationSpeedMin, m.animationSpeedMax);
+    p.initialAngle = lerp(m.angleMin, m.angleMax);
+    p.rotationDirection = m.randomRotationDirection && shortRandomCoin() ? -1.0f : 1.0f;
+    p.frame = p.startFrame;
+    p.v = std::floor(p.frame + (p.verticalFlip ? 1.0f : 0.0f)) * l.frameHeight;
+    p.meanScale = (owner.scale.x + owner.scale.y + owner.scale.z) * 0.3333f;
+}
+
+int32_t ParticleSimulation::makeRoom(int32_t request, ParticleOwnerState& owner)
+{
+    switch (effect_.replaceMethod) {
+    case 0:
+        return request;
+    case 1: {
+        // The oldest particles (largest normalized age) give way first.
+        int32_t removed = 0;
+        for (; removed < request && !particles_.empty(); ++removed) {
+            const auto oldest = std::max_element(particles_.begin(), particles_.end(),
+                [](const ParticleRecord& a, const ParticleRecord& b) { return a.t < b.t; });
+            remove(size_t(oldest - particles_.begin()), owner);
+        }
+        return request - removed;
+    }
+    case 2: {
+        const size_t times = std::min(size_t(std::max(request, 0)), particles_.size());
+        for (size_t i = 0; i < times; ++i)
+            remove(size_t(shortRandom()) % particles_.size(), owner);
+        return 0;
+    }
+    default:
+        Log::error("Invalid replace method in particle layer %s", data().emitter.name.c_str());
+        return 0;
+    }
+}
+
+void ParticleSimulation::remove(size_t index, ParticleOwnerState& owner)
+{
+    particles_[index] = particles_.back();
+    particles_.pop_back();
+    --owner.liveCount;
+}
+
+void ParticleSimulation::updateMotion(double seconds, ParticleOwnerState& owner, bool shown)
+{
+    if (particles_.empty() || seconds == 0.0)
+        return;
+    double left = seconds * double(effect_.timeScale);
+    while (left > 0.0) {
+        const double dt = std::min(kMotionStep, left);
+        left -= dt;
+        move(dt, owner, shown);
+    }
+    if (effect_.killBoxMode == 1)
+        applyKillBox(owner);
+    place(owner);
+}
+
+void ParticleSimulation::move(double dt, ParticleOwnerState& owner, bool shown)
+{
+    for (size_t i = 0; i < particles_.size();) {
+        ParticleRecord& p = particles_[i];
+        p.t += p.lifeRate * float(dt);
+        if (p.t < 0.0f || p.t > 1.0f) {
+            remove(i, owner);  // the moved-in record is processed next
+            continue;
+        }
+        moveOne(p, dt, shown);
+        ++i;
+    }
+}
+
+void ParticleSimulation::moveOne(ParticleRecord& p, double dt, bool shown)
+{
+    const ParticleLayerData& layer = data();
+    const ParticleMotionBlock& m = layer.motion;
+    const ParticleLayoutBlock& l = layer.layout;
+    const double t = p.t;
+    const float size = p.sizeFactor * float(m.curve(ParticleMotionBlock::Size).evaluate(t));
+    const float step = float(dt);
+    if (shown) {
+        p.ageSeconds += dt;
+        float f = 0.0f;
+        const float frames = float(std::max(l.frameCount, 1));
+        if (m.frameMode == 1) {
+            f = float(p.ageSeconds) * (p.animationSpeed * p.animationDirection) + p.startFrame;
+            f = std::fmod(f, frames);
+            if (f < 0.0f)
+                f += frames;
+        } else if (m.frameMode == 0) {
+            f = float(t) * frames;
+        }
+        p.frame = f;
+        p.v = std::floor(f + (p.verticalFlip ? 1.0f : 0.0f)) * l.frameHeight;
+        for (int32_t k = 0; k < 4; ++k)
+            p.colour[size_t(k)] = float(m.curves[size_t(ParticleMotionBlock::Red + k)].evaluate(t));
+        p.width = p.height = size;
+    } else {
+        p.width = p.height = 0.5f * size;
+    }
+    p.velocity.x = applyDrag(p.velocity.x, m.dragMode, m.drag, size, step);
+    p.velocity.y = applyDrag(p.velocity.y, m.dragMode, m.drag, size, step);
+    p.velocity.z = applyDrag(p.velocity.z, m.dragMode, m.drag, size, step);
+    if (m.gravity != 0.0f)
+        p.velocity = p.velocity + p.gravityDirection * (m.gravity * step);
+    p.position = p.position + p.velocity * step;
+    if (!shown) {
+        p.orientation = {0.0f, 1.0f, 0.0f};
+        return;
+    }
+    if (m.speedStretch)
+        p.height = (length(p.velocity) * float(m.curve(ParticleMotionBlock::SpeedStretch).evaluate(t)) + 1.0f) *
+                   p.height;
+    const float angle =
+        p.initialAngle + p.rotationFactor * (p.rotationDirection * float(m.curve(ParticleMotionBlock::Rotation).evaluate(t)));
+    p.orientation = l.quadKind == 5 ? Vector3{std::sin(angle), 0.0f, std::cos(angle)}
+                                    : Vector3{std::sin(angle), std::cos(angle), 0.0f};
+    p.orientation = normalize(p.orientation);
+}
+
+void ParticleSimulation::applyKillBox(ParticleOwnerState& owner)
+{
+    const Vector3 s = owner.scale;
+    const Vector3 lo{effect_.killBoxMin[0] * s.x, effect_.killBoxMin[1] * s.y, effect_.killBoxMin[2] * s.z};
+    const Vector3 hi{effect_.killBoxMax[0] * s.x, effect_.killBoxMax[1] * s.y, effect_.killBoxMax[2] * s.z};
+    for (size_t i = 0; i < particles_.size();) {
+        const Vector3& p = particles_[i].position;
+        const bool inside = p.x > lo.x && p.x < hi.x && p.y > lo.y && p.y < hi.y && p.z > lo.z && p.z < hi.z;
+        if (inside)
+            ++i;
+        else
+            remove(i, owner);
+    }
+}
+
+void ParticleSimulation::place(const ParticleOwnerState& owner)
+{
+    const bool follows = effect_.worldSpace == 0;
+    const Pose current = emitterPose(owner);
+    const bool stretch = data().motion.speedStretch != 0;
+    for (ParticleRecord& p : particles_) {
+        const Pose& pose = follows ? current : p.birthPose;
+        p.worldPosition = p.position;
+        transformPoint(p.worldPosition, pose);
+        if (stretch) {
+            rotateVector(p.orientation, pose);
+            p.worldVelocity = p.velocity;
+            rotateVector(p.worldVelocity, pose);
+        }
+        p.worldCopy = p.worldPosition;
+        p.width *= p.meanScale;
+        p.height *= p.meanScale;
+        p.orientation = dot(p.orientation, p.orientation) > 0.000001f ? normalize(p.orientation)
+                                                                       : Vector3{0.0f, 1.0f, 0.0f};
+    }
+}
+
+void ParticleSimulation::bounds(const ParticleOwnerState& owner, Vector3& centre, Vector3& halfExtents) const
+{
+    if (particles_.empty()) {
+        centre = owner.worldPose.translation;
+        halfExtents = {0.3f, 0.3f, 0.3f};
+        return;
+    }
+    Vector3 lo{1e8f, 1e8f, 1e8f}, hi{-1e8f, -1e8f, -1e8f};
+    for (const ParticleRecord& p : particles_) {
+        const float r = p.width + p.height;
+        lo = {std::min(lo.x, p.worldCopy.x - r), std::min(lo.y, p.worldCopy.y - r), std::min(lo.z, p.worldCopy.z - r)};
+        hi = {std::max(hi.x, p.worldCopy.x + r), std::max(hi.y, p.worldCopy.y + r), std::max(hi.z, p.worldCopy.z + r)};
+    }
+    halfExtents = (hi - lo) * 0.5f;
+    for (float* h : {&halfExtents.x, &halfExtents.y, &halfExtents.z})
+        if (*h < 0.2f)
+            *h = 0.5f;
+    centre = lo + halfExtents;
+}
+
+int32_t ParticleSimulation::saveState(DataStream& stream) const
+{
+    StreamWriter out(stream);
+    writeEmitterState(out, emitter_);
+    out.u32(uint32_t(particles_.size()));
+    for (const ParticleRecord& p : particles_)
+        writeParticleRecord(out, p);
+    return out.result();
+}
+
+int32_t ParticleSimulation::loadState(DataStream& stream, ParticleOwnerState& owner)
+{
+    const int32_t start = stream.tell();
+    StreamReader in(stream);
+    ParticleEmitterState emitter;
+    readEmitterState(in, emitter);
+    const uint32_t count = in.count(kParticleRecordSize);
+    if (in.failed())
+        return -1;
+    std::vector<ParticleRecord> particles(count);
+    for (ParticleRecord& p : particles)
+        readParticleRecord(in, p);
+    if (in.failed())
+        return -1;
+    owner.liveCount += int32_t(particles.size()) - int32_t(particles_.size());
+    emitter_ = emitter;
+    particles_ = std::move(particles);
+    return stream.tell() - start;
+}
+
+} // namespace qm

@@ -1,0 +1,93 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "core/math/Pose.h"
+#include "scene/particle/ParticleRecord.h"
+
+namespace qm {
+
+class DataStream;
+class KzParticleData;
+struct ParticleLayerData;
+
+// What a layer's simulation reads of its particle object and reports back to it.
+struct ParticleOwnerState {
+    Pose worldPose;
+    Vector3 scale{1.0f, 1.0f, 1.0f};
+    bool paused = false;
+    int32_t liveCount = 0;  // over all layers of the object
+    bool emitted = false;   // set when a layer emitted
+};
+
+// The emitter of a layer: where it is in its cycle and how many particles it owes.
+struct ParticleEmitterState {
+    bool active = true;
+    double cycleTime = 0.0;  // 0..1
+    double rate = 0.0;       // 1 / duration; 0: a new cycle must be drawn
+    double pending = 0.0;
+    double previous = 0.0;   // last cumulative emission
+    float blend = 0.0f;
+    double duration = -1.0;
+};
+
+// The emission and motion of one layer of an effect, apart from scene, camera and device.
+class ParticleSimulation {
+public:
+    static constexpr double kMotionStep = 1.0 / 85.0;
+    // A drawn cycle shorter than this would make the emitter's sub-steps never end.
+    static constexpr double kMinimumDuration = 0.001;
+    static constexpr double kMaxPending = 1000.0;
+
+    ParticleSimulation(const KzParticleData& effect, int32_t layerIndex);
+
+    // Emitter back to the start of a cycle; with particles false the live ones stay.
+    void restart(ParticleOwnerState& owner, bool particles);
+    // One frame of emission: sub-steps of min(duration / 100, 0.01) s of effect time.
+    void updateEmitter(double seconds, ParticleOwnerState& owner);
+    // One frame of motion in sub-steps of 1/85 s of effect time, then the kill box and
+    // the world placement. `shown`: the layer is enabled and visible.
+    void updateMotion(double seconds, ParticleOwnerState& owner, bool shown);
+    // Emits n particles; false when a drawn lifetime is 0.
+    bool emit(int32_t n, ParticleOwnerState& owner);
+    // Removes up to `request` particles by the effect's replace method; the part of the
+    // request it made no room for.
+    int32_t makeRoom(int32_t request, ParticleOwnerState& owner);
+    void remove(size_t index, ParticleOwnerState& owner);
+    // The box around the particles: centre and half extents (each at least 0.5 when
+    // below 0.2); around the owner with size 0.3 when there are none.
+    void bounds(const ParticleOwnerState& owner, Vector3& centre, Vector3& halfExtents) const;
+
+    // The emitter block, then the particle count and the particles: bytes written or read,
+    // or negative. A failed load keeps the state it had; a good one moves the owner's live
+    // count by the change in particles.
+    int32_t saveState(DataStream& stream) const;
+    int32_t loadState(DataStream& stream, ParticleOwnerState& owner);
+
+    ParticleEmitterState& emitter() { return emitter_; }
+    std::vector<ParticleRecord>& particles() { return particles_; }
+    const ParticleLayerData& data() const;
+
+private:
+    void drawCycle();
+    void emitterSubStep(double dt, ParticleOwnerState& owner);
+    double cumulative(double cycleTime) const;
+    void birth(ParticleRecord& p, const Pose& emitterPose, const ParticleOwnerState& owner, double lifetime);
+    void move(double dt, ParticleOwnerState& owner, bool shown);
+    void moveOne(ParticleRecord& p, double dt, bool shown);
+    void applyKillBox(ParticleOwnerState& owner);
+    void place(const ParticleOwnerState& owner);
+
+    const KzParticleData& effect_;
+    int32_t layerIndex_;
+    ParticleEmitterState emitter_;
+    std::vector<ParticleRecord> particles_;
+};
+
+// The owner's world pose with its rotation rows multiplied by its scale per axis.
+Pose emitterPose(const ParticleOwnerState& owner);
+// c -= drag term · dt for drag modes 0..8 (k the coefficient, s the particle size).
+float applyDrag(float c, int32_t mode, float k, float s, float dt);
+
+} // namespace qm

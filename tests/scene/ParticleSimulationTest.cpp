@@ -1,0 +1,231 @@
+#include <gtest/gtest.h>
+
+#include "SceneDataFixture.h"
+#include "scene/particle/KzParticleData.h"
+#include "scene/particle/ParticleSimulation.h"
+
+namespace qm {
+namespace {
+
+// One layer emitting from the emitter point, particles living 10 s, without motion.
+class ParticleSimulationTest : public test::SceneDataFixture {
+protected:
+    void SetUp() override
+    {
+        SceneDataFixture::SetUp();
+        effect.mode = KzParticleData::Emitters;
+        effect.maxParticles = 1000;
+        effect.timeScale = 1.0f;
+        ParticleLayerData& l = layer();
+        l.emitter.name = "sparks";
+        l.emitter.shape = 2;
+        l.emitter.cycleDuration = 1.0f;
+        l.emitter.loop = 1;
+        l.emitter.lifetime[0].fill(10.0);
+        l.emitter.lifetime[1].fill(10.0);
+        l.emitter.size[0].fill(1.0);
+        l.emitter.size[1].fill(1.0);
+        l.motion.curves[ParticleMotionBlock::Size].fill(1.0);
+    }
+    ParticleLayerData& layer()
+    {
+        if (effect.layers.empty())
+            effect.layers.resize(1);
+        return effect.layers[0];
+    }
+    ParticleRecord particle(Vector3 position, float t = 0.0f, float lifeRate = 0.1f)
+    {
+        ParticleRecord p;
+        p.position = p.worldCopy = position;
+        p.t = t;
+        p.lifeRate = lifeRate;
+        p.sizeFactor = 1.0f;
+        ++owner.liveCount;
+        return p;
+    }
+
+    KzParticleData effect;
+    ParticleOwnerState owner;
+};
+
+TEST_F(ParticleSimulationTest, LoopingCycleWrapsOnceAndRestartsAfterALongJump)
+{
+    ParticleSimulation sim(effect, 0);
+    const struct {
+        double rate;
+        double cycleTime;
+    } cases[] = {{51.0, 0.5}, {151.0, 0.0}};
+    for (const auto& c : cases) {
+        sim.emitter() = ParticleEmitterState{};
+        sim.emitter().duration = 1.0;
+        sim.emitter().cycleTime = 0.99;
+        sim.emitter().rate = c.rate;
+        sim.updateEmitter(0.01, owner);
+        EXPECT_NEAR(sim.emitter().cycleTime, c.cycleTime, 1e-9) << c.rate;
+        EXPECT_EQ(sim.emitter().rate, 0.0);
+        EXPECT_TRUE(sim.emitter().active);
+    }
+}
+
+TEST_F(ParticleSimulationTest, OnlyMoreThanOnePendingParticleIsEmitted)
+{
+    ParticleSimulation sim(effect, 0);
+    for (double pending : {1.0, 1.5}) {
+        sim.emitter() = ParticleEmitterState{};
+        sim.emitter().pending = pending;
+        sim.updateEmitter(0.001, owner);
+        EXPECT_EQ(sim.particles().size(), pending == 1.0 ? 0u : 1u);
+        EXPECT_DOUBLE_EQ(sim.emitter().pending, pending == 1.0 ? 1.0 : 0.5);
+        EXPECT_EQ(owner.emitted, pending != 1.0);
+    }
+    EXPECT_EQ(owner.liveCount, 1);
+}
+
+TEST_F(ParticleSimulationTest, OneShotEmitterEmitsItsCurveOverOneCycleAndStops)
+{
+    layer().emitter.loop = 0;
+    layer().emitter.cycleDuration = 2.0f;
+    for (int i = 0; i < ParticleCurve::kSamples; ++i)
+        layer().emitter.emission[0].samples[size_t(i)] = layer().emitter.emission[1].samples[size_t(i)] = i / 9.9;
+    ParticleSimulation sim(effect, 0);
+    sim.updateEmitter(3.0, owner);
+    EXPECT_FALSE(sim.emitter().active);
+    // 10 a second over 2 s: 20 owed, all but at most one emitted.
+    EXPECT_NEAR(double(sim.particles().size()) + sim.emitter().pending, 20.0, 1e-6);
+    EXPECT_GE(sim.particles().size(), 19u);
+    EXPECT_EQ(owner.liveCount, int32_t(sim.particles().size()));
+    const size_t emitted = sim.particles().size();
+    sim.updateEmitter(3.0, owner);
+    EXPECT_EQ(sim.particles().size(), emitted);
+}
+
+TEST_F(ParticleSimulationTest, DrawnDurationOfZeroOrBelowStillEnds)
+{
+    layer().emitter.cycleDuration = 1.0f;
+    layer().emitter.cycleVariation = 5.0f;
+    ParticleSimulation sim(effect, 0);
+    for (int i = 0; i < 20; ++i) {
+        sim.emitter().rate = 0.0;
+        sim.updateEmitter(0.05, owner);
+        EXPECT_GT(sim.emitter().duration, 0.0);
+    }
+}
+
+TEST_F(ParticleSimulationTest, FullLayerMakesRoomByItsReplaceMethod)
+{
+    effect.maxParticles = 10;
+    const struct {
+        int32_t method;
+        size_t live;
+        double pending;
+    } cases[] = {{0, 10, 3.0}, {1, 10, 0.0}, {2, 10, 0.0}, {7, 13, 0.0}};
+    for (const auto& c : cases) {
+        effect.replaceMethod = c.method;
+        owner.liveCount = 0;
+        ParticleSimulation sim(effect, 0);
+        for (int i = 0; i < 10; ++i)
+            sim.particles().push_back(particle({}, 0.05f * float(i)));
+        EXPECT_TRUE(sim.emit(3, owner));
+        EXPECT_EQ(sim.particles().size(), c.live) << c.method;
+        EXPECT_EQ(owner.liveCount, int32_t(c.live)) << c.method;
+        EXPECT_DOUBLE_EQ(sim.emitter().pending, c.pending) << c.method;
+        if (c.method == 1) { // the three oldest gave way
+            for (const ParticleRecord& p : sim.particles())
+                EXPECT_LT(p.t, 0.35f);
+        }
+    }
+    EXPECT_TRUE(logged("Invalid replace method in particle layer sparks"));
+}
+
+TEST_F(ParticleSimulationTest, PendingIsCappedAndZeroLifetimeEndsTheEmission)
+{
+    effect.maxParticles = 0;
+    ParticleSimulation sim(effect, 0);
+    sim.emitter().pending = 999.0;
+    sim.emit(5, owner);
+    EXPECT_EQ(sim.emitter().pending, ParticleSimulation::kMaxPending);
+
+    effect.maxParticles = 100;
+    layer().emitter.lifetime[0].fill(0.0);
+    layer().emitter.lifetime[1].fill(0.0);
+    EXPECT_FALSE(sim.emit(2, owner));
+    EXPECT_TRUE(sim.particles().empty());
+    EXPECT_EQ(owner.liveCount, 0);
+}
+
+TEST_F(ParticleSimulationTest, ParticlePassingTheEndDiesAndTheMovedInOneIsUpdatedInTheSamePass)
+{
+    ParticleSimulation sim(effect, 0);
+    sim.particles().push_back(particle({}, 0.99f, 1.0f));
+    sim.particles().push_back(particle({1, 0, 0}, 0.0f, 1.0f));
+    sim.updateMotion(ParticleSimulation::kMotionStep, owner, true);
+    ASSERT_EQ(sim.particles().size(), 1u);
+    EXPECT_EQ(owner.liveCount, 1);
+    EXPECT_NEAR(sim.particles()[0].t, 1.0 / 85.0, 1e-6);
+    EXPECT_EQ(sim.particles()[0].worldPosition.x, 1.0f);
+}
+
+TEST(ParticleDragTest, EachModeSlowsByItsPowerOfTheVelocity)
+{
+    const struct {
+        int32_t mode;
+        float c;
+        float expected;
+    } cases[] = {
+        {0, 2.0f, 1.8f}, {1, 2.0f, 1.6f}, {2, 2.0f, 1.2f}, {3, -2.0f, -2.4f}, {4, 2.0f, 1.2f},
+        {6, -2.0f, -1.2f}, {8, 1.0f, 0.6f}, {9, 2.0f, 2.0f}, {-1, 2.0f, 2.0f},
+    };
+    for (const auto& c : cases)
+        EXPECT_NEAR(applyDrag(c.c, c.mode, 1.0f, 2.0f, 0.1f), c.expected, 1e-5f) << c.mode;
+}
+
+TEST_F(ParticleSimulationTest, GravityMovesAndParticlesFollowTheEmitter)
+{
+    layer().motion.gravity = 10.0f;
+    owner.worldPose.translation = {5, 0, 0};
+    ParticleSimulation sim(effect, 0);
+    sim.particles().push_back(particle({}, 0.0f, 0.01f));
+    sim.particles()[0].gravityDirection = {0, -1, 0};
+    sim.updateMotion(ParticleSimulation::kMotionStep, owner, true);
+    const ParticleRecord& p = sim.particles()[0];
+    EXPECT_NEAR(p.velocity.y, -10.0f / 85.0f, 1e-5f);
+    EXPECT_EQ(p.worldPosition.x, 5.0f);
+    EXPECT_LT(p.worldPosition.y, 0.0f);
+    EXPECT_EQ(p.worldCopy, p.worldPosition);
+}
+
+TEST_F(ParticleSimulationTest, KillBoxRemovesParticlesNotStrictlyInsideTheScaledBox)
+{
+    effect.killBoxMode = 1;
+    effect.killBoxMin = {-1, -1, -1};
+    effect.killBoxMax = {1, 1, 1};
+    owner.scale = {2, 2, 2};
+    ParticleSimulation sim(effect, 0);
+    for (Vector3 at : {Vector3{0, 0, 0}, Vector3{1.5f, 0, 0}, Vector3{0, 2, 0}, Vector3{0, 0, -3}})
+        sim.particles().push_back(particle(at));
+    sim.updateMotion(0.001, owner, true);
+    EXPECT_EQ(sim.particles().size(), 2u);
+    EXPECT_EQ(owner.liveCount, 2);
+}
+
+TEST_F(ParticleSimulationTest, BoundsAroundParticlesOrAroundTheOwner)
+{
+    ParticleSimulation sim(effect, 0);
+    owner.worldPose.translation = {1, 2, 3};
+    Vector3 centre, half;
+    sim.bounds(owner, centre, half);
+    EXPECT_EQ(centre, (Vector3{1, 2, 3}));
+    EXPECT_EQ(half, (Vector3{0.3f, 0.3f, 0.3f}));
+
+    ParticleRecord& p = sim.particles().emplace_back();
+    p.width = p.height = 0.05f;
+    sim.bounds(owner, centre, half);
+    EXPECT_EQ(half, (Vector3{0.5f, 0.5f, 0.5f}));
+    sim.particles().push_back(particle({4, 0, 0}));
+    sim.bounds(owner, centre, half);
+    EXPECT_NEAR(half.x, 2.05f, 1e-5f);
+    EXPECT_NEAR(centre.x, 1.95f, 1e-5f);
+}
+
+} // namespace
+} // namespace qm
