@@ -10,13 +10,14 @@
 namespace qm {
 namespace {
 
-// A camera at (0, 0, 10) looking down minus z with a field of view of 90 degrees.
+// A camera at (0, 0, 10) looking down minus z with a horizontal field of view of 90 degrees:
+// x scale 1, y scale 1.25.
 class SceneCameraTest : public ::testing::Test {
 protected:
     SceneCameraTest()
     {
         ObjectRepository::setCurrent(&repository);
-        camera.reset(float(M_PI / 2));
+        camera.reset(90.0f);
         Pose pose;
         pose.translation = {0.0f, 0.0f, 10.0f};
         camera.setPose(pose);
@@ -35,8 +36,8 @@ TEST_F(SceneCameraTest, PointsProjectOntoTheVirtualScreen)
         float x;
         float y;
     };
-    for (const Case& c : {Case{{0, 0, 0}, 512.0f, 384.0f}, Case{{10, 0, 0}, 512.0f + 384.0f, 384.0f},
-                          Case{{0, 10, 0}, 512.0f, 0.0f}, Case{{0, 0, 20}, 20512.0f, 20384.0f}}) {
+    for (const Case& c : {Case{{0, 0, 0}, 512.0f, 384.0f}, Case{{5, 0, 0}, 512.0f + 256.0f, 384.0f},
+                          Case{{0, 8, 0}, 512.0f, 0.0f}, Case{{0, 0, 20}, 20512.0f, 20384.0f}}) {
         const Vector3 p = camera.projectToScreen(c.point);
         EXPECT_NEAR(p.x, c.x, 0.01f) << c.point.x << " " << c.point.y << " " << c.point.z;
         EXPECT_NEAR(p.y, c.y, 0.01f) << c.point.x << " " << c.point.y << " " << c.point.z;
