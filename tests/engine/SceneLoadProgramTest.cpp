@@ -22,7 +22,11 @@ const char* const kScript = R"(
 function system_reset() end
 function onTick(timer)
   if LOADED and not AFTER then AFTER = true; log('scene: tick after load') end
-  if not FIRST then FIRST = true; log('scene: tick') end
+  if not FIRST then
+    FIRST = true; log('scene: tick')
+    -- the load waits for the first tick, however slow the first frames are
+    local d = timersAPI:getGlobal():create('driver', 0.3); d:setEvent(6, 'drive')
+  end
 end
 function onBellStop(sound)
   log('scene: bell stopped ' .. tostring(LOADED))
@@ -43,7 +47,6 @@ function game_start()
   bell:setEvent(14, 'onBellStop')
   log('scene: bell ' .. tostring(bell:play()))
   log('scene: saved ' .. tostring(probe:save() > 0))
-  local d = timersAPI:getGlobal():create('driver', 0.5); d:setEvent(6, 'drive')
 end
 function drive(timer)
   if LOADED then return end
