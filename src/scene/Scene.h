@@ -31,7 +31,7 @@ class SceneWaypointsPart;
 class Sky;
 class SoundPackages;
 struct LightSet;
-struct ModelProperty;
+class ModelProperty;
 
 // The game object of one loaded location: owns its members by handle (models, sprites,
 // lights, particles, four channels of sounds, dialogs, grids), its cameras, timers, light

@@ -10,7 +10,7 @@ namespace qm {
 class GameObject;
 class Scene;
 struct LightSet;
-struct ModelProperty;
+class ModelProperty;
 
 // Builds the member objects of a scene whose classes sit above it or come later (models,
 // sprites, particles, lights, dialogs, grids). Each create answers a new repository object
