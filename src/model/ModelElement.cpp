@@ -4,6 +4,7 @@
 
 #include "objects/GameObject.h"
 #include "objects/ObjectHandle.h"
+#include "render/PoseMatrix.h"
 #include "render/material/MaterialEnvironment.h"
 #include "render/pass/ElementConstants.h"
 #include "render/pass/ElementPassTable.h"
@@ -136,14 +137,7 @@ gfx::Matrix ModelElement::worldMatrix() const
         model.rotation.row[r] = model.rotation.row[r] * owner.scale[size_t(r)];
     Pose world = lodPose;
     multiplyPoses(world, model);
-    gfx::Matrix m = gfx::Matrix::identity();
-    for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 3; ++c)
-            m.m[r][c] = world.rotation.at(r, c);
-    m.m[3][0] = world.translation.x;
-    m.m[3][1] = world.translation.y;
-    m.m[3][2] = world.translation.z;
-    return m;
+    return gfxMatrixOfPose(world);
 }
 
 bool ModelElement::setShaderConstants(int32_t materialIndex, ShaderEntry* vertex, ShaderEntry* pixel,

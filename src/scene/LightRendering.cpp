@@ -4,6 +4,7 @@
 
 #include "platform/gfx/Device.h"
 #include "render/DeviceStateCache.h"
+#include "render/PoseMatrix.h"
 #include "render/material/Material.h"
 #include "render/material/MaterialEnvironment.h"
 #include "render/material/TextureBinding.h"
@@ -25,28 +26,6 @@ namespace {
 
 constexpr float kHollywoodTurn = 2.0943952f; // 120 degrees
 constexpr std::array<float, 3> kHollywoodFactors = {0.7f, 0.4f, 0.2f};
-
-gfx::Matrix toMatrix(const Pose& pose)
-{
-    gfx::Matrix m = gfx::Matrix::identity();
-    for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 3; ++c)
-            m.m[r][c] = pose.rotation.at(r, c);
-    m.m[3][0] = pose.translation.x;
-    m.m[3][1] = pose.translation.y;
-    m.m[3][2] = pose.translation.z;
-    return m;
-}
-
-Pose toPose(const gfx::Matrix& m)
-{
-    Pose pose;
-    for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 3; ++c)
-            pose.rotation.at(r, c) = m.m[r][c];
-    pose.translation = {m.m[3][0], m.m[3][1], m.m[3][2]};
-    return pose;
-}
 
 void set3(ShaderEntry* vertex, ShaderEntry* pixel, int32_t variable, const Vector3& v, float w)
 {
@@ -120,7 +99,7 @@ bool Light::setShaderConstants(Material& material, const gfx::Matrix& inverseEle
          1.0f);
 
     const Pose pose = passPose(subPass);
-    const Pose toObject = toPose(inverseElementPose);
+    const Pose toObject = poseOfGfxMatrix(inverseElementPose);
     Vector3 position = pose.translation;
     transformPoint(position, toObject);
     set3(vertex, pixel, shadervar::ObjectSpaceLightPos, position, 1.0f);
@@ -138,7 +117,7 @@ bool Light::setShaderConstants(Material& material, const gfx::Matrix& inverseEle
     multiplyPoses(objectToLight, lightInverse);
     if (flags_ & kDirectLight)
         multiplyPoses(objectToLight, lightMatrix_);
-    setMatrix(vertex, pixel, shadervar::LightTransform, toMatrix(objectToLight));
+    setMatrix(vertex, pixel, shadervar::LightTransform, gfxMatrixOfPose(objectToLight));
 
     const bool direct = (flags_ & kDirectLight) != 0;
     const std::array<int32_t, 3> samplers = {shadervar::LightMaskMap, shadervar::LightAttenuationMap,
