@@ -332,7 +332,7 @@ TEST_F(IniFileTest, FailedWriteKeepsTheOldFile)
     EXPECT_LT(result, 0);
     EXPECT_EQ(readFileText(FilePath(path)), "[sound]\nvolume = 0.5\n");
     EXPECT_EQ(messages().back(), "Can't write configuration file to [" + path + "]");
-    EXPECT_FALSE(fileExists(path + ".tmp"));
+    EXPECT_FALSE(fileExists(folder.engine(".setup.ini.tmp")));
 }
 
 TEST_F(IniFileTest, UnwritableFileIsReported)

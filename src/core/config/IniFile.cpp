@@ -5,9 +5,9 @@
 #include "core/file/Directories.h"
 #include "core/file/TextLines.h"
 #include "core/log/Log.h"
+#include "core/stream/MemoryStream.h"
 #include "core/stream/WinFileStream.h"
-#include "platform/os/File.h"
-#include "platform/os/FileSystem.h"
+#include "platform/os/SafeFileWriter.h"
 
 #include <string>
 
@@ -38,26 +38,22 @@ int IniFile::parse(DataStream& stream, bool lock)
     return 1;
 }
 
-// The new file is written beside the old one and replaces it only once it is complete
-// and on the disk: a full disk must not cost the player the settings they had.
+// The whole text is built in memory and goes through the safe writer: a full disk or a
+// crash must not cost the player the settings they had.
 int32_t IniFile::write(std::string_view path) const
 {
     const std::string text(path);
     Log::info("Write INI file to [%s]", text.c_str());
     createDirectoriesForFile(path);
-    const std::string temporary = text + ".tmp";
-    int32_t written = -1;
-    if (auto stream = WinFileStream::openForWriting(temporary)) {
-        written = writeAll(*stream);
-        if (written >= 0 && !stream->file().flush())
+    MemoryStream content;
+    int32_t written = writeAll(content);
+    if (written >= 0) {
+        os::SafeFileWriter file(path);
+        if (!file.write(content.data(), content.size()) || !file.commit())
             written = -1;
     }
-    if (written >= 0 && !os::replaceFile(temporary, text))
-        written = -1;
-    if (written < 0) {
-        os::deleteFile(temporary);
+    if (written < 0)
         Log::error("Can't write configuration file to [%s]", text.c_str());
-    }
     return written;
 }
 
