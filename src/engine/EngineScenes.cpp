@@ -78,6 +78,7 @@ void EngineScenes::connect()
     engine_.renderCore->setResourceManager(RenderResourceSlot::Scene, sceneSlot_.get());
     engine_.renderCore->setResourceManager(RenderResourceSlot::Light, lightSlot_.get());
     engine_.session->attachScenes(sceneData, context, *this);
+    engine_.session->attachPaths(*engine_.paths);
     SaveGame& session = *engine_.session;
     engine_.scriptHost->registrations().set(ScriptRegistrations::kGame,
                                             [&session](lua_State* L) { registerGameClass(L, session); });

@@ -56,6 +56,19 @@ public:
     void setScriptsDisabled(bool disabled) override;
     void releaseSceneData() override;
     bool restoreSceneData() override;
+    // Save games and the loading screen (EngineSessionHooks.cpp).
+    void releaseUnusedSceneData() override;
+    void finishLoadingStep() override;
+    void callHandler(const std::string& name) override;
+    void redrawProgress() override;
+    void resetInput() override;
+    bool captureSaveImage(ImageBuffer& image) override;
+    int32_t writeEngineState(DataStream& stream) override;
+    int32_t readEngineState(DataStream& stream) override;
+    void gameLoaded() override;
+    void finalizeGame() override;
+    bool resetGlobals() override;
+    bool showSaveImage(const ImageBuffer& image, int32_t slot) override;
 
     SceneDataManager sceneData;
     LightDataManager lightData;

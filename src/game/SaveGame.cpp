@@ -35,29 +35,9 @@ void SaveGame::attachScenes(SceneDataManager& scenes, SceneContext& context, Ses
     hooks_ = &hooks;
 }
 
-void SaveGame::updateProgress(int32_t, float)
-{
-}
-
 std::recursive_mutex& SaveGame::loaderLock()
 {
     return loaderLock_;
-}
-
-void SaveGame::startProgress()
-{
-    flags |= kProgressRunning;
-    progress_ = -1.0f;
-    updateProgress(0, 0.0f);
-}
-
-void SaveGame::finishProgress()
-{
-    progress_ = -1.0f;
-    loading_ = false;
-    if (hooks_)
-        hooks_->setScriptsDisabled(false);
-    flags &= ~kProgressRunning;
 }
 
 Scene* SaveGame::currentScene() const
@@ -95,9 +75,9 @@ bool SaveGame::loadScene(const char* name)
     flags &= ~kStateOk;
     if (!scenes_ || !sceneContext_ || !hooks_)
         return Log::error("Can't create new scene [%s]", name ? name : "test");
-    if (!(flags & kInQueuedCall))
-        Log::error("Load NOT enabled from this execution point (called from SCENE object event handler), use "
-                   "delayed call instead)");
+    if (!admitRequest("Load NOT enabled from this execution point (called from SCENE object event handler), use "
+                      "delayed call instead)"))
+        return false;
     hooks_->runQueuedEvents();
     hooks_->setSoundScene(nullptr);
     hooks_->setScriptsDisabled(true);
@@ -107,6 +87,7 @@ bool SaveGame::loadScene(const char* name)
     sceneName_ = record.name();
     Log::systemInfo("%s", kDashes.c_str());
     Log::systemInfo("Start to load scene [%s]", record.name());
+    Log::current().flush(true);
     const int32_t index = findSceneIndex(record.name());
     if (index == currentIndex_ && index >= 0) {
         hooks_->setSoundScene(currentScene());
@@ -157,6 +138,7 @@ bool SaveGame::loadScene(const char* name)
     sceneName_ = scene->name();
     if (!scene->push()) {
         restorePrevious(previous);
+        finishProgress();
         endLoading();
         return Log::error("Fail push current game scene");
     }
@@ -170,6 +152,7 @@ bool SaveGame::loadScene(const char* name)
     }
     Log::systemInfo("%s", kDashes.c_str());
     Log::systemInfo("Success load scene [%s]", scene->name());
+    Log::current().flush(true);
     hooks_->setSoundScene(scene);
     flags |= kStateOk;
     loading_ = false;
@@ -191,7 +174,42 @@ bool SaveGame::loadFromScript(const char* name)
 
 bool SaveGame::restoreRenderData()
 {
-    return !hooks_ || hooks_->restoreSceneData();
+    if (!hooks_)
+        return true;
+    hooks_->resetInput();
+    return hooks_->restoreSceneData();
+}
+
+// A request from where it would free what the running code walks is refused: a load
+// already running (its progress handlers included), a reload handler, or a handler the
+// frame calls directly. A queued call runs it silently; start-up code is told and runs it.
+bool SaveGame::admitRequest(const char* message) const
+{
+    if (loading_ || handlerDepth_ > 0) {
+        Log::error("%s", message);
+        return false;
+    }
+    if (flags & kInQueuedCall)
+        return true;
+    Log::error("%s", message);
+    return frameHandlerDepth_ == 0;
+}
+
+bool SaveGame::gameOver()
+{
+    if (!admitRequest("Game over NOT  enabled from this execution point (called from SCENE object event handler), "
+                      "use delayed call instead)"))
+        return false;
+    if (hooks_)
+        hooks_->setSoundScene(nullptr);
+    Log::info("----------------- Finalize current game ----------------------");
+    if (hooks_)
+        hooks_->finalizeGame();
+    Log::info("Reset globals variables values");
+    if (hooks_ && !hooks_->resetGlobals())
+        Log::systemInfo("Can't reset globals data");
+    Log::info("------------ Current game successfully finalized -------------");
+    return true;
 }
 
 bool SaveGame::finalizeScenes(TimerCore& globalTimers, ObjectRepository& objects, std::recursive_mutex& soundLock)
@@ -210,6 +228,8 @@ bool SaveGame::finalizeScenes(TimerCore& globalTimers, ObjectRepository& objects
     sceneIds_.clear();
     currentIndex_ = -1;
     sceneName_.clear();
+    model.clear();
+    saveFile.clear();
     globalTimers.deleteAll();
     objects.releaseAll(soundLock);
     return true;
@@ -223,7 +243,7 @@ int32_t SaveGame::writeState(DataStream& stream)
     uint64_t header = 0;
     std::memcpy(&header, &headerValue_, sizeof header);
     writer.u64(header).i32(currentIndex_);
-    for (const std::string* text : {&sceneName_, &onProgress_, &onStartProgress_, &onFinishProgress_})
+    for (const std::string* text : {&sceneName_, &onProgress, &onStartProgress, &onFinishProgress})
         writer.lengthPrefixedString(*text);
     writer.u32(uint32_t(sceneIds_.size()));
     for (int32_t id : sceneIds_)
@@ -249,9 +269,9 @@ int32_t SaveGame::readState(DataStream& stream)
     std::memcpy(&headerValue_, &header, sizeof header);
     currentIndex_ = index;
     sceneName_ = texts[0];
-    onProgress_ = texts[1];
-    onStartProgress_ = texts[2];
-    onFinishProgress_ = texts[3];
+    onProgress = texts[1];
+    onStartProgress = texts[2];
+    onFinishProgress = texts[3];
     sceneIds_ = std::move(ids);
     progress_ = 0.0f;
     return stream.tell() - start;

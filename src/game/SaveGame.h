@@ -1,24 +1,40 @@
 #pragma once
 
 #include "core/session/LoadingSession.h"
+#include "game/SaveListing.h"
 #include "scene/data/KzSceneDataInstance.h"
 #include "script/ScriptReferable.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace qm {
 
+class AppPaths;
 class DataStream;
+class MemoryStream;
+struct SaveHeader;
 class ObjectRepository;
 class Scene;
 class SessionHooks;
 class TimerCore;
 struct SceneContext;
 
-// The game session: the scenes the running game has loaded and which of them is current.
+// What the script class "Game" reaches beyond the session; unset entries answer false.
+struct GameScriptServices {
+    // Compiles camera commands and plays them on the current scene's active camera.
+    std::function<bool(const char* commands)> playCamera;
+    std::function<bool()> isDemoMode;
+    std::function<bool()> isGameMode;
+    // Logs where the running script stands.
+    std::function<void()> traceCall;
+};
+
+// The game session: the scenes the running game has loaded and which of them is current,
+// the loading progress, save files and their listing.
 class SaveGame : public LoadingSession, public ScriptReferable<SaveGame> {
 public:
     static constexpr const char* kClassName = "Game";
@@ -34,6 +50,10 @@ public:
 
     // What loading scenes needs of the engine; without it no scene can be loaded.
     void attachScenes(SceneDataManager& scenes, SceneContext& context, SessionHooks& hooks);
+    // The path table: the save name and the save folders.
+    void attachPaths(AppPaths& paths) { paths_ = &paths; }
+    // Only hooks: what the progress, save and listing paths need (tests).
+    void attachHooks(SessionHooks& hooks) { hooks_ = &hooks; }
 
     // Makes the named scene ("test" when null) current: created, initialised and pushed
     // the first time, pushed again when it was loaded before.
@@ -47,24 +67,71 @@ public:
     int32_t currentSceneIndex() const { return currentIndex_; }
     // Destroys the scenes, resets the game's timers and releases every object left.
     bool finalizeScenes(TimerCore& globalTimers, ObjectRepository& objects, std::recursive_mutex& soundLock);
+    // Finalises the running game and resets the script globals; always true.
+    bool gameOver();
     int32_t writeState(DataStream& stream);
     int32_t readState(DataStream& stream);
     void startProgress();
     void finishProgress();
+    void redrawProgress();
     bool restoreRenderData();
+    void fireStartReload();
+    void fireFinishReload();
+
+    // Save files (SaveGameFiles.cpp).
+    bool save(const char* name);
+    void loadGame(const char* name);
+    // The script method: the restore under a guard.
+    void loadGameFromScript(const char* name);
+    bool deleteSave(const char* name);
+    bool buildListing();
+    const SaveListing& listing() const { return listing_; }
+    // Shows the screenshot of listing entry `index` in screenshot texture `slot`.
+    bool mapListingImage(int32_t index, int32_t slot);
+
+    // Handlers the frame calls directly (overlay, mouse, cameras) run inside this scope:
+    // a load, restore or game over asked from them would free what the frame walks.
+    class FrameHandlerScope {
+    public:
+        explicit FrameHandlerScope(SaveGame& session) : session_(session) { ++session_.frameHandlerDepth_; }
+        ~FrameHandlerScope() { --session_.frameHandlerDepth_; }
+        FrameHandlerScope(const FrameHandlerScope&) = delete;
+        FrameHandlerScope& operator=(const FrameHandlerScope&) = delete;
+
+    private:
+        SaveGame& session_;
+    };
 
     const std::string& gameId() const { return gameId_; }
     void setGameId(std::string_view id) { gameId_ = id; }
     const std::string& sceneName() const { return sceneName_; }
     float progress() const { return progress_; }
     bool loading() const { return loading_; }
+    double headerValue() const { return headerValue_; }
 
     uint32_t flags = 0;
+    GameScriptServices scriptServices;
+    // Script-visible texts: "model" and "save_file" stay empty; the handler names.
+    std::string model;
+    std::string saveFile;
+    std::string onProgress;
+    std::string onStartProgress;
+    std::string onFinishProgress;
+    std::string onStartReload;
+    std::string onFinishReload;
 
 private:
     // A failed load: the previous scene is current and pushed again.
     void restorePrevious(int32_t previous);
     void endLoading();
+    void callEvent(const std::string& handler, const char* missing);
+    // Whether a load, restore or game over may run from here; logs `message` where the
+    // rules say so.
+    bool admitRequest(const char* message) const;
+    // The save path of a checked name in slot 91, or empty with nothing changed.
+    std::string savePathFor(const char* name);
+    bool writeSaveFile(const std::string& path, SaveHeader& header, MemoryStream& state);
+    void failRestore();
 
     std::recursive_mutex loaderLock_;
     std::vector<int32_t> sceneIds_;
@@ -72,11 +139,12 @@ private:
     std::string gameId_ = "undefined";
     std::string sceneName_ = "mainmenu";
     double headerValue_ = 0.0;
-    std::string onProgress_;
-    std::string onStartProgress_;
-    std::string onFinishProgress_;
     float progress_ = -1.0f;
     bool loading_ = false;
+    int32_t frameHandlerDepth_ = 0;
+    int32_t handlerDepth_ = 0;
+    SaveListing listing_;
+    AppPaths* paths_ = nullptr;
     SceneDataManager* scenes_ = nullptr;
     SceneContext* sceneContext_ = nullptr;
     SessionHooks* hooks_ = nullptr;

@@ -1,0 +1,156 @@
+#include "game/SaveFile.h"
+
+#include "core/stream/MemoryStream.h"
+#include "core/stream/StreamReader.h"
+#include "core/stream/StreamWriter.h"
+#include "render/image/ImageCodecs.h"
+
+#include <cstring>
+#include <vector>
+
+namespace qm {
+
+namespace {
+
+uint32_t u32At(const uint8_t* bytes, int64_t at)
+{
+    return uint32_t(bytes[at]) | uint32_t(bytes[at + 1]) << 8 | uint32_t(bytes[at + 2]) << 16 |
+           uint32_t(bytes[at + 3]) << 24;
+}
+
+double f64At(const uint8_t* bytes, int64_t at)
+{
+    const uint64_t bits = uint64_t(u32At(bytes, at)) | uint64_t(u32At(bytes, at + 4)) << 32;
+    double value = 0.0;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+bool readU32At(DataStream& stream, int32_t at, uint32_t& value)
+{
+    uint8_t bytes[4];
+    if (stream.setPosition(at) != at || stream.read(bytes, 4) != 4)
+        return false;
+    value = u32At(bytes, 0);
+    return true;
+}
+
+} // namespace
+
+bool isSaveFile(DataStream& stream)
+{
+    const int32_t size = stream.size();
+    uint32_t jpegSize = 0;
+    uint32_t magic[3] = {};
+    if (size < kSaveMinSize || !readU32At(stream, size - 8, jpegSize) || uint64_t(jpegSize) + 4 > uint64_t(size))
+        return false;
+    if (!readU32At(stream, size - 4, magic[0]) || !readU32At(stream, size - 12, magic[1]) ||
+        !readU32At(stream, int32_t(jpegSize), magic[2]))
+        return false;
+    return magic[0] == kSaveMagic && magic[1] == kSaveMagic && magic[2] == kSaveMagic;
+}
+
+SaveFault checkSaveLayout(const uint8_t* bytes, int32_t size, SaveLayout& layout)
+{
+    if (!bytes || size < kSaveMinSize)
+        return SaveFault::Header;
+    MemoryStream view(bytes, size);
+    if (!isSaveFile(view))
+        return SaveFault::Header;
+    const uint32_t n = u32At(bytes, size - 8);
+    if (n < 4 || uint64_t(n) + kSaveHeaderTail + kSaveTrailerSize > uint64_t(size))
+        return SaveFault::Header;
+    layout.jpegSize = n;
+    layout.headerValue = f64At(bytes, n + 4);
+    if (uint64_t(n) + kSaveHeaderTail + kSaveBlockHeader + kSaveTrailerSize > uint64_t(size))
+        return SaveFault::Block;
+    layout.method = bytes[n + kSaveHeaderTail];
+    layout.stored = u32At(bytes, n + kSaveHeaderTail + 1);
+    layout.unpacked = u32At(bytes, n + kSaveHeaderTail + 5);
+    const uint64_t expected =
+        uint64_t(n) + kSaveHeaderTail + kSaveBlockHeader + uint64_t(layout.stored) + kSaveTrailerSize;
+    if (layout.method > 1 || expected != uint64_t(size) || layout.unpacked > MemoryStream::kMaxUnpackedSize ||
+        u32At(bytes, int64_t(expected) - kSaveTrailerSize) != kSaveMagic)
+        return SaveFault::Block;
+    if (layout.method == 0 && layout.unpacked != layout.stored)
+        return SaveFault::Block;
+    return SaveFault::None;
+}
+
+bool unpackSaveState(const uint8_t* bytes, const SaveLayout& layout, MemoryStream& state)
+{
+    const int32_t start = int32_t(layout.jpegSize) + kSaveHeaderTail;
+    const int32_t length = kSaveBlockHeader + int32_t(layout.stored);
+    // The layout guarantees a block of this exact length, so unpack never takes the bytes bare.
+    if (state.unpack(bytes + start, length) != length || uint32_t(state.size()) != layout.unpacked)
+        return false;
+    state.setPosition(0);
+    return true;
+}
+
+int32_t writeSaveHeader(DataStream& stream, SaveHeader& header)
+{
+    if (header.screenshot.pixelByteCount() <= 0)
+        return -1;
+    MemoryStream jpeg;
+    if (!writeJpegToStream(header.screenshot, kSaveJpegQuality, jpeg) || jpeg.size() <= 0)
+        return -1;
+    header.jpegSize = uint32_t(jpeg.size());
+    StreamWriter writer(stream);
+    uint64_t bits = 0;
+    std::memcpy(&bits, &header.headerValue, sizeof bits);
+    writer.bytes(jpeg.data(), jpeg.size()).u32(kSaveMagic).u64(bits);
+    return writer.result();
+}
+
+int32_t writeSaveBlock(DataStream& stream, MemoryStream& state)
+{
+    const int32_t unpacked = state.size();
+    MemoryStream packed;
+    if (state.writePacked(packed, true, kSaveZlibLevel) < 0)
+        return -1;
+    // A failed compression leaves bare bytes: they go in as a stored block.
+    const bool isBlock = packed.size() >= kSaveBlockHeader && packed.data()[0] == 1 &&
+                         uint64_t(u32At(packed.data(), 1)) + kSaveBlockHeader == uint64_t(packed.size());
+    StreamWriter writer(stream);
+    if (isBlock) {
+        writer.bytes(packed.data(), packed.size());
+    } else {
+        writer.u8(0).u32(uint32_t(unpacked)).u32(uint32_t(unpacked));
+        if (unpacked > 0)
+            writer.bytes(packed.data(), packed.size());
+    }
+    return writer.result();
+}
+
+int32_t writeSaveTrailer(DataStream& stream, const SaveHeader& header)
+{
+    StreamWriter writer(stream);
+    writer.u32(kSaveMagic).u32(header.jpegSize).u32(kSaveMagic);
+    return writer.result();
+}
+
+int32_t readSaveHeader(DataStream& stream, SaveHeader& header)
+{
+    if (!isSaveFile(stream))
+        return -1;
+    uint32_t n = 0;
+    if (!readU32At(stream, stream.size() - 8, n) || n < 4)
+        return -1;
+    std::vector<uint8_t> jpeg(n);
+    if (stream.setPosition(0) != 0 || stream.read(jpeg.data(), int32_t(n)) != int32_t(n))
+        return -1;
+    header.screenshot.freePixels();
+    if (!loadImageFromMemory(n, header.screenshot, jpeg.data(), false))
+        return -1;
+    StreamReader reader(stream);
+    header.jpegSize = n;
+    header.magic = reader.u32();
+    const uint64_t bits = reader.u64();
+    if (!reader.ok())
+        return -1;
+    std::memcpy(&header.headerValue, &bits, sizeof bits);
+    return int32_t(n) + kSaveHeaderTail;
+}
+
+} // namespace qm

@@ -1,0 +1,231 @@
+// Save files of the game session: saving, restoring and deleting a game, and the listing.
+#include "game/SaveGame.h"
+
+#include "core/file/Directories.h"
+#include "core/log/Log.h"
+#include "core/paths/AppPaths.h"
+#include "core/stream/MemoryStream.h"
+#include "core/stream/WinFileStream.h"
+#include "game/SaveFile.h"
+#include "game/SessionHooks.h"
+#include "platform/os/FileSystem.h"
+#include "platform/os/SafeFileWriter.h"
+
+#include <string_view>
+#include <vector>
+
+namespace qm {
+
+namespace {
+
+constexpr int32_t kStateReserve = 32 * 1024 * 1024;
+
+// One component: not empty, ".", "..", and no separator.
+bool validSaveName(const char* name)
+{
+    if (!name)
+        return false;
+    const std::string_view text(name);
+    return !text.empty() && text != "." && text != ".." && text.find_first_of("/\\") == std::string_view::npos;
+}
+
+// An engine path from the root ("c:\..."), as scripts give a save outside the save folder.
+bool isAbsolutePath(const char* name)
+{
+    const std::string_view text(name ? name : "");
+    return text.size() > 3 && text[1] == ':' && text[2] == '\\';
+}
+
+// The whole file, or nothing when it cannot be read whole.
+bool readWholeFile(const std::string& path, std::vector<uint8_t>& bytes, bool& opened)
+{
+    const auto stream = WinFileStream::openForReading(path);
+    opened = stream != nullptr;
+    if (!stream)
+        return false;
+    const int32_t size = stream->size();
+    if (size <= 0)
+        return false;
+    bytes.resize(size_t(size));
+    return stream->read(bytes.data(), size) == size;
+}
+
+} // namespace
+
+std::string SaveGame::savePathFor(const char* name)
+{
+    if (!paths_ || !validSaveName(name) || !paths_->setSlot(AppPaths::kSaveName, name))
+        return {};
+    return paths_->get(AppPaths::kSaveFile);
+}
+
+bool SaveGame::writeSaveFile(const std::string& path, SaveHeader& header, MemoryStream& state)
+{
+    MemoryStream head;
+    if (header.screenshot.pixelByteCount() <= 0)
+        Log::error("Screen shot is invalid. Need insert invalid image");
+    if (writeSaveHeader(head, header) < 0)
+        return Log::error("Can't save game header to file [%s]", path.c_str());
+    MemoryStream block;
+    if (writeSaveBlock(block, state) < 0)
+        return Log::error("Can't save game data to file [%s]", path.c_str());
+    MemoryStream trailer;
+    if (writeSaveTrailer(trailer, header) < 0)
+        return Log::error("Can't save game footer to file [%s]", path.c_str());
+    os::SafeFileWriter file(path);
+    if (!file.ok())
+        return Log::error("Fail to create file [%s]", path.c_str());
+    if (!file.write(head.data(), head.size()))
+        return Log::error("Can't save game header to file [%s]", path.c_str());
+    if (!file.write(block.data(), block.size()))
+        return Log::error("Can't save game data to file [%s]", path.c_str());
+    if (!file.write(trailer.data(), trailer.size()) || !file.commit())
+        return Log::error("Can't save game footer to file [%s]", path.c_str());
+    return true;
+}
+
+// The whole file is built in memory and written beside the old one, which it replaces only
+// once complete: a failed save leaves the previous save as it was.
+bool SaveGame::save(const char* name)
+{
+    if (!hooks_)
+        return false;
+    hooks_->resetInput();
+    const std::string path = savePathFor(name);
+    if (path.empty())
+        return Log::error("Fail to create file [%s]", name ? name : "");
+    // The reader could never restore a game without a current scene.
+    if (!currentScene())
+        return Log::error("Fail to save game data");
+    createDirectoriesForFile(path);
+    SaveHeader header;
+    if (!hooks_->captureSaveImage(header.screenshot))
+        return false;
+    header.headerValue = headerValue_;
+    MemoryStream state;
+    state.reserve(kStateReserve);
+    if (hooks_->writeEngineState(state) < 0)
+        return Log::error("Fail to save game data");
+    if (!writeSaveFile(path, header, state))
+        return false;
+    hooks_->resetInput();
+    return true;
+}
+
+void SaveGame::loadGameFromScript(const char* name)
+{
+    try {
+        loadGame(name);
+    } catch (...) {
+        Log::error("Exception at load game");
+        flags &= ~kStateOk;
+    }
+}
+
+void SaveGame::failRestore()
+{
+    loading_ = false;
+    if (hooks_) {
+        hooks_->setSoundScene(currentScene());
+        hooks_->setScriptsDisabled(false);
+    }
+}
+
+void SaveGame::loadGame(const char* name)
+{
+    flags &= ~kStateOk;
+    if (!hooks_ ||
+        !admitRequest("Load SAVED GAME NOT enabled from this execution point (called from SCENE object event "
+                      "handler), use delayed call instead)"))
+        return;
+    hooks_->runQueuedEvents();
+    hooks_->setSoundScene(nullptr);
+    hooks_->setScriptsDisabled(true);
+    loading_ = true;
+    const bool asGiven = isAbsolutePath(name) && os::fileExists(name);
+    const std::string path = asGiven ? std::string(name) : savePathFor(name);
+    std::vector<uint8_t> bytes;
+    bool opened = false;
+    const bool read = !path.empty() && readWholeFile(path, bytes, opened);
+    if (!opened) {
+        Log::error("Fail to open save file [%s]", path.empty() ? (name ? name : "") : path.c_str());
+        return failRestore();
+    }
+    SaveLayout layout;
+    const SaveFault fault = read ? checkSaveLayout(bytes.data(), int32_t(bytes.size()), layout) : SaveFault::Header;
+    SaveHeader header;
+    MemoryStream file(bytes.data(), int32_t(bytes.size()));
+    if (fault == SaveFault::Header || readSaveHeader(file, header) < 0) {
+        Log::error("Can't load game header [%s]: Save file is broken", path.c_str());
+        return failRestore();
+    }
+    header.screenshot.freePixels();
+    MemoryStream state;
+    if (fault != SaveFault::None || !unpackSaveState(bytes.data(), layout, state)) {
+        hooks_->releaseUnusedSceneData();
+        Log::error("Can't read save data");
+        return failRestore();
+    }
+    bytes = {};
+    headerValue_ = layout.headerValue;
+    Log::systemInfo("----------------------------------- LOAD GAME [%s] ---------------------------------------------",
+                    name ? name : "");
+    if (hooks_->readEngineState(state) < 0) {
+        Log::error("Fail to load game from file [%s]", path.c_str());
+        finishProgress();
+        hooks_->finalizeGame();
+        hooks_->releaseUnusedSceneData();
+        return failRestore();
+    }
+    finishProgress();
+    Log::systemInfo(
+        "----------------------------------- SUCCESS LOADED GAME [%s] ---------------------------------------------",
+        name ? name : "");
+    flags |= kStateOk;
+    hooks_->gameLoaded();
+    failRestore();
+}
+
+bool SaveGame::deleteSave(const char* name)
+{
+    if (hooks_)
+        hooks_->resetInput();
+    const std::string path = savePathFor(name);
+    if (path.empty() || !os::fileExists(path))
+        return Log::error("Can't find save file [%s]", path.empty() ? (name ? name : "") : path.c_str());
+    if (!os::deleteFile(path))
+        return Log::error("Can't delete save file [%s]: IO error", path.c_str());
+    buildListing();
+    return true;
+}
+
+bool SaveGame::buildListing()
+{
+    std::vector<std::string> folders;
+    if (paths_) {
+        folders.emplace_back(paths_->get(AppPaths::kUserSaveFolder));
+        folders.emplace_back(paths_->get(AppPaths::kSaveFolder));
+    }
+    return listing_.build(folders);
+}
+
+bool SaveGame::mapListingImage(int32_t index, int32_t slot)
+{
+    if (!listing_.validIndex(index))
+        return false;
+    const std::string& path = listing_.at(index).path;
+    std::vector<uint8_t> bytes;
+    bool opened = false;
+    const bool read = readWholeFile(path, bytes, opened);
+    if (!opened)
+        return Log::error("Can't open save file [%s]", path.c_str());
+    if (!read)
+        return Log::error("Fail to load file [%s]", path.c_str());
+    SaveHeader header;
+    MemoryStream file(bytes.data(), int32_t(bytes.size()));
+    if (readSaveHeader(file, header) < 0)
+        return Log::error("Can't read save file header [%s]", path.c_str());
+    return hooks_ && hooks_->showSaveImage(header.screenshot, slot);
+}
+
+} // namespace qm

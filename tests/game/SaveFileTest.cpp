@@ -1,0 +1,245 @@
+#include "SessionFixture.h"
+
+#include "core/paths/AppPaths.h"
+#include "core/stream/StreamWriter.h"
+#include "render/image/ImageCodecs.h"
+#include "support/LogCapture.h"
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace qm::test {
+namespace {
+
+constexpr uint8_t kMagic[4] = {0x04, 0xDE, 0x70, 0x9A};
+
+std::vector<uint8_t> sessionBlock(const SaveGame& source)
+{
+    MemoryStream block;
+    const_cast<SaveGame&>(source).writeState(block);
+    return bytesOf(block);
+}
+
+void writeNative(const std::string& path, const std::vector<uint8_t>& bytes)
+{
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+// The session block as the format's table gives it, field by field.
+TEST(SaveFile, SessionBlockGoldenBytes)
+{
+    SaveGame session;
+    session.onProgress = "p";
+    session.onFinishProgress = "done";
+    const std::vector<uint8_t> expected = {
+        0, 0, 0, 0, 0, 0, 0, 0,                   // header value 0.0
+        0xFF, 0xFF, 0xFF, 0xFF,                   // current index -1
+        8, 0, 0, 0, 'm', 'a', 'i', 'n', 'm', 'e', 'n', 'u', // scene name
+        1, 0, 0, 0, 'p',                          // onProgress
+        0, 0, 0, 0,                               // onStartProgress
+        4, 0, 0, 0, 'd', 'o', 'n', 'e',           // onFinishProgress
+        0, 0, 0, 0,                               // no scene ids
+    };
+    EXPECT_EQ(sessionBlock(session), expected);
+
+    SaveGame back;
+    MemoryStream stream(expected.data(), int32_t(expected.size()));
+    EXPECT_EQ(back.readState(stream), int32_t(expected.size()));
+    EXPECT_EQ(back.onProgress, "p");
+    EXPECT_EQ(back.onFinishProgress, "done");
+    EXPECT_EQ(back.sceneName(), "mainmenu");
+    EXPECT_EQ(back.progress(), 0.0f);
+}
+
+TEST(SaveFile, LayoutOfAWrittenFile)
+{
+    SaveGame session;
+    const std::vector<uint8_t> state = sessionBlock(session);
+    const std::vector<uint8_t> file = saveFileBytes(state, 2.5);
+    const size_t size = file.size();
+    ASSERT_GE(size, 1024u);
+    EXPECT_EQ(file[0], 0xFF);
+    EXPECT_EQ(file[1], 0xD8);
+    const uint32_t n = u32At(file, size - 8);
+    EXPECT_TRUE(std::equal(kMagic, kMagic + 4, file.end() - 12));
+    EXPECT_TRUE(std::equal(kMagic, kMagic + 4, file.end() - 4));
+    EXPECT_TRUE(std::equal(kMagic, kMagic + 4, file.begin() + n));
+    double value = 0.0;
+    std::memcpy(&value, file.data() + n + 4, 8);
+    EXPECT_EQ(value, 2.5);
+    EXPECT_EQ(file[n + 12], 1); // zlib
+    const uint32_t stored = u32At(file, n + 13);
+    EXPECT_EQ(u32At(file, n + 17), state.size());
+    EXPECT_EQ(n + 21 + stored + 12, size);
+
+    ImageBuffer picture;
+    ASSERT_TRUE(loadImageFromMemory(n, picture, file.data(), false));
+    EXPECT_EQ(picture.width(), 240);
+    EXPECT_EQ(picture.height(), 180);
+
+    SaveLayout layout;
+    ASSERT_EQ(checkSaveLayout(file.data(), int32_t(size), layout), SaveFault::None);
+    MemoryStream unpacked;
+    ASSERT_TRUE(unpackSaveState(file.data(), layout, unpacked));
+    EXPECT_EQ(bytesOf(unpacked), state);
+}
+
+class SaveRestore : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(paths.setupFor(folder.engine("game\\game.exe"), folder.engine("appdata")), 10);
+        session.attachHooks(hooks);
+        session.attachPaths(paths);
+        session.flags |= SaveGame::kInQueuedCall;
+    }
+
+    std::string saveFolder() const { return paths.get(AppPaths::kUserSaveFolder); }
+    std::string nativeSave(const std::string& name) const
+    {
+        std::filesystem::create_directories(os::toNativePath(saveFolder()));
+        return os::toNativePath(saveFolder()) + "/" + name + ".jpg";
+    }
+
+    // Restores the file from its absolute path; the last log text.
+    std::string restore(const std::vector<uint8_t>& bytes)
+    {
+        writeNative(folder.native("case.jpg"), bytes);
+        session.loadGame(folder.engine("case.jpg").c_str());
+        return log.texts().empty() ? std::string() : log.texts().back();
+    }
+
+    TempFolder folder;
+    LogCapture log;
+    AppPaths paths;
+    SaveGame session;
+    FakeSessionHooks hooks{session};
+};
+
+// A session block with the given header value and onProgress handler name.
+std::vector<uint8_t> stateWithHandler(size_t length, double headerValue = 0.0)
+{
+    MemoryStream state;
+    StreamWriter writer(state);
+    uint64_t bits = 0;
+    std::memcpy(&bits, &headerValue, sizeof bits);
+    writer.u64(bits).i32(-1).lengthPrefixedString("s").lengthPrefixedString(std::string(length, 'h'));
+    writer.u32(0).u32(0).u32(0);
+    return bytesOf(state);
+}
+
+TEST_F(SaveRestore, MalformedFilesGiveTheirMessageAndTheGameGoesOn)
+{
+    const std::vector<uint8_t> good = saveFileBytes(sessionBlock(session));
+    const size_t size = good.size();
+    const uint32_t n = u32At(good, size - 8);
+    const std::string path = folder.engine("case.jpg");
+    const std::string broken = "Can't load game header [" + path + "]: Save file is broken";
+    const std::string noData = "Can't read save data";
+    const std::string noState = "Fail to load game from file [" + path + "]";
+
+    std::vector<uint8_t> tooShort(1023, 0);
+    putU32(tooShort, 4, kSaveMagic);
+    putU32(tooShort, 1023 - 12, kSaveMagic);
+    putU32(tooShort, 1023 - 8, 4);
+    putU32(tooShort, 1023 - 4, kSaveMagic);
+    std::vector<uint8_t> trailerOff = good;
+    trailerOff[size - 1] ^= 1;
+    std::vector<uint8_t> nBeyond = good;
+    putU32(nBeyond, size - 8, uint32_t(size - 3));
+    std::vector<uint8_t> sizeDisagrees = good;
+    putU32(sizeDisagrees, n + 13, u32At(good, n + 13) + 1);
+    std::vector<uint8_t> bareTrailer(good.begin(), good.begin() + n + 12);
+    for (uint32_t word : {kSaveMagic, n, kSaveMagic})
+        for (int i = 0; i < 4; ++i)
+            bareTrailer.push_back(uint8_t(word >> (8 * i)));
+    std::vector<uint8_t> overCap = good;
+    putU32(overCap, n + 17, MemoryStream::kMaxUnpackedSize + 1);
+    std::vector<uint8_t> wrongLength = good;
+    putU32(wrongLength, n + 17, u32At(good, n + 17) + 1);
+    std::vector<uint8_t> unknownMethod = good;
+    unknownMethod[n + 12] = 2;
+    std::vector<uint8_t> longText = saveFileBytes(stateWithHandler(2048));
+    std::vector<uint8_t> manyIds = stateWithHandler(1);
+    putU32(manyIds, manyIds.size() - 4, 1000);
+    const std::vector<uint8_t> idsBeyond = saveFileBytes(manyIds);
+
+    const struct {
+        const char* what;
+        const std::vector<uint8_t>& bytes;
+        const std::string& message;
+    } cases[] = {
+        {"1,023 bytes with a good trailer", tooShort, broken},
+        {"trailer off by one", trailerOff, broken},
+        {"N beyond size - 4", nBeyond, broken},
+        {"stored size disagrees with the file", sizeDisagrees, noData},
+        {"JPEG with a bare trailer", bareTrailer, noData},
+        {"unpacked size above the cap", overCap, noData},
+        {"inflated length differs", wrongLength, noData},
+        {"unknown method", unknownMethod, noData},
+        {"session text of 2048", longText, noState},
+        {"scene ids beyond the bytes left", idsBeyond, noState},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        session.flags |= SaveGame::kStateOk;
+        hooks.calls.clear();
+        EXPECT_EQ(restore(c.bytes), c.message);
+        EXPECT_FALSE(session.flags & SaveGame::kStateOk);
+        EXPECT_FALSE(session.loading());
+        EXPECT_FALSE(hooks.scriptsDisabled);
+        const bool readState = std::find(hooks.calls.begin(), hooks.calls.end(), "read state") != hooks.calls.end();
+        EXPECT_EQ(readState, &c.message == &noState);
+    }
+    EXPECT_EQ(session.headerValue(), 0.0);
+}
+
+TEST_F(SaveRestore, BareNameReadsTheUserSaveFolderAndTakesTheHeaderValue)
+{
+    const std::vector<uint8_t> file = saveFileBytes(stateWithHandler(3, 7.0), 7.0);
+    writeNative(nativeSave("slot1"), file);
+    session.loadGame("Slot1");
+    EXPECT_TRUE(session.flags & SaveGame::kStateOk);
+    EXPECT_EQ(session.headerValue(), 7.0);
+    EXPECT_EQ(session.onProgress, "hhh");
+    EXPECT_EQ(log.texts().back(), "----------------------------------- SUCCESS LOADED GAME [Slot1] "
+                                  "---------------------------------------------");
+    EXPECT_EQ(hooks.calls.back(), "loaded");
+
+    session.loadGame("missing");
+    EXPECT_FALSE(session.flags & SaveGame::kStateOk);
+    EXPECT_EQ(log.texts().back(), "Fail to open save file [" + saveFolder() + "\\missing.jpg]");
+}
+
+TEST_F(SaveRestore, SaveWithoutASceneIsRefused)
+{
+    EXPECT_FALSE(session.save("slot1"));
+    EXPECT_EQ(log.texts().back(), "Fail to save game data");
+    EXPECT_FALSE(std::filesystem::exists(nativeSave("slot1")));
+}
+
+TEST_F(SaveRestore, NamesAreOneComponentAndKeepTheirDots)
+{
+    for (const char* name : {"", ".", "..", "a/b", "a\\b"}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(session.deleteSave(name));
+        EXPECT_EQ(log.texts().back(), std::string("Can't find save file [") + name + "]");
+    }
+    const std::vector<uint8_t> file = saveFileBytes(sessionBlock(session));
+    writeNative(nativeSave("chapter1.1"), file);
+    writeNative(nativeSave("chapter1.2"), file);
+    EXPECT_TRUE(session.deleteSave("chapter1.1"));
+    EXPECT_FALSE(std::filesystem::exists(nativeSave("chapter1.1")));
+    ASSERT_EQ(session.listing().count(), 1);
+    EXPECT_EQ(session.listing().at(0).name, "chapter1.2");
+
+    writeNative(nativeSave("later"), file);
+    EXPECT_FALSE(session.deleteSave("chapter1.1"));
+    EXPECT_EQ(log.texts().back(), "Can't find save file [" + saveFolder() + "\\chapter1.1.jpg]");
+    EXPECT_EQ(session.listing().count(), 1); // not rebuilt
+}
+
+} // namespace
+} // namespace qm::test
