@@ -1,0 +1,138 @@
+#include "SessionFixture.h"
+
+#include "support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace qm::test {
+namespace {
+
+class Session : public ::testing::Test {
+protected:
+    void SetUp() override { session.attachHooks(hooks); }
+
+    size_t count(const std::string& text) const
+    {
+        const std::vector<std::string> texts = log.texts();
+        return size_t(std::count(texts.begin(), texts.end(), text));
+    }
+
+    LogCapture log;
+    SaveGame session;
+    FakeSessionHooks hooks{session};
+};
+
+TEST_F(Session, ProgressAddsTheStageWeights)
+{
+    session.onProgress = "progress";
+    session.startProgress();
+    EXPECT_EQ(session.progress(), 0.0f);
+    EXPECT_EQ(std::count(hooks.calls.begin(), hooks.calls.end(), "call progress"), 1); // -1 -> 0
+
+    const struct {
+        int32_t stage;
+        float fraction;
+        float value;
+        bool called;
+    } steps[] = {
+        {1, 1.0f, 0.4f, true},  {2, 1.0f, 0.44f, true},   {3, 1.0f, 0.44f, false}, {8, 1.0f, 0.445f, true},
+        {10, 1.0f, 0.5f, true}, {2, 0.5f, 0.5f, false},   {16, 0.0f, 0.5f, false}, {14, 0.0005f, 0.5f, false},
+        {14, 1.0f, 1.0f, true},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.stage);
+        hooks.calls.clear();
+        const int redraws = hooks.redraws;
+        session.updateProgress(step.stage, step.fraction);
+        EXPECT_FLOAT_EQ(session.progress(), step.value);
+        EXPECT_EQ(!hooks.calls.empty(), step.called);
+        EXPECT_EQ(hooks.redraws, redraws + 1); // every report redraws
+        EXPECT_TRUE(hooks.scriptsDisabled);
+    }
+    EXPECT_EQ(session.progress(), 1.0f); // exactly
+    session.finishProgress();
+    EXPECT_EQ(session.progress(), -1.0f);
+    EXPECT_FALSE(hooks.scriptsDisabled);
+    const int redraws = hooks.redraws;
+    session.updateProgress(14, 1.0f); // no run: nothing happens
+    EXPECT_EQ(hooks.redraws, redraws);
+}
+
+TEST_F(Session, EmptyHandlersAreLogged)
+{
+    session.startProgress();
+    session.updateProgress(1, 0.5f);
+    session.updateProgress(1, 0.5f); // unchanged: no message
+    session.finishProgress();
+    session.finishProgress(); // once per run
+    session.fireStartReload();
+    session.fireFinishReload();
+    EXPECT_EQ(count("Event [game.onStartProgress] not initialized"), 1u);
+    EXPECT_EQ(count("Event [game.onProgress] NOT initialized"), 2u);
+    EXPECT_EQ(count("Event [game.onFinishProgress] not initialized"), 1u);
+    EXPECT_EQ(count("Event [game.onStartReload] NOT initialized"), 1u);
+    EXPECT_EQ(count("Event [game.onFinishReload] NOT initialized"), 1u);
+    EXPECT_EQ(session.progress(), 0.0f); // the start of a reload sets it
+}
+
+// Where a restore or game over may run from: a queued call silently, start-up code with a
+// message, a handler the frame calls directly or a running load not at all.
+TEST_F(Session, RequestsAreAdmittedByWhereTheyComeFrom)
+{
+    const std::string restoreMessage = "Load SAVED GAME NOT enabled from this execution point (called from SCENE "
+                                       "object event handler), use delayed call instead)";
+    const std::string overMessage = "Game over NOT  enabled from this execution point (called from SCENE object "
+                                    "event handler), use delayed call instead)";
+    session.flags |= SaveGame::kInQueuedCall;
+    EXPECT_TRUE(session.gameOver());
+    EXPECT_EQ(count(overMessage), 0u);
+    session.loadGame("missing");
+    EXPECT_EQ(count(restoreMessage), 0u);
+
+    session.flags &= ~SaveGame::kInQueuedCall;
+    hooks.calls.clear();
+    EXPECT_TRUE(session.gameOver()); // start-up code: told, and run
+    EXPECT_EQ(count(overMessage), 1u);
+    EXPECT_NE(std::find(hooks.calls.begin(), hooks.calls.end(), "finalize"), hooks.calls.end());
+
+    hooks.calls.clear();
+    {
+        SaveGame::FrameHandlerScope frame(session);
+        EXPECT_FALSE(session.gameOver());
+        session.loadGame("missing");
+    }
+    EXPECT_EQ(count(overMessage), 2u);
+    EXPECT_EQ(count(restoreMessage), 1u);
+    EXPECT_TRUE(hooks.calls.empty()); // nothing ran
+
+    // A progress handler asking for a restore while a run is on.
+    session.flags |= SaveGame::kInQueuedCall;
+    session.onProgress = "progress";
+    hooks.onHandler = [this](const std::string&) { session.loadGame("other"); };
+    session.startProgress();
+    EXPECT_EQ(count(restoreMessage), 2u);
+    session.finishProgress();
+}
+
+TEST_F(Session, GameOverEmptiesTheSceneTextsAndKeepsTheName)
+{
+    session.setGameId("qm1");
+    session.model = "m";
+    session.saveFile = "s";
+    session.flags |= SaveGame::kInQueuedCall;
+    EXPECT_TRUE(session.gameOver());
+    // The fake finalize does not call finalizeScenes; the engine's does.
+    const std::vector<std::string> texts = log.texts();
+    const std::vector<std::string> expected = {
+        "----------------- Finalize current game ----------------------",
+        "Reset globals variables values",
+        "------------ Current game successfully finalized -------------",
+    };
+    EXPECT_EQ(texts, expected);
+    EXPECT_EQ(session.gameId(), "qm1");
+}
+
+} // namespace
+} // namespace qm::test
