@@ -59,7 +59,11 @@ void attachRenderTargetHooks(EngineCore& e)
         saved->reset();
     };
     targets.engineFlags = [&e] { return e.engineFlags; };
-    targets.setCameraMode = [&e](int32_t mode) { e.setCameraMode(mode); };
+    targets.overrideCameraMode = [&e](int32_t mode) {
+        const int32_t previous = e.cameraMode;
+        e.cameraMode = mode;
+        return previous;
+    };
     targets.resetSceneCamera = [&e] {
         Scene* scene = e.currentScene();
         if (SceneCameraPart* camera = scene ? scene->activeCamera() : nullptr)

@@ -79,6 +79,7 @@ void EngineScenes::connect()
     engine_.renderCore->setResourceManager(RenderResourceSlot::Light, lightSlot_.get());
     engine_.session->attachScenes(sceneData, context, *this);
     engine_.session->attachPaths(*engine_.paths);
+    attachGameScriptServices();
     SaveGame& session = *engine_.session;
     engine_.scriptHost->registrations().set(ScriptRegistrations::kGame,
                                             [&session](lua_State* L) { registerGameClass(L, session); });

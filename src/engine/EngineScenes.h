@@ -77,6 +77,9 @@ public:
     SceneContext context;
 
 private:
+    // What the script class "Game" reaches of the engine (EngineSessionHooks.cpp).
+    void attachGameScriptServices();
+
     EngineCore& engine_;
     std::unique_ptr<RenderResourceManager> sceneSlot_;
     std::unique_ptr<RenderResourceManager> lightSlot_;

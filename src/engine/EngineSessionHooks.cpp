@@ -2,6 +2,7 @@
 #include "engine/EngineScenes.h"
 
 #include "audio/SoundSystem.h"
+#include "core/config/IniFile.h"
 #include "core/log/Log.h"
 #include "core/time/FrameTimeStep.h"
 #include "core/time/TimeManager.h"
@@ -34,6 +35,19 @@ ProcSaveScreenShot* saveScreenShot(RenderCore& core, const std::string& name)
 }
 
 } // namespace
+
+void EngineScenes::attachGameScriptServices()
+{
+    EngineCore& e = engine_;
+    GameScriptServices& services = e.session->scriptServices;
+    services.isDemoMode = [&e] {
+        bool demo = false;
+        return e.config->category("game").variable("demo").getBool(demo, false);
+    };
+    // Nothing sets the input manager's mode text: the game is always in game mode.
+    services.isGameMode = [] { return true; };
+    services.traceCall = [&e] { e.scriptHost->traceCall(); };
+}
 
 void EngineScenes::releaseUnusedSceneData()
 {

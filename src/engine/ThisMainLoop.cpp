@@ -9,6 +9,7 @@
 #include "core/time/FrameTimeStep.h"
 #include "core/time/TimeManager.h"
 #include "game/QuestLogic.h"
+#include "game/SaveGame.h"
 #include "input/InputManager.h"
 #include "physics/PhysicsScene.h"
 #include "render/RenderCore.h"
@@ -30,7 +31,11 @@ void ThisMainLoop::frame()
     e.time->update();
     FrameTimeStep step;
     step.capture(*e.time, -1.0);
-    e.input->update(step);
+    // Handlers the frame calls directly may not load or restore: the frame walks what that frees.
+    {
+        SaveGame::FrameHandlerScope handlers(*e.session);
+        e.input->update(step);
+    }
     e.timers->global().update(step.game.step, step.real.step);
     if (Scene* scene = e.currentScene())
         scene->updateTimers(step);
@@ -38,11 +43,16 @@ void ThisMainLoop::frame()
     if (SoundScene* scene = e.currentScene(); scene != e.sound->scene())
         e.sound->setScene(scene);
     e.sound->update(step);
-    GuiSystem::tick(step, e.renderCore->gui());
+    {
+        SaveGame::FrameHandlerScope handlers(*e.session);
+        GuiSystem::tick(step, e.renderCore->gui());
+    }
     FrameTimeStep subStep = step;
     fixedSubSteps(subStep);
-    if (Scene* scene = e.currentScene())
+    if (Scene* scene = e.currentScene()) {
+        SaveGame::FrameHandlerScope handlers(*e.session);
         scene->frameUpdate(step, 0);
+    }
     e.renderCore->updateFrame(step);
     updateMovies(e);
     if (e.renderDevice->hasDevice()) {

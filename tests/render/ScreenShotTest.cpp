@@ -24,7 +24,12 @@ struct ScreenShotTest : ::testing::Test {
         ASSERT_TRUE(rig.startRecording(row, false));
         rig.core->textures().allocateAll(); // attachments allocate from now on
         RenderTargetContext& c = rig.core->renderTargets();
-        c.setCameraMode = [this](int32_t mode) { modes.push_back(mode); };
+        c.overrideCameraMode = [this](int32_t mode) {
+            modes.push_back(mode);
+            const int32_t previous = rig.view.cameraMode;
+            rig.view.cameraMode = mode;
+            return previous;
+        };
         c.renderCameraView = [this](int32_t kind) { kinds.push_back(kind); };
         c.engineFlags = [this] { return flags; };
     }
@@ -97,7 +102,7 @@ TEST_F(ScreenShotTest, SaveCaptureSwitchesTheCameraModeAndBack)
     const ModeCase cases[] = {
         {true, 0x00, 1, {9, 1}},    // a 2D game draws in its flat mode
         {false, 0x20, 4, {1, 4}},   // the game camera
-        {false, 0x30, 4, {10, 11}}, // a camera command list plays: the player mode comes back
+        {false, 0x30, 4, {10, 4}},  // a command list plays: the real mode comes back, not 11
         {false, 0x00, 2, {10, 2}},
     };
     for (const ModeCase& c : cases) {

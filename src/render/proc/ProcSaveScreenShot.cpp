@@ -56,8 +56,9 @@ bool ProcSaveScreenShot::setImage(const ImageBuffer& image)
     return allocate();
 }
 
-// The camera is put in the mode the save image is taken in (2D games their flat mode, else
-// the game or 3D mode) for the draw and given back afterwards.
+// The camera mode is overridden for the draw (2D games their flat mode, else the game or 3D
+// mode) and the mode held before is put back: the real one, never the effective player mode
+// of a playing command list.
 void ProcSaveScreenShot::drawSaveView()
 {
     RenderTargetContext& c = context_;
@@ -66,11 +67,8 @@ void ProcSaveScreenShot::drawSaveView()
     if (c.resetSceneCamera)
         c.resetSceneCamera();
     const uint32_t flags = c.engineFlags ? c.engineFlags() : 0;
-    const FrameView view = c.view();
-    const int32_t remembered = (flags & kForcedCamera) ? RenderCore::kPlayerMode : view.cameraMode;
     const int32_t mode = c.is2d ? k2dMode : ((flags & kGameCameraFlag) && !(flags & kForcedCamera)) ? kGameMode : k3dMode;
-    if (c.setCameraMode)
-        c.setCameraMode(mode);
+    const int32_t previous = c.overrideCameraMode ? c.overrideCameraMode(mode) : -1;
     RenderList& list = c.core().renderList();
     list.refreshActiveFlags();
     list.collectActive();
@@ -78,8 +76,8 @@ void ProcSaveScreenShot::drawSaveView()
         c.updateMovies();
     if (c.renderCameraView)
         c.renderCameraView(named ? kNamedScreenKind : kSceneKind);
-    if (c.setCameraMode)
-        c.setCameraMode(remembered);
+    if (c.overrideCameraMode && previous >= 0)
+        c.overrideCameraMode(previous);
     if (c.resetSceneCamera)
         c.resetSceneCamera();
 }

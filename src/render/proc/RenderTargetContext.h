@@ -46,7 +46,9 @@ public:
     // The save-game capture's camera work.
     bool is2d = false;
     std::function<uint32_t()> engineFlags;
-    std::function<void(int32_t mode)> setCameraMode;
+    // Sets the camera mode for the capture alone, without the mode change's side effects;
+    // answers the mode held before.
+    std::function<int32_t(int32_t mode)> overrideCameraMode;
     std::function<void()> resetSceneCamera;
     std::function<bool()> screenNamed;
     std::function<void()> updateMovies;
