@@ -5,6 +5,7 @@
 #include "core/stream/StreamWriter.h"
 #include "render/image/ImageCodecs.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -33,6 +34,27 @@ bool readU32At(DataStream& stream, int32_t at, uint32_t& value)
         return false;
     value = u32At(bytes, 0);
     return true;
+}
+
+// A picture smaller than the least save file (a dark frame encodes to a few hundred bytes)
+// gets a comment segment after its start marker: viewers skip it, and the save stays one
+// the reader accepts.
+bool padToMinimum(MemoryStream& jpeg)
+{
+    if (jpeg.size() >= kSaveMinSize)
+        return true;
+    if (jpeg.size() < 2 || jpeg.data()[0] != 0xFF || jpeg.data()[1] != 0xD8)
+        return false;
+    const int32_t padding = std::max<int32_t>(kSaveMinSize - jpeg.size(), 4);
+    std::vector<uint8_t> bytes(jpeg.data(), jpeg.data() + jpeg.size());
+    std::vector<uint8_t> comment(size_t(padding), 0);
+    comment[0] = 0xFF;
+    comment[1] = 0xFE;
+    comment[2] = uint8_t((padding - 2) >> 8);
+    comment[3] = uint8_t(padding - 2);
+    bytes.insert(bytes.begin() + 2, comment.begin(), comment.end());
+    jpeg.release();
+    return jpeg.write(bytes.data(), int32_t(bytes.size())) == int32_t(bytes.size());
 }
 
 } // namespace
@@ -94,6 +116,8 @@ int32_t writeSaveHeader(DataStream& stream, SaveHeader& header)
         return -1;
     MemoryStream jpeg;
     if (!writeJpegToStream(header.screenshot, kSaveJpegQuality, jpeg) || jpeg.size() <= 0)
+        return -1;
+    if (!padToMinimum(jpeg))
         return -1;
     header.jpegSize = uint32_t(jpeg.size());
     StreamWriter writer(stream);

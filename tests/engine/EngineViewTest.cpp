@@ -131,16 +131,22 @@ TEST_F(EngineViewTest, CameraModeIsCheckedAndKeepsTheFlatFlag)
         logged = logged || r.text == "Can't set game camera mode to invalid value [12]. Valid range is 0..11";
     EXPECT_TRUE(logged);
     RenderTargetContext& targets = engine.renderCore->renderTargets();
-    ASSERT_TRUE(targets.setCameraMode && targets.engineFlags);
-    targets.setCameraMode(9);
+    ASSERT_TRUE(engine.setCameraMode(9));
     EXPECT_EQ(engine.cameraMode, 9);
-    EXPECT_EQ(targets.engineFlags() & ENGINE_CAMERA_MODE_B, uint32_t(ENGINE_CAMERA_MODE_B));
-    targets.setCameraMode(10);
+    EXPECT_EQ(engine.engineFlags & ENGINE_CAMERA_MODE_B, uint32_t(ENGINE_CAMERA_MODE_B));
+    engine.setCameraMode(10);
     EXPECT_EQ(engine.engineFlags & ENGINE_CAMERA_MODE_B, 0u);
     // While camera commands force the camera, the flat mode sets nothing.
     engine.engineFlags |= ENGINE_CAMERA_FORCED;
-    targets.setCameraMode(9);
+    engine.setCameraMode(9);
     EXPECT_EQ(engine.engineFlags & ENGINE_CAMERA_MODE_B, 0u);
+    // The save capture's override changes the mode alone and answers the one held before.
+    ASSERT_TRUE(targets.overrideCameraMode && targets.engineFlags);
+    const uint32_t flags = engine.engineFlags;
+    EXPECT_EQ(targets.overrideCameraMode(1), 9);
+    EXPECT_EQ(engine.cameraMode, 1);
+    EXPECT_EQ(targets.overrideCameraMode(9), 1);
+    EXPECT_EQ(engine.engineFlags, flags);
 }
 
 TEST_F(EngineViewTest, MirrorPassReflectsTheCurrentCameraAndGivesItBack)

@@ -86,6 +86,28 @@ TEST(SaveFile, LayoutOfAWrittenFile)
     EXPECT_EQ(bytesOf(unpacked), state);
 }
 
+// A black frame encodes to a few hundred bytes: the save is padded inside its JPEG so the
+// reader, which refuses files under 1,024 bytes, still takes it.
+TEST(SaveFile, ADarkFrameStillMakesAReadableSave)
+{
+    SaveHeader header;
+    header.screenshot.setSize(false, 180, 240);
+    MemoryStream file;
+    MemoryStream state;
+    state.write("state", 5);
+    ASSERT_GT(writeSaveHeader(file, header), 0);
+    ASSERT_GT(writeSaveBlock(file, state), 0);
+    ASSERT_GT(writeSaveTrailer(file, header), 0);
+    ASSERT_GE(file.size(), kSaveMinSize);
+    SaveLayout layout;
+    EXPECT_EQ(checkSaveLayout(file.data(), file.size(), layout), SaveFault::None);
+    MemoryStream view(file.data(), file.size());
+    SaveHeader back;
+    ASSERT_GT(readSaveHeader(view, back), 0);
+    EXPECT_EQ(back.screenshot.width(), 240);
+    EXPECT_EQ(back.screenshot.pixels()[0], 0);
+}
+
 class SaveRestore : public ::testing::Test {
 protected:
     void SetUp() override

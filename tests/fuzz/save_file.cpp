@@ -1,0 +1,34 @@
+// A whole save file as the restore reads it: the layout check, the screenshot decode, the
+// engine state inflated to its stated size and the session block at its front.
+#include "core/log/Log.h"
+#include "core/stream/MemoryStream.h"
+#include "game/SaveFile.h"
+#include "game/SaveGame.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size > (1u << 20))
+        return 0;
+    qm::Log quiet;
+    qm::Log::setCurrent(&quiet);
+    qm::SaveLayout layout;
+    if (qm::checkSaveLayout(data, int32_t(size), layout) == qm::SaveFault::None) {
+        qm::MemoryStream file(static_cast<const void*>(data), int32_t(size));
+        qm::SaveHeader header;
+        qm::readSaveHeader(file, header);
+        qm::MemoryStream state;
+        if (qm::unpackSaveState(data, layout, state)) {
+            if (uint32_t(state.size()) != layout.unpacked)
+                std::abort();
+            qm::SaveGame session;
+            state.setPosition(4);
+            session.readState(state);
+        }
+    }
+    qm::Log::setCurrent(nullptr);
+    return 0;
+}
