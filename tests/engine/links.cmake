@@ -4,3 +4,4 @@ add_dependencies(${exe} quenmire quenmire_probe demo_data shader_package) # the 
 add_executable(quenmire_probe "${dir}/probe/LifetimeProbe.cpp")
 target_link_libraries(quenmire_probe PRIVATE ${all_libs})
 add_dependencies(${exe} qm-mkdata) # the scene program test makes its scenes with the data tool
+add_dependencies(${exe} qm-savedump) # the save program test checks its saves with it
