@@ -6,6 +6,7 @@
 #include "engine/EngineView.h"
 #include "core/time/TimeManager.h"
 #include "game/GameSetup.h"
+#include "game/SaveGame.h"
 #include "render/RenderCore.h"
 #include "render/RenderDevice.h"
 #include "render/shader/ShaderSet.h"
@@ -19,14 +20,20 @@ void EngineCore::connectRenderer()
 {
     // State 5 of the device asks the program to quit; the loop honours it.
     renderDevice->setQuitRequest([this] { mainLoop->postQuit(); });
-    renderDevice->setRecreateHandlers([this] { renderCore->deallocate(); },
-                                      [this] {
-                                          const bool restored = renderCore->restoreAfterRecreate();
-                                          // A reload that was cut off by the loss left scripts off.
-                                          if (scriptHost)
-                                              scriptHost->setScriptsDisabled(false);
-                                          return restored;
-                                      });
+    // The scripts hear of the reload around it (the session's reload events).
+    renderDevice->setRecreateHandlers(
+        [this] {
+            session->fireStartReload();
+            renderCore->deallocate();
+        },
+        [this] {
+            const bool restored = renderCore->restoreAfterRecreate();
+            // A reload that was cut off by the loss left scripts off.
+            if (scriptHost)
+                scriptHost->setScriptsDisabled(false);
+            session->fireFinishReload();
+            return restored;
+        });
     renderCore->setViewSource([this] { return engineFrameView(*this); });
     // The scene's values that the passes read are the ones the sky writes.
     renderCore->materials().sceneRenderSettings = sceneRenderSettings;

@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <signal.h>
 
 #include <cmath>
@@ -123,6 +125,13 @@ TEST_F(EngineCoreTest, DeviceRecreationRestoresTexturesAndLetsScriptsRunAgain)
     EXPECT_EQ(engine.renderDevice->state(), RenderDevice::kUsable);
     EXPECT_EQ(engine.renderCore->textures().environment().device, engine.renderDevice->device());
     EXPECT_FALSE(engine.scriptHost->scriptsDisabled());
+    // The scripts hear of the reload: here through the messages of unnamed handlers.
+    std::vector<std::string> texts;
+    for (const LogRecord& r : engine.log->records())
+        texts.push_back(r.text);
+    const auto start = std::find(texts.begin(), texts.end(), "Event [game.onStartReload] NOT initialized");
+    EXPECT_NE(start, texts.end());
+    EXPECT_NE(std::find(start, texts.end(), "Event [game.onFinishReload] NOT initialized"), texts.end());
     engine.renderCore->shutdown();
 }
 
