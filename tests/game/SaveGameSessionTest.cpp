@@ -1,5 +1,7 @@
 #include "SessionFixture.h"
 
+#include "objects/ObjectRepository.h"
+#include "script/TimerCore.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -132,6 +134,19 @@ TEST_F(Session, GameOverEmptiesTheSceneTextsAndKeepsTheName)
     };
     EXPECT_EQ(texts, expected);
     EXPECT_EQ(session.gameId(), "qm1");
+
+    ObjectRepository objects;
+    TimerCore timers(nullptr);
+    std::recursive_mutex soundLock;
+    session.onProgress = "kept";
+    EXPECT_TRUE(session.finalizeScenes(timers, objects, soundLock));
+    EXPECT_EQ(session.sceneName(), "");
+    EXPECT_EQ(session.model, "");
+    EXPECT_EQ(session.saveFile, "");
+    EXPECT_EQ(session.sceneCount(), 0);
+    EXPECT_EQ(session.currentSceneIndex(), -1);
+    EXPECT_EQ(session.gameId(), "qm1");
+    EXPECT_EQ(session.onProgress, "kept"); // handler names survive
 }
 
 } // namespace
