@@ -131,7 +131,11 @@ int32_t EngineCore::readState(DataStream& stream)
             [&] { return physics->loadState(physicsImage) < 0 ? -1 : 0; },
         },
         total);
-    return result < 0 ? result : restoreLoadedScene(total);
+    const int32_t read = result < 0 ? result : restoreLoadedScene(total);
+    // A read that failed after the progress run began ends that run (and lets scripts run).
+    if (read < 0)
+        session->finishProgress();
+    return read;
 }
 
 // Brings the loaded scene to life.

@@ -177,7 +177,10 @@ bool SaveGame::restoreRenderData()
     if (!hooks_)
         return true;
     hooks_->resetInput();
-    return hooks_->restoreSceneData();
+    const bool restored = hooks_->restoreSceneData();
+    // The engine reader started a progress run after the script variables; it ends here.
+    finishProgress();
+    return restored;
 }
 
 // A request from where it would free what the running code walks is refused: a load
