@@ -5,6 +5,7 @@
 #include "game/GameSetup.h"
 #include "input/InputManager.h"
 #include "input/InputVirtualDevices.h"
+#include "input/KeyCodes.h"
 #include "platform/gfx/recording/RecordingFactory.h"
 #include "render/RenderDevice.h"
 #include "support/LogCapture.h"
