@@ -28,9 +28,9 @@ int32_t keyCode(const char* name)
     return key::None;
 }
 
-using GameOptions_ = GameSetupFixture;
+using GameOptionsConfig = GameSetupFixture;
 
-TEST_F(GameOptions_, DefaultsAppliedAreTheGoldenSetupIni)
+TEST_F(GameOptionsConfig, DefaultsAppliedAreTheGoldenSetupIni)
 {
     setup.init(true);
     const GameOptions& o = setup.applied();
@@ -55,7 +55,7 @@ TEST_F(GameOptions_, DefaultsAppliedAreTheGoldenSetupIni)
 }
 
 // Every written option changed, a binding cleared and one added; a new start reads it all back.
-TEST_F(GameOptions_, AChangedRecordIsTheGoldenSetupIniAndReadsBack)
+TEST_F(GameOptionsConfig, AChangedRecordIsTheGoldenSetupIniAndReadsBack)
 {
     setup.init(true);
     GameOptions& e = setup.edited();
@@ -93,7 +93,7 @@ TEST_F(GameOptions_, AChangedRecordIsTheGoldenSetupIniAndReadsBack)
     EXPECT_EQ(nextInput.virtualDevices().button.value(kQuickSave).action0, keyCode("F5"));
 }
 
-TEST_F(GameOptions_, ReadingKeepsAbsentAndUnreadableValuesAndClampsRanges)
+TEST_F(GameOptionsConfig, ReadingKeepsAbsentAndUnreadableValuesAndClampsRanges)
 {
     folder.makeFile("setup.ini", "[camera]\nsense = 150\ncrosshair_transparency = abc\ninvert_camera = On\n"
                                  "[sound]\nmaster = abc\nmusic = 1.5\nvoice = -0.5\n"
@@ -115,7 +115,7 @@ TEST_F(GameOptions_, ReadingKeepsAbsentAndUnreadableValuesAndClampsRanges)
     EXPECT_FLOAT_EQ(sound.volumesCopy().music.userVolume, 1.0f);
 }
 
-TEST_F(GameOptions_, KeysLockedByGameIniAreNeverOverwritten)
+TEST_F(GameOptionsConfig, KeysLockedByGameIniAreNeverOverwritten)
 {
     readGameIni("[mouse]\nsense = 20\n[keys]\nqsave_0 = F5\n");
     folder.makeFile("setup.ini", "[mouse]\nsense = 90\n[keys]\nqsave_0 = F6\n");
@@ -133,7 +133,7 @@ TEST_F(GameOptions_, KeysLockedByGameIniAreNeverOverwritten)
     EXPECT_TRUE(binding.ends_with(" = F5")) << binding;
 }
 
-TEST_F(GameOptions_, SensesBecomeInputSpeedsAndBack)
+TEST_F(GameOptionsConfig, SensesBecomeInputSpeedsAndBack)
 {
     struct Case {
         float mouse, camera, pointerSpeed, lookSpeed;
@@ -157,7 +157,7 @@ TEST_F(GameOptions_, SensesBecomeInputSpeedsAndBack)
 }
 
 // A folder that cannot be made (its parent is a file): the write fails and says so.
-TEST_F(GameOptions_, AFailedWriteIsLogged)
+TEST_F(GameOptionsConfig, AFailedWriteIsLogged)
 {
     folder.makeFile("file");
     const std::string path = folder.engine("file\\setup.ini");
