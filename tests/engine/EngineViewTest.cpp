@@ -156,14 +156,18 @@ TEST_F(EngineViewTest, MirrorPassReflectsTheCurrentCameraAndGivesItBack)
     ASSERT_TRUE(targets.reflectCamera && targets.restoreCamera && targets.resetSceneCamera);
     const float point[3] = {0, 1, 0}, normal[3] = {0, 1, 0}; // water at height 1
     targets.reflectCamera(point, normal);
+    // Level with the water the view is its own reflection; the eye goes below the surface.
     EXPECT_EQ(camera->cameraPose().translation, (Vector3{1, -1, 5}));
-    EXPECT_EQ(camera->cameraPose().rotation.row[1], (Vector3{0, -1, 0}));
+    EXPECT_EQ(camera->cameraPose().rotation.row[1], (Vector3{0, 1, 0}));
     EXPECT_EQ(camera->cameraPose().rotation.row[2], (Vector3{0, 0, 1}));
     targets.restoreCamera();
     EXPECT_EQ(camera->cameraPose(), pose);
 
+    // A reset takes the configured view again and leaves the camera where it is.
+    camera->setFov(0.0, 90.0f);
     targets.resetSceneCamera();
-    EXPECT_EQ(camera->cameraPose(), Pose{});
+    EXPECT_EQ(camera->fieldOfView(), 60.0f);
+    EXPECT_EQ(camera->cameraPose(), pose);
     EXPECT_FALSE(targets.screenNamed());
     ASSERT_TRUE(targets.overlayShown);
     EXPECT_TRUE(targets.overlayShown());

@@ -63,5 +63,6 @@ int main(int argc, char** argv)
     qm::fuzz::writeAnimationSeeds(seeds);
     qm::fuzz::writeInputSeeds(seeds);
     qm::fuzz::writeParticleSeeds(seeds);
+    qm::fuzz::writeCameraSeeds(seeds);
     return seeds.failed() ? 1 : 0;
 }
