@@ -179,7 +179,6 @@ bool SceneCamera::setEffect(const char* name)
 void SceneCamera::update(const FrameTimeStep& step)
 {
     const double time = step.real.time;
-    time_ = time;
     updateActionLayer();
     updateActionPoint();
     takePose(time);
@@ -284,17 +283,6 @@ void SceneCamera::updateVisibility()
         for (int32_t area : std::vector<int32_t>(visibility_.currentAreas()))
             visibility_.walkFromArea(area);
     visibility_.applyObjectVisibility();
-}
-
-CameraContext& CameraContext::neutral()
-{
-    static CameraContext context;
-    return context;
-}
-
-float CameraContext::configuredFieldOfView(bool) const
-{
-    return SceneCamera::kDefaultFieldOfView;
 }
 
 } // namespace qm

@@ -134,7 +134,6 @@ private:
     float viewBoxHalfWidth_ = 0.6f;
     IntersectionFrustum frustum_;
     CameraVisibility visibility_;
-    double time_ = 0.0;
 };
 
 } // namespace qm

@@ -3,7 +3,6 @@
 #include "camera/SceneCamera.h"
 
 #include "camera/CameraContext.h"
-#include "core/util/CameraModeTable.h"
 #include "core/volume/Intersection.h"
 #include "model/Model.h"
 #include "objects/ObjectHandle.h"
