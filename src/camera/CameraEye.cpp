@@ -60,6 +60,24 @@ void CameraEye::update(double time)
     rotation.update(time);
 }
 
+void CameraEye::computePose(double time, Pose& out, const EyeController* controller)
+{
+    update(time);
+    quaternionToMatrix3(rotation.rotation, out.rotation);
+    out.translation = offset + Vector3{0.0f, height, 0.0f};
+    if (controller) {
+        const float e = controller->eyeHeight();
+        if (e != heightTo) {
+            heightFrom = height;
+            heightTo = e;
+            heightStart = float(time);
+        }
+        controller->placeCameraPose(out);
+    }
+    if (pullBack != 0.0f)
+        out.translation = out.translation + out.rotation.row[2] * pullBack;
+}
+
 int32_t CameraEye::write(DataStream& stream) const
 {
     const int32_t smooth = rotation.write(stream);

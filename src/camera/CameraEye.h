@@ -10,6 +10,15 @@ namespace qm {
 
 class DataStream;
 
+// The main character's movement controller as the eye sees it.
+class EyeController {
+public:
+    virtual ~EyeController() = default;
+    virtual float eyeHeight() const = 0;
+    // Moves an eye-space pose into the world.
+    virtual void placeCameraPose(Pose& pose) const = 0;
+};
+
 // The first-person eye: a smoothed look rotation turned by the mouse and an eye height
 // blended toward the main character's. Main thread only.
 class CameraEye {
@@ -24,6 +33,9 @@ public:
     void reset(double time, const Pose& pose, std::optional<float> eyeHeight);
     void rotate(double time, float dx, float dy);
     void update(double time);
+    // The eye pose: the smoothed rotation at the eye height, placed by the controller when
+    // there is one (else left in eye space), pulled back along +Z.
+    void computePose(double time, Pose& out, const EyeController* controller);
     // Frees the smoother's stages before the destructor (the engine's shutdown order).
     void release() { rotation.release(); }
 

@@ -1,6 +1,7 @@
 #include "camera/CameraMatrices.h"
 
 #include <cmath>
+#include <utility>
 
 namespace qm {
 
@@ -38,6 +39,37 @@ Matrix4 multiplyMatrices(const Matrix4& a, const Matrix4& b)
             out.m[r][c] = sum;
         }
     return out;
+}
+
+// Gauss-Jordan elimination with partial pivoting, in double precision.
+bool invertMatrix4(const Matrix4& m, Matrix4& out)
+{
+    double a[4][8];
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 8; ++c)
+            a[r][c] = c < 4 ? m.m[r][c] : (c - 4 == r ? 1.0 : 0.0);
+    for (int col = 0; col < 4; ++col) {
+        int pivot = col;
+        for (int r = col + 1; r < 4; ++r)
+            if (std::fabs(a[r][col]) > std::fabs(a[pivot][col]))
+                pivot = r;
+        if (std::fabs(a[pivot][col]) < 1e-12)
+            return false;
+        std::swap(a[col], a[pivot]);
+        const double scale = 1.0 / a[col][col];
+        for (double& v : a[col])
+            v *= scale;
+        for (int r = 0; r < 4; ++r)
+            if (r != col) {
+                const double f = a[r][col];
+                for (int c = 0; c < 8; ++c)
+                    a[r][c] -= f * a[col][c];
+            }
+    }
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            out.m[r][c] = float(a[r][c + 4]);
+    return true;
 }
 
 CameraMatrices cameraMatrices(const Pose& pose, float fovDegrees, float nearClip, float farClip)

@@ -23,5 +23,7 @@ CameraMatrices cameraMatrices(const Pose& pose, float fovDegrees, float nearClip
 // The 4-by-4 form of a pose: rotation rows, then the translation, fourth column (0, 0, 0, 1).
 Matrix4 matrixOfPose(const Pose& pose);
 Matrix4 multiplyMatrices(const Matrix4& a, const Matrix4& b);
+// A general inverse; false (out untouched) for a singular matrix.
+bool invertMatrix4(const Matrix4& m, Matrix4& out);
 
 } // namespace qm

@@ -31,6 +31,14 @@ void CameraPoseSmoother::setPose(double time, const Pose& pose)
     Quaternion q;
     matrix3ToQuaternion(m, q);
     rotation.reset(q, time);
+    rotation.update(time);
+}
+
+void CameraPoseSmoother::computePose(double time, Pose& out)
+{
+    rotation.update(time);
+    quaternionToMatrix3(rotation.rotation, out.rotation);
+    out.translation = position + out.rotation.row[2] * distance;
 }
 
 void CameraPoseSmoother::rotate(double time, float dx, float dy)

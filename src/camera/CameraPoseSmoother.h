@@ -20,6 +20,8 @@ public:
 
     void setPose(double time, const Pose& pose);
     void rotate(double time, float dx, float dy);
+    // The smoothed rotation, set back by distance along its Z axis.
+    void computePose(double time, Pose& out);
     void release() { rotation.release(); }
 
     // Bytes transferred, or the first negative result.

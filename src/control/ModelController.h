@@ -30,6 +30,10 @@ public:
     virtual bool pop() { return true; }
     virtual int32_t writeState(DataStream&) const { return 0; }
     virtual int32_t readState(DataStream&) { return 0; }
+    // The first-person camera: the eye's height above the model, and the eye-space pose
+    // moved into the world (neutral: unchanged).
+    virtual float getEyeHeight() const { return 0.0f; }
+    virtual void getCameraPose(Pose&) const {}
 
     GameObject& model() const { return model_; }
 

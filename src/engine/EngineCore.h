@@ -20,6 +20,7 @@ class GameSetup;
 class IniFile;
 class InputManager;
 class LightSetLibrary;
+class ModelController;
 class ModelDataManager;
 class GameObject;
 class PhysicsScene;
@@ -117,13 +118,20 @@ public:
     // The camera mode and the screens (EngineCamera.cpp).
     static constexpr int32_t kCameraModeCount = 12;
     bool setCameraMode(int32_t mode);
-    bool applyCameraMode();
+    // reset: the eye realigns to the main character.
+    bool applyCameraMode(bool reset = true);
+    // The automatic-camera name, at most 127 characters.
+    bool setCameraMask(const char* name);
+    // The fixed camera eases to the camera waypoint of that name, set back by distance.
+    bool setFixedCameraToWaypoint(const char* name, float distance);
     // The current scene's current screen, "" when none.
     std::string currentScreenName() const;
 
     // What scene members ask of the engine about the current scene (EngineFacade.cpp). Each
     // answers none without a current scene.
     uint32_t mainCharacter() const;
+    // The main character's movement controller; null (after the lookup's message) without.
+    ModelController* mainController() const;
     bool onMainCharacterSet(const FrameTimeStep& step);
     SceneWaypointsPart* currentWaypointData() const;
     PhysicsScene* currentPhysicsScene() const;

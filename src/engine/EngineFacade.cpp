@@ -2,7 +2,11 @@
 #include "engine/EngineCore.h"
 
 #include "core/log/Log.h"
+#include "camera/CameraEye.h"
 #include "core/math/Pose.h"
+#include "core/time/FrameTimeStep.h"
+#include "input/InputManager.h"
+#include "model/Model.h"
 #include "objects/ObjectHandle.h"
 #include "scene/Scene.h"
 
@@ -18,11 +22,32 @@ uint32_t EngineCore::mainCharacter() const
     return scene->mainCharacter();
 }
 
-// Flagging the model, realigning the view and resetting its controller come with the models
-// and cameras.
-bool EngineCore::onMainCharacterSet(const FrameTimeStep&)
+// Models carry no movement controller yet: a resolved main character answers none.
+ModelController* EngineCore::mainController() const
 {
-    return currentScene() != nullptr;
+    const uint32_t id = mainCharacter();
+    if (!id)
+        return nullptr;
+    if (!resolveObjectHandle(id))
+        Log::error("Can't get main controller: Set main character first");
+    return nullptr;
+}
+
+// The cameras realign to the new main character; its controller's movement starts afresh.
+// Models carry no movement controller yet, so a main character is reported without one.
+bool EngineCore::onMainCharacterSet(const FrameTimeStep& step)
+{
+    const Scene* scene = currentScene();
+    const auto* model = scene ? dynamic_cast<const Model*>(resolveObjectHandle(scene->mainCharacter())) : nullptr;
+    if (!model)
+        return true;
+    Pose heading;
+    model->getHeadingPose(heading);
+    if (input) {
+        input->resetCameras(step);
+        input->cameraEye().reset(step.real.time, heading, std::nullopt);
+    }
+    return Log::error("Main character without controller: Attach conroller first");
 }
 
 SceneWaypointsPart* EngineCore::currentWaypointData() const

@@ -2,6 +2,9 @@
 
 #include "core/log/Log.h"
 #include "engine/EngineCore.h"
+#include "objects/GameObject.h"
+#include "objects/ObjectHandle.h"
+#include "scene/Scene.h"
 #include "script/ScriptHost.h"
 
 namespace qm {
@@ -21,11 +24,21 @@ bool EngineInputHooks::hasCurrentScene() const
     return engine_.currentScene() != nullptr;
 }
 
+// The facade's lookup logs as it should; controllers do not reach input yet.
 InputController* EngineInputHooks::mainController()
 {
-    if (!engine_.currentScene())
-        Log::error("Can't get main character: load scene first");
+    engine_.mainController();
     return nullptr;
+}
+
+std::optional<Pose> EngineInputHooks::mainCharacterPose() const
+{
+    const Scene* scene = engine_.currentScene();
+    GameObject* model = scene ? resolveObjectHandle(scene->mainCharacter()) : nullptr;
+    Pose pose;
+    if (!model || !model->worldMatrix(pose))
+        return std::nullopt;
+    return pose;
 }
 
 void EngineInputHooks::postCall(const char* name)

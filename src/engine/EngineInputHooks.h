@@ -7,8 +7,8 @@ namespace qm {
 class EngineCore;
 
 // The engine's side of input: the camera mode and its forced flag, the session's current
-// scene and the script queue. The main character's pose and controller are not reachable
-// yet: the lookup answers none, logging as the facade does when no scene is loaded.
+// scene with its main character, and the script queue. Controllers do not reach input yet:
+// the lookup answers none after the facade's messages.
 class EngineInputHooks final : public InputHooks {
 public:
     static constexpr uint32_t kForcedModeFlag = 0x10;
@@ -19,6 +19,7 @@ public:
     bool forcedMode() const override;
     bool hasCurrentScene() const override;
     InputController* mainController() override;
+    std::optional<Pose> mainCharacterPose() const override;
     void postCall(const char* name) override;
 
 private:

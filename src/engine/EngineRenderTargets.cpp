@@ -1,6 +1,8 @@
 #include "engine/EngineRenderTargets.h"
 
 #include "camera/SceneCamera.h"
+#include "core/time/FrameTimeStep.h"
+#include "core/time/TimeManager.h"
 #include "engine/EngineCore.h"
 #include "engine/EngineMovies.h"
 #include "render/RenderCore.h"
@@ -24,21 +26,15 @@ SceneCamera* currentSceneCamera(const EngineCore& engine)
     return scene ? dynamic_cast<SceneCamera*>(scene->activeCamera()) : nullptr;
 }
 
-Vector3 mirrored(const Vector3& v, const Vector3& normal, float distance)
+double frameTime(const EngineCore& engine)
 {
-    return v - normal * (2.0f * distance);
+    FrameTimeStep step;
+    if (engine.time)
+        step.capture(*engine.time);
+    return step.real.time;
 }
 
 } // namespace
-
-Pose mirroredPose(const Pose& pose, const Vector3& point, const Vector3& normal)
-{
-    Pose out;
-    for (int r = 0; r < 3; ++r)
-        out.rotation.row[r] = mirrored(pose.rotation.row[r], normal, dot(pose.rotation.row[r], normal));
-    out.translation = mirrored(pose.translation, normal, dot(pose.translation - point, normal));
-    return out;
-}
 
 void attachRenderTargetHooks(EngineCore& e)
 {
@@ -49,13 +45,15 @@ void attachRenderTargetHooks(EngineCore& e)
         SceneCamera* camera = currentSceneCamera(e);
         if (!camera)
             return;
-        *saved = camera->cameraPose();
-        camera->setPose(mirroredPose(**saved, {point[0], point[1], point[2]}, {normal[0], normal[1], normal[2]}));
+        Pose previous;
+        camera->buildFrustumPlanes({point[0], point[1], point[2]}, {normal[0], normal[1], normal[2]}, previous,
+                                   frameTime(e));
+        *saved = previous;
     };
     targets.restoreCamera = [&e, saved] {
         SceneCamera* camera = currentSceneCamera(e);
         if (camera && saved->has_value())
-            camera->setPose(**saved);
+            camera->endMirrorView(**saved, frameTime(e));
         saved->reset();
     };
     targets.engineFlags = [&e] { return e.engineFlags; };

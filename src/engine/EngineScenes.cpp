@@ -2,6 +2,9 @@
 
 #include "audio/SoundSystem.h"
 #include "camera/SceneCamera.h"
+#include "engine/EngineCameraContext.h"
+#include "engine/EngineWorldCamera.h"
+#include "engine/GameState.h"
 #include "core/log/Log.h"
 #include "core/time/FrameTimeStep.h"
 #include "core/time/TimeManager.h"
@@ -49,8 +52,11 @@ private:
 
 EngineScenes::EngineScenes(EngineCore& engine)
     : sceneData(resourceKind(RK_SCENE_DATA), *engine.resources), lightData(resourceKind(RK_LIGHT), *engine.resources),
-      engine_(engine), world_(std::make_unique<ScriptWorld>(*engine.session))
+      engine_(engine), world_(std::make_unique<ScriptWorld>(*engine.session)),
+      cameraContext_(std::make_unique<EngineCameraContext>(engine)),
+      worldCamera_(std::make_unique<EngineWorldCamera>(engine))
 {
+    world_->setCamera(worldCamera_.get());
     context.skyData = engine.skyData.get();
     context.lightSets = engine.lightSets.get();
     context.session = engine.session.get();
@@ -58,7 +64,7 @@ EngineScenes::EngineScenes(EngineCore& engine)
     context.parts = this;
     context.members = this;
     context.cameraMode = [&engine] { return engine.cameraMode; };
-    context.cameraCommandsPlaying = [] { return false; };
+    context.cameraCommandsPlaying = [&engine] { return (engine.engineFlags & ENGINE_CAMERA_FORCED) != 0; };
     context.waterReflection = [&engine] {
         const auto& video = engine.renderDevice->current();
         return video.details > 0 && video.waterReflection != 0;
@@ -91,7 +97,7 @@ void EngineScenes::connect()
 
 std::unique_ptr<SceneCameraPart> EngineScenes::createCamera(Scene& scene, const char* name)
 {
-    return std::make_unique<SceneCamera>(scene, name);
+    return std::make_unique<SceneCamera>(scene, name, cameraContext_.get());
 }
 
 std::unique_ptr<SceneTrailPart> EngineScenes::createTrail(Scene&)

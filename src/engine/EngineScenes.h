@@ -13,6 +13,8 @@
 
 namespace qm {
 
+class EngineCameraContext;
+class EngineWorldCamera;
 class EngineCore;
 class ScriptWorld;
 
@@ -84,6 +86,8 @@ private:
     std::unique_ptr<RenderResourceManager> sceneSlot_;
     std::unique_ptr<RenderResourceManager> lightSlot_;
     std::unique_ptr<ScriptWorld> world_;
+    std::unique_ptr<EngineCameraContext> cameraContext_;
+    std::unique_ptr<EngineWorldCamera> worldCamera_;
 };
 
 } // namespace qm

@@ -51,10 +51,12 @@ ShaderFrameInputs engineShaderInputs(const EngineCore& engine)
     const SceneCameraPart* camera = currentCamera(engine);
     if (!camera)
         return in;
+    // The scene camera's own matrices carry its effect; another camera gets the default view.
     const auto* sceneCamera = dynamic_cast<const SceneCamera*>(camera);
-    const float fov = sceneCamera ? sceneCamera->fieldOfView() : SceneCamera::kDefaultFieldOfView;
     const ClipSettings& clip = clipSettings();
-    const CameraMatrices m = cameraMatrices(camera->cameraPose(), fov, clip.nearClip, clip.farClip);
+    const CameraMatrices m = sceneCamera ? sceneCamera->matrices()
+                                         : cameraMatrices(camera->cameraPose(), SceneCamera::kDefaultFieldOfView,
+                                                          clip.nearClip, clip.farClip);
     in.hasCamera = true;
     in.view = toDevice(m.view);
     in.viewInverse = toDevice(m.world);

@@ -9,6 +9,7 @@ namespace qm {
 class SaveGame;
 class Scene;
 class GameObject;
+class WorldCamera;
 
 // The script global "world": the current scene as a whole. Almost every call acts on the
 // session's current scene and refuses with a message when there is none.
@@ -31,11 +32,15 @@ public:
     bool rain(bool visible);
     bool buildRain();
     bool setLightSet(const char* name, int32_t mode);
+    // The camera commands; null until the engine plugs its facade in.
+    void setCamera(WorldCamera* camera) { camera_ = camera; }
+    WorldCamera* camera() const { return camera_; }
 
 private:
     Scene* scene() const;
 
     SaveGame& session_;
+    WorldCamera* camera_ = nullptr;
 };
 
 } // namespace qm

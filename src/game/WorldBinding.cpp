@@ -1,6 +1,7 @@
 #include "game/WorldBinding.h"
 
 #include "game/ScriptWorld.h"
+#include "game/WorldCamera.h"
 #include "model/Model.h"
 #include "objects/GameObject.h"
 #include "scene/Light.h"
@@ -81,6 +82,50 @@ bool setLightSet(ScriptWorld& world, luabind::object name, int32_t mode)
     return world.setLightSet(text(name).c_str(), mode);
 }
 
+int32_t camera(ScriptWorld& world)
+{
+    return world.camera() ? world.camera()->cameraMode() : 0;
+}
+
+void setCamera(ScriptWorld& world, int32_t mode)
+{
+    if (world.camera())
+        world.camera()->setCameraMode(mode);
+}
+
+std::string cameraMask(ScriptWorld& world)
+{
+    return world.camera() ? world.camera()->cameraMask() : std::string();
+}
+
+void setCameraMask(ScriptWorld& world, luabind::object name)
+{
+    if (world.camera())
+        world.camera()->setCameraMask(text(name).c_str());
+}
+
+bool setCameraPose(ScriptWorld& world, luabind::object name, float distance)
+{
+    return world.camera() && world.camera()->setCameraPose(text(name).c_str(), distance);
+}
+
+void setFpsPose(ScriptWorld& world, float x, float y, float z)
+{
+    if (world.camera())
+        world.camera()->setEyeOffset({x, y, z});
+}
+
+void setFpsOffset(ScriptWorld& world, float distance)
+{
+    if (world.camera())
+        world.camera()->setEyePullBack(distance);
+}
+
+bool cameraEffect(ScriptWorld& world, luabind::object name)
+{
+    return world.camera() && world.camera()->setCameraEffect(text(name).c_str());
+}
+
 } // namespace
 
 void registerWorldClass(lua_State* state, ScriptWorld& world)
@@ -98,6 +143,12 @@ void registerWorldClass(lua_State* state, ScriptWorld& world)
                       .def("rain", scriptMethod<&rain>)
                       .def("build_rain", scriptMethod<&buildRain>)
                       .def("setLightSet", scriptMethod<&setLightSet>)
+                      .property("camera", scriptMethod<&camera>, scriptSetter<&setCamera>)
+                      .property("camera_mask", scriptMethod<&cameraMask>, scriptSetter<&setCameraMask>)
+                      .def("setCameraPose", scriptMethod<&setCameraPose>)
+                      .def("set_fps_pose", scriptMethod<&setFpsPose>)
+                      .def("set_fps_offset", scriptMethod<&setFpsOffset>)
+                      .def("camera_effect", scriptMethod<&cameraEffect>)
                       // A property and a method share the name "light": the binding's table
                       // keeps the one registered last.
                       .property("light", scriptMethod<&lightMode>, scriptSetter<&setLightMode>)];

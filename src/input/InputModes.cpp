@@ -1,15 +1,13 @@
 #include "input/InputModes.h"
 
+#include "core/util/CameraModeTable.h"
 #include "input/InputHooks.h"
 
 namespace qm {
 
 namespace {
 
-constexpr int32_t kModeCount = 12;
-constexpr int32_t kForcedIndex = 11;
-constexpr int32_t kInputKind[kModeCount] = {0, 0, 1, 2, 1, 5, 2, 3, 4, 2, 2, 3};
-constexpr int32_t kPoseSource[kModeCount] = {2, 4, 4, 4, 6, 0, 1, 1, 2, 7, 8, 5};
+constexpr int32_t kForcedIndex = CAMERA_PLAYER;
 
 } // namespace
 
@@ -21,9 +19,9 @@ InputModes InputModes::of(const InputHooks& hooks)
     m.index = forced ? kForcedIndex : mode;
     m.editor = !forced && mode == kEditor;
     m.characterMode_ = !forced && (mode == 1 || mode == 9 || mode == 10);
-    if (m.index >= 0 && m.index < kModeCount) {
-        m.inputKind = kInputKind[m.index];
-        m.poseSource = kPoseSource[m.index];
+    if (const CameraModeRow* row = cameraModeRow(m.index)) {
+        m.inputKind = row->inputKind;
+        m.poseSource = row->poseSource;
     } else {
         m.inputKind = 5; // an unknown mode moves nothing
         m.poseSource = 0;

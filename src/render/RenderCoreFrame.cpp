@@ -1,7 +1,8 @@
-// One frame of the render core, and the game-mode tables it reads.
+// One frame of the render core, and what it reads of the camera-mode table.
 #include "render/RenderCore.h"
 
 #include "core/log/Log.h"
+#include "core/util/CameraModeTable.h"
 #include "render/RenderDevice.h"
 #include "render/RenderListScene.h"
 #include "render/proc/RenderTargetContext.h"
@@ -12,43 +13,22 @@
 
 namespace qm {
 
-namespace {
-
-struct ModeRow {
-    bool refresh;
-    bool sceneShown;
-    int32_t sceneKind;
-};
-
-// Observer, Game, Dialog, DialogCursor, Fixed, Movie, Stillframe, Editor, EditorFly, 2d, 3d, Player.
-constexpr ModeRow kModes[RenderCore::kCameraModes] = {
-    {true, true, 2}, {true, true, 4},   {true, true, 4}, {true, true, 4}, {true, true, 6}, {true, true, 0},
-    {false, false, 1}, {true, true, 1}, {true, true, 2}, {true, true, 7}, {true, true, 8}, {true, true, 5},
-};
-
-const ModeRow* modeRow(int32_t mode)
-{
-    return mode >= 0 && mode < RenderCore::kCameraModes ? &kModes[mode] : nullptr;
-}
-
-} // namespace
-
 bool RenderCore::refreshes(int32_t mode)
 {
-    const ModeRow* r = modeRow(mode);
-    return r && r->refresh;
+    const CameraModeRow* r = cameraModeRow(mode);
+    return r && r->showsScene;
 }
 
 bool RenderCore::showsScene(int32_t mode)
 {
-    const ModeRow* r = modeRow(mode);
-    return r && r->sceneShown;
+    const CameraModeRow* r = cameraModeRow(mode);
+    return r && r->showsScene;
 }
 
 int32_t RenderCore::sceneKind(int32_t mode)
 {
-    const ModeRow* r = modeRow(mode);
-    return r ? r->sceneKind : 0;
+    const CameraModeRow* r = cameraModeRow(mode);
+    return r ? int32_t(r->poseSource) : 0;
 }
 
 int32_t RenderCore::effectiveMode(int32_t cameraMode, bool forcedCamera)

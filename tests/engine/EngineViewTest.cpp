@@ -4,6 +4,7 @@
 #include "camera/SceneCamera.h"
 #include "core/log/Log.h"
 #include "core/paths/AppPaths.h"
+#include "engine/DebugSwitches.h"
 #include "engine/EngineCore.h"
 #include "engine/EngineView.h"
 #include "engine/GameState.h"
@@ -162,14 +163,18 @@ TEST_F(EngineViewTest, MirrorPassReflectsTheCurrentCameraAndGivesItBack)
     ASSERT_TRUE(targets.reflectCamera && targets.restoreCamera && targets.resetSceneCamera);
     const float point[3] = {0, 1, 0}, normal[3] = {0, 1, 0}; // water at height 1
     targets.reflectCamera(point, normal);
+    // Level with the water the view is its own reflection; the eye goes below the surface.
     EXPECT_EQ(camera->cameraPose().translation, (Vector3{1, -1, 5}));
-    EXPECT_EQ(camera->cameraPose().rotation.row[1], (Vector3{0, -1, 0}));
+    EXPECT_EQ(camera->cameraPose().rotation.row[1], (Vector3{0, 1, 0}));
     EXPECT_EQ(camera->cameraPose().rotation.row[2], (Vector3{0, 0, 1}));
     targets.restoreCamera();
     EXPECT_EQ(camera->cameraPose(), pose);
 
+    // A reset takes the configured view again and leaves the camera where it is.
+    camera->setFov(0.0, 90.0f);
     targets.resetSceneCamera();
-    EXPECT_EQ(camera->cameraPose(), Pose{});
+    EXPECT_EQ(camera->fieldOfView(), 60.0f);
+    EXPECT_EQ(camera->cameraPose(), pose);
     EXPECT_FALSE(targets.screenNamed());
     ASSERT_TRUE(targets.overlayShown);
     EXPECT_TRUE(targets.overlayShown());
@@ -200,6 +205,53 @@ TEST_F(EngineViewTest, FacadeAnswersAboutTheCurrentScene)
     EXPECT_EQ(logged("Can't find particle with name [smoke]"), 0u);
     EXPECT_EQ(engine.findParticle("smoke", true), 0u);
     EXPECT_EQ(logged("Can't find particle with name [smoke]"), 1u);
+}
+
+TEST_F(EngineViewTest, CameraFacadeLogsModeChangesAndRefusesWhatItCannotDo)
+{
+    auto logged = [this](const std::string& text) {
+        size_t n = 0;
+        for (const LogRecord& r : engine.log->records())
+            n += r.text == text;
+        return n;
+    };
+    engine.debugFlags |= DEBUG_CAMERA_LOG;
+    const size_t before = engine.log->records().size();
+    EXPECT_TRUE(engine.setCameraMode(engine.cameraMode)); // the same mode: nothing
+    EXPECT_EQ(engine.log->records().size(), before);
+    EXPECT_TRUE(engine.setCameraMode(8));
+    EXPECT_EQ(logged("Set camera mode to [EditorFly]. Now camera in [EditorFly]"), 1u);
+    engine.engineFlags |= ENGINE_CAMERA_FORCED;
+    EXPECT_TRUE(engine.setCameraMode(1));
+    EXPECT_EQ(logged("Set camera mode to [Game]. Now camera in [Player]"), 1u);
+    engine.engineFlags &= ~uint32_t(ENGINE_CAMERA_FORCED);
+
+    EXPECT_TRUE(engine.setCameraMask("north"));
+    EXPECT_TRUE(engine.setCameraMask("north"));
+    EXPECT_EQ(logged("Set camera mask to [north]"), 1u);
+    EXPECT_STREQ(engine.autoCameraName, "north");
+    const std::string longMask(200, 'm');
+    engine.setCameraMask(longMask.c_str());
+    EXPECT_EQ(std::string(engine.autoCameraName), longMask.substr(0, 127));
+
+    EXPECT_EQ(engine.mainController(), nullptr);
+    EXPECT_EQ(logged("Can't get main character: load scene first"), 1u);
+    EXPECT_FALSE(engine.setFixedCameraToWaypoint("gate", 2.0f));
+    EXPECT_EQ(logged("Can't search waypoints: Create scene first"), 1u);
+    EXPECT_EQ(logged("Can't setup fixed camera position to camera waypoint [gate]: Waypoint not found"), 1u);
+
+    Scene* town = loadTown();
+    ASSERT_NE(town, nullptr);
+    EXPECT_EQ(engine.mainController(), nullptr); // no main character: no message
+    EXPECT_EQ(logged("Can't get main character: load scene first"), 1u);
+    town->setMainCharacter(0x1234);
+    EXPECT_EQ(engine.mainController(), nullptr);
+    EXPECT_EQ(logged("Can't get main controller: Set main character first"), 1u);
+    EXPECT_FALSE(engine.setFixedCameraToWaypoint("gate", 2.0f));
+    EXPECT_EQ(logged("Can't setup fixed camera position to camera waypoint [gate]: Waypoint not found"), 2u);
+    // In the 2d mode the camera sits on the current screen's sprite; there is none.
+    EXPECT_TRUE(engine.setCameraMode(9));
+    EXPECT_EQ(logged("Fail assign camera position to NULL screen"), 1u);
 }
 
 } // namespace

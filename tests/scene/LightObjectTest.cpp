@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "SceneFixture.h"
+#include "camera/SceneCamera.h"
 #include "core/volume/IntersectionOBBox.h"
 #include "core/volume/IntersectionSphere.h"
 #include "scene/Light.h"
@@ -102,8 +103,9 @@ TEST_F(LightObjectTest, HollywoodPassesCircleTheLightAroundTheCamera)
     Pose pose;
     pose.translation = {10, 4, 0};
     lamp->setPose(pose);
+    static_cast<SceneCamera*>(scene->activeCamera())->setPose(Pose{});
     lamp->refresh();
-    // The default camera stands at the origin.
+    // The camera stands at the origin.
     EXPECT_EQ(lamp->passPose(0).translation, (Vector3{10, 4, 0}));
     const Vector3 first = lamp->passPose(1).translation;
     EXPECT_NEAR(first.x, -5.0f, 1e-4f);

@@ -45,6 +45,7 @@ void writeAnimationSeeds(Seeds& seeds);
 void writeInputSeeds(Seeds& seeds);
 void writeParticleSeeds(Seeds& seeds);
 void writeGameSeeds(Seeds& seeds);
+void writeCameraSeeds(Seeds& seeds);
 
 // The bytes a memory stream holds.
 std::vector<std::uint8_t> bytesOf(MemoryStream& stream);

@@ -64,5 +64,6 @@ int main(int argc, char** argv)
     qm::fuzz::writeInputSeeds(seeds);
     qm::fuzz::writeParticleSeeds(seeds);
     qm::fuzz::writeGameSeeds(seeds);
+    qm::fuzz::writeCameraSeeds(seeds);
     return seeds.failed() ? 1 : 0;
 }

@@ -1,0 +1,129 @@
+// The real program switches camera modes and effects from a script: the camera log shows
+// each change, refused values and names are reported, and the scene camera takes the
+// configured field of view.
+#include "ProgramRun.h"
+
+#include "resources/PackageWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+namespace qm::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto kTimeout = 60s;
+
+const char* const kScript = R"(
+function system_reset() end
+function game_start()
+  log('camera: effect before ' .. tostring(world:camera_effect('crazy')))
+  log('camera: load ' .. tostring(game:load('yard')))
+  world.camera = 12
+  world.camera = 8
+  world.camera = 8
+  log('camera: mode ' .. world.camera)
+  world.camera_mask = 'north'
+  log('camera: mask ' .. world.camera_mask)
+  log('camera: crazy ' .. tostring(world:camera_effect('Crazy')))
+  log('camera: wobble ' .. tostring(world:camera_effect('wobble')))
+  log('camera: pose ' .. tostring(world:setCameraPose('nowhere', 2)))
+  world:set_fps_pose(0, 1, 0)
+  world:set_fps_offset(2)
+  world.camera = 1
+  local t = timersAPI:getGlobal():create('later', 0.2); t:setEvent(6, 'later')
+end
+function later(timer)
+  if DONE then return end
+  DONE = true
+  world.camera = 9
+  log('camera: flat')
+  call('camera_done') -- its error message flushes the log
+end
+)";
+
+std::vector<uint8_t> fileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::vector<uint8_t> builtFile(const std::string& relative)
+{
+    return fileBytes(std::string(QM_BINARY_DIR) + "/" + relative);
+}
+
+std::string messages(const std::vector<std::string>& log)
+{
+    std::string text;
+    for (const std::string& line : log)
+        text += line + "\n";
+    return text;
+}
+
+class CameraProgram : public ::testing::Test {
+protected:
+    std::string make(const std::string& kind, const std::string& extension, const std::string& name,
+                     const std::string& text)
+    {
+        run.write("src/" + name + ".txt", text);
+        const std::string out = run.native("src/" + name + "." + extension);
+        const std::string command = "'" QM_BINARY_DIR "/bin/qm-mkdata' " + kind + " '" +
+                                    run.native("src/" + name + ".txt") + "' '" + out + "' > /dev/null 2>&1";
+        EXPECT_EQ(std::system(command.c_str()), 0) << command;
+        return out;
+    }
+
+    ProgramRun run;
+};
+
+TEST_F(CameraProgram, AScriptSwitchesModesAndEffectsAndTheLogShowsThem)
+{
+    run.install(true);
+    const std::vector<uint8_t> ini = fileBytes(run.native("bin/game.ini"));
+    run.write("bin/game.ini", std::string(ini.begin(), ini.end()) + "\n[debug]\ncamera_log = on\n[camera]\nfov = 75\n");
+    PackageWriter writer(0, 0);
+    const std::string source = kScript;
+    ASSERT_TRUE(writer.add({".lua", "", "camera", std::vector<uint8_t>(source.begin(), source.end())}));
+    ASSERT_TRUE(writer.add({".ptxt4", "var", "globals", builtFile("demo/text/globals.ptxt4")}));
+    ASSERT_TRUE(writer.add({".ptxt4", "loc", "locale", builtFile("demo/text/locale.ptxt4")}));
+    ASSERT_TRUE(writer.add({".ms4", "", "yard", fileBytes(make("scene", "ms4", "yard", "name yard\n"))}));
+    ASSERT_TRUE(writer.add({".sky", "", "yard", fileBytes(make("sky", "sky", "yard", "[day]\n(clear)\nskycolor 1 1 1\n"))}));
+    ASSERT_TRUE(writer.add({".ls", "", "yard_default",
+                            fileBytes(make("lightset", "ls", "yard_default", "exterior\n diffuse 255 128 0\n"))}));
+    ASSERT_TRUE(writer.save(run.native("bin/data/demo000.pak")));
+
+    const ProgramExit exit = run.runUntilLogged("Can't call undefined script function [camera_done]", kTimeout);
+    ASSERT_TRUE(exit.exited) << "signal " << exit.signal;
+    EXPECT_EQ(exit.code, 0);
+
+    const std::vector<std::string> log = run.logMessages();
+    EXPECT_TRUE(inOrder(log, {"Enabled flag [debug]camera_log.",
+                              "Can't set effect [crazy] to camera []: Effect NOT found",
+                              "log():camera: effect before false",
+                              "Setup scene camera to FOVw=75.00, FOVh=63.09",
+                              "log():camera: load true",
+                              "Can't set game camera mode to invalid value [12]. Valid range is 0..11",
+                              "Set camera mode to [EditorFly]. Now camera in [EditorFly]",
+                              "log():camera: mode 8",
+                              "Set camera mask to [north]",
+                              "log():camera: mask north",
+                              "log():camera: crazy true",
+                              "Can't set effect: invalid name: possible names is [none, crazy, ]",
+                              "log():camera: wobble false",
+                              "Can't setup fixed camera position to camera waypoint [nowhere]: Waypoint not found",
+                              "log():camera: pose false",
+                              "Set camera mode to [Game]. Now camera in [Game]",
+                              "Set camera mode to [2d]. Now camera in [2d]",
+                              "Fail assign camera position to NULL screen",
+                              "log():camera: flat"}))
+        << messages(log);
+    EXPECT_EQ(countStartingWith(log, "Set camera mode to [EditorFly]"), 1u);
+}
+
+} // namespace
+} // namespace qm::test
