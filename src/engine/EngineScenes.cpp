@@ -67,6 +67,8 @@ EngineScenes::EngineScenes(EngineCore& engine)
 
 EngineScenes::~EngineScenes()
 {
+    if (engine_.renderCore)
+        engine_.renderCore->setResourceManager(RenderResourceSlot::Particle, nullptr);
     KzSceneDataInstance::setLightManager(nullptr);
 }
 
@@ -85,6 +87,7 @@ void EngineScenes::connect()
     engine_.scriptHost->registrations().set(ScriptRegistrations::kWorldAndTime,
                                             [&world](lua_State* L) { registerWorldClass(L, world); });
     engine_.scriptHost->registrations().set(ScriptRegistrations::kLight, registerLightScriptClass);
+    connectParticles();
 }
 
 std::unique_ptr<SceneCameraPart> EngineScenes::createCamera(Scene& scene, const char* name)

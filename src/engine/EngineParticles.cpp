@@ -1,0 +1,44 @@
+#include "engine/EngineCore.h"
+
+#include "engine/EngineParticleHost.h"
+#include "engine/EngineScenes.h"
+#include "render/RenderCore.h"
+#include "scene/Scene.h"
+#include "scene/particle/Particle.h"
+#include "scene/particle/ParticleScriptBinding.h"
+#include "script/ScriptHost.h"
+#include "script/ScriptRegistrations.h"
+
+namespace qm {
+
+// The engine owns the particle effects; the render core reaches them through its slot.
+void EngineScenes::connectParticles()
+{
+    particleData = std::make_unique<ParticleDataManager>(*engine_.resourceDatabase, *engine_.resources);
+    particleHost = std::make_unique<EngineParticleHost>(engine_);
+    particleSlot_ = std::make_unique<RenderResourceManagerOf<ParticleDataManager>>(*particleData);
+    engine_.renderCore->setResourceManager(RenderResourceSlot::Particle, particleSlot_.get());
+    engine_.scriptHost->registrations().set(ScriptRegistrations::kParticle, registerParticleScriptClass);
+}
+
+GameObject* EngineScenes::createParticle(Scene& scene, const char* dataName, const char* name)
+{
+    return Particle::createInScene(false, particleData->findOrCreate(dataName ? dataName : ""), *particleHost, &scene,
+                                   name);
+}
+
+bool EngineScenes::initializeParticle(GameObject& particle, const Pose& pose, const Vector3& size)
+{
+    auto& object = static_cast<Particle&>(particle);
+    const bool result = object.initialize(pose, false);
+    object.setSize(size);
+    return result;
+}
+
+GameObject* EngineScenes::createParticleForLoading(Scene& scene, const char* dataName)
+{
+    return Particle::createInScene(true, particleData->findOrCreate(dataName ? dataName : ""), *particleHost, &scene,
+                                   nullptr);
+}
+
+} // namespace qm
