@@ -2,10 +2,14 @@
 
 #include "engine/EngineParticleHost.h"
 #include "engine/EngineScenes.h"
+#include "engine/EngineSpriteHost.h"
+#include "model/ModelDataManager.h"
 #include "render/RenderCore.h"
 #include "scene/Scene.h"
 #include "scene/particle/Particle.h"
 #include "scene/particle/ParticleScriptBinding.h"
+#include "scene/sprite/Sprite.h"
+#include "scene/sprite/SpriteScriptBinding.h"
 #include "script/ScriptHost.h"
 #include "script/ScriptRegistrations.h"
 
@@ -19,6 +23,8 @@ void EngineScenes::connectParticles()
     particleSlot_ = std::make_unique<RenderResourceManagerOf<ParticleDataManager>>(*particleData);
     engine_.renderCore->setResourceManager(RenderResourceSlot::Particle, particleSlot_.get());
     engine_.scriptHost->registrations().set(ScriptRegistrations::kParticle, registerParticleScriptClass);
+    spriteHost = std::make_unique<EngineSpriteHost>(engine_);
+    engine_.scriptHost->registrations().set(ScriptRegistrations::kSprite, registerSpriteScriptClass);
 }
 
 GameObject* EngineScenes::createParticle(Scene& scene, const char* dataName, const char* name)
@@ -39,6 +45,28 @@ GameObject* EngineScenes::createParticleForLoading(Scene& scene, const char* dat
 {
     return Particle::createInScene(true, particleData->findOrCreate(dataName ? dataName : ""), *particleHost, &scene,
                                    nullptr);
+}
+
+// Sprites read their sprite models through the model resources.
+GameObject* EngineScenes::createSprite(Scene& scene, const char* sourceName, const char* name)
+{
+    if (!engine_.modelData)
+        return nullptr;
+    return Sprite::createInScene(false, engine_.modelData->findOrCreate(sourceName ? sourceName : ""), *spriteHost,
+                                 &scene, name);
+}
+
+bool EngineScenes::initializeSprite(GameObject& sprite, const Pose& pose)
+{
+    return static_cast<Sprite&>(sprite).initialize(pose);
+}
+
+GameObject* EngineScenes::createSpriteForLoading(Scene& scene, const char* sourceName)
+{
+    if (!engine_.modelData)
+        return nullptr;
+    return Sprite::createInScene(true, engine_.modelData->findOrCreate(sourceName ? sourceName : ""), *spriteHost,
+                                 &scene, nullptr);
 }
 
 } // namespace qm

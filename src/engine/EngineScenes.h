@@ -10,6 +10,7 @@
 #include "scene/parts/ScenePartFactory.h"
 #include "scene/particle/ParticleDataManager.h"
 #include "scene/particle/ParticleHost.h"
+#include "scene/sprite/SpriteHost.h"
 
 #include <memory>
 
@@ -44,8 +45,10 @@ public:
     // A model of the scene that reads its name and state from a save game.
     GameObject* createModelForLoading(Scene& scene, const char* dataName);
     // Member kinds not built yet: each create answers null.
-    GameObject* createSprite(Scene&, const char*, const char*) override { return nullptr; }
-    bool initializeSprite(GameObject&, const Pose&) override { return false; }
+    // Sprites (EngineParticles.cpp).
+    GameObject* createSprite(Scene& scene, const char* sourceName, const char* name) override;
+    bool initializeSprite(GameObject& sprite, const Pose& pose) override;
+    GameObject* createSpriteForLoading(Scene& scene, const char* sourceName);
     // Particles (EngineParticles.cpp).
     GameObject* createParticle(Scene& scene, const char* dataName, const char* name) override;
     bool initializeParticle(GameObject& particle, const Pose& pose, const Vector3& size) override;
@@ -70,6 +73,7 @@ public:
     // The particle effects and what particle objects use of the engine.
     std::unique_ptr<ParticleDataManager> particleData;
     std::unique_ptr<ParticleHost> particleHost;
+    std::unique_ptr<SpriteHost> spriteHost;
 
 private:
     void connectParticles();

@@ -3,6 +3,7 @@
 #include "scene/Scene.h"
 #include "scene/particle/Particle.h"
 #include "scene/particle/ParticleScripts.h"
+#include "scene/sprite/SpriteScripts.h"
 #include "script/ScriptBinding.h"
 
 #include <luabind/luabind.hpp>
@@ -52,6 +53,16 @@ bool linkObject(Particle& particle, const char* object, const char* bone)
     return particleLinkObject(particle, object ? object : "", bone ? bone : "");
 }
 
+bool hideSprite(Particle& particle, const char* sprite)
+{
+    return particleSpriteHide(particle, sprite ? sprite : "", true);
+}
+
+bool showSprite(Particle& particle, const char* sprite)
+{
+    return particleSpriteHide(particle, sprite ? sprite : "", false);
+}
+
 } // namespace
 
 void registerParticleScriptClass(lua_State* state)
@@ -64,7 +75,9 @@ void registerParticleScriptClass(lua_State* state)
                       .def("reset", scriptMethod<&reset>)
                       .def("teleport", scriptMethod<&teleport>)
                       .def("unlink", scriptMethod<&unlink>)
-                      .def("link_object", scriptMethod<&linkObject>)];
+                      .def("link_object", scriptMethod<&linkObject>)
+                      .def("hide_sprite", scriptMethod<&hideSprite>)
+                      .def("show_sprite", scriptMethod<&showSprite>)];
 }
 
 } // namespace qm
