@@ -295,7 +295,8 @@ int32_t Sprite::drawElement(SpriteElementState& element, int32_t pass, int32_t l
     if (pass != 1 || !m || element.index >= m->sprites.size())
         return -1;
     const SpriteElement& e = m->sprites[element.index];
-    const int32_t key = int32_t(100000000.0 - double(e.depth) * 10000.0);
+    // Single precision, as the keys of depths such as 0.2 come out whole.
+    const int32_t key = int32_t(100000000.0f - e.depth * 10000.0f);
     if (key > level)
         return key;
     if (key < level)
