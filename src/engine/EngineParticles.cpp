@@ -3,6 +3,7 @@
 #include "engine/EngineParticleHost.h"
 #include "engine/EngineScenes.h"
 #include "engine/EngineSpriteHost.h"
+#include "engine/EngineWaypointHost.h"
 #include "model/ModelDataManager.h"
 #include "render/RenderCore.h"
 #include "scene/Scene.h"
@@ -10,6 +11,7 @@
 #include "scene/particle/ParticleScriptBinding.h"
 #include "scene/sprite/Sprite.h"
 #include "scene/sprite/SpriteScriptBinding.h"
+#include "scene/waypoint/KzPose_Instance.h"
 #include "script/ScriptHost.h"
 #include "script/ScriptRegistrations.h"
 
@@ -25,6 +27,8 @@ void EngineScenes::connectParticles()
     engine_.scriptHost->registrations().set(ScriptRegistrations::kParticle, registerParticleScriptClass);
     spriteHost = std::make_unique<EngineSpriteHost>(engine_);
     engine_.scriptHost->registrations().set(ScriptRegistrations::kSprite, registerSpriteScriptClass);
+    waypointHost = std::make_unique<EngineWaypointHost>(engine_);
+    KzPose_Instance::setInstanceHost(waypointHost.get());
 }
 
 GameObject* EngineScenes::createParticle(Scene& scene, const char* dataName, const char* name)

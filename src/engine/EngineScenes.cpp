@@ -22,6 +22,7 @@
 #include "scene/Light.h"
 #include "scene/LightScriptBinding.h"
 #include "scene/Scene.h"
+#include "scene/waypoint/KzPose_Instance.h"
 #include "script/ScriptHost.h"
 #include "script/ScriptRegistrations.h"
 
@@ -69,6 +70,8 @@ EngineScenes::~EngineScenes()
 {
     if (engine_.renderCore)
         engine_.renderCore->setResourceManager(RenderResourceSlot::Particle, nullptr);
+    if (KzPose_Instance::instanceHost() == waypointHost.get())
+        KzPose_Instance::setInstanceHost(nullptr);
     KzSceneDataInstance::setLightManager(nullptr);
 }
 

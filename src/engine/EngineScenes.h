@@ -11,6 +11,7 @@
 #include "scene/particle/ParticleDataManager.h"
 #include "scene/particle/ParticleHost.h"
 #include "scene/sprite/SpriteHost.h"
+#include "scene/waypoint/WaypointInstanceHost.h"
 
 #include <memory>
 
@@ -74,6 +75,7 @@ public:
     std::unique_ptr<ParticleDataManager> particleData;
     std::unique_ptr<ParticleHost> particleHost;
     std::unique_ptr<SpriteHost> spriteHost;
+    std::unique_ptr<WaypointInstanceHost> waypointHost;
 
 private:
     void connectParticles();

@@ -24,9 +24,6 @@ public:
     int32_t write(DataStream& stream) const;
     int32_t read(DataStream& stream);
 
-    // No target, no bone, identity offset.
-    void unlink() { clear(); }
-
     uint32_t target() const { return target_; }
     const std::string& bone() const { return bone_; }
     const Pose& offset() const { return offset_; }

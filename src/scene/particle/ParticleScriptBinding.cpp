@@ -44,7 +44,7 @@ bool teleport(Particle& particle, const char* waypoint, float distance)
 
 bool unlink(Particle& particle)
 {
-    particle.link().unlink();
+    clearParticleLink(particle);
     return true;
 }
 

@@ -1,10 +1,25 @@
 #include "scene/particle/ParticleScripts.h"
 
 #include "core/log/Log.h"
+#include "core/math/MathStream.h"
+#include "core/stream/MemoryStream.h"
+#include "core/stream/StreamWriter.h"
 #include "scene/Scene.h"
 #include "scene/particle/Particle.h"
 
 namespace qm {
+
+void clearParticleLink(Particle& particle)
+{
+    // An empty link record: no target, no bone.
+    MemoryStream empty;
+    StreamWriter out(empty);
+    out.u32(0);
+    writePose(out, Pose{});
+    out.u16(0);
+    empty.setPosition(0);
+    particle.link().read(empty);
+}
 
 bool particleLinkObject(Particle& particle, const char* object, const char* bone)
 {

@@ -7,6 +7,7 @@
 #include "scene/Light.h"
 #include "scene/Scene.h"
 #include "scene/particle/Particle.h"
+#include "scene/particle/ParticleScripts.h"
 #include "scene/waypoint/WaypointInstanceHost.h"
 
 namespace qm {
@@ -253,7 +254,7 @@ bool KzPose_Particle::applyToInstance(bool)
         if (!particle->link().set(bone.empty() ? nullptr : bone.c_str(), model, Pose{}))
             Log::error("Fail load particle [%s] (%s)", instanceText.c_str(), name.c_str());
     } else {
-        particle->link().unlink();
+        clearParticleLink(*particle);
     }
     const std::string current = particle->instanceName();
     if (!particle->rename(instanceText.c_str()))
