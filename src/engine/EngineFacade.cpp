@@ -10,6 +10,10 @@
 #include "objects/ObjectHandle.h"
 #include "scene/Scene.h"
 
+#include "scene/sprite/Sprite.h"
+
+#include <algorithm>
+
 namespace qm {
 
 uint32_t EngineCore::mainCharacter() const
@@ -93,10 +97,17 @@ GameObject* EngineCore::addLight(const char* light, const char* name, const Pose
     return scene ? scene->addLight(name, light, false) : nullptr;
 }
 
-// Screen sprites and their hide lists come with the sprites: nothing is hidden yet.
-bool EngineCore::isVisibleOnScreen(const GameObject&) const
+// The sprite named like the current screen hides the models and particles on its lists.
+bool EngineCore::isVisibleOnScreen(const GameObject& object) const
 {
-    return true;
+    Scene* scene = currentScene();
+    const std::string screen = currentScreenName();
+    auto* sprite = scene && !screen.empty() ? dynamic_cast<Sprite*>(scene->findSprite(screen.c_str())) : nullptr;
+    if (!sprite)
+        return true;
+    const std::vector<int32_t>& list =
+        object.kind() == GO_PARTICLE ? sprite->particleHideList() : sprite->objectHideList();
+    return std::find(list.begin(), list.end(), object.id()) == list.end();
 }
 
 } // namespace qm

@@ -44,7 +44,13 @@ GameObject* EngineLoadCreators::createPhysicsTriggerForLoading(const char* name)
 
 GameObject* EngineLoadCreators::createParticleForLoading(const char* name, int32_t parentSceneId)
 {
-    return createInScene("particle", name, parentSceneId);
+    if (!scenes_ || !hasScene(parentSceneId))
+        return createInScene("particle", name, parentSceneId);
+    auto& scene = static_cast<Scene&>(*objects_.find(parentSceneId));
+    GameObject* particle = scenes_->createParticleForLoading(scene, name);
+    if (!particle)
+        Log::error("Can't create particle [%s] for loading", name);
+    return particle;
 }
 
 GameObject* EngineLoadCreators::createModelForLoading(const char* name, int32_t parentSceneId)
@@ -69,7 +75,13 @@ GameObject* EngineLoadCreators::createLightForLoading(const char* name, int32_t 
 
 GameObject* EngineLoadCreators::createSpriteForLoading(const char* name, int32_t parentSceneId)
 {
-    return createInScene("sprite", name, parentSceneId);
+    if (!scenes_ || !hasScene(parentSceneId))
+        return createInScene("sprite", name, parentSceneId);
+    auto& scene = static_cast<Scene&>(*objects_.find(parentSceneId));
+    GameObject* sprite = scenes_->createSpriteForLoading(scene, name);
+    if (!sprite)
+        Log::error("Can't create sprite [%s] for loading", name);
+    return sprite;
 }
 
 GameObject* EngineLoadCreators::createGridForLoading(const char* name, int32_t parentSceneId)

@@ -161,4 +161,11 @@ bool EngineModelHost::animationDebug() const
     return (engine_.debugFlags & DEBUG_ANIMATION_EVENT) != 0;
 }
 
+bool EngineModelHost::findPointWaypoint(const Model& model, const char* name, Pose& out) const
+{
+    Scene* scene = sceneOf(model);
+    Vector3 extents;
+    return scene && scene->findWaypointOfKind(0, name, out, extents);
+}
+
 } // namespace qm

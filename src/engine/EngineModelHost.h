@@ -40,6 +40,8 @@ public:
     bool gridDisplay(const Model& model) const override;
     bool animationDebug() const override;
 
+    bool findPointWaypoint(const Model& model, const char* name, Pose& out) const override;
+
 private:
     Scene* sceneOf(const Model& model) const;
 

@@ -25,6 +25,7 @@
 #include "scene/Light.h"
 #include "scene/LightScriptBinding.h"
 #include "scene/Scene.h"
+#include "scene/waypoint/KzPose_Instance.h"
 #include "script/ScriptHost.h"
 #include "script/ScriptRegistrations.h"
 
@@ -73,6 +74,10 @@ EngineScenes::EngineScenes(EngineCore& engine)
 
 EngineScenes::~EngineScenes()
 {
+    if (engine_.renderCore)
+        engine_.renderCore->setResourceManager(RenderResourceSlot::Particle, nullptr);
+    if (KzPose_Instance::instanceHost() == waypointHost.get())
+        KzPose_Instance::setInstanceHost(nullptr);
     KzSceneDataInstance::setLightManager(nullptr);
 }
 
@@ -93,6 +98,7 @@ void EngineScenes::connect()
     engine_.scriptHost->registrations().set(ScriptRegistrations::kWorldAndTime,
                                             [&world](lua_State* L) { registerWorldClass(L, world); });
     engine_.scriptHost->registrations().set(ScriptRegistrations::kLight, registerLightScriptClass);
+    connectParticles();
 }
 
 std::unique_ptr<SceneCameraPart> EngineScenes::createCamera(Scene& scene, const char* name)

@@ -8,6 +8,10 @@
 #include "scene/light/ModelLightRecordsOfScene.h"
 #include "scene/parts/SceneMemberFactory.h"
 #include "scene/parts/ScenePartFactory.h"
+#include "scene/particle/ParticleDataManager.h"
+#include "scene/particle/ParticleHost.h"
+#include "scene/sprite/SpriteHost.h"
+#include "scene/waypoint/WaypointInstanceHost.h"
 
 #include <memory>
 
@@ -44,10 +48,15 @@ public:
     // A model of the scene that reads its name and state from a save game.
     GameObject* createModelForLoading(Scene& scene, const char* dataName);
     // Member kinds not built yet: each create answers null.
-    GameObject* createSprite(Scene&, const char*, const char*) override { return nullptr; }
-    bool initializeSprite(GameObject&, const Pose&) override { return false; }
-    GameObject* createParticle(Scene&, const char*, const char*) override { return nullptr; }
-    bool initializeParticle(GameObject&, const Pose&, const Vector3&) override { return false; }
+    // Sprites (EngineParticles.cpp).
+    GameObject* createSprite(Scene& scene, const char* sourceName, const char* name) override;
+    bool initializeSprite(GameObject& sprite, const Pose& pose) override;
+    GameObject* createSpriteForLoading(Scene& scene, const char* sourceName);
+    // Particles (EngineParticles.cpp).
+    GameObject* createParticle(Scene& scene, const char* dataName, const char* name) override;
+    bool initializeParticle(GameObject& particle, const Pose& pose, const Vector3& size) override;
+    // A particle of the scene that reads its name and state from a save game.
+    GameObject* createParticleForLoading(Scene& scene, const char* dataName);
     GameObject* createLight(Scene& scene, const char* dataName, const char* name) override;
     bool splitDialogName(const char* name, std::string& dataName, std::string& label) override;
     GameObject* createDialog(Scene& scene, const char* dataName, const char* label) override;
@@ -77,14 +86,21 @@ public:
     // The light records mesh models embed, read and registered as scene lights.
     ModelLightRecordsOfScene modelLights{lightData};
     SceneContext context;
+    // The particle effects and what particle objects use of the engine.
+    std::unique_ptr<ParticleDataManager> particleData;
+    std::unique_ptr<ParticleHost> particleHost;
+    std::unique_ptr<SpriteHost> spriteHost;
+    std::unique_ptr<WaypointInstanceHost> waypointHost;
 
 private:
     // What the script class "Game" reaches of the engine (EngineSessionHooks.cpp).
     void attachGameScriptServices();
+    void connectParticles();
 
     EngineCore& engine_;
     std::unique_ptr<RenderResourceManager> sceneSlot_;
     std::unique_ptr<RenderResourceManager> lightSlot_;
+    std::unique_ptr<RenderResourceManager> particleSlot_;
     std::unique_ptr<ScriptWorld> world_;
     std::unique_ptr<EngineCameraContext> cameraContext_;
     std::unique_ptr<EngineWorldCamera> worldCamera_;

@@ -5,6 +5,8 @@
 #include "model/Model.h"
 #include "objects/GameObject.h"
 #include "scene/Light.h"
+#include "scene/particle/Particle.h"
+#include "scene/sprite/Sprite.h"
 #include "script/ScriptBinding.h"
 
 #include <luabind/luabind.hpp>
@@ -18,9 +20,14 @@ std::string text(const luabind::object& value)
     return luabind::type(value) == LUA_TSTRING ? luabind::object_cast<std::string>(value) : std::string();
 }
 
-// Members whose script classes are not built yet answer nil like a missing one.
-luabind::object member(GameObject*)
+// Particles and sprites go to scripts as their classes; other members answer nil like a
+// missing one until their classes exist.
+luabind::object member(lua_State* state, GameObject* found)
 {
+    if (auto* particle = dynamic_cast<Particle*>(found))
+        return scriptValue(state, particle);
+    if (auto* sprite = dynamic_cast<Sprite*>(found))
+        return scriptValue(state, sprite);
     return luabind::object();
 }
 
@@ -29,7 +36,7 @@ luabind::object object(ScriptWorld& world, luabind::object name)
     GameObject* found = world.object(text(name).c_str());
     if (found && found->kind() == GO_MODEL)
         return scriptValue(name.interpreter(), static_cast<Model*>(found));
-    return member(found);
+    return member(name.interpreter(), found);
 }
 
 Light* light(ScriptWorld& world, luabind::object name)
@@ -39,12 +46,12 @@ Light* light(ScriptWorld& world, luabind::object name)
 
 luabind::object particle(ScriptWorld& world, luabind::object name)
 {
-    return member(world.particle(text(name).c_str()));
+    return member(name.interpreter(), world.particle(text(name).c_str()));
 }
 
 luabind::object sprite(ScriptWorld& world, luabind::object name)
 {
-    return member(world.sprite(text(name).c_str()));
+    return member(name.interpreter(), world.sprite(text(name).c_str()));
 }
 
 int32_t lightMode(ScriptWorld& world)

@@ -174,4 +174,15 @@ int32_t elementMaterials(Model& model, int32_t index)
     return int32_t(e->levels[size_t(level)].subsets.size());
 }
 
+bool teleport(Model& model, const std::string& waypoint, float distance)
+{
+    Pose pose;
+    if (!model.host().findPointWaypoint(model, waypoint.c_str(), pose))
+        return Log::error("Required waypoint with name [%s] to execute TELEPORT for object [%s]", waypoint.c_str(),
+                          model.displayName());
+    pose.translation = pose.translation + pose.rotation.row[0] * distance;
+    model.moveToPose(pose);
+    return true;
+}
+
 } // namespace qm::ObjectScript

@@ -27,6 +27,8 @@ int32_t elementCount(Model& model);
 std::string elementName(Model& model, int32_t index);
 int32_t elementTriangles(Model& model, int32_t index);
 int32_t elementMaterials(Model& model, int32_t index);
+// Places the model at the point waypoint, moved by distance along its X axis.
+bool teleport(Model& model, const std::string& waypoint, float distance);
 
 } // namespace ObjectScript
 

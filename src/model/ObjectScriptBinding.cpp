@@ -103,6 +103,11 @@ int32_t elementMaterials(Model& m, int32_t index)
     return ObjectScript::elementMaterials(m, index);
 }
 
+bool teleport(Model& m, const std::string& waypoint, float distance)
+{
+    return ObjectScript::teleport(m, waypoint, distance);
+}
+
 std::string currentLightset(Model& m)
 {
     return m.lightsetName();
@@ -178,7 +183,8 @@ void registerObjectScriptClass(lua_State* state)
                       .property("action_size2D", scriptMethod<&actionRange<&ModelActions::minSize2d>>,
                                 scriptSetter<&setActionRange<&ModelActions::minSize2d>>)
                       .def("action_valid", scriptMethod<&actionValidFirst>)
-                      .def("action_valid", scriptMethod<&actionValid>)];
+                      .def("action_valid", scriptMethod<&actionValid>)
+                      .def("teleport", scriptMethod<&teleport>)];
 }
 
 } // namespace qm

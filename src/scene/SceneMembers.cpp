@@ -1,5 +1,6 @@
 // Finding, creating and deleting the members of a scene.
 #include "scene/Scene.h"
+#include "scene/particle/Particle.h"
 
 #include "core/log/Log.h"
 #include "objects/ObjectHandle.h"
@@ -221,7 +222,9 @@ bool Scene::deleteParticle(GameObject* particle)
     if (!particle || particles_.indexOf(particle) < 0)
         return Log::error("Can't find particle object [%s] in scene [%s]", particle ? particle->name() : "NULL",
                           name());
-    return removeMember(particles_, particle, true);
+    // Only a pushed particle is popped on its way out.
+    const auto* object = dynamic_cast<const Particle*>(particle);
+    return removeMember(particles_, particle, !object || (object->flags() & Particle::kPushed));
 }
 
 GameObject* Scene::addLight(const char* name, const char* dataName, bool noPush)

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "render/RenderListEntry.h"
 #include "resources/manager/ResourceEntry.h"
 #include "scene/particle/ParticleLayerData.h"
 
@@ -53,6 +54,10 @@ public:
     int32_t minimumDetail = 0;
     float scale = 0.0f;
     std::array<uint8_t, 8> reserved4{};
+
+    // The render-list entry of the effect while any of its objects is pushed; it owns the
+    // effect's context.
+    std::unique_ptr<RenderListEntry> renderEntry;
 
 private:
     int32_t readFields(DataStream& stream);

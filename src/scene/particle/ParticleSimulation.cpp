@@ -149,7 +149,14 @@ void ParticleSimulation::emitterSubStep(double dt, ParticleOwnerState& owner)
 
 bool ParticleSimulation::emit(int32_t n, ParticleOwnerState& owner)
 {
-    const int32_t over = owner.liveCount + n - effect_.maxParticles;
+    int32_t limit = effect_.maxParticles;
+    const bool points = !owner.emissionPoints.empty();
+    if (points) {
+        const double m = double(owner.emissionPoints.size()) * owner.pointDensity;
+        limit = int32_t(std::floor(effect_.maxParticles * m));
+        n = int32_t(std::floor(n * m));
+    }
+    const int32_t over = owner.liveCount + n - limit;
     if (over > 0) {
         const int32_t unmet = makeRoom(over, owner);
         emitter_.pending = std::min(emitter_.pending + unmet, kMaxPending);
@@ -158,19 +165,28 @@ bool ParticleSimulation::emit(int32_t n, ParticleOwnerState& owner)
     const ParticleEmitterBlock& d = data().emitter;
     const double at = emitter_.cycleTime;
     const Pose pose = emitterPose(owner);
+    Pose inverse;
+    if (points)
+        invertRigidPose(pose, inverse);
     for (int32_t i = 0; i < n; ++i) {
+        Vector3 origin;
+        if (points) {
+            owner.nextPoint %= owner.emissionPoints.size();
+            origin = owner.emissionPoints[owner.nextPoint++];
+            transformPoint(origin, inverse);
+        }
         const double lifetime = ParticleCurve::randomBetween(d.lifetime[0], d.lifetime[1], at);
         // A lifetime of 0 ends the emission; no record is kept for it.
         if (lifetime == 0.0)
             return false;
         ++owner.liveCount;
-        birth(particles_.emplace_back(), pose, owner, lifetime);
+        birth(particles_.emplace_back(), pose, owner, lifetime, origin);
     }
     return true;
 }
 
 void ParticleSimulation::birth(ParticleRecord& p, const Pose& pose, const ParticleOwnerState& owner,
-                               double lifetime)
+                               double lifetime, const Vector3& origin)
 {
     const ParticleLayerData& layer = data();
     const ParticleEmitterBlock& d = layer.emitter;
@@ -186,7 +202,7 @@ void ParticleSimulation::birth(ParticleRecord& p, const Pose& pose, const Partic
                                           : d.innerRadius + (d.outerRadius - d.innerRadius) / (1.0f + 9.0f * unit());
         p.position = onSphere(r);
     }
-    p.position = p.position + Vector3{d.offset[0], d.offset[1], d.offset[2]};
+    p.position = p.position + Vector3{d.offset[0], d.offset[1], d.offset[2]} + origin;
     p.velocity = {float(d.velocity[0].evaluate(at)), float(d.velocity[1].evaluate(at)),
                   float(d.velocity[2].evaluate(at))};
     p.velocity.y += jitter(d.jitter[1]);

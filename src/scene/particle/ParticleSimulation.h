@@ -19,6 +19,10 @@ struct ParticleOwnerState {
     bool paused = false;
     int32_t liveCount = 0;  // over all layers of the object
     bool emitted = false;   // set when a layer emitted
+    // World points births are spread over (cyclically), thinned or thickened by the density.
+    std::vector<Vector3> emissionPoints;
+    float pointDensity = 1.0f;
+    size_t nextPoint = 0;
 };
 
 // The emitter of a layer: where it is in its cycle and how many particles it owes.
@@ -73,7 +77,8 @@ private:
     void drawCycle();
     void emitterSubStep(double dt, ParticleOwnerState& owner);
     double cumulative(double cycleTime) const;
-    void birth(ParticleRecord& p, const Pose& emitterPose, const ParticleOwnerState& owner, double lifetime);
+    void birth(ParticleRecord& p, const Pose& emitterPose, const ParticleOwnerState& owner, double lifetime,
+               const Vector3& origin);
     void move(double dt, ParticleOwnerState& owner, bool shown);
     void moveOne(ParticleRecord& p, double dt, bool shown);
     void applyKillBox(ParticleOwnerState& owner);

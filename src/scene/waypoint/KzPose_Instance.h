@@ -5,7 +5,10 @@
 
 namespace qm {
 
+class GameObject;
 class ResourceNameSource;
+class Scene;
+class WaypointInstanceHost;
 
 // The waypoint kinds that place a game object in the scene: they keep its size and the
 // handle of the object placed or found (0 for none), which save games restore.
@@ -26,10 +29,19 @@ public:
     bool setSize(const Vector3& value) override;
     bool takeInstance(KzPose& other) override;
 
+    // Where waypoints place their objects; without one nothing is placed.
+    static void setInstanceHost(WaypointInstanceHost* host);
+    static WaypointInstanceHost* instanceHost();
+
     Vector3 size{1.0f, 1.0f, 1.0f};
     uint32_t handle = 0;
 
 protected:
+    // The host's current scene, or null.
+    static Scene* currentScene();
+    // The object the handle names, or null.
+    GameObject* instance() const;
+
     // Sizes from files and texts are made non-negative.
     void makeSizeNonNegative();
     void readSizeLine(WaypointTextReader& reader, int32_t& result);
@@ -40,6 +52,9 @@ class KzPose_Trigger final : public KzPose_Instance {
 public:
     KzPose_Trigger() { size = {0.5f, 0.35f, 0.5f}; }
     uint32_t getType() const override { return TYPE_TRIGGER; }
+    bool push() override;
+    bool createInstance() override;
+    bool releaseInstance() override;
     void writeBinaryPart(StreamWriter& out) const override;
     void readBinaryPart(StreamReader& in) override;
     void writeTextPart(std::string& out) const override;
@@ -51,6 +66,12 @@ public:
 class KzPose_Model final : public KzPose_Instance {
 public:
     uint32_t getType() const override { return TYPE_MODEL; }
+    bool push() override;
+    bool refresh() override;
+    bool createInstance() override;
+    bool releaseInstance() override;
+    bool applyToInstance(bool withAnimations) override;
+    bool clearInstanceFlag() override;
     void writeBinaryPart(StreamWriter& out) const override;
     void readBinaryPart(StreamReader& in) override;
     void writeTextPart(std::string& out) const override;
@@ -102,6 +123,15 @@ protected:
 class KzPose_Particle final : public KzPose_Named {
 public:
     uint32_t getType() const override { return TYPE_PARTICLE; }
+    bool push() override;
+    bool refresh() override;
+    bool createInstance() override;
+    bool releaseInstance() override;
+    bool applyToInstance(bool withAnimations) override;
+    bool clearInstanceFlag() override;
+
+    // The instance name: the waypoint name before its first "--".
+    std::string instanceName() const;
     void exportXml(XmlNode& parent) const override { exportWithSize(parent, "particle"); }
 
 protected:
@@ -111,6 +141,11 @@ protected:
 class KzPose_Light final : public KzPose_Named {
 public:
     uint32_t getType() const override { return TYPE_LIGHT; }
+    bool push() override;
+    bool refresh() override;
+    bool createInstance() override;
+    bool releaseInstance() override;
+    bool applyToInstance(bool withAnimations) override;
     void exportXml(XmlNode& parent) const override { exportWithSize(parent, "light"); }
 
 protected:

@@ -8,6 +8,7 @@
 #include "engine/EngineCore.h"
 #include "engine/EngineMovies.h"
 #include "objects/GameObject.h"
+#include "objects/ObjectHandle.h"
 #include "objects/ObjectRepository.h"
 #include "render/RenderCore.h"
 #include "render/texture/DXTextureHandler.h"
@@ -15,6 +16,8 @@
 #include "render/texture/TextureRegistry.h"
 #include "scene/Light.h"
 #include "scene/Scene.h"
+#include "scene/particle/Particle.h"
+#include "scene/waypoint/KzPose_Instance.h"
 #include "script/ScriptBinding.h"
 #include "script/ScriptHost.h"
 
@@ -56,6 +59,7 @@ public:
     MemoryStream saved;
     int32_t sceneId = 0;
     std::unique_ptr<TextureHandle> movieTexture;
+    std::vector<std::unique_ptr<KzPose_Particle>> waypoints;
 };
 
 // The scene stays in the repository until a game load releases every object.
@@ -143,6 +147,19 @@ Light* sceneLight(LifetimeProbe& probe, const char* name)
     return scene ? dynamic_cast<Light*>(scene->findLight(name)) : nullptr;
 }
 
+// A particle waypoint of the current scene places its effect, as the scene's waypoints will.
+Particle* placeParticle(LifetimeProbe& probe, const char* waypoint, const char* effect)
+{
+    auto placed = std::make_unique<KzPose_Particle>();
+    placed->name = waypoint;
+    placed->resourceName = effect;
+    if (!placed->createInstance())
+        return nullptr;
+    auto* particle = dynamic_cast<Particle*>(resolveObjectHandle(placed->handle));
+    probe.waypoints.push_back(std::move(placed));
+    return particle;
+}
+
 bool play(ProbeSound&)
 {
     return true;
@@ -166,7 +183,8 @@ void registerProbe(lua_State* state, LifetimeProbe& probe)
                       .def("stopMovie", scriptMethod<&stopMovie>)
                       .def("save", scriptMethod<&saveGame>)
                       .def("load", scriptMethod<&loadGame>)
-                      .def("light", scriptMethod<&sceneLight>),
+                      .def("light", scriptMethod<&sceneLight>)
+                      .def("placeParticle", scriptMethod<&placeParticle>),
                   class_<ScriptRef<ProbeSound>>("ProbeSound")
                       .def("play", scriptMethod<&play>)
                       .property("id", scriptMethod<&soundName>))];

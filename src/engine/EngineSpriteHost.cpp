@@ -1,0 +1,85 @@
+#include "engine/EngineSpriteHost.h"
+
+#include "core/time/FrameTimeStep.h"
+#include "core/time/TimeManager.h"
+#include "engine/EngineCore.h"
+#include "engine/EngineModelHost.h"
+#include "model/SpriteQuad.h"
+#include "platform/gfx/Device.h"
+#include "render/DeviceStateCache.h"
+#include "render/RenderCore.h"
+#include "render/proc/ScreenQuad.h"
+#include "render/shader/ShaderSet.h"
+#include "render/texture/DXTextureHandler.h"
+#include "render/texture/TextureHandle.h"
+#include "scene/Scene.h"
+
+namespace qm {
+
+namespace {
+
+// Position and one texture pair per vertex: the "D" vertex kind.
+constexpr int32_t kQuadKind = 0;
+constexpr uint32_t kQuadStride = 20;
+constexpr int32_t kCameraCommandsPlay = 0x10;
+
+} // namespace
+
+RenderList* EngineSpriteHost::renderList()
+{
+    return engine_.renderCore ? &engine_.renderCore->renderList() : nullptr;
+}
+
+bool EngineSpriteHost::spritesShown() const
+{
+    Scene* scene = engine_.currentScene();
+    if (!scene || !scene->activeCamera() || (engine_.engineFlags & kCameraCommandsPlay))
+        return false;
+    return engine_.cameraMode == Scene::kCameraMode2d;
+}
+
+void EngineSpriteHost::captureTime(FrameTimeStep& out, double override) const
+{
+    if (engine_.time)
+        out.capture(*engine_.time, override);
+}
+
+bool EngineSpriteHost::makeQuad()
+{
+    if (quadMade_)
+        return true;
+    const MeshDevice device = engineMeshDevice(*engine_.renderDevice, *engine_.renderCore);
+    if (!quad_.create(6, device.target, kQuadStride, kQuadKind, 0))
+        return false;
+    const float v[6][5] = {{-0.5f, -0.5f, 0.5f, 0.0f, 0.0f}, {0.5f, -0.5f, 0.5f, 1.0f, 0.0f},
+                           {-0.5f, 0.5f, 0.5f, 0.0f, 1.0f},  {0.5f, -0.5f, 0.5f, 1.0f, 0.0f},
+                           {0.5f, 0.5f, 0.5f, 1.0f, 1.0f},   {-0.5f, 0.5f, 0.5f, 0.0f, 1.0f}};
+    quadMade_ = quad_.upload(v, 0);
+    return quadMade_;
+}
+
+bool EngineSpriteHost::drawQuad(int32_t mode, float x, float y, float width, float height,
+                                const TextureHandle& texture)
+{
+    if (!engine_.renderCore || !engine_.renderDevice || !makeQuad())
+        return false;
+    RenderCore& core = *engine_.renderCore;
+    SpriteQuadTarget target;
+    target.cache = &core.stateCache();
+    target.quad = &quad_;
+    target.view2d = ScreenQuad::screenView();
+    target.projection2d = ScreenQuad::screenProjection();
+    target.unbindShaders = [&core] {
+        if (ShaderSet* shaders = core.shaders())
+            shaders->unbindShaders();
+    };
+    target.bindTexture = [&core](const TextureHandle& handle) {
+        DXTextureHandler* handler = handle.currentHandler();
+        if (gfx::Device* device = core.stateCache().device())
+            device->setTexture(0, handler ? handler->texture() : nullptr);
+    };
+    target.commit = [&core] { core.commitDrawState(); };
+    return drawSpriteQuad(target, mode, x, y, width, height, texture);
+}
+
+} // namespace qm

@@ -1,0 +1,103 @@
+#include "scene/particle/ParticleContext.h"
+
+#include "render/RenderList.h"
+#include "render/RenderListEntry.h"
+#include "scene/particle/Particle.h"
+#include "scene/particle/ParticleHost.h"
+
+#include <algorithm>
+
+namespace qm {
+
+bool Particle::registerInstance()
+{
+    return ParticleContext::add(*this);
+}
+
+void Particle::unregisterInstance()
+{
+    ParticleContext::remove(*this);
+}
+
+bool ParticleContext::add(Particle& particle)
+{
+    if (!particle.record().pushReference(particle))
+        return false;
+    if (KzParticleData* data = particle.effect()) {
+        if (!data->renderEntry) {
+            data->renderEntry = std::make_unique<RenderListEntry>(std::make_unique<ParticleContext>());
+            if (RenderList* list = particle.host().renderList())
+                list->add(*data->renderEntry);
+        }
+        auto* context = static_cast<ParticleContext*>(data->renderEntry->context());
+        if (std::find(context->objects.begin(), context->objects.end(), &particle) == context->objects.end())
+            context->objects.push_back(&particle);
+    }
+    particle.setFlags(particle.flags() | Particle::kPushed);
+    return true;
+}
+
+void ParticleContext::remove(Particle& particle)
+{
+    particle.record().popReference(particle);
+    particle.setFlags(particle.flags() & ~Particle::kPushed);
+    KzParticleData* data = particle.effect();
+    if (!data || !data->renderEntry)
+        return;
+    auto* context = static_cast<ParticleContext*>(data->renderEntry->context());
+    std::erase(context->objects, &particle);
+    if (context->objects.empty()) {
+        data->renderEntry->detach();
+        data->renderEntry.reset();
+    }
+}
+
+bool ParticleContext::isActive()
+{
+    bool any = false;
+    // An object that fails its detail test pops itself out of the list.
+    const std::vector<Particle*> listed = objects;
+    for (Particle* particle : listed)
+        if (!particle->standalone())
+            any = particle->updateVisibility() || any;
+    return any;
+}
+
+int32_t ParticleContext::render(int32_t pass, int32_t level, int32_t mode)
+{
+    if (pass != 1)
+        return -1;
+    if (objects.empty() || mode != 0)
+        return 0;
+    const KzParticleData* data = objects.front()->effect();
+    if (!data || data->layers.empty())
+        return 0;
+    int32_t next = 0;
+    for (size_t i = 0; i < data->layers.size(); ++i)
+        for (Particle* particle : objects) {
+            if (particle->standalone() || !(particle->flags() & Particle::kShown) ||
+                i >= particle->layers().size())
+                continue;
+            ParticleLayer& layer = *particle->layers()[i];
+            const uint32_t wanted = ParticleLayer::kEnabled | ParticleLayer::kVisible;
+            if ((layer.flags & wanted) != wanted)
+                continue;
+            const int32_t key = particle->renderKey() + data->renderOrder;
+            if (key > level)
+                next = next == 0 ? key : std::min(next, key);
+            else if (key == level)
+                layer.draw();
+        }
+    return next;
+}
+
+bool ParticleContext::update(const FrameTimeStep& frame)
+{
+    bool result = true;
+    const std::vector<Particle*> listed = objects;
+    for (Particle* particle : listed)
+        result = particle->subStepLateUpdate(frame, 0) && result;
+    return result;
+}
+
+} // namespace qm
