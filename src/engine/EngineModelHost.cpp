@@ -1,5 +1,7 @@
 #include "engine/EngineModelHost.h"
 
+#include "animation/AnimationManagers.h"
+#include "animation/ModelAnimator.h"
 #include "camera/SceneCamera.h"
 #include "engine/DebugSwitches.h"
 #include "engine/EngineCore.h"
@@ -159,6 +161,52 @@ bool EngineModelHost::gridDisplay(const Model& model) const
 bool EngineModelHost::animationDebug() const
 {
     return (engine_.debugFlags & DEBUG_ANIMATION_EVENT) != 0;
+}
+
+std::vector<MaterialColorSet> EngineModelHost::lightSetColours(const LightSet& set) const
+{
+    // Group 0 lights the outside, group 1 the inside.
+    std::vector<MaterialColorSet> groups(2);
+    const LightSetColours* sources[2] = {&set.exterior, &set.interior};
+    for (size_t g = 0; g < groups.size(); ++g)
+        for (size_t c = 0; c < LightSetColours::COUNT; ++c) {
+            const Vector3& colour = sources[g]->colour[c];
+            groups[g].colour[c] = {colour.x, colour.y, colour.z};
+        }
+    return groups;
+}
+
+std::unique_ptr<ModelAnimation> EngineModelHost::createAnimation(Model& model)
+{
+    if (!engine_.animation)
+        return nullptr;
+    return std::make_unique<ModelAnimator>(model, engine_.animation->animations(), &engine_.animation->files());
+}
+
+bool EngineModelHost::registerVisibility(Model& model)
+{
+    Scene* scene = sceneOf(model);
+    return scene && scene->visibility().registerObject(model);
+}
+
+void EngineModelHost::unregisterVisibility(Model& model)
+{
+    if (Scene* scene = sceneOf(model))
+        scene->visibility().unregisterObject(model);
+    else
+        model.setPvsIndex(-1);
+}
+
+bool EngineModelHost::updateVisibility(Model& model)
+{
+    Scene* scene = sceneOf(model);
+    return scene && scene->visibility().updateObject(model);
+}
+
+bool EngineModelHost::elementVisible(const Model& model, int32_t element) const
+{
+    Scene* scene = sceneOf(model);
+    return !scene || scene->visibility().elementVisible(model.pvsIndex(), element);
 }
 
 } // namespace qm

@@ -39,6 +39,12 @@ public:
     bool receptorDisplay(const Model& model) const override;
     bool gridDisplay(const Model& model) const override;
     bool animationDebug() const override;
+    std::vector<MaterialColorSet> lightSetColours(const LightSet& set) const override;
+    std::unique_ptr<ModelAnimation> createAnimation(Model& model) override;
+    bool registerVisibility(Model& model) override;
+    void unregisterVisibility(Model& model) override;
+    bool updateVisibility(Model& model) override;
+    bool elementVisible(const Model& model, int32_t element) const override;
 
 private:
     Scene* sceneOf(const Model& model) const;

@@ -62,7 +62,8 @@ public:
     bool pop();
     void reset();
     bool setVisible(bool visible);
-    void setLightSet(const LightSet* set);
+    // Stores the set and gives its colour groups to the materials, now and at later pushes.
+    void setLightSet(const LightSet* set, std::vector<MaterialColorSet> colours);
     int32_t textureSet() const { return int32_t(flags >> kTextureSetShift); }
     void setTextureSet(int32_t set);
     // The palette from the skeleton's matrices; skins the instance when a bone moved.
@@ -80,6 +81,7 @@ public:
     Model* model = nullptr;
     int32_t currentLevel = 0;
     const LightSet* lightSet = nullptr;
+    std::vector<MaterialColorSet> lightColours;
     IntersectionOBBox box;
     int32_t maxBoneWeights = 0;
     std::vector<int32_t> boneMap;

@@ -124,6 +124,8 @@ bool ModelElement::pushLevel()
                 ok = false;
             }
             lit = lit || (m->flags() & Material::kTakesLights);
+            if (!lightColours.empty())
+                m->setColors(lightColours);
             maxBoneWeights = std::max(maxBoneWeights, subset.material.boneCount);
         }
         materials.push_back(std::move(m));
@@ -171,11 +173,17 @@ void ModelElement::reset()
         popLevel();
     }
     lightSet = nullptr;
+    lightColours.clear();
 }
 
-void ModelElement::setLightSet(const LightSet* set)
+void ModelElement::setLightSet(const LightSet* set, std::vector<MaterialColorSet> colours)
 {
     lightSet = set;
+    lightColours = std::move(colours);
+    if (lightColours.empty())
+        return;
+    for (std::unique_ptr<Material>& m : materials)
+        m->setColors(lightColours);
 }
 
 void ModelElement::updateBones()
@@ -249,6 +257,11 @@ bool ModelElement::visibilityTest(ModelCamera* camera)
         flags = shown ? flags : flags & ~(kInArea | kDrawn);
         return shown;
     }
+    // A registered model is seen only where the camera's walk through the areas reaches it.
+    if (model->pvsIndex() >= 0 && !model->host().elementVisible(*model, index)) {
+        flags &= ~(kInArea | kDrawn);
+        return false;
+    }
     KzModelElement* element = resourceElement();
     if (element && element->levels[size_t(currentLevel)].subsets.empty())
         Log::error("Required model [%s] element [%s] lod [%i] mesh: Export invalid", model->resource().name(),
@@ -271,6 +284,7 @@ void ModelElement::readState(StreamReader& in)
     flags = in.u32() & ~(kPushed | kInArea | kDrawn);
     currentLevel = in.i32();
     lightSet = nullptr;
+    lightColours.clear();
     lightHandles.clear();
 }
 

@@ -2,8 +2,10 @@
 
 #include "core/math/Pose.h"
 #include "model/KzMesh.h"
+#include "render/material/Material.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace qm {
@@ -11,6 +13,7 @@ namespace qm {
 class GameObject;
 class Intersection;
 class Model;
+class ModelAnimation;
 class RenderList;
 struct LightSet;
 
@@ -50,6 +53,8 @@ public:
     // The scene's light set for a volume; null when none can be built.
     virtual const LightSet* dynamicLightSet(const Model& model, const Intersection& volume) = 0;
     virtual const char* lightSetName(const LightSet& set) const = 0;
+    // The set's colour groups as materials take them; none leaves the materials' colours.
+    virtual std::vector<MaterialColorSet> lightSetColours(const LightSet&) const { return {}; }
     virtual bool collectLights(const Model& model, std::vector<uint32_t>& out, const Intersection& volume, const LightSet* set) = 0;
     // A light made from a model's light record, or 0; deleted again by handle.
     virtual uint32_t addLight(const Model& model, const char* name, const char* dataName) = 0;
@@ -69,6 +74,15 @@ public:
     virtual bool receptorDisplay(const Model& model) const = 0;
     virtual bool gridDisplay(const Model& model) const = 0;
     virtual bool animationDebug() const { return false; }
+
+    // The model's animation controller; none where nothing animates.
+    virtual std::unique_ptr<ModelAnimation> createAnimation(Model& model);
+    // The scene's visibility block: registration, the test after a move, and whether the
+    // current camera's walk reaches an element.
+    virtual bool registerVisibility(Model&) { return false; }
+    virtual void unregisterVisibility(Model&) {}
+    virtual bool updateVisibility(Model&) { return false; }
+    virtual bool elementVisible(const Model&, int32_t) const { return true; }
 };
 
 } // namespace qm

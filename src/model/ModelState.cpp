@@ -39,7 +39,7 @@ int32_t Model::writeState(DataStream& stream)
     writeVector(out, scale_);
     out.f32(lookDistance).f32(walkDistance).u32(physicsModel_);
     out.shortLengthString(referenceBone_, kMaxName);
-    out.i32(pvsArea_).u32(flags_);
+    out.i32(pvsIndex()).u32(flags_);
     if (!out.ok())
         return out.result();
     if (const int32_t r = property_.write(stream); r < 0)
@@ -57,6 +57,8 @@ int32_t Model::writeState(DataStream& stream)
     if (!out.ok())
         return out.result();
     if (const int32_t r = actions_.write(stream); r < 0)
+        return r;
+    if (const int32_t r = writeAnimation(stream); r < 0)
         return r;
     out.shortLengthString(lightsetName_, kMaxName);
     return out.ok() ? stream.tell() - start : out.result();
@@ -86,6 +88,17 @@ int32_t Model::readElements(StreamReader& in)
     return in.ok() ? 0 : -1;
 }
 
+// The animation controller's record; a host without animation (tools) keeps none.
+int32_t Model::writeAnimation(DataStream& stream) const
+{
+    return animation_ ? animation_->save(stream) : 0;
+}
+
+int32_t Model::readAnimation(DataStream& stream)
+{
+    return animation_ ? animation_->load(stream) : 0;
+}
+
 int32_t Model::readState(DataStream& stream)
 {
     const int32_t start = stream.tell();
@@ -100,12 +113,13 @@ int32_t Model::readState(DataStream& stream)
     walkDistance = in.f32();
     physicsModel_ = in.u32();
     referenceBone_ = in.shortLengthString(kMaxName);
-    pvsArea_ = in.i32();
+    const int32_t pvs = in.i32();
     const uint32_t saved = in.u32();
     if (in.failed())
         return -1;
     pose_ = pose;
     invertRigidPose(pose_, inversePose_);
+    setPvsIndex(pvs);
     flags_ = (saved & ~kLoadBits) | (saved & kLoadKeptBits) | kLightSetDirty | kVisibilityDirty | kLightsDirty |
              kPoseChanged;
     if (const int32_t r = property_.read(stream); r < 0)
@@ -119,6 +133,8 @@ int32_t Model::readState(DataStream& stream)
     if (readHandles(in, lights_) < 0 || readHandles(in, particles_) < 0)
         return -1;
     if (const int32_t r = actions_.read(stream); r < 0)
+        return r;
+    if (const int32_t r = readAnimation(stream); r < 0)
         return r;
     lightsetName_ = in.shortLengthString(kMaxName);
     lightSet_ = nullptr;

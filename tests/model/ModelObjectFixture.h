@@ -13,6 +13,7 @@
 #include "render/material/MaterialEnvironment.h"
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -62,8 +63,9 @@ public:
     GameObject* findObject(const Model&, const char*) const override { return target; }
     int32_t lightSetMode(const Model&) const override { return 1; }
     const LightSet* namedLightSet(const char*) override { return nullptr; }
-    const LightSet* dynamicLightSet(const Model&, const Intersection&) override { return nullptr; }
-    const char* lightSetName(const LightSet&) const override { return ""; }
+    const LightSet* dynamicLightSet(const Model&, const Intersection&) override { return dynamicSet; }
+    const char* lightSetName(const LightSet&) const override { return setName.c_str(); }
+    std::vector<MaterialColorSet> lightSetColours(const LightSet&) const override { return colours; }
     bool collectLights(const Model&, std::vector<uint32_t>&, const Intersection&, const LightSet*) override
     {
         return false;
@@ -88,6 +90,23 @@ public:
     }
     bool receptorDisplay(const Model&) const override { return receptors; }
     bool gridDisplay(const Model&) const override { return grid; }
+    // One visibility block: the next registration index, and the elements the walk reaches.
+    bool registerVisibility(Model& model) override
+    {
+        model.setPvsIndex(registrations++);
+        return true;
+    }
+    void unregisterVisibility(Model& model) override
+    {
+        model.setPvsIndex(-1);
+        ++unregistrations;
+    }
+    bool updateVisibility(Model&) override { return ++visibilityUpdates > 0; }
+    bool elementVisible(const Model&, int32_t element) const override { return seenElements.count(element) > 0; }
+    std::unique_ptr<ModelAnimation> createAnimation(Model& model) override
+    {
+        return makeAnimation ? makeAnimation(model) : nullptr;
+    }
 
     FakeCamera view;
     bool withCamera = true;
@@ -99,6 +118,15 @@ public:
     bool grid = false;
     GameObject* target = nullptr;
     std::set<std::string> names;
+    const LightSet* dynamicSet = nullptr;
+    std::string setName;
+    std::vector<MaterialColorSet> colours;
+    int32_t registrations = 0;
+    int32_t unregistrations = 0;
+    int32_t visibilityUpdates = 0;
+    std::set<int32_t> seenElements{0, 1};
+    // Tests above the models plug their animation in.
+    std::function<std::unique_ptr<ModelAnimation>(Model&)> makeAnimation;
     RenderList list;
 };
 

@@ -5,6 +5,8 @@
 #include "model/KzModelDefault.h"
 #include "model/ModelContext.h"
 #include "model/ObjectScript.h"
+#include "core/time/FrameTimeStep.h"
+#include "scene/LightSet.h"
 
 #include <gtest/gtest.h>
 
@@ -283,7 +285,7 @@ TEST_F(ModelObjectTest, SavedStateFollowsTheRecordLayoutAndRoundTrips)
     EXPECT_FLOAT_EQ(in.f32(), 5.0f);
     EXPECT_EQ(in.u32(), 0u);
     EXPECT_EQ(in.u16(), 0); // reference bone
-    EXPECT_EQ(in.i32(), -1);
+    EXPECT_EQ(in.i32(), 0); // the host's first visibility registration
     EXPECT_EQ(in.u32(), m.flags());
     EXPECT_EQ(in.u32(), ModelProperty::kMagic);
 
@@ -331,6 +333,68 @@ TEST_F(ModelObjectTest, SavedValuesRunThroughTheSettersChecks)
     EXPECT_EQ(load(record, patched(elements + 20, 0)), int32_t(good.size()));
     for (size_t cut = 0; cut < good.size(); ++cut)
         EXPECT_LT(load(record, std::vector<uint8_t>(good.begin(), good.begin() + long(cut))), 0) << cut;
+}
+
+} // namespace
+} // namespace qm
+
+namespace qm {
+namespace {
+
+class ModelVisibilityTest : public test::ModelObjectFixture {};
+
+TEST_F(ModelVisibilityTest, ModelsRegisterInTheAreasExceptReceptorsAndAreSeenOnlyWhereTheWalkReaches)
+{
+    Model& m = place(chest(), "box");
+    EXPECT_EQ(m.pvsArea(), 0);
+    EXPECT_EQ(m.pvsElementCount(), 2);
+    EXPECT_EQ(m.pvsElementBounds(0), &m.elements()[0]->box);
+    EXPECT_EQ(m.pvsElementBounds(2), nullptr);
+    EXPECT_EQ(place(chest(), "shadow_floor").pvsArea(), -1);
+
+    host.seenElements.clear();
+    EXPECT_FALSE(m.visibilityTest());
+    EXPECT_FALSE(m.elements()[0]->flags & ModelElement::kInArea);
+    host.seenElements = {0};
+    EXPECT_TRUE(m.visibilityTest());
+
+    // A move asks the areas again at the next test, once.
+    const int32_t updates = host.visibilityUpdates;
+    Pose moved;
+    moved.translation = {5.0f, 0.0f, 0.0f};
+    ASSERT_TRUE(m.setWorldPose(moved));
+    m.visibilityTest();
+    m.visibilityTest();
+    EXPECT_EQ(host.visibilityUpdates, updates + 1);
+
+    m.release();
+    EXPECT_EQ(m.pvsArea(), -1);
+    EXPECT_EQ(host.unregistrations, 1);
+}
+
+TEST_F(ModelVisibilityTest, LightSetColoursReachTheMaterialsAndThoseOfLaterPushes)
+{
+    LightSet dusk;
+    host.dynamicSet = &dusk;
+    host.setName = "dusk";
+    host.colours.resize(2);
+    host.colours[0].colour[3] = {0.25f, 0.5f, 0.125f}; // diffuse of group 0
+    Model& m = place(chest(), "box");
+    ASSERT_TRUE(m.push());
+    m.frameUpdate(FrameTimeStep{}, 0);
+    EXPECT_EQ(m.lightsetName(), "dusk");
+    ModelElement& body = *m.elements()[0];
+    ASSERT_FALSE(body.materials.empty());
+    const auto expectDiffuse = [&](const char* when) {
+        const std::array<float, 4>& d = body.materials[0]->color(Material::DiffuseColor);
+        EXPECT_FLOAT_EQ(d[0], 0.5f) << when;
+        EXPECT_FLOAT_EQ(d[1], 1.0f) << when;
+        EXPECT_FLOAT_EQ(d[2], 0.25f) << when;
+    };
+    expectDiffuse("applied");
+    // A new texture set pushes new materials, which take the set's colours too.
+    ASSERT_TRUE(m.set_texture(2));
+    expectDiffuse("after a texture set");
 }
 
 } // namespace
