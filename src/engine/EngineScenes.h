@@ -64,6 +64,8 @@ public:
     SceneContext context;
 
 private:
+    void restoreAnimationData();
+
     EngineCore& engine_;
     std::unique_ptr<RenderResourceManager> sceneSlot_;
     std::unique_ptr<RenderResourceManager> lightSlot_;

@@ -70,7 +70,10 @@ public:
     {
         return false;
     }
-    uint32_t addLight(const Model&, const char*, const char*) override { return 0; }
+    uint32_t addLight(const Model&, const char* name, const char*) override
+    {
+        return makeLight ? makeLight(name) : 0;
+    }
     void deleteLight(const Model&, uint32_t) override {}
     void deleteParticle(const Model&, uint32_t) override {}
     RenderList* renderList() override { return &list; }
@@ -125,6 +128,7 @@ public:
     int32_t unregistrations = 0;
     int32_t visibilityUpdates = 0;
     std::set<int32_t> seenElements{0, 1};
+    std::function<uint32_t(const char* name)> makeLight;
     // Tests above the models plug their animation in.
     std::function<std::unique_ptr<ModelAnimation>(Model&)> makeAnimation;
     RenderList list;

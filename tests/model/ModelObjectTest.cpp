@@ -2,10 +2,12 @@
 #include "core/math/MathStream.h"
 #include "core/stream/StreamReader.h"
 #include "core/stream/StreamWriter.h"
+#include "core/time/FrameTimeStep.h"
 #include "model/KzModelDefault.h"
 #include "model/ModelContext.h"
+#include "model/ModelLight.h"
 #include "model/ObjectScript.h"
-#include "core/time/FrameTimeStep.h"
+#include "objects/ObjectHandle.h"
 #include "scene/LightSet.h"
 
 #include <gtest/gtest.h>
@@ -395,6 +397,85 @@ TEST_F(ModelVisibilityTest, LightSetColoursReachTheMaterialsAndThoseOfLaterPushe
     // A new texture set pushes new materials, which take the set's colours too.
     ASSERT_TRUE(m.set_texture(2));
     expectDiffuse("after a texture set");
+}
+
+} // namespace
+} // namespace qm
+
+namespace qm {
+namespace {
+
+// A light record of a model resource, following a bone or the model.
+class BoneLamp : public ModelLight {
+public:
+    BoneLamp(std::string bone, const Pose& offset) : bone_(std::move(bone)), offset_(offset) {}
+    const std::string& name() const override { return name_; }
+    const std::string& bone() const override { return bone_; }
+    const Pose& basePose() const override { return offset_; }
+    int32_t write(DataStream&) const override { return 0; }
+    void writeXml(XmlNode&) const override {}
+    void releaseTextures() override {}
+
+private:
+    std::string name_ = "bulb";
+    std::string bone_;
+    Pose offset_;
+};
+
+// The scene light the model's host makes for a record.
+class SceneLamp : public GameObject {
+public:
+    explicit SceneLamp(const char* name) : GameObject(name) {}
+    GameObjectKind kind() const override { return GO_LIGHT; }
+    const char* displayName() const override { return name(); }
+    int32_t parentSceneId() const override { return 1; }
+    bool push() override { return true; }
+    bool pop() override { return true; }
+    int32_t writeState(DataStream&) override { return 0; }
+    int32_t readState(DataStream&) override { return 0; }
+    bool subStepUpdate(const FrameTimeStep&, uint32_t) override { return true; }
+    bool subStepLateUpdate(const FrameTimeStep&, uint32_t) override { return true; }
+    bool frameUpdate(const FrameTimeStep&, uint32_t) override { return true; }
+    bool lightingChanged() override { return true; }
+    void release() override {}
+};
+
+class ModelLightLinkTest : public test::ModelObjectFixture {};
+
+TEST_F(ModelLightLinkTest, LightsFollowTheirBoneOrTheModelWhenTheRecordNamesTheResource)
+{
+    std::vector<std::unique_ptr<SceneLamp>> lamps;
+    host.makeLight = [&](const char* name) {
+        lamps.push_back(std::make_unique<SceneLamp>(name));
+        return makeObjectHandle(lamps.back().get());
+    };
+    ModelDataManager::Record& record = chest();
+    auto& data = static_cast<KzModelDefault&>(*record.entry().data()->model);
+    data.elements[0]->levels[0].bones[0].bind.translation = {0.0f, 1.5f, 0.0f};
+    auto& lights = data.lights;
+    Pose offset;
+    offset.translation = {0.0f, 0.5f, 0.0f};
+    lights.push_back(std::make_unique<BoneLamp>("root", offset));
+    lights.push_back(std::make_unique<BoneLamp>("chest", offset));
+    Pose at;
+    at.translation = {10.0f, 0.0f, 0.0f};
+    Model& m = place(record, "box", at);
+    ASSERT_TRUE(m.push());
+    m.subStepLateUpdate(FrameTimeStep{}, 0);
+    ASSERT_EQ(lamps.size(), 2u);
+    EXPECT_STREQ(lamps[0]->displayName(), "box.bulb");
+
+    const float expected[2] = {2.0f, 0.5f}; // the bone stands 1.5 up
+    const char* bones[2] = {"root", ""};
+    for (size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(lamps[i]->link().target(), makeObjectHandle(&m)) << i;
+        EXPECT_EQ(lamps[i]->link().bone(), bones[i]) << i;
+        Pose world;
+        ASSERT_TRUE(lamps[i]->link().evaluate(world)) << i;
+        EXPECT_FLOAT_EQ(world.translation.x, 10.0f) << i;
+        EXPECT_FLOAT_EQ(world.translation.y, expected[i]) << i;
+    }
+    lights.clear();
 }
 
 } // namespace
