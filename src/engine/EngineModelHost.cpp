@@ -3,6 +3,7 @@
 #include "animation/AnimationManagers.h"
 #include "animation/ModelAnimator.h"
 #include "camera/SceneCamera.h"
+#include "core/log/Log.h"
 #include "engine/DebugSwitches.h"
 #include "engine/EngineCore.h"
 #include "model/Model.h"
@@ -11,6 +12,9 @@
 #include "physics/PhysicsScene.h"
 #include "render/RenderCore.h"
 #include "render/RenderDevice.h"
+#include "render/material/MaterialEnvironment.h"
+#include "render/proc/ProcMirror.h"
+#include "render/texture/TextureHandle.h"
 #include "scene/LightSet.h"
 #include "scene/LightSetLibrary.h"
 #include "scene/Scene.h"
@@ -207,6 +211,19 @@ bool EngineModelHost::elementVisible(const Model& model, int32_t element) const
 {
     Scene* scene = sceneOf(model);
     return !scene || scene->visibility().elementVisible(model.pvsIndex(), element);
+}
+
+void EngineModelHost::setMirrorPlane(const Vector3& point, const Vector3& normal)
+{
+    TextureHandle* handle = MaterialEnvironment::current().systemTexture(MaterialEnvironment::kProcMirror);
+    auto* mirror = handle ? dynamic_cast<ProcMirror*>(handle->currentHandler()) : nullptr;
+    if (!mirror) {
+        Log::error("NULL mirror PTR");
+        return;
+    }
+    const float at[3] = {point.x, point.y, point.z};
+    const float up[3] = {normal.x, normal.y, normal.z};
+    mirror->setMirrorPlane(at, up);
 }
 
 } // namespace qm

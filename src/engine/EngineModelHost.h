@@ -45,6 +45,7 @@ public:
     void unregisterVisibility(Model& model) override;
     bool updateVisibility(Model& model) override;
     bool elementVisible(const Model& model, int32_t element) const override;
+    void setMirrorPlane(const Vector3& point, const Vector3& normal) override;
 
 private:
     Scene* sceneOf(const Model& model) const;

@@ -69,6 +69,8 @@ public:
     // The palette from the skeleton's matrices; skins the instance when a bone moved.
     void updateBones();
     void updateBounds();
+    // The plane through the element's origin along its Y axis, for the water reflection.
+    void mirrorPlane(Vector3& point, Vector3& normal) const;
     // The camera test of this frame: sets in area and drawn.
     bool visibilityTest(ModelCamera* camera);
     // The owner's pose, scale and data state as the render passes read them.

@@ -11,6 +11,7 @@
 #include "render/material/MaterialEnvironment.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace qm {
 
@@ -112,6 +113,7 @@ bool ModelElement::pushLevel()
     maxBoneWeights = 0;
     bool ok = true;
     bool lit = false;
+    bool reflects = false;
     materials.clear();
     for (const MeshSubset& subset : mesh.subsets) {
         auto m = std::make_unique<Material>();
@@ -124,6 +126,7 @@ bool ModelElement::pushLevel()
                 ok = false;
             }
             lit = lit || (m->flags() & Material::kTakesLights);
+            reflects = reflects || (m->flags() & Material::kWater);
             if (!lightColours.empty())
                 m->setColors(lightColours);
             maxBoneWeights = std::max(maxBoneWeights, subset.material.boneCount);
@@ -131,6 +134,10 @@ bool ModelElement::pushLevel()
         materials.push_back(std::move(m));
     }
     flags = lit ? flags | kLitMaterials : flags & ~kLitMaterials;
+    if (reflects && !(flags & kReflection))
+        Log::systemInfo("Connected reflection for %s:%s (%s)", model->displayName(), element->name.c_str(),
+                        model->resource().name());
+    flags = reflects ? flags | kReflection : flags & ~kReflection;
     model->skeleton().pushBones(mesh.bones, mesh.lipOffsets, true);
     flags |= kBoundsDirty | kRegistrationDirty;
     refreshOwner();
@@ -272,6 +279,16 @@ bool ModelElement::visibilityTest(ModelCamera* camera)
     if (!seen)
         flags &= ~kDrawn;
     return seen;
+}
+
+void ModelElement::mirrorPlane(Vector3& point, Vector3& normal) const
+{
+    Pose world = lodPose;
+    multiplyPoses(world, model->scaledPose());
+    point = world.translation;
+    const Vector3& y = world.rotation.row[1];
+    const float length = std::sqrt(y.x * y.x + y.y * y.y + y.z * y.z);
+    normal = length > 0.0f ? y * (1.0f / length) : Vector3{0.0f, 1.0f, 0.0f};
 }
 
 void ModelElement::writeState(StreamWriter& out) const

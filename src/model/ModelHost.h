@@ -83,6 +83,8 @@ public:
     virtual void unregisterVisibility(Model&) {}
     virtual bool updateVisibility(Model&) { return false; }
     virtual bool elementVisible(const Model&, int32_t) const { return true; }
+    // A reflecting element's plane for this frame's water reflection.
+    virtual void setMirrorPlane(const Vector3&, const Vector3&) {}
 };
 
 } // namespace qm

@@ -259,6 +259,14 @@ bool Model::subStepUpdate(const FrameTimeStep& step, uint32_t bits)
         return true;
     if ((flags_ & kDrawn) && ((flags_ & kPhysicsLights) || (bits & 2u)))
         flags_ |= kLightsDirty;
+    if ((bits & 4u) && (flags_ & kDrawn) && host_.camera(*this))
+        for (std::unique_ptr<ModelElement>& e : elements_)
+            if ((e->flags & (ModelElement::kDrawn | ModelElement::kReflection)) ==
+                (ModelElement::kDrawn | ModelElement::kReflection)) {
+                Vector3 point, normal;
+                e->mirrorPlane(point, normal);
+                host_.setMirrorPlane(point, normal);
+            }
     if (!animation_)
         return true;
     // Events of a model nobody sees are skipped.

@@ -106,6 +106,7 @@ public:
     }
     bool updateVisibility(Model&) override { return ++visibilityUpdates > 0; }
     bool elementVisible(const Model&, int32_t element) const override { return seenElements.count(element) > 0; }
+    void setMirrorPlane(const Vector3& point, const Vector3& normal) override { mirrors.push_back({point, normal}); }
     std::unique_ptr<ModelAnimation> createAnimation(Model& model) override
     {
         return makeAnimation ? makeAnimation(model) : nullptr;
@@ -127,6 +128,7 @@ public:
     int32_t registrations = 0;
     int32_t unregistrations = 0;
     int32_t visibilityUpdates = 0;
+    std::vector<std::pair<Vector3, Vector3>> mirrors;
     std::set<int32_t> seenElements{0, 1};
     std::function<uint32_t(const char* name)> makeLight;
     // Tests above the models plug their animation in.

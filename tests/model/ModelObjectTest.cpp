@@ -442,6 +442,28 @@ public:
 
 class ModelLightLinkTest : public test::ModelObjectFixture {};
 
+// A water element hands its plane to the camera on the sub-steps of phase bit 2.
+TEST_F(ModelLightLinkTest, ReflectingElementsGiveTheirPlaneOnPhaseTwoSubSteps)
+{
+    auto pond = test::twoElementModel();
+    pond->elements[0]->levels[0].subsets[0].material.kind = 26;
+    Pose at;
+    at.translation = {0.0f, -1.0f, 0.0f};
+    Model& m = place(resource("pond", *pond), "pond", at);
+    ASSERT_TRUE(m.push());
+    EXPECT_TRUE(m.elements()[0]->flags & ModelElement::kReflection);
+    EXPECT_TRUE(logged("Connected reflection for pond:body (pond)"));
+    ASSERT_TRUE(m.visibilityTest());
+    host.mirrors.clear();
+    m.subStepUpdate(FrameTimeStep{}, 0);
+    EXPECT_TRUE(host.mirrors.empty());
+    m.subStepUpdate(FrameTimeStep{}, 4);
+    ASSERT_EQ(host.mirrors.size(), 1u);
+    // The level sits at (1, 2, 3) in the model, which stands one below the origin.
+    EXPECT_EQ(host.mirrors[0].first, (Vector3{1.0f, 1.0f, 3.0f}));
+    EXPECT_EQ(host.mirrors[0].second, (Vector3{0.0f, 1.0f, 0.0f}));
+}
+
 TEST_F(ModelLightLinkTest, LightsFollowTheirBoneOrTheModelWhenTheRecordNamesTheResource)
 {
     std::vector<std::unique_ptr<SceneLamp>> lamps;
