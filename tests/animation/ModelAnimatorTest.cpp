@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace qm {
 namespace {
 
@@ -128,6 +130,12 @@ TEST_F(ModelAnimatorTest, TheSavedStateCarriesTheControllerAcrossALoad)
     MemoryStream saved;
     ASSERT_GT(m.writeState(saved), 0);
     saved.setPosition(0);
+    // The controller's record sits just before the light-set name, the record's last item.
+    MemoryStream own;
+    ASSERT_GT(m.animation()->save(own), 0);
+    const size_t tail = 2 + m.lightsetName().size();
+    ASSERT_GT(size_t(saved.size()), size_t(own.size()) + tail);
+    EXPECT_EQ(std::memcmp(saved.data() + saved.size() - tail - own.size(), own.data(), size_t(own.size())), 0);
 
     models.emplace_back(Model::createModel(host, 1, record, nullptr, true));
     Model& back = *models.back();

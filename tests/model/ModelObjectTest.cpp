@@ -149,6 +149,14 @@ TEST_F(ModelObjectTest, InstancesOfOneResourceShareOneRenderEntry)
     // The shown body element of each instance is drawn; the hidden door is not.
     EXPECT_EQ(context.elements.size(), 2u);
 
+    // The entry's update runs the late sub-step of instances with changes pending only.
+    a.setFlags((a.flags() & ~Model::kDrawn) | Model::kStepBit);
+    a.setFlags(a.flags() & ~(Model::kLightSetDirty | Model::kVisibilityDirty | Model::kLightsDirty));
+    b.setFlags(b.flags() | Model::kStepBit | Model::kLightSetDirty);
+    EXPECT_TRUE(context.update(FrameTimeStep{}));
+    EXPECT_TRUE(a.flags() & Model::kStepBit);
+    EXPECT_FALSE(b.flags() & Model::kStepBit);
+
     ASSERT_TRUE(a.pop());
     EXPECT_EQ(context.instances.size(), 1u);
     ASSERT_TRUE(b.pop());
