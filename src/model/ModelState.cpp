@@ -15,6 +15,9 @@ constexpr uint16_t kMaxName = 127;
 // Of flag bits 8 to 15 only these keep their saved values.
 constexpr uint32_t kLoadKeptBits = Model::kTextureSetDirty | Model::kPhysicsPose | Model::kPhysicsDriven;
 constexpr uint32_t kLoadBits = 0xFF00u;
+// The morph item's tag: a morph follows, or the model has none.
+constexpr uint32_t kMorphFollows = 256;
+constexpr uint32_t kNoMorph = 2048;
 
 int32_t readHandles(StreamReader& in, std::vector<uint32_t>& out)
 {
@@ -60,6 +63,7 @@ int32_t Model::writeState(DataStream& stream)
         return r;
     if (const int32_t r = writeAnimation(stream); r < 0)
         return r;
+    out.u32(kNoMorph); // lip-sync morphs are not kept yet
     out.shortLengthString(lightsetName_, kMaxName);
     return out.ok() ? stream.tell() - start : out.result();
 }
@@ -136,6 +140,13 @@ int32_t Model::readState(DataStream& stream)
         return r;
     if (const int32_t r = readAnimation(stream); r < 0)
         return r;
+    if (const uint32_t morph = in.u32(); in.failed() || morph != kNoMorph) {
+        // A saved morph cannot be restored until morphs play.
+        if (!in.failed())
+            Log::error(morph == kMorphFollows ? "Morph [%s] can't be restored" : "Morph save is invalid",
+                       name_.c_str());
+        return -1;
+    }
     lightsetName_ = in.shortLengthString(kMaxName);
     lightSet_ = nullptr;
     skeleton_.setNames(name_, resource_.name());

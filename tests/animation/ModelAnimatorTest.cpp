@@ -130,10 +130,10 @@ TEST_F(ModelAnimatorTest, TheSavedStateCarriesTheControllerAcrossALoad)
     MemoryStream saved;
     ASSERT_GT(m.writeState(saved), 0);
     saved.setPosition(0);
-    // The controller's record sits just before the light-set name, the record's last item.
+    // The controller's record sits before the morph tag and the light-set name.
     MemoryStream own;
     ASSERT_GT(m.animation()->save(own), 0);
-    const size_t tail = 2 + m.lightsetName().size();
+    const size_t tail = 4 + 2 + m.lightsetName().size();
     ASSERT_GT(size_t(saved.size()), size_t(own.size()) + tail);
     EXPECT_EQ(std::memcmp(saved.data() + saved.size() - tail - own.size(), own.data(), size_t(own.size())), 0);
 

@@ -341,6 +341,13 @@ TEST_F(ModelObjectTest, SavedValuesRunThroughTheSettersChecks)
     EXPECT_LT(load(record, patched(elements + 8, 3)), 0); // level of detail of element 0
     EXPECT_LT(load(record, patched(elements + 20, 7)), 0); // an unknown controller type
     EXPECT_EQ(load(record, patched(elements + 20, 0)), int32_t(good.size()));
+    // The morph tag before the light-set name: none (2048) loads; a morph or anything else not.
+    const size_t morph = good.size() - 2 - m.lightsetName().size() - 4;
+    EXPECT_EQ(load(record, patched(morph, 2048)), int32_t(good.size()));
+    EXPECT_LT(load(record, patched(morph, 256)), 0);
+    EXPECT_TRUE(logged("Morph [box] can't be restored"));
+    EXPECT_LT(load(record, patched(morph, 7)), 0);
+    EXPECT_TRUE(logged("Morph save is invalid"));
     for (size_t cut = 0; cut < good.size(); ++cut)
         EXPECT_LT(load(record, std::vector<uint8_t>(good.begin(), good.begin() + long(cut))), 0) << cut;
 }
