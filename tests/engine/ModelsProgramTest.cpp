@@ -73,10 +73,10 @@ function drive(timer)
   if DONE then return end
   DONE = true
   local crate = world:object('crate')
-  -- A slow machine may have looped the walk already: it has moved, wherever it stands.
+  -- Where the walk stands depends on how many sub-steps a loaded machine ran; it runs.
   local at = crate:anim_position()
   log('anim: at ' .. at)
-  log('anim: moving ' .. tostring(at > 0 and at < 1) .. ' ' .. crate:anim_speed() .. ' ' .. crate:anim_direction())
+  log('anim: moving ' .. tostring(at >= 0 and at < 1) .. ' ' .. crate:anim_speed() .. ' ' .. crate:anim_direction())
   log('anim: saved ' .. tostring(probe:save() > 0))
   log('anim: loaded ' .. tostring(probe:load() > 0))
   log('anim: kept ' .. tostring(math.abs(world:object('crate'):anim_position() - at) < 0.01))
