@@ -48,13 +48,13 @@ void AnimationController::update(double step, bool noEvents)
     }
 }
 
-void AnimationController::updateSkeleton()
+bool AnimationController::updateSkeleton()
 {
     if (!(flags_ & ACTIVE) && !owner_.keepActive())
-        return;
+        return false;
     AnimatedSkeleton& skeleton = owner_.skeleton();
     if (skeleton.needsSynchronising())
-        return;
+        return false;
     flags_ &= ~uint32_t(SKELETON_TOUCHED);
     movementUpdated_ = 0;
     for (int32_t i = 0, bone = skeleton.orderedBone(0); bone >= 0; bone = skeleton.orderedBone(++i)) {
@@ -73,6 +73,7 @@ void AnimationController::updateSkeleton()
         layers_[FACE]->blendBone(weights, current, rootMotion, bind, bone, boneFlags);
         skeleton.finishBone(bone);
     }
+    return true;
 }
 
 bool AnimationController::isAnimating() const

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "animation/AnimationLayer.h"
-#include "animation/BoneTransform.h"
+#include "core/math/BoneTransform.h"
 #include "animation/LookTargetState.h"
 
 #include <array>
@@ -38,13 +38,14 @@ public:
     // Per fixed sub-step; runs only while something plays or the model keeps active.
     void update(double step, bool noEvents);
     // Per frame: every bone in the skeleton's order gets the body blend, then the face
-    // blend on top.
-    void updateSkeleton();
+    // blend on top; false when nothing moved and the bones were left alone.
+    bool updateSkeleton();
     bool isAnimating() const;
     // The motion gathered since the last call; the accumulator starts again from zero.
     BoneTransform takeRootMotion();
 
     AnimationLayer& layer(size_t i) { return *layers_[i]; }
+    const AnimationLayer& layer(size_t i) const { return *layers_[i]; }
     uint32_t flags() const { return flags_; }
     void setFlags(uint32_t flags) { flags_ |= flags; }
     bool movementUpdated() const { return movementUpdated_ != 0; }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "animation/BoneTransform.h"
+#include "core/math/BoneTransform.h"
 #include "animation/RootMotionState.h"
 #include "core/fade/BlenderHeader.h"
 #include "resources/manager/ResourceRecord.h"

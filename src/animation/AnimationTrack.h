@@ -1,6 +1,6 @@
 #pragma once
 
-#include "animation/BoneTransform.h"
+#include "core/math/BoneTransform.h"
 
 #include <array>
 #include <cstdint>

@@ -6,20 +6,6 @@
 
 namespace qm {
 
-void readBoneTransform(StreamReader& in, BoneTransform& t)
-{
-    std::array<float, 10> c{};
-    for (float& v : c)
-        v = in.f32();
-    t = BoneTransform::fromComponents(c);
-}
-
-void writeBoneTransform(StreamWriter& out, const BoneTransform& t)
-{
-    for (float v : t.components())
-        out.f32(v);
-}
-
 void RootMotionState::read(StreamReader& in)
 {
     havePrevious = in.boolean();

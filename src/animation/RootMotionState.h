@@ -1,6 +1,7 @@
 #pragma once
 
-#include "animation/BoneTransform.h"
+#include "core/math/BoneTransform.h"
+#include "core/math/MathStream.h"
 
 #include <cstdint>
 
@@ -29,8 +30,5 @@ struct RootMotionState {
 
     bool operator==(const RootMotionState&) const = default;
 };
-
-void readBoneTransform(StreamReader& in, BoneTransform& t);
-void writeBoneTransform(StreamWriter& out, const BoneTransform& t);
 
 } // namespace qm

@@ -1,6 +1,9 @@
 #include "engine/EngineModelHost.h"
 
+#include "animation/AnimationManagers.h"
+#include "animation/ModelAnimator.h"
 #include "camera/SceneCamera.h"
+#include "core/log/Log.h"
 #include "engine/DebugSwitches.h"
 #include "engine/EngineCore.h"
 #include "model/Model.h"
@@ -9,6 +12,9 @@
 #include "physics/PhysicsScene.h"
 #include "render/RenderCore.h"
 #include "render/RenderDevice.h"
+#include "render/material/MaterialEnvironment.h"
+#include "render/proc/ProcMirror.h"
+#include "render/texture/TextureHandle.h"
 #include "scene/LightSet.h"
 #include "scene/LightSetLibrary.h"
 #include "scene/Scene.h"
@@ -166,6 +172,65 @@ bool EngineModelHost::findPointWaypoint(const Model& model, const char* name, Po
     Scene* scene = sceneOf(model);
     Vector3 extents;
     return scene && scene->findWaypointOfKind(0, name, out, extents);
+}
+
+std::vector<MaterialColorSet> EngineModelHost::lightSetColours(const LightSet& set) const
+{
+    // Group 0 lights the outside, group 1 the inside.
+    std::vector<MaterialColorSet> groups(2);
+    const LightSetColours* sources[2] = {&set.exterior, &set.interior};
+    for (size_t g = 0; g < groups.size(); ++g)
+        for (size_t c = 0; c < LightSetColours::COUNT; ++c) {
+            const Vector3& colour = sources[g]->colour[c];
+            groups[g].colour[c] = {colour.x, colour.y, colour.z};
+        }
+    return groups;
+}
+
+std::unique_ptr<ModelAnimation> EngineModelHost::createAnimation(Model& model)
+{
+    if (!engine_.animation)
+        return nullptr;
+    return std::make_unique<ModelAnimator>(model, engine_.animation->animations(), &engine_.animation->files());
+}
+
+bool EngineModelHost::registerVisibility(Model& model)
+{
+    Scene* scene = sceneOf(model);
+    return scene && scene->visibility().registerObject(model);
+}
+
+void EngineModelHost::unregisterVisibility(Model& model)
+{
+    if (Scene* scene = sceneOf(model))
+        scene->visibility().unregisterObject(model);
+    else
+        model.setPvsIndex(-1);
+}
+
+bool EngineModelHost::updateVisibility(Model& model)
+{
+    Scene* scene = sceneOf(model);
+    return scene && scene->visibility().updateObject(model);
+}
+
+bool EngineModelHost::elementVisible(const Model& model, int32_t element) const
+{
+    Scene* scene = sceneOf(model);
+    return !scene || scene->visibility().elementVisible(model.pvsIndex(), element);
+}
+
+void EngineModelHost::setMirrorPlane(const Vector3& point, const Vector3& normal)
+{
+    TextureHandle* handle = MaterialEnvironment::current().systemTexture(MaterialEnvironment::kProcMirror);
+    auto* mirror = handle ? dynamic_cast<ProcMirror*>(handle->currentHandler()) : nullptr;
+    if (!mirror) {
+        Log::error("NULL mirror PTR");
+        return;
+    }
+    const float at[3] = {point.x, point.y, point.z};
+    const float up[3] = {normal.x, normal.y, normal.z};
+    mirror->setMirrorPlane(at, up);
 }
 
 } // namespace qm

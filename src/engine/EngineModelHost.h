@@ -39,6 +39,13 @@ public:
     bool receptorDisplay(const Model& model) const override;
     bool gridDisplay(const Model& model) const override;
     bool animationDebug() const override;
+    std::vector<MaterialColorSet> lightSetColours(const LightSet& set) const override;
+    std::unique_ptr<ModelAnimation> createAnimation(Model& model) override;
+    bool registerVisibility(Model& model) override;
+    void unregisterVisibility(Model& model) override;
+    bool updateVisibility(Model& model) override;
+    bool elementVisible(const Model& model, int32_t element) const override;
+    void setMirrorPlane(const Vector3& point, const Vector3& normal) override;
 
     bool findPointWaypoint(const Model& model, const char* name, Pose& out) const override;
 

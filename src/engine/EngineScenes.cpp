@@ -1,5 +1,7 @@
 #include "engine/EngineScenes.h"
 
+#include "animation/AnimationDataManager.h"
+#include "animation/AnimationManagers.h"
 #include "audio/SoundSystem.h"
 #include "camera/SceneCamera.h"
 #include "engine/EngineCameraContext.h"
@@ -166,6 +168,7 @@ bool EngineScenes::restoreSceneData()
     engine_.renderCore->releaseUnreferenced();
     if (!engine_.renderCore->allocateAll(1))
         Log::error("Fail to allocate render data");
+    restoreAnimationData();
     if (Scene* scene = engine_.currentScene()) {
         FrameTimeStep step;
         step.capture(*engine_.time);
@@ -173,6 +176,15 @@ bool EngineScenes::restoreSceneData()
             Log::error("Fail to restore scene sounds");
     }
     return true;
+}
+
+// The animations the scene's models play are loaded; the ones nothing plays are freed.
+void EngineScenes::restoreAnimationData()
+{
+    if (!engine_.animation)
+        return;
+    engine_.animation->animations().allocateReferenced();
+    engine_.animation->animations().releaseUnreferenced();
 }
 
 } // namespace qm

@@ -96,6 +96,7 @@ private:
     // What the script class "Game" reaches of the engine (EngineSessionHooks.cpp).
     void attachGameScriptServices();
     void connectParticles();
+    void restoreAnimationData();
 
     EngineCore& engine_;
     std::unique_ptr<RenderResourceManager> sceneSlot_;

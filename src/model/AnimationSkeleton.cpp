@@ -41,11 +41,6 @@ int32_t trackerIndex(std::string_view name)
     return -1;
 }
 
-Quaternion rotationOf(const BoneTransform& t)
-{
-    return {t[0], t[1], t[2], t[3]};
-}
-
 } // namespace
 
 void AnimationSkeleton::setNames(std::string objectName, std::string modelName)
@@ -57,12 +52,13 @@ void AnimationSkeleton::setNames(std::string objectName, std::string modelName)
 Pose AnimationSkeleton::transformMatrix(const BoneTransform& t)
 {
     Pose out;
-    Quaternion q = rotationOf(t);
+    Quaternion q = t.rotation;
     normalizeQuaternion(q);
     quaternionToMatrix3(q, out.rotation);
+    const float scale[3] = {t.scale.x, t.scale.y, t.scale.z};
     for (int r = 0; r < 3; ++r)
-        out.rotation.row[r] = out.rotation.row[r] * t[size_t(7 + r)];
-    out.translation = {t[4], t[5], t[6]};
+        out.rotation.row[r] = out.rotation.row[r] * scale[r];
+    out.translation = t.translation;
     return out;
 }
 
@@ -289,52 +285,58 @@ void AnimationSkeleton::setLocalTransform(int32_t bone, const BoneTransform& tra
 void AnimationSkeleton::updateMatrices()
 {
     synchronize();
+    for (int32_t i : order)
+        finishBone(i);
+}
+
+void AnimationSkeleton::finishBone(int32_t bone)
+{
+    AnimationBone& b = bones[size_t(bone)];
     const bool morphing = std::any_of(morphWeights.begin(), morphWeights.end(), [](float w) { return w != 0.0f; });
-    for (int32_t i : order) {
-        AnimationBone& b = bones[size_t(i)];
-        if (morphing && b.offsetRecord >= 0 && size_t(b.offsetRecord) < offsetRecords.size())
-            applyLipSyncOffsets(b, morphWeights, offsetRecords[size_t(b.offsetRecord)]);
-        b.previous = b.matrix;
-        b.matrix = transformMatrix(b.current);
-        if (b.parent >= 0)
-            multiplyPoses(b.matrix, bones[size_t(b.parent)].matrix);
-        b.flags &= ~AnimationBone::kDirty;
-    }
+    if (morphing && b.offsetRecord >= 0 && size_t(b.offsetRecord) < offsetRecords.size())
+        applyLipSyncOffsets(b, morphWeights, offsetRecords[size_t(b.offsetRecord)]);
+    b.previous = b.matrix;
+    b.matrix = transformMatrix(b.current);
+    if (b.parent >= 0)
+        multiplyPoses(b.matrix, bones[size_t(b.parent)].matrix);
+    b.flags &= ~AnimationBone::kDirty;
 }
 
 void AnimationSkeleton::applyLipSyncOffsets(AnimationBone& bone, const std::array<float, 8>& weights,
                                             const LipOffsetRecord& record)
 {
-    BoneTransform acc{};
+    std::array<float, 10> acc{};
     bool contributed = false;
-    const Quaternion current = rotationOf(bone.current);
+    const Quaternion current = bone.current.rotation;
+    const std::array<float, 10> now = bone.current.components();
     for (size_t v = 0; v < weights.size(); ++v) {
         const float w = weights[v];
         if (w == 0.0f)
             continue;
         const float a = std::fabs(w);
-        const BoneTransform& offset = record[v];
-        BoneTransform delta{};
+        const std::array<float, 10> offset = record[v].components();
+        std::array<float, 10> delta{};
         for (size_t k = 4; k < 10; ++k)
-            delta[k] = a * offset[k] + (1.0f - a) * bone.current[k] - bone.current[k];
+            delta[k] = a * offset[k] + (1.0f - a) * now[k] - now[k];
         Quaternion target;
-        slerpQuaternion(current, target, rotationOf(offset), a);
+        slerpQuaternion(current, target, record[v].rotation, a);
         const float dot = std::clamp(current.x * target.x + current.y * target.y + current.z * target.z +
                                          current.w * target.w,
                                      -1.0f, 1.0f);
         const bool far = 2.0f * std::acos(dot) > std::numbers::pi_v<float>;
         const float t[4] = {target.x, target.y, target.z, target.w};
-        const float c[4] = {current.x, current.y, current.z, current.w};
         for (size_t k = 0; k < 4; ++k)
-            delta[k] = far ? -(t[k] + c[k]) : t[k] - c[k];
+            delta[k] = far ? -(t[k] + now[k]) : t[k] - now[k];
         for (size_t k = 0; k < 10; ++k)
             acc[k] += w < 0.0f ? -delta[k] : delta[k];
         contributed = true;
     }
+    std::array<float, 10> out = now;
     if (contributed)
         for (size_t k = 0; k < 7; ++k)
-            bone.current[k] += acc[k];
-    bone.current[7] = bone.current[8] = bone.current[9] = 1.0f;
+            out[k] += acc[k];
+    out[7] = out[8] = out[9] = 1.0f;
+    bone.current = BoneTransform::fromComponents(out);
 }
 
 } // namespace qm

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/math/Pose.h"
+#include "model/AnimatedSkeleton.h"
 #include "model/MeshParts.h"
 
 #include <array>
@@ -43,7 +44,8 @@ struct BoneTrackerRecord {
 
 // The bones one model object animates: sorted by name, with an order in which parents come
 // before children, the lip-sync offset records and the tracking records of its bones.
-class AnimationSkeleton {
+// The model's animation controller drives it as its animated skeleton.
+class AnimationSkeleton final : public AnimatedSkeleton {
 public:
     static constexpr uint32_t kNeedsSync = 1u << 1;
 
@@ -77,6 +79,27 @@ public:
     void setLocalTransform(int32_t bone, const BoneTransform& transform);
     // Lip-sync offsets, then model-space matrices in order; the old ones become previous.
     void updateMatrices();
+
+    int32_t boneCount() const override { return int32_t(bones.size()); }
+    std::string_view boneName(int32_t bone) const override { return bones[size_t(bone)].name; }
+    bool needsSynchronising() const override { return needsSync(); }
+    int32_t orderedBone(int32_t i) const override
+    {
+        return i >= 0 && size_t(i) < order.size() ? order[size_t(i)] : -1;
+    }
+    BoneTransform& currentTransform(int32_t bone) override { return bones[size_t(bone)].current; }
+    const BoneTransform& bindTransform(int32_t bone) const override { return bones[size_t(bone)].bind; }
+    float channelWeight(int32_t bone, uint32_t channel) const override
+    {
+        return channel < 5 ? bones[size_t(bone)].channels[channel] : 0.0f;
+    }
+    bool hasParent(int32_t bone) const override { return bones[size_t(bone)].parent >= 0; }
+    bool carriesMovement(int32_t bone) const override
+    {
+        return (bones[size_t(bone)].flags & AnimationBone::kMovement) != 0;
+    }
+    // Lip-sync offsets when a viseme weighs, then the model-space matrix after the parent's.
+    void finishBone(int32_t bone) override;
     static void applyLipSyncOffsets(AnimationBone& bone, const std::array<float, 8>& weights,
                                     const LipOffsetRecord& record);
     // scale rows x rotation, with the translation

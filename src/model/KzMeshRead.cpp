@@ -15,8 +15,7 @@ void readBone(StreamReader& in, MeshBone& bone)
     bone.paletteSlot = in.u32();
     bone.boneOffset = readPose(in);
     bone.boneReference = readPose(in);
-    for (float& f : bone.bind)
-        f = in.f32();
+    readBoneTransform(in, bone.bind);
 }
 
 void writeBone(StreamWriter& out, const MeshBone& bone)
@@ -25,8 +24,7 @@ void writeBone(StreamWriter& out, const MeshBone& bone)
     out.u32(bone.paletteSlot);
     writePose(out, bone.boneOffset);
     writePose(out, bone.boneReference);
-    for (float f : bone.bind)
-        out.f32(f);
+    writeBoneTransform(out, bone.bind);
 }
 
 } // namespace
@@ -70,10 +68,8 @@ int32_t KzMesh::readHeader(DataStream& stream)
         readBone(in, bone);
     lipOffsets.resize(in.count(sizeof(LipOffsetRecord)));
     for (LipOffsetRecord& record : lipOffsets) {
-        for (BoneTransform& t : record) {
-            for (float& f : t)
-                f = in.f32();
-        }
+        for (BoneTransform& t : record)
+            readBoneTransform(in, t);
     }
     if (in.failed())
         return -1;
@@ -132,10 +128,8 @@ int32_t KzMesh::writeHeader(DataStream& stream)
         writeBone(out, bone);
     out.u32(uint32_t(lipOffsets.size()));
     for (const LipOffsetRecord& record : lipOffsets) {
-        for (const BoneTransform& t : record) {
-            for (float f : t)
-                out.f32(f);
-        }
+        for (const BoneTransform& t : record)
+            writeBoneTransform(out, t);
     }
     return out.ok() ? stream.tell() - start : out.result();
 }

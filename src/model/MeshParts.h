@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/math/BoneTransform.h"
 #include "core/math/Pose.h"
 #include "model/MeshBounds.h"
 #include "render/material/MaterialDesc.h"
@@ -25,9 +26,6 @@ struct MeshSubset {
     MeshBounds bounds;
 };
 
-// A bone's rest pose: rotation quaternion (x, y, z, w), translation, scale.
-using BoneTransform = std::array<float, 10>;
-
 // One bone of a level's table. The palette slot word: low byte the palette place plus one,
 // second byte the parent's table index plus one, third byte the lip-sync offset record's
 // index plus one; bit 26 root motion, bit 28 passed to the skeleton.
@@ -39,7 +37,7 @@ struct MeshBone {
     uint32_t paletteSlot = 0;
     Pose boneOffset;
     Pose boneReference;
-    BoneTransform bind{};
+    BoneTransform bind; // the rest pose
 
     // Palette place, parent and offset record as indices; -1 for none.
     int32_t palettePlace() const { return int32_t(paletteSlot & 0xFFu) - 1; }

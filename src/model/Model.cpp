@@ -3,8 +3,11 @@
 #include "core/log/Log.h"
 #include "model/KzModelDefault.h"
 #include "model/ModelElement.h"
+#include "model/ModelAnimation.h"
+#include "model/ModelLight.h"
 #include "model/ModelHost.h"
 #include "model/ModelSettings.h"
+#include "objects/ObjectHandle.h"
 
 #include <algorithm>
 #include <cctype>
@@ -50,6 +53,11 @@ bool posesNearlyEqual(const Pose& a, const Pose& b, float tolerance)
            std::fabs(a.translation.z - b.translation.z) <= tolerance;
 }
 
+std::unique_ptr<ModelAnimation> ModelHost::createAnimation(Model&)
+{
+    return nullptr;
+}
+
 Model* Model::createModel(ModelHost& host, int32_t sceneId, Record& resource, const char* name, bool unnamed)
 {
     if (resource.entry().has(ResourceEntryBase::UNAVAILABLE)) {
@@ -63,6 +71,7 @@ Model::Model(ModelHost& host, int32_t sceneId, Record& resource, const char* nam
     : GameObject(resource.name()), host_(host), sceneId_(sceneId), resource_(resource), actions_(*this)
 {
     lookDistance = modelObjectSettings().interestDistance;
+    animation_ = host.createAnimation(*this);
     if (!name)
         return;
     name_ = clipName(name);
@@ -126,15 +135,23 @@ bool Model::create(const Pose& matrix, uint32_t createFlags)
     } else {
         Log::error("Can't create model [%s]: resource not found", resource_.name());
     }
-    pvsArea_ = -1;
+    setPvsIndex(-1);
     setWorldPose(normalised);
+    if (!(flags_ & kShadowReceptor))
+        host_.registerVisibility(*this);
     lightingChanged();
     flags_ |= kTextureSetDirty;
     set_texture(int32_t(property_.textureSet));
     if (createFlags & 1u)
         property_.clearRules();
     synchronizeSkeleton();
+    if (animation_) {
+        animation_->update(0.0, false);
+        animation_->updateSkeleton();
+    }
     actions_.update();
+    if (pvsIndex() >= 0)
+        host_.updateVisibility(*this);
     return true;
 }
 
@@ -155,7 +172,19 @@ void Model::createLights()
         const std::string instance = name_ + "." + light;
         const std::string dataName = std::string(resource_.name()) + "." + light;
         lights_[i] = host_.addLight(*this, instance.c_str(), dataName.c_str());
+        linkLight(lights_[i], *data->lights[i]);
     }
+}
+
+// The light follows its bone, or the model itself when the record names the resource.
+void Model::linkLight(uint32_t handle, const ModelLight& record)
+{
+    GameObject* light = resolveObjectHandle(handle);
+    if (!light)
+        return;
+    const std::string& bone = record.bone();
+    const bool own = bone.empty() || bone == resource_.name();
+    light->link().set(own ? nullptr : bone.c_str(), this, record.basePose());
 }
 
 void Model::releaseLights()
@@ -210,7 +239,7 @@ bool Model::setWorldPose(const Pose& pose)
     if (!moved)
         return false;
     flags_ |= kMoved | kLightSetDirty | kLightsDirty | kPoseChanged;
-    if (pvsArea_ >= 0)
+    if (pvsIndex() >= 0)
         flags_ |= kVisibilityDirty;
     for (std::unique_ptr<ModelElement>& e : elements_) {
         e->flags |= ModelElement::kBoundsDirty;
@@ -285,6 +314,13 @@ void Model::getBounds(Vector3& min, Vector3& max) const
             max = {std::max(max.x, p.x), std::max(max.y, p.y), std::max(max.z, p.z)};
         }
     }
+}
+
+const Intersection* Model::pvsElementBounds(int32_t element) const
+{
+    if (element < 0 || size_t(element) >= elements_.size())
+        return nullptr;
+    return &elements_[size_t(element)]->box;
 }
 
 bool Model::worldMatrix(Pose& out)

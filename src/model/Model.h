@@ -4,8 +4,11 @@
 #include "model/AnimationSkeleton.h"
 #include "model/ModelActions.h"
 #include "model/ModelDataManager.h"
+#include "model/ModelAnimation.h"
 #include "model/ModelProperty.h"
 #include "objects/GameObject.h"
+#include "objects/LightSetHolder.h"
+#include "objects/PvsMember.h"
 #include "resources/manager/ResourceUser.h"
 #include "script/ScriptReferable.h"
 
@@ -20,11 +23,17 @@ class KzModelDefault;
 class ModelCamera;
 class ModelElement;
 class ModelHost;
+class ModelLight;
 struct LightSet;
 
 // One placed instance of a model resource in a scene: its name, world pose and scale, one
-// element state per resource element, its skeleton, action zones, lights and light set.
-class Model : public GameObject, public ResourceUser, public ScriptReferable<Model> {
+// element state per resource element, its skeleton and animation, action zones, lights and
+// light set. Registered in its scene's visibility block; lights linked to it take its light set.
+class Model : public GameObject,
+              public ResourceUser,
+              public ScriptReferable<Model>,
+              public PvsMember,
+              public LightSetHolder {
 public:
     using Record = ModelDataManager::Record;
 
@@ -87,6 +96,11 @@ public:
     void release() override;
     bool parentBoneWorldMatrix(int32_t bone, Pose& out);
 
+    int32_t pvsElementCount() const override { return int32_t(elements_.size()); }
+    const Intersection* pvsElementBounds(int32_t element) const override;
+    bool pvsAnimating() const override { return animation_ && animation_->isAnimating(); }
+    const char* lightSetName() const override { return lightsetName_.c_str(); }
+
     bool rename(const char* name);
     int32_t findElement(const char* name) const;
     // Stores the pose; true (with the update flags raised) when it moved by more than 0.001.
@@ -128,7 +142,7 @@ public:
     const LightSet* lightSet() const { return lightSet_; }
     float lookDistance = 4.0f;
     float walkDistance = -1.0f;
-    int32_t pvsArea() const { return pvsArea_; }
+    int32_t pvsArea() const { return pvsIndex(); }
 
     Record& resource() const { return resource_; }
     // The mesh resource once its header is loaded; null for other kinds and before.
@@ -137,12 +151,17 @@ public:
     ModelHost& host() const { return host_; }
     std::vector<std::unique_ptr<ModelElement>>& elements() { return elements_; }
     AnimationSkeleton& skeleton() { return skeleton_; }
+    // null when the host runs no animation.
+    ModelAnimation* animation() const { return animation_.get(); }
+    // Compiles and plays a sequence on the body or face layer, logging a failure.
+    bool sequence(const std::string& text, ModelAnimation::Layer layer, bool idle);
     ModelActions& actions() { return actions_; }
     const std::vector<uint32_t>& lightHandles() const { return lights_; }
 
 private:
     void createElements();
     void createLights();
+    void linkLight(uint32_t handle, const ModelLight& record);
     void releaseLights();
     void refreshElementOwners();
     bool pushElements();
@@ -151,11 +170,15 @@ private:
     bool loadResource();
     // Item 11 of the saved state.
     int32_t readElements(StreamReader& in);
+    // Item 16 of the saved state.
+    int32_t writeAnimation(DataStream& stream) const;
+    int32_t readAnimation(DataStream& stream);
+    // The movement the animation carried, added along the scaled axes.
+    void applyRootMotion();
 
     ModelHost& host_;
     int32_t sceneId_ = 0;
     Record& resource_;
-    int32_t pvsArea_ = -1;
     uint32_t flags_ = kVisible | kInView | kLightSetDirty | kVisibilityDirty | kLightsDirty;
     std::string name_;
     Vector3 scale_{1.0f, 1.0f, 1.0f};
@@ -167,6 +190,8 @@ private:
     std::vector<uint32_t> lights_;
     std::vector<uint32_t> particles_;
     AnimationSkeleton skeleton_;
+    // After the skeleton: the animation holds the skeleton's bones.
+    std::unique_ptr<ModelAnimation> animation_;
     std::vector<std::unique_ptr<ModelElement>> elements_;
     ModelActions actions_;
     std::string lightsetName_;

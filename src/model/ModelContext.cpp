@@ -29,6 +29,19 @@ bool ModelContext::add(Model& model, RenderList* list)
     return true;
 }
 
+bool ModelContext::update(const FrameTimeStep& frame)
+{
+    constexpr uint32_t kPending = Model::kLightSetDirty | Model::kVisibilityDirty | Model::kLightsDirty |
+                                  Model::kPhysicsPose | Model::kDrawn;
+    bool ok = true;
+    for (Model* model : instances) {
+        const bool animating = model->animation() && model->animation()->wantsUpdate();
+        if ((model->flags() & kPending) || animating)
+            ok = model->subStepLateUpdate(frame, 0) && ok;
+    }
+    return ok;
+}
+
 void ModelContext::remove(Model& model)
 {
     KzModelData* data = model.resource().entry().data();

@@ -25,6 +25,9 @@ public:
     // when some element answered a negative value other than -2, else 0.
     int32_t render(int32_t pass, int32_t level, int32_t mode) override;
     int32_t renderRainMap(int32_t pass, int32_t level, float originX, float originZ, int32_t value) override;
+    // The late sub-step of every instance with changes pending or an animation running;
+    // false when one fails.
+    bool update(const FrameTimeStep& frame) override;
 
     // Lists the model in its resource's context, made and registered with the render list
     // for the first instance.

@@ -62,12 +62,15 @@ public:
     bool pop();
     void reset();
     bool setVisible(bool visible);
-    void setLightSet(const LightSet* set);
+    // Stores the set and gives its colour groups to the materials, now and at later pushes.
+    void setLightSet(const LightSet* set, std::vector<MaterialColorSet> colours);
     int32_t textureSet() const { return int32_t(flags >> kTextureSetShift); }
     void setTextureSet(int32_t set);
     // The palette from the skeleton's matrices; skins the instance when a bone moved.
     void updateBones();
     void updateBounds();
+    // The plane through the element's origin along its Y axis, for the water reflection.
+    void mirrorPlane(Vector3& point, Vector3& normal) const;
     // The camera test of this frame: sets in area and drawn.
     bool visibilityTest(ModelCamera* camera);
     // The owner's pose, scale and data state as the render passes read them.
@@ -80,6 +83,7 @@ public:
     Model* model = nullptr;
     int32_t currentLevel = 0;
     const LightSet* lightSet = nullptr;
+    std::vector<MaterialColorSet> lightColours;
     IntersectionOBBox box;
     int32_t maxBoneWeights = 0;
     std::vector<int32_t> boneMap;

@@ -11,6 +11,7 @@
 #include "render/material/MaterialEnvironment.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace qm {
 
@@ -112,6 +113,7 @@ bool ModelElement::pushLevel()
     maxBoneWeights = 0;
     bool ok = true;
     bool lit = false;
+    bool reflects = false;
     materials.clear();
     for (const MeshSubset& subset : mesh.subsets) {
         auto m = std::make_unique<Material>();
@@ -124,11 +126,18 @@ bool ModelElement::pushLevel()
                 ok = false;
             }
             lit = lit || (m->flags() & Material::kTakesLights);
+            reflects = reflects || (m->flags() & Material::kWater);
+            if (!lightColours.empty())
+                m->setColors(lightColours);
             maxBoneWeights = std::max(maxBoneWeights, subset.material.boneCount);
         }
         materials.push_back(std::move(m));
     }
     flags = lit ? flags | kLitMaterials : flags & ~kLitMaterials;
+    if (reflects && !(flags & kReflection))
+        Log::systemInfo("Connected reflection for %s:%s (%s)", model->displayName(), element->name.c_str(),
+                        model->resource().name());
+    flags = reflects ? flags | kReflection : flags & ~kReflection;
     model->skeleton().pushBones(mesh.bones, mesh.lipOffsets, true);
     flags |= kBoundsDirty | kRegistrationDirty;
     refreshOwner();
@@ -171,11 +180,17 @@ void ModelElement::reset()
         popLevel();
     }
     lightSet = nullptr;
+    lightColours.clear();
 }
 
-void ModelElement::setLightSet(const LightSet* set)
+void ModelElement::setLightSet(const LightSet* set, std::vector<MaterialColorSet> colours)
 {
     lightSet = set;
+    lightColours = std::move(colours);
+    if (lightColours.empty())
+        return;
+    for (std::unique_ptr<Material>& m : materials)
+        m->setColors(lightColours);
 }
 
 void ModelElement::updateBones()
@@ -249,6 +264,11 @@ bool ModelElement::visibilityTest(ModelCamera* camera)
         flags = shown ? flags : flags & ~(kInArea | kDrawn);
         return shown;
     }
+    // A registered model is seen only where the camera's walk through the areas reaches it.
+    if (model->pvsIndex() >= 0 && !model->host().elementVisible(*model, index)) {
+        flags &= ~(kInArea | kDrawn);
+        return false;
+    }
     KzModelElement* element = resourceElement();
     if (element && element->levels[size_t(currentLevel)].subsets.empty())
         Log::error("Required model [%s] element [%s] lod [%i] mesh: Export invalid", model->resource().name(),
@@ -261,6 +281,16 @@ bool ModelElement::visibilityTest(ModelCamera* camera)
     return seen;
 }
 
+void ModelElement::mirrorPlane(Vector3& point, Vector3& normal) const
+{
+    Pose world = lodPose;
+    multiplyPoses(world, model->scaledPose());
+    point = world.translation;
+    const Vector3& y = world.rotation.row[1];
+    const float length = std::sqrt(y.x * y.x + y.y * y.y + y.z * y.z);
+    normal = length > 0.0f ? y * (1.0f / length) : Vector3{0.0f, 1.0f, 0.0f};
+}
+
 void ModelElement::writeState(StreamWriter& out) const
 {
     out.u32(flags & ~(kPushed | kInArea | kDrawn)).i32(currentLevel);
@@ -271,6 +301,7 @@ void ModelElement::readState(StreamReader& in)
     flags = in.u32() & ~(kPushed | kInArea | kDrawn);
     currentLevel = in.i32();
     lightSet = nullptr;
+    lightColours.clear();
     lightHandles.clear();
 }
 

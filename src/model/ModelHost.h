@@ -2,8 +2,10 @@
 
 #include "core/math/Pose.h"
 #include "model/KzMesh.h"
+#include "render/material/Material.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace qm {
@@ -11,6 +13,7 @@ namespace qm {
 class GameObject;
 class Intersection;
 class Model;
+class ModelAnimation;
 class RenderList;
 struct LightSet;
 
@@ -50,6 +53,8 @@ public:
     // The scene's light set for a volume; null when none can be built.
     virtual const LightSet* dynamicLightSet(const Model& model, const Intersection& volume) = 0;
     virtual const char* lightSetName(const LightSet& set) const = 0;
+    // The set's colour groups as materials take them; none leaves the materials' colours.
+    virtual std::vector<MaterialColorSet> lightSetColours(const LightSet&) const { return {}; }
     virtual bool collectLights(const Model& model, std::vector<uint32_t>& out, const Intersection& volume, const LightSet* set) = 0;
     // A light made from a model's light record, or 0; deleted again by handle.
     virtual uint32_t addLight(const Model& model, const char* name, const char* dataName) = 0;
@@ -71,6 +76,17 @@ public:
     virtual bool animationDebug() const { return false; }
     // The pose of the point waypoint of that name in the model's scene; false when none.
     virtual bool findPointWaypoint(const Model&, const char*, Pose&) const { return false; }
+
+    // The model's animation controller; none where nothing animates.
+    virtual std::unique_ptr<ModelAnimation> createAnimation(Model& model);
+    // The scene's visibility block: registration, the test after a move, and whether the
+    // current camera's walk reaches an element.
+    virtual bool registerVisibility(Model&) { return false; }
+    virtual void unregisterVisibility(Model&) {}
+    virtual bool updateVisibility(Model&) { return false; }
+    virtual bool elementVisible(const Model&, int32_t) const { return true; }
+    // A reflecting element's plane for this frame's water reflection.
+    virtual void setMirrorPlane(const Vector3&, const Vector3&) {}
 };
 
 } // namespace qm

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/math/Pose.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -16,6 +18,9 @@ class ModelLight {
 public:
     virtual ~ModelLight() = default;
     virtual const std::string& name() const = 0;
+    // The bone the light follows (the model's own name: none) and its offset from it.
+    virtual const std::string& bone() const = 0;
+    virtual const Pose& basePose() const = 0;
     // The light's stored record: bytes written or negative.
     virtual int32_t write(DataStream& stream) const = 0;
     virtual void writeXml(XmlNode& parent) const = 0;

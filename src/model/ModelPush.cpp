@@ -41,6 +41,8 @@ bool Model::push()
             for (const std::unique_ptr<KzModelElement>& e : data->elements)
                 if (e->name.starts_with("castshadow_"))
                     flags_ |= kShadowCaster;
+    if (animation_)
+        ok = animation_->push() && ok;
     flags_ = ok ? flags_ | kPushSucceeded : flags_ & ~kPushSucceeded;
     setUpdateFlags();
     const FrameTimeStep still{};
@@ -65,7 +67,7 @@ bool Model::pushElements()
 
 void Model::setUpdateFlags()
 {
-    if (pvsArea_ >= 0)
+    if (pvsIndex() >= 0)
         flags_ |= kVisibilityDirty;
     flags_ |= kLightSetDirty | kLightsDirty | kPoseChanged;
 }
@@ -77,6 +79,8 @@ bool Model::pop()
     flags_ &= ~(kPushSucceeded | kShadowCaster);
     ModelContext::remove(*this);
     popElements();
+    if (animation_)
+        animation_->pop();
     if (resourcePushed())
         resource_.popReference(*this);
     flags_ &= ~(kPushed | kInView | kDrawn);
@@ -168,8 +172,9 @@ void Model::applyLightset()
         lightSet_ = host_.namedLightSet(lightsetName_.c_str());
     if (!lightSet_)
         return;
+    const std::vector<MaterialColorSet> colours = host_.lightSetColours(*lightSet_);
     for (std::unique_ptr<ModelElement>& e : elements_)
-        e->setLightSet(lightSet_);
+        e->setLightSet(lightSet_, colours);
 }
 
 bool Model::lightingChanged()
@@ -233,8 +238,11 @@ bool Model::visibilityTest()
         parent && !(parent->flags() & kInView))
         return false;
     ModelCamera* camera = host_.camera(*this);
-    for (std::unique_ptr<ModelElement>& e : elements_) {
+    for (std::unique_ptr<ModelElement>& e : elements_)
         e->updateBounds();
+    if ((flags_ & kVisibilityDirty) && pvsIndex() >= 0)
+        host_.updateVisibility(*this);
+    for (std::unique_ptr<ModelElement>& e : elements_) {
         if (e->visibilityTest(camera))
             flags_ |= kDrawn | kInView;
         else if (e->flags & ModelElement::kInArea)
@@ -244,14 +252,40 @@ bool Model::visibilityTest()
     return (flags_ & (kDrawn | kKeepActive)) != 0;
 }
 
-bool Model::subStepUpdate(const FrameTimeStep&, uint32_t bits)
+bool Model::subStepUpdate(const FrameTimeStep& step, uint32_t bits)
 {
     flags_ &= ~kMoved;
     if (!(flags_ & kVisible))
         return true;
     if ((flags_ & kDrawn) && ((flags_ & kPhysicsLights) || (bits & 2u)))
         flags_ |= kLightsDirty;
+    if ((bits & 4u) && (flags_ & kDrawn) && host_.camera(*this))
+        for (std::unique_ptr<ModelElement>& e : elements_)
+            if ((e->flags & (ModelElement::kDrawn | ModelElement::kReflection)) ==
+                (ModelElement::kDrawn | ModelElement::kReflection)) {
+                Vector3 point, normal;
+                e->mirrorPlane(point, normal);
+                host_.setMirrorPlane(point, normal);
+            }
+    if (!animation_)
+        return true;
+    // Events of a model nobody sees are skipped.
+    animation_->update(step.game.step, !(flags_ & (kInView | kKeepActive)));
+    if (animation_->rootMotionPending())
+        applyRootMotion();
     return true;
+}
+
+void Model::applyRootMotion()
+{
+    const BoneTransform motion = animation_->takeRootMotion();
+    if (link().target())
+        return;
+    const Pose world = scaledPose();
+    Pose moved = pose_;
+    moved.translation = moved.translation + world.rotation.row[0] * motion.translation.x +
+                        world.rotation.row[1] * motion.translation.y + world.rotation.row[2] * motion.translation.z;
+    setWorldPose(moved);
 }
 
 bool Model::subStepLateUpdate(const FrameTimeStep&, uint32_t)
@@ -262,7 +296,9 @@ bool Model::subStepLateUpdate(const FrameTimeStep&, uint32_t)
     if (Pose world; link().target() && link().evaluate(world))
         moveToPose(world);
     synchronizeSkeleton();
-    skeleton_.updateMatrices();
+    // Blended bones get their matrices from the animation; still ones keep their transforms.
+    if (!animation_ || !animation_->updateSkeleton())
+        skeleton_.updateMatrices();
     flags_ &= ~(kStepBit | kPoseChanged);
     if ((flags_ & (kVisible | kDrawn)) == (kVisible | kDrawn))
         actions_.update();
@@ -302,9 +338,13 @@ void Model::release()
 {
     for (std::unique_ptr<ModelElement>& e : elements_)
         e->reset();
+    if (pvsIndex() >= 0)
+        host_.unregisterVisibility(*this);
     releaseLights();
     physicsModel_ = 0;
     flags_ &= ~kHasController;
+    if (animation_)
+        animation_->release();
     elements_.clear();
 }
 

@@ -15,6 +15,9 @@ constexpr uint16_t kMaxName = 127;
 // Of flag bits 8 to 15 only these keep their saved values.
 constexpr uint32_t kLoadKeptBits = Model::kTextureSetDirty | Model::kPhysicsPose | Model::kPhysicsDriven;
 constexpr uint32_t kLoadBits = 0xFF00u;
+// The morph item's tag: a morph follows, or the model has none.
+constexpr uint32_t kMorphFollows = 256;
+constexpr uint32_t kNoMorph = 2048;
 
 int32_t readHandles(StreamReader& in, std::vector<uint32_t>& out)
 {
@@ -39,7 +42,7 @@ int32_t Model::writeState(DataStream& stream)
     writeVector(out, scale_);
     out.f32(lookDistance).f32(walkDistance).u32(physicsModel_);
     out.shortLengthString(referenceBone_, kMaxName);
-    out.i32(pvsArea_).u32(flags_);
+    out.i32(pvsIndex()).u32(flags_);
     if (!out.ok())
         return out.result();
     if (const int32_t r = property_.write(stream); r < 0)
@@ -58,6 +61,9 @@ int32_t Model::writeState(DataStream& stream)
         return out.result();
     if (const int32_t r = actions_.write(stream); r < 0)
         return r;
+    if (const int32_t r = writeAnimation(stream); r < 0)
+        return r;
+    out.u32(kNoMorph); // lip-sync morphs are not kept yet
     out.shortLengthString(lightsetName_, kMaxName);
     return out.ok() ? stream.tell() - start : out.result();
 }
@@ -86,6 +92,17 @@ int32_t Model::readElements(StreamReader& in)
     return in.ok() ? 0 : -1;
 }
 
+// The animation controller's record; a host without animation (tools) keeps none.
+int32_t Model::writeAnimation(DataStream& stream) const
+{
+    return animation_ ? animation_->save(stream) : 0;
+}
+
+int32_t Model::readAnimation(DataStream& stream)
+{
+    return animation_ ? animation_->load(stream) : 0;
+}
+
 int32_t Model::readState(DataStream& stream)
 {
     const int32_t start = stream.tell();
@@ -100,12 +117,13 @@ int32_t Model::readState(DataStream& stream)
     walkDistance = in.f32();
     physicsModel_ = in.u32();
     referenceBone_ = in.shortLengthString(kMaxName);
-    pvsArea_ = in.i32();
+    const int32_t pvs = in.i32();
     const uint32_t saved = in.u32();
     if (in.failed())
         return -1;
     pose_ = pose;
     invertRigidPose(pose_, inversePose_);
+    setPvsIndex(pvs);
     flags_ = (saved & ~kLoadBits) | (saved & kLoadKeptBits) | kLightSetDirty | kVisibilityDirty | kLightsDirty |
              kPoseChanged;
     if (const int32_t r = property_.read(stream); r < 0)
@@ -120,6 +138,15 @@ int32_t Model::readState(DataStream& stream)
         return -1;
     if (const int32_t r = actions_.read(stream); r < 0)
         return r;
+    if (const int32_t r = readAnimation(stream); r < 0)
+        return r;
+    if (const uint32_t morph = in.u32(); in.failed() || morph != kNoMorph) {
+        // A saved morph cannot be restored until morphs play.
+        if (!in.failed())
+            Log::error(morph == kMorphFollows ? "Morph [%s] can't be restored" : "Morph save is invalid",
+                       name_.c_str());
+        return -1;
+    }
     lightsetName_ = in.shortLengthString(kMaxName);
     lightSet_ = nullptr;
     skeleton_.setNames(name_, resource_.name());

@@ -185,4 +185,36 @@ bool teleport(Model& model, const std::string& waypoint, float distance)
     return true;
 }
 
+double animPeriod(Model& model)
+{
+    return model.animation() ? model.animation()->layerTime(ModelAnimation::BODY) : 0.0;
+}
+
+double animPosition(Model& model)
+{
+    return model.animation() ? model.animation()->channelPosition() : 0.0;
+}
+
+float animDirection(Model& model)
+{
+    return model.animation() ? model.animation()->channelDirection() : 0.0f;
+}
+
+float animSpeed(Model& model)
+{
+    return model.animation() ? model.animation()->channelSpeed() : 0.0f;
+}
+
+int32_t animationCount(Model& model)
+{
+    return model.animation() ? model.animation()->animationCount() : 0;
+}
+
+std::string animationName(Model& model, int32_t index)
+{
+    if (index < 0 || index >= animationCount(model))
+        return "INVALID";
+    return model.animation()->animationName(index);
+}
+
 } // namespace qm::ObjectScript

@@ -29,6 +29,14 @@ int32_t elementTriangles(Model& model, int32_t index);
 int32_t elementMaterials(Model& model, int32_t index);
 // Places the model at the point waypoint, moved by distance along its X axis.
 bool teleport(Model& model, const std::string& waypoint, float distance);
+// The body layer's remaining time and its first channel-0 animation; 0 without one.
+double animPeriod(Model& model);
+double animPosition(Model& model);
+float animDirection(Model& model);
+float animSpeed(Model& model);
+int32_t animationCount(Model& model);
+// "INVALID" outside 0..count-1.
+std::string animationName(Model& model, int32_t index);
 
 } // namespace ObjectScript
 

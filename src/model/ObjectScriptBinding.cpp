@@ -108,6 +108,56 @@ bool teleport(Model& m, const std::string& waypoint, float distance)
     return ObjectScript::teleport(m, waypoint, distance);
 }
 
+bool sequence(Model& m, luabind::object value)
+{
+    return m.sequence(text(value), ModelAnimation::BODY, false);
+}
+
+bool faceSequence(Model& m, luabind::object value)
+{
+    return m.sequence(text(value), ModelAnimation::FACE, false);
+}
+
+bool sequenceIdle(Model& m, luabind::object value)
+{
+    return m.sequence(text(value), ModelAnimation::BODY, true);
+}
+
+bool faceSequenceIdle(Model& m, luabind::object value)
+{
+    return m.sequence(text(value), ModelAnimation::FACE, true);
+}
+
+double animPeriod(Model& m)
+{
+    return ObjectScript::animPeriod(m);
+}
+
+double animPosition(Model& m)
+{
+    return ObjectScript::animPosition(m);
+}
+
+float animDirection(Model& m)
+{
+    return ObjectScript::animDirection(m);
+}
+
+float animSpeed(Model& m)
+{
+    return ObjectScript::animSpeed(m);
+}
+
+int32_t animationCount(Model& m)
+{
+    return ObjectScript::animationCount(m);
+}
+
+std::string animationName(Model& m, int32_t index)
+{
+    return ObjectScript::animationName(m, index);
+}
+
 std::string currentLightset(Model& m)
 {
     return m.lightsetName();
@@ -159,6 +209,14 @@ void registerObjectScriptClass(lua_State* state)
                       .def("element_hide", scriptMethod<&elementHide>)
                       .def("element_show", scriptMethod<&elementShow>)
                       .def("element_visible", scriptMethod<&elementVisible>)
+                      .def("sequence", scriptMethod<&sequence>)
+                      .def("face_sequence", scriptMethod<&faceSequence>)
+                      .def("sequence_idle", scriptMethod<&sequenceIdle>)
+                      .def("face_sequence_idle", scriptMethod<&faceSequenceIdle>)
+                      .def("anim_period", scriptMethod<&animPeriod>)
+                      .def("anim_position", scriptMethod<&animPosition>)
+                      .def("anim_direction", scriptMethod<&animDirection>)
+                      .def("anim_speed", scriptMethod<&animSpeed>)
                       .def("set_texture", scriptMethod<&setTexture>)
                       .def("set_element_texture", scriptMethod<&setElementTexture>)
                       .def("unlink", scriptMethod<&unlink>)
@@ -172,6 +230,8 @@ void registerObjectScriptClass(lua_State* state)
                       .def("element_triangles", scriptMethod<&elementTriangles>)
                       .def("element_materials", scriptMethod<&elementMaterials>)
                       .def("current_lightset", scriptMethod<&currentLightset>)
+                      .def("animation_count", scriptMethod<&animationCount>)
+                      .def("animation_name", scriptMethod<&animationName>)
                       .property("action_distance", scriptMethod<&actionRange<&ModelActions::maxRange3d>>,
                                 scriptSetter<&setActionRange<&ModelActions::maxRange3d>>)
                       .property("action_min_distance", scriptMethod<&actionRange<&ModelActions::minRange3d>>,

@@ -6,7 +6,7 @@
 #include "core/volume/IntersectionSphere.h"
 #include "objects/ObjectHandle.h"
 #include "render/texture/TextureHandle.h"
-#include "scene/LightSetHolder.h"
+#include "objects/LightSetHolder.h"
 #include "scene/LightSetLibrary.h"
 #include "scene/Scene.h"
 #include "scene/light/KzLightData.h"

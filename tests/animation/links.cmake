@@ -6,3 +6,5 @@ add_dependencies(${exe} qm-mkdata qm-pack)
 # The script class test starts a script host from packaged sources, as the script tests do.
 target_sources(${exe} PRIVATE "${PROJECT_SOURCE_DIR}/tests/script/ScriptFixture.cpp")
 target_include_directories(${exe} PRIVATE "${PROJECT_SOURCE_DIR}/tests/script")
+# The model animator is tested on model objects over the model tests' fixture.
+target_include_directories(${exe} PRIVATE "${PROJECT_SOURCE_DIR}/tests/model")

@@ -56,6 +56,42 @@ const char* const kChest = "source 0 0 0\n"
                            "element lid_hide\n kind 0\n vertex 0 0 1\n vertex 1 0 1\n vertex 0 1 1\n triangle 0 1 2\n"
                            "zone open 0 1 0 0.5 0.5 0.5 bone root\n";
 
+// A scene's crate plays a looping walk of its bone "root"; the sequence survives a save
+// and a load, and a bad sequence is refused with its caret line.
+const char* const kAnimatedScript = R"(
+function system_reset() end
+function game_start()
+  log('anim: load ' .. tostring(game:load('yard')))
+  local crate = world:object('crate')
+  log('anim: known ' .. crate:animation_count() .. ' ' .. crate:animation_name(0) .. ' ' .. crate:animation_name(1))
+  log('anim: play ' .. tostring(crate:sequence('[walk]')) .. ' ' .. string.format('%.2f', crate:anim_period()))
+  log('anim: bad ' .. tostring(crate:sequence('[walk,0]')))
+  log('anim: face ' .. tostring(crate:face_sequence_idle('')))
+  local d = timersAPI:getGlobal():create('driver', 0.5); d:setEvent(6, 'drive')
+end
+function drive(timer)
+  if DONE then return end
+  DONE = true
+  local crate = world:object('crate')
+  -- Where the walk stands depends on how many sub-steps a loaded machine ran; it runs.
+  local at = crate:anim_position()
+  log('anim: at ' .. at)
+  log('anim: moving ' .. tostring(at >= 0 and at < 1) .. ' ' .. crate:anim_speed() .. ' ' .. crate:anim_direction())
+  log('anim: saved ' .. tostring(probe:save() > 0))
+  log('anim: loaded ' .. tostring(probe:load() > 0))
+  log('anim: kept ' .. tostring(math.abs(world:object('crate'):anim_position() - at) < 0.01))
+  call('anim_done') -- its error message flushes the log
+end
+)";
+
+std::string walkText()
+{
+    std::string text = "frames 26\nloop\ntrack root\n";
+    for (int f = 0; f < 26; ++f)
+        text += " key " + std::to_string(f) + " 0 0\n";
+    return text;
+}
+
 std::vector<uint8_t> fileBytes(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -135,6 +171,40 @@ TEST_F(ModelsProgram, PlacedModelsAnswerScriptsAndSurviveASaveAndALoad)
                               "lost references", "Pop model element lod before releasing", "POP first"})
         for (const std::string& line : log)
             EXPECT_EQ(line.find(fault), std::string::npos) << line;
+}
+
+
+TEST_F(ModelsProgram, ScriptsPlaySequencesOnModelsThatSurviveASaveAndALoad)
+{
+    run.install(true, "quenmire_probe");
+    PackageWriter writer(0, 0);
+    const std::string source = kAnimatedScript;
+    ASSERT_TRUE(writer.add({".lua", "", "anim", std::vector<uint8_t>(source.begin(), source.end())}));
+    ASSERT_TRUE(writer.add({".ptxt4", "var", "globals", builtFile("demo/text/globals.ptxt4")}));
+    ASSERT_TRUE(writer.add({".ptxt4", "loc", "locale", builtFile("demo/text/locale.ptxt4")}));
+    const std::string chest = make("model", "mh4", "chest", kChest);
+    ASSERT_TRUE(writer.add({".mh4", "", "chest", fileBytes(chest)}));
+    ASSERT_TRUE(writer.add({".mkz", "", "chest", fileBytes(chest.substr(0, chest.size() - 3) + "mkz")}));
+    ASSERT_TRUE(writer.add({".ani4", "", "walk", fileBytes(make("anim", "ani4", "walk", walkText()))}));
+    ASSERT_TRUE(writer.add({".ms4", "", "yard", fileBytes(make("scene", "ms4", "yard", "name yard\nobject crate chest 0 0 0\n"))}));
+    ASSERT_TRUE(writer.add({".sky", "", "yard", fileBytes(make("sky", "sky", "yard", "[day]\n(clear)\nskycolor 1 1 1\n"))}));
+    ASSERT_TRUE(writer.add({".ls", "", "yard_default",
+                            fileBytes(make("lightset", "ls", "yard_default", "exterior\n diffuse 255 128 0\n"))}));
+    ASSERT_TRUE(writer.save(run.native("bin/data/demo000.pak")));
+
+    const ProgramExit exit = run.runUntilLogged("Can't call undefined script function [anim_done]", kTimeout);
+    ASSERT_TRUE(exit.exited) << "signal " << exit.signal;
+    EXPECT_EQ(exit.code, 0);
+
+    const std::vector<std::string> log = run.logMessages();
+    EXPECT_TRUE(inOrder(log, {"log():anim: load true", "log():anim: known 1 walk INVALID", "log():anim: play true 1.04",
+                              "speed value must be more than 0", "[walk,0]",
+                              "Fail to play animation sequence for object [crate]",
+                              "log():anim: bad false", "Expected animation sequence, but found empty string",
+                              "Fail to play face animation sequence IDLE for object [crate]", "log():anim: face false",
+                              "log():anim: moving true 1 1", "log():anim: saved true", "log():anim: loaded true",
+                              "log():anim: kept true"}))
+        << messages(log);
 }
 
 } // namespace

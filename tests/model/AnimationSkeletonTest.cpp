@@ -108,19 +108,19 @@ TEST_F(AnimationSkeletonTest, LipSyncOffsetsMoveOnlyWithAWeight)
     offsets[0][1] = {0, 0, 0, 1, 0, 3, 0, 2, 2, 2}; // viseme "Z": one higher, scale 2
     skeleton.pushBones({bone("jaw", -1, 0)}, offsets, true);
     AnimationBone& jaw = skeleton.bones[0];
-    jaw.current[7] = 5.0f; // a scale the offsets leave alone without a weight
+    jaw.current.scale.x = 5.0f; // a scale the offsets leave alone without a weight
     skeleton.updateMatrices();
-    EXPECT_FLOAT_EQ(jaw.current[5], 1.0f);
-    EXPECT_FLOAT_EQ(jaw.current[7], 5.0f);
+    EXPECT_FLOAT_EQ(jaw.current.translation.y, 1.0f);
+    EXPECT_FLOAT_EQ(jaw.current.scale.x, 5.0f);
 
     skeleton.morphWeights[1] = 0.5f;
     skeleton.updateMatrices();
-    EXPECT_FLOAT_EQ(jaw.current[5], 2.0f);
-    EXPECT_FLOAT_EQ(jaw.current[7], 1.0f);
+    EXPECT_FLOAT_EQ(jaw.current.translation.y, 2.0f);
+    EXPECT_FLOAT_EQ(jaw.current.scale.x, 1.0f);
     skeleton.morphWeights[1] = -0.5f;
-    jaw.current[5] = 1.0f;
+    jaw.current.translation.y = 1.0f;
     skeleton.updateMatrices();
-    EXPECT_FLOAT_EQ(jaw.current[5], 0.0f);
+    EXPECT_FLOAT_EQ(jaw.current.translation.y, 0.0f);
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "render/material/MaterialEnvironment.h"
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -62,13 +63,17 @@ public:
     GameObject* findObject(const Model&, const char*) const override { return target; }
     int32_t lightSetMode(const Model&) const override { return 1; }
     const LightSet* namedLightSet(const char*) override { return nullptr; }
-    const LightSet* dynamicLightSet(const Model&, const Intersection&) override { return nullptr; }
-    const char* lightSetName(const LightSet&) const override { return ""; }
+    const LightSet* dynamicLightSet(const Model&, const Intersection&) override { return dynamicSet; }
+    const char* lightSetName(const LightSet&) const override { return setName.c_str(); }
+    std::vector<MaterialColorSet> lightSetColours(const LightSet&) const override { return colours; }
     bool collectLights(const Model&, std::vector<uint32_t>&, const Intersection&, const LightSet*) override
     {
         return false;
     }
-    uint32_t addLight(const Model&, const char*, const char*) override { return 0; }
+    uint32_t addLight(const Model&, const char* name, const char*) override
+    {
+        return makeLight ? makeLight(name) : 0;
+    }
     void deleteLight(const Model&, uint32_t) override {}
     void deleteParticle(const Model&, uint32_t) override {}
     RenderList* renderList() override { return &list; }
@@ -88,6 +93,24 @@ public:
     }
     bool receptorDisplay(const Model&) const override { return receptors; }
     bool gridDisplay(const Model&) const override { return grid; }
+    // One visibility block: the next registration index, and the elements the walk reaches.
+    bool registerVisibility(Model& model) override
+    {
+        model.setPvsIndex(registrations++);
+        return true;
+    }
+    void unregisterVisibility(Model& model) override
+    {
+        model.setPvsIndex(-1);
+        ++unregistrations;
+    }
+    bool updateVisibility(Model&) override { return ++visibilityUpdates > 0; }
+    bool elementVisible(const Model&, int32_t element) const override { return seenElements.count(element) > 0; }
+    void setMirrorPlane(const Vector3& point, const Vector3& normal) override { mirrors.push_back({point, normal}); }
+    std::unique_ptr<ModelAnimation> createAnimation(Model& model) override
+    {
+        return makeAnimation ? makeAnimation(model) : nullptr;
+    }
 
     FakeCamera view;
     bool withCamera = true;
@@ -99,6 +122,17 @@ public:
     bool grid = false;
     GameObject* target = nullptr;
     std::set<std::string> names;
+    const LightSet* dynamicSet = nullptr;
+    std::string setName;
+    std::vector<MaterialColorSet> colours;
+    int32_t registrations = 0;
+    int32_t unregistrations = 0;
+    int32_t visibilityUpdates = 0;
+    std::vector<std::pair<Vector3, Vector3>> mirrors;
+    std::set<int32_t> seenElements{0, 1};
+    std::function<uint32_t(const char* name)> makeLight;
+    // Tests above the models plug their animation in.
+    std::function<std::unique_ptr<ModelAnimation>(Model&)> makeAnimation;
     RenderList list;
 };
 

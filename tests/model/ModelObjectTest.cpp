@@ -2,9 +2,13 @@
 #include "core/math/MathStream.h"
 #include "core/stream/StreamReader.h"
 #include "core/stream/StreamWriter.h"
+#include "core/time/FrameTimeStep.h"
 #include "model/KzModelDefault.h"
 #include "model/ModelContext.h"
+#include "model/ModelLight.h"
 #include "model/ObjectScript.h"
+#include "objects/ObjectHandle.h"
+#include "scene/LightSet.h"
 
 #include <gtest/gtest.h>
 
@@ -145,6 +149,14 @@ TEST_F(ModelObjectTest, InstancesOfOneResourceShareOneRenderEntry)
     // The shown body element of each instance is drawn; the hidden door is not.
     EXPECT_EQ(context.elements.size(), 2u);
 
+    // The entry's update runs the late sub-step of instances with changes pending only.
+    a.setFlags((a.flags() & ~Model::kDrawn) | Model::kStepBit);
+    a.setFlags(a.flags() & ~(Model::kLightSetDirty | Model::kVisibilityDirty | Model::kLightsDirty));
+    b.setFlags(b.flags() | Model::kStepBit | Model::kLightSetDirty);
+    EXPECT_TRUE(context.update(FrameTimeStep{}));
+    EXPECT_TRUE(a.flags() & Model::kStepBit);
+    EXPECT_FALSE(b.flags() & Model::kStepBit);
+
     ASSERT_TRUE(a.pop());
     EXPECT_EQ(context.instances.size(), 1u);
     ASSERT_TRUE(b.pop());
@@ -283,7 +295,7 @@ TEST_F(ModelObjectTest, SavedStateFollowsTheRecordLayoutAndRoundTrips)
     EXPECT_FLOAT_EQ(in.f32(), 5.0f);
     EXPECT_EQ(in.u32(), 0u);
     EXPECT_EQ(in.u16(), 0); // reference bone
-    EXPECT_EQ(in.i32(), -1);
+    EXPECT_EQ(in.i32(), 0); // the host's first visibility registration
     EXPECT_EQ(in.u32(), m.flags());
     EXPECT_EQ(in.u32(), ModelProperty::kMagic);
 
@@ -329,8 +341,178 @@ TEST_F(ModelObjectTest, SavedValuesRunThroughTheSettersChecks)
     EXPECT_LT(load(record, patched(elements + 8, 3)), 0); // level of detail of element 0
     EXPECT_LT(load(record, patched(elements + 20, 7)), 0); // an unknown controller type
     EXPECT_EQ(load(record, patched(elements + 20, 0)), int32_t(good.size()));
+    // The morph tag before the light-set name: none (2048) loads; a morph or anything else not.
+    const size_t morph = good.size() - 2 - m.lightsetName().size() - 4;
+    EXPECT_EQ(load(record, patched(morph, 2048)), int32_t(good.size()));
+    EXPECT_LT(load(record, patched(morph, 256)), 0);
+    EXPECT_TRUE(logged("Morph [box] can't be restored"));
+    EXPECT_LT(load(record, patched(morph, 7)), 0);
+    EXPECT_TRUE(logged("Morph save is invalid"));
     for (size_t cut = 0; cut < good.size(); ++cut)
         EXPECT_LT(load(record, std::vector<uint8_t>(good.begin(), good.begin() + long(cut))), 0) << cut;
+}
+
+} // namespace
+} // namespace qm
+
+namespace qm {
+namespace {
+
+class ModelVisibilityTest : public test::ModelObjectFixture {};
+
+TEST_F(ModelVisibilityTest, ModelsRegisterInTheAreasExceptReceptorsAndAreSeenOnlyWhereTheWalkReaches)
+{
+    Model& m = place(chest(), "box");
+    EXPECT_EQ(m.pvsArea(), 0);
+    EXPECT_EQ(m.pvsElementCount(), 2);
+    EXPECT_EQ(m.pvsElementBounds(0), &m.elements()[0]->box);
+    EXPECT_EQ(m.pvsElementBounds(2), nullptr);
+    EXPECT_EQ(place(chest(), "shadow_floor").pvsArea(), -1);
+
+    host.seenElements.clear();
+    EXPECT_FALSE(m.visibilityTest());
+    EXPECT_FALSE(m.elements()[0]->flags & ModelElement::kInArea);
+    host.seenElements = {0};
+    EXPECT_TRUE(m.visibilityTest());
+
+    // A move asks the areas again at the next test, once.
+    const int32_t updates = host.visibilityUpdates;
+    Pose moved;
+    moved.translation = {5.0f, 0.0f, 0.0f};
+    ASSERT_TRUE(m.setWorldPose(moved));
+    m.visibilityTest();
+    m.visibilityTest();
+    EXPECT_EQ(host.visibilityUpdates, updates + 1);
+
+    m.release();
+    EXPECT_EQ(m.pvsArea(), -1);
+    EXPECT_EQ(host.unregistrations, 1);
+}
+
+TEST_F(ModelVisibilityTest, LightSetColoursReachTheMaterialsAndThoseOfLaterPushes)
+{
+    LightSet dusk;
+    host.dynamicSet = &dusk;
+    host.setName = "dusk";
+    host.colours.resize(2);
+    host.colours[0].colour[3] = {0.25f, 0.5f, 0.125f}; // diffuse of group 0
+    Model& m = place(chest(), "box");
+    ASSERT_TRUE(m.push());
+    m.frameUpdate(FrameTimeStep{}, 0);
+    EXPECT_EQ(m.lightsetName(), "dusk");
+    ModelElement& body = *m.elements()[0];
+    ASSERT_FALSE(body.materials.empty());
+    const auto expectDiffuse = [&](const char* when) {
+        const std::array<float, 4>& d = body.materials[0]->color(Material::DiffuseColor);
+        EXPECT_FLOAT_EQ(d[0], 0.5f) << when;
+        EXPECT_FLOAT_EQ(d[1], 1.0f) << when;
+        EXPECT_FLOAT_EQ(d[2], 0.25f) << when;
+    };
+    expectDiffuse("applied");
+    // A new texture set pushes new materials, which take the set's colours too.
+    ASSERT_TRUE(m.set_texture(2));
+    expectDiffuse("after a texture set");
+}
+
+} // namespace
+} // namespace qm
+
+namespace qm {
+namespace {
+
+// A light record of a model resource, following a bone or the model.
+class BoneLamp : public ModelLight {
+public:
+    BoneLamp(std::string bone, const Pose& offset) : bone_(std::move(bone)), offset_(offset) {}
+    const std::string& name() const override { return name_; }
+    const std::string& bone() const override { return bone_; }
+    const Pose& basePose() const override { return offset_; }
+    int32_t write(DataStream&) const override { return 0; }
+    void writeXml(XmlNode&) const override {}
+    void releaseTextures() override {}
+
+private:
+    std::string name_ = "bulb";
+    std::string bone_;
+    Pose offset_;
+};
+
+// The scene light the model's host makes for a record.
+class SceneLamp : public GameObject {
+public:
+    explicit SceneLamp(const char* name) : GameObject(name) {}
+    GameObjectKind kind() const override { return GO_LIGHT; }
+    const char* displayName() const override { return name(); }
+    int32_t parentSceneId() const override { return 1; }
+    bool push() override { return true; }
+    bool pop() override { return true; }
+    int32_t writeState(DataStream&) override { return 0; }
+    int32_t readState(DataStream&) override { return 0; }
+    bool subStepUpdate(const FrameTimeStep&, uint32_t) override { return true; }
+    bool subStepLateUpdate(const FrameTimeStep&, uint32_t) override { return true; }
+    bool frameUpdate(const FrameTimeStep&, uint32_t) override { return true; }
+    bool lightingChanged() override { return true; }
+    void release() override {}
+};
+
+class ModelLightLinkTest : public test::ModelObjectFixture {};
+
+// A water element hands its plane to the camera on the sub-steps of phase bit 2.
+TEST_F(ModelLightLinkTest, ReflectingElementsGiveTheirPlaneOnPhaseTwoSubSteps)
+{
+    auto pond = test::twoElementModel();
+    pond->elements[0]->levels[0].subsets[0].material.kind = 26;
+    Pose at;
+    at.translation = {0.0f, -1.0f, 0.0f};
+    Model& m = place(resource("pond", *pond), "pond", at);
+    ASSERT_TRUE(m.push());
+    EXPECT_TRUE(m.elements()[0]->flags & ModelElement::kReflection);
+    EXPECT_TRUE(logged("Connected reflection for pond:body (pond)"));
+    ASSERT_TRUE(m.visibilityTest());
+    host.mirrors.clear();
+    m.subStepUpdate(FrameTimeStep{}, 0);
+    EXPECT_TRUE(host.mirrors.empty());
+    m.subStepUpdate(FrameTimeStep{}, 4);
+    ASSERT_EQ(host.mirrors.size(), 1u);
+    // The level sits at (1, 2, 3) in the model, which stands one below the origin.
+    EXPECT_EQ(host.mirrors[0].first, (Vector3{1.0f, 1.0f, 3.0f}));
+    EXPECT_EQ(host.mirrors[0].second, (Vector3{0.0f, 1.0f, 0.0f}));
+}
+
+TEST_F(ModelLightLinkTest, LightsFollowTheirBoneOrTheModelWhenTheRecordNamesTheResource)
+{
+    std::vector<std::unique_ptr<SceneLamp>> lamps;
+    host.makeLight = [&](const char* name) {
+        lamps.push_back(std::make_unique<SceneLamp>(name));
+        return makeObjectHandle(lamps.back().get());
+    };
+    ModelDataManager::Record& record = chest();
+    auto& data = static_cast<KzModelDefault&>(*record.entry().data()->model);
+    data.elements[0]->levels[0].bones[0].bind.translation = {0.0f, 1.5f, 0.0f};
+    auto& lights = data.lights;
+    Pose offset;
+    offset.translation = {0.0f, 0.5f, 0.0f};
+    lights.push_back(std::make_unique<BoneLamp>("root", offset));
+    lights.push_back(std::make_unique<BoneLamp>("chest", offset));
+    Pose at;
+    at.translation = {10.0f, 0.0f, 0.0f};
+    Model& m = place(record, "box", at);
+    ASSERT_TRUE(m.push());
+    m.subStepLateUpdate(FrameTimeStep{}, 0);
+    ASSERT_EQ(lamps.size(), 2u);
+    EXPECT_STREQ(lamps[0]->displayName(), "box.bulb");
+
+    const float expected[2] = {2.0f, 0.5f}; // the bone stands 1.5 up
+    const char* bones[2] = {"root", ""};
+    for (size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(lamps[i]->link().target(), makeObjectHandle(&m)) << i;
+        EXPECT_EQ(lamps[i]->link().bone(), bones[i]) << i;
+        Pose world;
+        ASSERT_TRUE(lamps[i]->link().evaluate(world)) << i;
+        EXPECT_FLOAT_EQ(world.translation.x, 10.0f) << i;
+        EXPECT_FLOAT_EQ(world.translation.y, expected[i]) << i;
+    }
+    lights.clear();
 }
 
 } // namespace

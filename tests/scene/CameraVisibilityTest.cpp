@@ -11,7 +11,7 @@
 #include "core/volume/IntersectionSphere.h"
 #include "scene/CameraVisibility.h"
 #include "scene/VisibilityViewpoint.h"
-#include "scene/pvs/PvsMember.h"
+#include "objects/PvsMember.h"
 #include "scene/pvs/ScenePvs.h"
 #include "support/LogCapture.h"
 #include "support/ToolRun.h"

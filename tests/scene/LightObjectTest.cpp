@@ -5,7 +5,7 @@
 #include "core/volume/IntersectionOBBox.h"
 #include "core/volume/IntersectionSphere.h"
 #include "scene/Light.h"
-#include "scene/LightSetHolder.h"
+#include "objects/LightSetHolder.h"
 #include "scene/light/KzLight_DIRECT.h"
 #include "scene/light/KzLight_POINT.h"
 #include "core/time/FrameTimeStep.h"

@@ -93,4 +93,18 @@ Matrix4 readMatrix4(StreamReader& in)
     return m;
 }
 
+void readBoneTransform(StreamReader& in, BoneTransform& t)
+{
+    std::array<float, 10> c{};
+    for (float& v : c)
+        v = in.f32();
+    t = BoneTransform::fromComponents(c);
+}
+
+void writeBoneTransform(StreamWriter& out, const BoneTransform& t)
+{
+    for (float v : t.components())
+        out.f32(v);
+}
+
 } // namespace qm

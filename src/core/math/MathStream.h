@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/math/BoneTransform.h"
 #include "core/math/Matrix4.h"
 #include "core/math/Pose.h"
 #include "core/math/Quaternion.h"
@@ -16,6 +17,7 @@ void writeQuaternion(StreamWriter& out, const Quaternion& q);
 void writeMatrix3(StreamWriter& out, const Matrix3& m);
 void writePose(StreamWriter& out, const Pose& pose);
 void writeMatrix4(StreamWriter& out, const Matrix4& m);
+void writeBoneTransform(StreamWriter& out, const BoneTransform& t);
 
 double readF64(StreamReader& in);
 Vector3 readVector(StreamReader& in);
@@ -23,5 +25,6 @@ Quaternion readQuaternion(StreamReader& in);
 Matrix3 readMatrix3(StreamReader& in);
 Pose readPose(StreamReader& in);
 Matrix4 readMatrix4(StreamReader& in);
+void readBoneTransform(StreamReader& in, BoneTransform& t);
 
 } // namespace qm

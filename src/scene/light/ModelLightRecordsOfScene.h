@@ -24,6 +24,8 @@ public:
     explicit KzModelLight(std::unique_ptr<KzLight> light) : light_(std::move(light)) {}
 
     const std::string& name() const override { return light_->name; }
+    const std::string& bone() const override { return light_->bone; }
+    const Pose& basePose() const override { return light_->basePose; }
     int32_t write(DataStream& stream) const override { return KzLight::writeBinary(stream, *light_); }
     void writeXml(XmlNode& parent) const override { light_->writeXml(parent); }
     void releaseTextures() override { light_->releaseTextures(); }

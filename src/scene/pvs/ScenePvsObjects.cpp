@@ -7,7 +7,7 @@
 #include "objects/GameObject.h"
 #include "objects/ObjectHandle.h"
 #include "scene/CameraVisibility.h"
-#include "scene/pvs/PvsMember.h"
+#include "objects/PvsMember.h"
 
 #include <algorithm>
 

@@ -2,6 +2,8 @@
 
 // A model resource read from memory and a host without a scene: what a model's saved state
 // is read against in the model-state harness and its seed.
+#include "animation/AnimationDataManager.h"
+#include "animation/ModelAnimator.h"
 #include "core/paths/AppPaths.h"
 #include "core/stream/MemoryStream.h"
 #include "core/time/TimeManager.h"
@@ -18,8 +20,15 @@
 
 namespace qm::fuzz {
 
+// No scene around; the models animate as the engine's do, so their state has the
+// controller's part.
 class NullModelHost final : public ModelHost {
 public:
+    explicit NullModelHost(AnimationDataManager& animations) : animations_(animations) {}
+    std::unique_ptr<ModelAnimation> createAnimation(Model& model) override
+    {
+        return std::make_unique<ModelAnimator>(model, animations_, nullptr);
+    }
     bool hasModelNamed(const Model&, const char*) const override { return false; }
     GameObject* findObject(const Model&, const char*) const override { return nullptr; }
     int32_t lightSetMode(const Model&) const override { return 1; }
@@ -41,6 +50,9 @@ public:
     bool raycastClosest(const Model&, const Vector3&, const Vector3&, float, float&) override { return false; }
     bool receptorDisplay(const Model&) const override { return false; }
     bool gridDisplay(const Model&) const override { return false; }
+
+private:
+    AnimationDataManager& animations_;
 };
 
 // "chest": two elements with one level each and one action zone.
@@ -73,7 +85,8 @@ public:
     test::RecordingSession session;
     ResourceContext context{db, clocks, session};
     ModelDataManager data{context};
-    NullModelHost host;
+    AnimationDataManager animations{context};
+    NullModelHost host{animations};
     ModelDataManager::Record* record = nullptr;
 };
 

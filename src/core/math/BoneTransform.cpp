@@ -1,4 +1,4 @@
-#include "animation/BoneTransform.h"
+#include "core/math/BoneTransform.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "animation/AnimationController.h"
+#include "animation/AnimationOwner.h"
+#include "model/ModelAnimation.h"
+
+namespace qm {
+
+class AnimationDataManager;
+class AnimationFileList;
+class Model;
+
+// The animation controller a model owns: the controller drives the model's skeleton, and
+// the model is the owner its instances report to.
+class ModelAnimator final : public ModelAnimation, public AnimationOwner {
+public:
+    // files lists what "animation_count" and "animation_name" answer; null lists none.
+    ModelAnimator(Model& model, AnimationDataManager& animations, const AnimationFileList* files);
+    ~ModelAnimator() override;
+
+    bool push() override { return controller_.push(); }
+    bool pop() override { return controller_.pop(); }
+    void release() override { controller_.release(); }
+    void update(double step, bool noEvents) override;
+    bool updateSkeleton() override { return controller_.updateSkeleton(); }
+    bool isAnimating() const override { return controller_.isAnimating(); }
+    bool wantsUpdate() const override;
+    bool rootMotionPending() const override;
+    BoneTransform takeRootMotion() override { return controller_.takeRootMotion(); }
+    Play playSequence(std::string_view text, Layer layer, bool idle) override;
+    double layerTime(Layer layer) const override;
+    double channelPosition() const override;
+    float channelDirection() const override;
+    float channelSpeed() const override;
+    int32_t animationCount() const override;
+    std::string animationName(int32_t index) const override;
+    int32_t save(DataStream& stream) const override { return controller_.save(stream); }
+    int32_t load(DataStream& stream) override { return controller_.load(stream); }
+
+    const char* objectName() const override;
+    const char* modelResourceName() const override;
+    AnimatedSkeleton& skeleton() override;
+    bool modelPushed() const override;
+    bool keepActive() const override;
+    void runAnimationEvent(const char* animation, const AnimationEvent& event, bool enter) override;
+    void startAnimationParticle(const ParticleLink& link) override;
+    void removeAnimationParticle(const ParticleLink& link) override;
+
+    AnimationController& controller() { return controller_; }
+
+private:
+    Model& model_;
+    AnimationDataManager& animations_;
+    const AnimationFileList* files_;
+    AnimationController controller_;
+};
+
+} // namespace qm
