@@ -39,6 +39,7 @@ public:
     bool receptorDisplay(const Model& model) const override;
     bool gridDisplay(const Model& model) const override;
     bool animationDebug() const override;
+    PhysicsScene* physicsScene(const Model& model) override;
 
 private:
     Scene* sceneOf(const Model& model) const;

@@ -11,6 +11,7 @@ namespace qm {
 class GameObject;
 class Intersection;
 class Model;
+class PhysicsScene;
 class RenderList;
 struct LightSet;
 
@@ -69,6 +70,8 @@ public:
     virtual bool receptorDisplay(const Model& model) const = 0;
     virtual bool gridDisplay(const Model& model) const = 0;
     virtual bool animationDebug() const { return false; }
+    // The physics scene of the model's scene; null without one.
+    virtual PhysicsScene* physicsScene(const Model&) { return nullptr; }
 };
 
 } // namespace qm
