@@ -47,6 +47,7 @@ bool PhysicsModel::relinkActor(phys::Actor& actor, uint32_t word, const FrameTim
 bool PhysicsModel::relinkController(phys::Actor& actor, const FrameTimeStep& step)
 {
     const Pose pose = fromPhys(actor.globalPose());
+    const bool onGround = masterIndex_ >= 0 && elements_[size_t(masterIndex_)].has(PhysicsElement::ON_GROUND);
     actor.scene().releaseActor(actor);
     flags_ &= ~INITIALISED;
     for (PhysicsElement& element : elements_) {
@@ -64,6 +65,9 @@ bool PhysicsModel::relinkController(phys::Actor& actor, const FrameTimeStep& ste
     at.translation = pose.translation;
     setElementPose(size_t(masterIndex_), at);
     smoother_.reset(pose.translation, step.game.time);
+    // It stands where it stood when saved, until its next step says otherwise.
+    if (onGround)
+        elements_[size_t(masterIndex_)].flags |= PhysicsElement::ON_GROUND;
     return true;
 }
 
