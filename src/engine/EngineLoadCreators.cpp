@@ -8,6 +8,7 @@
 #include "physics/PhysicsModel.h"
 #include "physics/PhysicsScene.h"
 #include "physics/PhysicsSystem.h"
+#include "physics/PhysicsTrigger.h"
 #include "scene/Light.h"
 #include "scene/Scene.h"
 
@@ -38,8 +39,8 @@ GameObject* EngineLoadCreators::createPhysicsModelForLoading(const char* name)
 
 GameObject* EngineLoadCreators::createPhysicsTriggerForLoading(const char* name)
 {
-    Log::error("Can't create physics trigger [%s] for loading", name);
-    return nullptr;
+    // Its trigger and physics scene come with its state, its actor with the snapshot.
+    return new PhysicsTrigger(name ? name : "");
 }
 
 GameObject* EngineLoadCreators::createParticleForLoading(const char* name, int32_t parentSceneId)

@@ -150,6 +150,12 @@ bool EngineModelHost::raycastClosest(const Model& model, const Vector3& origin, 
     return hit < distance;
 }
 
+PhysicsScene* EngineModelHost::physicsScene(const Model& model)
+{
+    Scene* scene = sceneOf(model);
+    return scene ? scene->physicsScene() : nullptr;
+}
+
 bool EngineModelHost::receptorDisplay(const Model& model) const
 {
     Scene* scene = sceneOf(model);

@@ -59,7 +59,8 @@ int32_t readU32(DataStream& stream, uint32_t& value)
 int32_t writePhysicsImage(DataStream& stream, PhysicsSystem& physics)
 {
     MemoryStream image;
-    physics.saveState(image);
+    if (const int32_t saved = physics.saveState(image); saved < 0)
+        return saved;
     StreamWriter writer(stream);
     writer.u32(uint32_t(image.size())).bytes(image.data(), image.size());
     return writer.result();
@@ -77,6 +78,17 @@ int32_t readPhysicsImage(DataStream& stream, MemoryStream& image)
         return -1;
     image.setPosition(0);
     return int32_t(size) + 4;
+}
+
+// The snapshot comes back after the objects it links to; a save without one (an empty
+// part) holds no physics state.
+int32_t loadPhysicsImage(PhysicsSystem& physics, MemoryStream& image)
+{
+    if (image.size() == 0) {
+        physics.releaseSdk();
+        return 0;
+    }
+    return physics.loadState(image) < 0 ? -1 : 0;
 }
 
 } // namespace
@@ -128,7 +140,7 @@ int32_t EngineCore::readState(DataStream& stream)
             },
             [&] { return readPhysicsImage(stream, physicsImage); },
             [&] { return objects->read(stream, *loadCreators_, *session); },
-            [&] { return physics->loadState(physicsImage) < 0 ? -1 : 0; },
+            [&] { return loadPhysicsImage(*physics, physicsImage); },
         },
         total);
     const int32_t read = result < 0 ? result : restoreLoadedScene(total);

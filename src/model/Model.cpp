@@ -139,6 +139,7 @@ bool Model::create(const Pose& matrix, uint32_t createFlags)
     setWorldPose(normalised);
     if (!(flags_ & kShadowReceptor))
         host_.registerVisibility(*this);
+    attachPhysics();
     lightingChanged();
     flags_ |= kTextureSetDirty;
     set_texture(int32_t(property_.textureSet));
@@ -251,7 +252,8 @@ bool Model::setWorldPose(const Pose& pose)
 void Model::moveToPose(const Pose& pose)
 {
     flags_ |= kLightSetDirty | kVisibilityDirty | kLightsDirty | kPoseChanged;
-    setWorldPose(pose);
+    if (!placePhysics(pose))
+        setWorldPose(pose);
 }
 
 void Model::setPoseFromMatrix(const Pose& matrix, Pose& out)

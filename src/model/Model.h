@@ -9,6 +9,7 @@
 #include "objects/GameObject.h"
 #include "objects/LightSetHolder.h"
 #include "objects/PvsMember.h"
+#include "physics/PhysicsOwner.h"
 #include "resources/manager/ResourceUser.h"
 #include "script/ScriptReferable.h"
 
@@ -24,6 +25,7 @@ class ModelCamera;
 class ModelElement;
 class ModelHost;
 class ModelLight;
+class PhysicsModel;
 struct LightSet;
 
 // One placed instance of a model resource in a scene: its name, world pose and scale, one
@@ -33,7 +35,8 @@ class Model : public GameObject,
               public ResourceUser,
               public ScriptReferable<Model>,
               public PvsMember,
-              public LightSetHolder {
+              public LightSetHolder,
+              public PhysicsOwner {
 public:
     using Record = ModelDataManager::Record;
 
@@ -130,6 +133,15 @@ public:
     // Orders the skeleton when bones came or went and maps the elements' bones onto it.
     void synchronizeSkeleton();
 
+    // Physics (ModelPhysics.cpp): the physics model of the resource's name (or `name`).
+    bool attachPhysics(const char* name = nullptr);
+    void detachPhysics();
+    PhysicsModel* physicsModel() const;
+    int32_t physicsControllerType() const override { return controllerType_; }
+    bool givePhysicsController(uint32_t type) override { return createController(type); }
+    void setPhysicsBits(uint32_t mask, uint32_t bits) override;
+    bool physicsPoseChanged(int32_t bone) override;
+
     uint32_t flags() const { return flags_; }
     void setFlags(uint32_t flags) { flags_ = flags; }
     const Pose& pose() const { return pose_; }
@@ -168,6 +180,12 @@ private:
     void popElements();
     void setUpdateFlags();
     bool loadResource();
+    // The physics model's part of placing the model; false when the model places itself.
+    bool placePhysics(const Pose& pose);
+    void physicsStep();
+    void physicsLateStep(const FrameTimeStep& step);
+    void followPhysicsBones();
+    void showPhysics(bool visible);
     // Item 11 of the saved state.
     int32_t readElements(StreamReader& in);
     // Item 16 of the saved state.
@@ -185,6 +203,8 @@ private:
     Pose pose_;
     Pose inversePose_;
     uint32_t physicsModel_ = 0;
+    // The movement controller's type (0 none); the controllers themselves are built above.
+    int32_t controllerType_ = 0;
     std::string referenceBone_;
     ModelProperty property_;
     std::vector<uint32_t> lights_;

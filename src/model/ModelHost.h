@@ -14,6 +14,7 @@ class GameObject;
 class Intersection;
 class Model;
 class ModelAnimation;
+class PhysicsScene;
 class RenderList;
 struct LightSet;
 
@@ -87,6 +88,8 @@ public:
     virtual bool elementVisible(const Model&, int32_t) const { return true; }
     // A reflecting element's plane for this frame's water reflection.
     virtual void setMirrorPlane(const Vector3&, const Vector3&) {}
+    // The physics scene of the model's scene; null without one.
+    virtual PhysicsScene* physicsScene(const Model&) { return nullptr; }
 };
 
 } // namespace qm

@@ -110,6 +110,7 @@ bool Model::setVisible(bool visible)
     if (visible == ((flags_ & kVisible) != 0))
         return true;
     Log::info("%s object %s", visible ? "Show" : "Hide", name_.c_str());
+    showPhysics(visible);
     if (!visible) {
         flags_ &= ~kVisible;
         return (flags_ & kPushed) ? pop() : true;
@@ -267,6 +268,7 @@ bool Model::subStepUpdate(const FrameTimeStep& step, uint32_t bits)
                 e->mirrorPlane(point, normal);
                 host_.setMirrorPlane(point, normal);
             }
+    physicsStep();
     if (!animation_)
         return true;
     // Events of a model nobody sees are skipped.
@@ -288,17 +290,19 @@ void Model::applyRootMotion()
     setWorldPose(moved);
 }
 
-bool Model::subStepLateUpdate(const FrameTimeStep&, uint32_t)
+bool Model::subStepLateUpdate(const FrameTimeStep& step, uint32_t)
 {
     if (!(flags_ & kVisible))
         return true;
     // The link reports a target that went away; an invisible target leaves the model.
     if (Pose world; link().target() && link().evaluate(world))
         moveToPose(world);
+    physicsLateStep(step);
     synchronizeSkeleton();
     // Blended bones get their matrices from the animation; still ones keep their transforms.
     if (!animation_ || !animation_->updateSkeleton())
         skeleton_.updateMatrices();
+    followPhysicsBones();
     flags_ &= ~(kStepBit | kPoseChanged);
     if ((flags_ & (kVisible | kDrawn)) == (kVisible | kDrawn))
         actions_.update();
@@ -325,13 +329,19 @@ bool Model::frameUpdate(const FrameTimeStep&, uint32_t)
     return true;
 }
 
-// Controllers are not built yet: type 0 is none and every other type is refused.
+// The controllers themselves are built above the models: the model keeps the type of the one
+// it carries (1 character, 2 boat, 3 position); type 0 is none and others are refused.
 bool Model::createController(uint32_t type)
 {
     flags_ &= ~kHasController;
+    controllerType_ = 0;
     if (type == 0)
         return true;
-    return Log::error("Can't create controller of type %u for object [%s]", type, name_.c_str());
+    if (type > 3)
+        return Log::error("Can't create controller of type %u for object [%s]", type, name_.c_str());
+    controllerType_ = int32_t(type);
+    flags_ |= kHasController;
+    return true;
 }
 
 void Model::release()
@@ -341,7 +351,8 @@ void Model::release()
     if (pvsIndex() >= 0)
         host_.unregisterVisibility(*this);
     releaseLights();
-    physicsModel_ = 0;
+    detachPhysics();
+    controllerType_ = 0;
     flags_ &= ~kHasController;
     if (animation_)
         animation_->release();

@@ -50,7 +50,7 @@ int32_t Model::writeState(DataStream& stream)
     out.u32(uint32_t(elements_.size()));
     for (const std::unique_ptr<ModelElement>& e : elements_)
         e->writeState(out);
-    out.u32(0); // controller type: none
+    out.u32(uint32_t(controllerType_));
     out.u32(uint32_t(lights_.size()));
     for (uint32_t h : lights_)
         out.u32(h);

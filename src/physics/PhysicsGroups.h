@@ -8,6 +8,7 @@ namespace qm {
 // rigits stored with group 0 are put there.
 constexpr int32_t kPhysicsGroupCount = 8;
 constexpr int32_t kPhysicsGroupNpc = 3;
+constexpr int32_t kPhysicsGroupTrigger = 6;
 constexpr int32_t kPhysicsGroupUnnamed = 7;
 
 // "Static", "Static invisible", "Main character", "NPC", "Dynamic", "Dynamic invisible",

@@ -3,10 +3,12 @@
 #include "core/log/Log.h"
 #include "objects/ObjectHandle.h"
 #include "physics/PhysicsGroups.h"
+#include "physics/PhysicsOwner.h"
 #include "physics/PhysicsScene.h"
 #include "physics/PhysicsSystem.h"
 #include "physics/RigitBuilder.h"
 #include "platform/physics/Actor.h"
+#include "platform/physics/Controller.h"
 #include "platform/physics/ControllerManager.h"
 #include "platform/physics/Joint.h"
 #include "platform/physics/Scene.h"
@@ -56,6 +58,17 @@ PhysicsModel::~PhysicsModel()
 GameObject* PhysicsModel::ownerObject() const
 {
     return ownerId_ ? resolveObjectHandle(uint32_t(ownerId_)) : nullptr;
+}
+
+PhysicsOwner* PhysicsModel::owner() const
+{
+    return dynamic_cast<PhysicsOwner*>(ownerObject());
+}
+
+bool PhysicsModel::simulating() const
+{
+    const PhysicsScene* scene = physicsScene();
+    return scene && scene->isSimulating();
 }
 
 PhysicsScene* PhysicsModel::physicsScene() const
@@ -164,9 +177,35 @@ bool PhysicsModel::initialise(const Vector3& scale)
         releaseSdkObjects();
         return Log::error("Expected source model for physics model [%s]", displayName());
     }
+    applyOwnerRules();
     smoother_.setStageTimes(2, 0.05f, 0.05f);
+    // A new controller's smoothed position starts where it stands, not at the origin.
+    if (has(HAS_CONTROLLER) && elements_[size_t(masterIndex_)].controller) {
+        double position[3];
+        elements_[size_t(masterIndex_)].controller->filteredPosition(position);
+        smoother_.reset({float(position[0]), float(position[1]), float(position[2])}, 0.0);
+    }
     flags_ |= INITIALISED;
     return true;
+}
+
+// A controller model's owner walks as a character; the owner's physics bits follow the kind
+// of model it carries.
+void PhysicsModel::applyOwnerRules()
+{
+    PhysicsOwner* owner = this->owner();
+    if (!owner)
+        return;
+    if (has(HAS_CONTROLLER) && owner->physicsControllerType() != 1)
+        owner->givePhysicsController(1);
+    const bool controller = has(HAS_CONTROLLER);
+    uint32_t bits = has(HAS_MASTER) ? uint32_t(PhysicsOwner::DRIVEN) : 0u;
+    if (controller)
+        bits |= PhysicsOwner::POSE | PhysicsOwner::LIGHTS;
+    if (controller || has(HAS_BONE_DYNAMIC))
+        bits |= PhysicsOwner::KEEP_ACTIVE;
+    owner->setPhysicsBits(PhysicsOwner::DRIVEN | PhysicsOwner::POSE | PhysicsOwner::LIGHTS | PhysicsOwner::KEEP_ACTIVE,
+                          bits);
 }
 
 bool PhysicsModel::checkRules()
@@ -424,12 +463,6 @@ bool PhysicsModel::Visible(bool show, const char* elementName)
     if (elementName && !found)
         return Log::error("Can't find physics element [%s] in model [%s]", elementName, displayName());
     return true;
-}
-
-void PhysicsModel::move(const Vector3& displacement)
-{
-    if (masterIndex_ >= 0 && size_t(masterIndex_) < elements_.size())
-        elements_[size_t(masterIndex_)].pendingMove = elements_[size_t(masterIndex_)].pendingMove + displacement;
 }
 
 void PhysicsModel::forgetSdk()

@@ -6,17 +6,21 @@
 #include "physics/PhysicsElement.h"
 #include "resources/manager/ResourceUser.h"
 
+#include <functional>
 #include <vector>
 
 namespace qm {
 
 class KzGridData;
+class PhysicsOwner;
 class PhysicsScene;
+struct FrameTimeStep;
 class PhysicsSystem;
 
 namespace phys {
+class Actor;
 class Joint;
-}
+} // namespace phys
 
 // The physical presence of a scene model or of the scene itself: one element per rigit of
 // its data, each an actor or a character controller, and the joints between them.
@@ -66,8 +70,38 @@ public:
     bool releaseElement(size_t index);
     bool createJoint(size_t index);
     bool releaseJoint(size_t index);
-    // Adds to the pending move of the controller or master element.
-    void move(const Vector3& displacement);
+    // Adds to the pending move of the controller element; false (with a message) for a
+    // model without controller.
+    bool move(const Vector3& displacement);
+
+    // Motion: the model and its owner moving each other.
+    bool setElementPose(size_t index, const Pose& pose);
+    bool getElementPose(size_t index, Pose& out);
+    phys::Actor* controllerActor(size_t index);
+    bool setWorldPose(const Pose& matrix, const FrameTimeStep& step);
+    bool poseOwnerFromController(Pose& owner, const FrameTimeStep& step);
+    bool getMasterPose(Pose& out);
+    void followBones(bool includeSlaves);
+    bool setScale(const Vector3& scale);
+    bool updateController(const FrameTimeStep& step);
+    bool isOnGround(bool probe);
+    bool applyImpulse(const Vector3& torque);
+    bool applyImpulseAtPoint(const Vector3& point, const Vector3& force);
+    // The master rigit's height for a controller model, else 0.
+    float controllerHeight();
+    // Marks every element to take the owner's pose at the next bone follow.
+    void refreshPoses();
+    // The owner was placed at a pose: every element takes it, and a controller stands
+    // there without falling until it is moved.
+    void ownerPlaced()
+    {
+        refreshPoses();
+        flags_ |= GRAVITY_SUSPENDED;
+    }
+
+    // Snapshot restore: an SDK object made from a save, handed back by its user word.
+    bool relinkActor(phys::Actor& actor, uint32_t word, const FrameTimeStep& step);
+    bool relinkJoint(phys::Joint& joint, uint32_t word);
     // The SDK went away: every pointer into it is dropped.
     void forgetSdk();
     // Marks the walk-grid cells under the elements flagged to mark it (PhysicsScene's
@@ -80,6 +114,9 @@ public:
     bool isPushed() const { return has(PUSHED); }
     bool noHitReaction() const { return has(NO_HIT_REACTION); }
     GameObject* ownerObject() const;
+    // The owner as the physics model's owner interface; null without one.
+    PhysicsOwner* owner() const;
+    const VectorSmoother& smoother() const { return smoother_; }
     void setOwnerId(int32_t ownerId) { ownerId_ = ownerId; }
     PhysicsScene* physicsScene() const;
     void setPhysicsScene(PhysicsScene* scene);
@@ -92,6 +129,13 @@ public:
 
 private:
     bool headerInMemory();
+    bool simulating() const;
+    bool controllerStep(PhysicsElement& element, float dt);
+    bool applyToActors(const char* what, const std::function<void(phys::Actor&)>& apply);
+    // The controller's centre above the owner's placement: radius + height / 2 + skin.
+    float controllerLift(const KzPhysicsRigit& rigit) const;
+    bool relinkController(phys::Actor& actor, const FrameTimeStep& step);
+    void applyOwnerRules();
     bool checkRules();
     void setCountFlags();
     bool elementBasePose(size_t index, const KzPhysicsRigit& rigit, PhysicsElement& element, Pose& pose);

@@ -48,7 +48,11 @@ int32_t PhysicsModel::readState(DataStream& stream)
     joints_.assign(in.count(4), nullptr);
     for (size_t i = 0; i < joints_.size(); ++i)
         in.u32();
+    // A master index is -1 or names one of the saved elements.
+    if (masterIndex_ < -1 || (masterIndex_ >= 0 && size_t(masterIndex_) >= elements_.size()))
+        in.fail();
     if (in.failed()) {
+        masterIndex_ = -1;
         elements_.clear();
         joints_.clear();
         return -1;

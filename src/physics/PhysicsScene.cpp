@@ -8,6 +8,7 @@
 #include "physics/PhysicsModel.h"
 #include "physics/PhysicsReportsTrigger.h"
 #include "physics/PhysicsSystem.h"
+#include "physics/PhysicsTrigger.h"
 #include "platform/physics/ControllerManager.h"
 #include "platform/physics/Scene.h"
 #include "platform/physics/Sdk.h"
@@ -149,6 +150,11 @@ void PhysicsScene::forgetSdk()
         GameObject* object = resolveObjectHandle(modelId);
         if (object && object->kind() == GO_PHYSICS_MODEL)
             static_cast<PhysicsModel*>(object)->forgetSdk();
+    }
+    for (uint32_t triggerId : triggers_) {
+        GameObject* object = resolveObjectHandle(triggerId);
+        if (object && object->kind() == GO_PHYSICS_TRIGGER)
+            static_cast<PhysicsTrigger*>(object)->forgetSdk();
     }
 }
 

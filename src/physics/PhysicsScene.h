@@ -11,6 +11,11 @@ namespace qm {
 
 class KzGridData;
 class PhysicsModel;
+class KzPhysicsModelData;
+template <class T>
+class ResourceRecord;
+using PhysicsModelDataRecord = ResourceRecord<KzPhysicsModelData>;
+class PhysicsTrigger;
 class StreamReader;
 class StreamWriter;
 class PhysicsSystem;
@@ -66,6 +71,12 @@ public:
 
     // Members: a physics model without owner Model (null silently when no ".fh4" exists).
     PhysicsModel* createPhysicsModel(const char* name);
+    // A physics model of a scene model, at the model's scale (null silently without ".fh4").
+    PhysicsModel* createPhysicsModelFor(const char* name, GameObject& owner, const Vector3& scale);
+    // Null when a physics trigger of that name is listed already.
+    PhysicsTrigger* createPhysicsTrigger(const char* name, GameObject& trigger);
+    bool deletePhysicsTrigger(PhysicsTrigger* trigger);
+    PhysicsTrigger* findPhysicsTrigger(const char* name) const;
     bool deletePhysicsModel(PhysicsModel* model);
     const std::vector<uint32_t>& models() const { return models_; }
     const std::vector<uint32_t>& triggers() const { return triggers_; }
@@ -86,6 +97,9 @@ public:
     uint16_t surfaceIndex(const char* name);
     const std::vector<PhysicsSurface>& surfaces() const { return surfaces_; }
     void releaseSurfaces();
+    // The surfaces database is about to be cleared, or was: records are dropped or found again.
+    void forgetSurfaceRecords();
+    void refreshSurfaceRecords();
 
     uint32_t flags() const { return flags_; }
     bool isSimulating() const { return (flags_ & SIMULATING) != 0; }
@@ -101,6 +115,8 @@ public:
     float stepOffset() const { return stepOffset_; }
 
 private:
+    PhysicsModelDataRecord* findModelData(const char* name);
+    PhysicsModel* addModel(PhysicsModel* model, const char* name, const char* failure, const Vector3& scale);
     PhysicsSurface createSurface(const char* name);
     void releaseSurface(const PhysicsSurface& surface);
     int32_t writeSurfaces(StreamWriter& out) const;

@@ -19,27 +19,48 @@ bool PhysicsScene::initialiseForScene()
     return true;
 }
 
-PhysicsModel* PhysicsScene::createPhysicsModel(const char* name)
+PhysicsModelDataRecord* PhysicsScene::findModelData(const char* name)
 {
     if (!system_ || !name)
         return nullptr;
     PhysicsModelDataManager& data = system_->models();
-    PhysicsModelDataRecord* record = nullptr;
-    for (size_t i = 0; i < data.count() && !record; ++i) {
+    for (size_t i = 0; i < data.count(); ++i) {
         if (std::string_view(data.record(i).name()) == name)
-            record = &data.record(i);
+            return &data.record(i);
     }
-    if (!record) {
-        const ResourceKind& kind = resourceKind(RK_PHYSICS_MODEL);
-        if (system_->database().findFile(kind.headerExtension, name, "") == 0)
-            return nullptr;
-        record = &data.findOrCreate(name);
-    }
+    const ResourceKind& kind = resourceKind(RK_PHYSICS_MODEL);
+    if (system_->database().findFile(kind.headerExtension, name, "") == 0)
+        return nullptr;
+    return &data.findOrCreate(name);
+}
+
+PhysicsModel* PhysicsScene::createPhysicsModel(const char* name)
+{
+    PhysicsModelDataRecord* record = findModelData(name);
+    if (!record)
+        return nullptr;
     auto* model = new PhysicsModel(*record, this);
     const char* failure = nullptr;
     if (!record->entry().has(ResourceEntryBase::ALLOCATED) && !model->allocateData())
         failure = "Cannot allocate physics model data [%s] in physics scene [%s]";
-    else if (!model->initialise({1, 1, 1}))
+    return addModel(model, name, failure, {1, 1, 1});
+}
+
+PhysicsModel* PhysicsScene::createPhysicsModelFor(const char* name, GameObject& owner, const Vector3& scale)
+{
+    PhysicsModelDataRecord* record = findModelData(name);
+    if (!record)
+        return nullptr;
+    auto* model = new PhysicsModel(*record, this, &owner);
+    const char* failure = nullptr;
+    if (!model->allocateData())
+        failure = "Cannot allocate physics model [%s] data in physics scene [%s]";
+    return addModel(model, name, failure, scale);
+}
+
+PhysicsModel* PhysicsScene::addModel(PhysicsModel* model, const char* name, const char* failure, const Vector3& scale)
+{
+    if (!failure && !model->initialise(scale))
         failure = "Cannot initialize physics model [%s] in physics scene [%s]";
     if (failure) {
         Log::error(failure, name, displayName());

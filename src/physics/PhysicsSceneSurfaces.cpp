@@ -75,4 +75,16 @@ void PhysicsScene::releaseSurfaces()
     surfaces_.clear();
 }
 
+void PhysicsScene::forgetSurfaceRecords()
+{
+    for (PhysicsSurface& surface : surfaces_)
+        surface.record = nullptr;
+}
+
+void PhysicsScene::refreshSurfaceRecords()
+{
+    for (PhysicsSurface& surface : surfaces_)
+        surface.record = system_ && !surface.name.empty() ? system_->surfaces().get(surface.name.c_str()) : nullptr;
+}
+
 } // namespace qm

@@ -2,7 +2,7 @@
 
 #include "core/log/Log.h"
 #include "objects/ObjectHandle.h"
-#include "objects/ObjectRepository.h"
+#include "resources/manager/ResourceContext.h"
 #include "physics/PhysicsContactReportsController.h"
 #include "physics/PhysicsErrorReporter.h"
 #include "physics/PhysicsReportsController.h"
@@ -48,7 +48,7 @@ constexpr struct {
 } // namespace
 
 PhysicsSystem::PhysicsSystem(FilePackageDBData& database, ResourceContext& resources, std::string backend)
-    : database_(database), backend_(std::move(backend)), errorReporter_(std::make_unique<PhysicsErrorReporter>()),
+    : database_(database), clocks_(resources.clocks), backend_(std::move(backend)), errorReporter_(std::make_unique<PhysicsErrorReporter>()),
       triggerReport_(std::make_unique<PhysicsReportsTrigger>()),
       controllerReport_(std::make_unique<PhysicsReportsController>()),
       contactReport_(std::make_unique<PhysicsContactReportsController>()),
@@ -117,15 +117,7 @@ bool PhysicsSystem::releaseSdk()
 // Physics objects keep pointers into the SDK: none of them may use one once it is gone.
 void PhysicsSystem::forgetSdkInObjects()
 {
-    ObjectRepository& objects = ObjectRepository::current();
-    for (int32_t id = 1; id <= objects.slotCount(); ++id) {
-        GameObject* object = objects.find(id);
-        if (object && object->kind() == GO_PHYSICS_SCENE) {
-            auto* scene = static_cast<PhysicsScene*>(object);
-            if (scene->system() == this)
-                scene->forgetSdk();
-        }
-    }
+    forEachScene([](PhysicsScene& scene) { scene.forgetSdk(); });
 }
 
 bool PhysicsSystem::pushScene(PhysicsScene& scene)
@@ -153,13 +145,6 @@ bool PhysicsSystem::popScene(PhysicsScene& scene)
     }
     scene.setPushed(false);
     return true;
-}
-
-void PhysicsSystem::saveState(MemoryStream&) {}
-
-int32_t PhysicsSystem::loadState(MemoryStream&)
-{
-    return 0;
 }
 
 void PhysicsSystem::releaseModels()

@@ -3,14 +3,16 @@
 #include "physics/KzPhysicsModelData.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace qm {
 
+class DataStream;
 class FilePackageDBData;
-class MemoryStream;
+class TimeManager;
 class PhysicsContactReportsController;
 class PhysicsErrorReporter;
 class PhysicsReportsController;
@@ -50,9 +52,13 @@ public:
     bool popScene(PhysicsScene& scene);
     const std::vector<uint32_t>& sceneStack() const { return sceneStack_; }
 
-    // The physics snapshot of save games: none yet, an empty image.
-    void saveState(MemoryStream& stream);
-    int32_t loadState(MemoryStream& stream);
+    // The physics snapshot of save games: a u32 length and the image of every SDK object
+    // (length 0 without an SDK). Loading releases the SDK, makes a new one from the image and
+    // hands each object back to its physics object; -1 or a stream result on failure.
+    int32_t saveState(DataStream& stream);
+    int32_t loadState(DataStream& stream);
+    // Every physics scene of this system in the object repository.
+    void forEachScene(const std::function<void(PhysicsScene&)>& visit);
 
     PhysicsModelDataManager& models() { return *models_; }
     FilePackageDBData& database() { return database_; }
@@ -74,6 +80,7 @@ private:
     void forgetSdkInObjects();
 
     FilePackageDBData& database_;
+    const TimeManager& clocks_;
     std::string backend_;
     std::unique_ptr<PhysicsErrorReporter> errorReporter_;
     std::unique_ptr<phys::Sdk> sdk_;

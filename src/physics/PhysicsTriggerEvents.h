@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/math/Pose.h"
+
 namespace qm {
 
 class GameObject;
@@ -20,6 +22,15 @@ public:
     virtual PhysicsTriggerEvents* triggerEvents() = 0;
     // The game object the events name as the trigger.
     virtual GameObject* triggerObject() = 0;
+};
+
+// The volume of a game trigger: a box of `size` (half extents) at `world`. The game
+// session's trigger implements it beside PhysicsTriggerEvents.
+class PhysicsTriggerVolume {
+public:
+    virtual ~PhysicsTriggerVolume() = default;
+    virtual Pose triggerWorldMatrix() const = 0;
+    virtual Vector3 triggerSize() const = 0;
 };
 
 } // namespace qm

@@ -2,6 +2,7 @@
 
 #include "core/stream/MemoryStream.h"
 #include "physics/PhysicsModel.h"
+#include "physics/PhysicsTrigger.h"
 
 #include <fstream>
 
@@ -24,6 +25,8 @@ void PhysicsTestFixture::TearDown()
 {
     for (uint32_t id : std::vector<uint32_t>(scene->models()))
         scene->deletePhysicsModel(static_cast<PhysicsModel*>(objects.find(int32_t(id))));
+    for (uint32_t id : std::vector<uint32_t>(scene->triggers()))
+        scene->deletePhysicsTrigger(static_cast<PhysicsTrigger*>(objects.find(int32_t(id))));
     if (scene->isPushed())
         scene->pop();
     scene->releaseScene();
@@ -103,6 +106,20 @@ std::unique_ptr<KzPhysicsRigit_BOX> boxRigit(const std::string& id, Vector3 size
     rigit->flags = flags;
     rigit->group = group;
     rigit->mass = mass;
+    rigit->materials = {"stone"};
+    return rigit;
+}
+
+std::unique_ptr<KzPhysicsRigit_CAPSULE> capsuleRigit(const std::string& id, float height, float radius,
+                                                     uint32_t flags, int32_t group)
+{
+    auto rigit = std::make_unique<KzPhysicsRigit_CAPSULE>();
+    rigit->id = id;
+    rigit->capsuleHeight = height;
+    rigit->capsuleRadius = radius;
+    rigit->flags = flags;
+    rigit->group = group;
+    rigit->mass = 1.0f;
     rigit->materials = {"stone"};
     return rigit;
 }

@@ -14,6 +14,10 @@
 #include "render/texture/DXTextureHandler.h"
 #include "render/texture/TextureHandle.h"
 #include "render/texture/TextureRegistry.h"
+#include "model/Model.h"
+#include "physics/PhysicsModel.h"
+#include "platform/physics/Actor.h"
+#include "platform/physics/Controller.h"
 #include "scene/Light.h"
 #include "scene/Scene.h"
 #include "scene/particle/Particle.h"
@@ -160,6 +164,45 @@ Particle* placeParticle(LifetimeProbe& probe, const char* waypoint, const char* 
     return particle;
 }
 
+// The physics model of the current scene's model of that name.
+PhysicsModel* scenePhysics(LifetimeProbe& probe, const char* name)
+{
+    Scene* scene = probe.engine.currentScene();
+    auto* model = scene ? dynamic_cast<Model*>(scene->findModel(name)) : nullptr;
+    return model ? model->physicsModel() : nullptr;
+}
+
+// A body's position and velocity, or a controller's position and whether it stands.
+std::string physicsState(LifetimeProbe& probe, const char* name)
+{
+    PhysicsModel* model = scenePhysics(probe, name);
+    if (!model || model->elements().empty())
+        return "none";
+    const PhysicsElement& element = model->elements()[0];
+    char text[160];
+    if (element.controller) {
+        double p[3];
+        element.controller->position(p);
+        std::snprintf(text, sizeof text, "%.3f %.3f %.3f %s", p[0], p[1], p[2],
+                      model->isOnGround(false) ? "standing" : "falling");
+    } else if (element.actor) {
+        const phys::Pose pose = element.actor->globalPose();
+        const phys::Vec3 v = element.actor->linearVelocity();
+        std::snprintf(text, sizeof text, "%.3f %.3f %.3f v %.3f %.3f %.3f", pose.pos.x, pose.pos.y, pose.pos.z, v.x,
+                      v.y, v.z);
+    } else {
+        return "unlinked";
+    }
+    return text;
+}
+
+// One step's walk of a character's controller.
+bool walk(LifetimeProbe& probe, const char* name, float dx, float dz)
+{
+    PhysicsModel* model = scenePhysics(probe, name);
+    return model && model->move({dx, 0, dz});
+}
+
 bool play(ProbeSound&)
 {
     return true;
@@ -184,7 +227,10 @@ void registerProbe(lua_State* state, LifetimeProbe& probe)
                       .def("save", scriptMethod<&saveGame>)
                       .def("load", scriptMethod<&loadGame>)
                       .def("light", scriptMethod<&sceneLight>)
-                      .def("placeParticle", scriptMethod<&placeParticle>),
+                      .def("placeParticle", scriptMethod<&placeParticle>)
+
+                      .def("physics", scriptMethod<&physicsState>)
+                      .def("walk", scriptMethod<&walk>),
                   class_<ScriptRef<ProbeSound>>("ProbeSound")
                       .def("play", scriptMethod<&play>)
                       .property("id", scriptMethod<&soundName>))];

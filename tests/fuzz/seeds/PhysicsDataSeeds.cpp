@@ -1,7 +1,9 @@
 // Seeds of the physics data readers: model data, surface records and sources, scene state.
+#include "PhysicsRestoreWorld.h"
 #include "Seeds.h"
 
 #include "core/stream/MemoryStream.h"
+#include "core/time/FrameTimeStep.h"
 #include "physics/KzPhysicsDataJointTypes.h"
 #include "physics/KzPhysicsModelData.h"
 #include "physics/KzPhysicsRigitTypes.h"
@@ -63,6 +65,36 @@ void sceneState(Seeds& seeds)
     seeds.put("physics_scene_state", "empty", bytesOf(file));
 }
 
+// A crate, a capsule and a trigger as the restore world makes them: their records and the
+// snapshot of the world after a few steps.
+void restoreWorld(Seeds& seeds)
+{
+    QuietLog quiet;
+    PhysicsRestoreWorld world;
+    FrameTimeStep step;
+    step.game.step = 0.0125;
+    for (int i = 0; i < 4; ++i) {
+        world.scene->simulate(step);
+        world.scene->fetchResults();
+    }
+    MemoryStream snapshot(true);
+    if (world.system->saveState(snapshot) <= 4 || world.scene->models().size() != 2 ||
+        world.scene->triggers().size() != 1) {
+        seeds.fail("physics restore world");
+        return;
+    }
+    seeds.put("physics_restore", "world", bytesOf(snapshot));
+    const char* names[] = {"crate", "body"};
+    for (size_t i = 0; i < 2; ++i) {
+        MemoryStream record(true);
+        world.objects.find(int32_t(world.scene->models()[i]))->writeState(record);
+        seeds.put("physics_model_state", names[i], bytesOf(record));
+    }
+    MemoryStream trigger(true);
+    world.objects.find(int32_t(world.scene->triggers()[0]))->writeState(trigger);
+    seeds.put("physics_trigger_state", "gate", bytesOf(trigger));
+}
+
 } // namespace
 
 void writePhysicsDataSeeds(Seeds& seeds)
@@ -70,6 +102,7 @@ void writePhysicsDataSeeds(Seeds& seeds)
     modelData(seeds);
     surfaces(seeds);
     sceneState(seeds);
+    restoreWorld(seeds);
 }
 
 } // namespace qm::fuzz

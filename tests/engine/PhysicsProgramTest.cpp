@@ -1,0 +1,178 @@
+// The real program with physics made by qm-mkdata: a crate falls onto the ground, a
+// character's capsule falls, stands and walks up to a second crate and moves it, and the
+// bodies' poses and velocities come back from a save after the world went on moving.
+#include "ProgramRun.h"
+
+#include "resources/PackageWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+namespace qm::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto kTimeout = 90s;
+
+const char* const kScript = R"(
+function system_reset() end
+function game_start()
+  log('physics: load ' .. tostring(game:load('yard')))
+  STEPS = 0
+  local t = timersAPI:getGlobal():create('walker', 0.05); t:setEvent(6, 'step'); t.loop = true
+end
+function state(tag)
+  log('physics: ' .. tag .. ' crate ' .. probe:physics('crate') .. ' | hero ' .. probe:physics('hero')
+      .. ' | box ' .. probe:physics('box'))
+end
+function step(timer)
+  STEPS = STEPS + 1
+  if STEPS == 60 then
+    log('physics: rest crate ' .. probe:physics('crate') .. ' | hero ' .. probe:physics('hero'))
+  elseif STEPS > 60 and STEPS < 150 then
+    probe:walk('hero', 0.08, 0)
+  elseif STEPS == 150 then
+    log('physics: pushed box ' .. probe:physics('box') .. ' | hero ' .. probe:physics('hero'))
+    probe:walk('hero', 0.08, 0)
+    state('saved')
+    log('physics: save ' .. tostring(probe:save() > 0))
+  elseif STEPS == 170 then
+    log('physics: load ' .. tostring(probe:load() > 0))
+    state('saved')
+    call('physics_done')
+  end
+end
+)";
+
+std::vector<uint8_t> fileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::vector<uint8_t> builtFile(const std::string& relative)
+{
+    return fileBytes(std::string(QM_BINARY_DIR) + "/" + relative);
+}
+
+std::string messages(const std::vector<std::string>& log)
+{
+    std::string text;
+    for (const std::string& line : log)
+        text += line + "\n";
+    return text;
+}
+
+// The lines of the log that begin with the text after "log():".
+std::vector<std::string> linesOf(const std::vector<std::string>& log, const std::string& start)
+{
+    std::vector<std::string> out;
+    for (const std::string& line : log)
+        if (line.rfind("log():" + start, 0) == 0)
+            out.push_back(line.substr(6 + start.size()));
+    return out;
+}
+
+std::vector<float> numbers(const std::string& text)
+{
+    std::vector<float> out;
+    const char* p = text.c_str();
+    while (*p) {
+        char* end = nullptr;
+        const float value = std::strtof(p, &end);
+        if (end != p) {
+            out.push_back(value);
+            p = end;
+        } else {
+            ++p;
+        }
+    }
+    return out;
+}
+
+class PhysicsProgram : public ::testing::Test {
+protected:
+    // A data file made by qm-mkdata in the run's folder; its bytes.
+    std::vector<uint8_t> make(const std::string& kind, const std::string& extension, const std::string& name,
+                              const std::string& text)
+    {
+        run.write("src/" + name + ".txt", text);
+        const std::string out = run.native("src/" + name + "." + extension);
+        const std::string command = "'" QM_BINARY_DIR "/bin/qm-mkdata' " + kind + " '" +
+                                    run.native("src/" + name + ".txt") + "' '" + out + "' > /dev/null 2>&1";
+        EXPECT_EQ(std::system(command.c_str()), 0) << command;
+        return fileBytes(out);
+    }
+    void addPhysics(PackageWriter& writer, const std::string& name, const std::string& text)
+    {
+        ASSERT_TRUE(writer.add({".fh4", "", name, make("physics", "fh4", name, text)}));
+        ASSERT_TRUE(writer.add({".fkz", "", name, fileBytes(run.native("src/" + name + ".fkz"))}));
+    }
+
+    ProgramRun run;
+};
+
+TEST_F(PhysicsProgram, PropsFallCharactersWalkAndPhysicsSurvivesALoad)
+{
+    run.install(true, "quenmire_probe");
+    PackageWriter writer(0, 0);
+    const std::string source = kScript;
+    ASSERT_TRUE(writer.add({".lua", "", "physics", std::vector<uint8_t>(source.begin(), source.end())}));
+    ASSERT_TRUE(writer.add({".ptxt4", "var", "globals", builtFile("demo/text/globals.ptxt4")}));
+    ASSERT_TRUE(writer.add({".ptxt4", "loc", "locale", builtFile("demo/text/locale.ptxt4")}));
+    const char* shape = "source 0 0 0\nelement body\n vertex 0 0 0\n vertex 1 0 0\n vertex 0 1 0\n triangle 0 1 2\n";
+    for (const char* model : {"chest", "person"}) {
+        ASSERT_TRUE(writer.add({".mh4", "", model, make("model", "mh4", model, shape)}));
+        ASSERT_TRUE(writer.add({".mkz", "", model, fileBytes(run.native(std::string("src/") + model + ".mkz"))}));
+    }
+    addPhysics(writer, "yard",
+               "rigit mesh ground flags static material stone\n"
+               "vertex -20 0 -20\nvertex 20 0 -20\nvertex -20 0 20\nvertex 20 0 20\n"
+               "triangle 0 2 1\ntriangle 1 2 3\n");
+    addPhysics(writer, "chest", "rigit box crate 0.4 0.4 0.4 mass 0.5 material wood flags modelLink\n");
+    addPhysics(writer, "person", "rigit capsule body 1.2 0.3 group 2 material flesh flags controller\n");
+    ASSERT_TRUE(writer.add({".ms4", "", "yard",
+                            make("scene", "ms4", "yard",
+                                 "name yard\nobject crate chest -4 3 0\nobject hero person 0 1 0\n"
+                                 "object box chest 2 0.5 0\n")}));
+    ASSERT_TRUE(writer.add({".sky", "", "yard", make("sky", "sky", "yard", "[day]\n(clear)\nskycolor 1 1 1\n")}));
+    ASSERT_TRUE(writer.add({".ls", "", "yard_default",
+                            make("lightset", "ls", "yard_default", "exterior\n diffuse 255 128 0\n")}));
+    ASSERT_TRUE(writer.save(run.native("bin/data/demo000.pak")));
+
+    const ProgramExit exit = run.runUntilLogged("Can't call undefined script function [physics_done]", kTimeout);
+    ASSERT_TRUE(exit.exited) << "signal " << exit.signal;
+    EXPECT_EQ(exit.code, 0);
+    const std::vector<std::string> log = run.logMessages();
+    ASSERT_TRUE(inOrder(log, {"log():physics: load true", "log():physics: save true", "log():physics: load true"}))
+        << messages(log);
+
+    // At rest: the crate on the ground (its centre 0.4 up), the capsule standing.
+    const std::vector<std::string> rest = linesOf(log, "physics: rest ");
+    ASSERT_EQ(rest.size(), 1u);
+    const std::vector<float> r = numbers(rest[0]);
+    ASSERT_GE(r.size(), 9u) << rest[0];
+    EXPECT_NEAR(r[1], 0.4f, 0.05f) << rest[0];
+    EXPECT_NEAR(r[7], 0.95f, 0.1f) << rest[0];
+    EXPECT_NE(rest[0].find("standing"), std::string::npos) << rest[0];
+
+    // The walk took the character up to the box and moved the box along x.
+    const std::vector<std::string> pushed = linesOf(log, "physics: pushed box ");
+    ASSERT_EQ(pushed.size(), 1u);
+    const std::vector<float> p = numbers(pushed[0]);
+    ASSERT_GE(p.size(), 9u) << pushed[0];
+    EXPECT_GT(p[0], 2.02f) << pushed[0];
+    EXPECT_GT(p[6], 1.2f) << pushed[0];
+
+    // After the load every body is where and as fast as it was saved.
+    const std::vector<std::string> saved = linesOf(log, "physics: saved ");
+    ASSERT_EQ(saved.size(), 2u);
+    EXPECT_EQ(saved[0], saved[1]);
+}
+
+} // namespace
+} // namespace qm::test
