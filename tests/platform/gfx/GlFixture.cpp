@@ -11,6 +11,7 @@ void GlFixture::SetUp()
 {
     factory = createDeviceFactory("opengl");
     ASSERT_TRUE(factory);
+    static_cast<GlFactory&>(*factory).setShaderModel(shaderModel());
     PresentParameters params;
     params.backBufferWidth = kSize;
     params.backBufferHeight = kSize;

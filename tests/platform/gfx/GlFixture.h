@@ -18,6 +18,8 @@ protected:
     static constexpr std::uint32_t kSize = 64;
 
     void SetUp() override;
+    // The shader model the device's caps report (GlFactory::setShaderModel).
+    virtual std::uint32_t shaderModel() const { return 2; }
 
     std::vector<std::uint32_t> assemble(const std::string& text);
     // The back buffer's pixels as 0xAARRGGBB, top row first.
