@@ -8,11 +8,6 @@
 namespace qm::gfx::test {
 namespace {
 
-const VertexElement kPositions[] = {
-    {0, 0, DeclType::Float3, DeclMethod::Default, DeclUsage::Position, 0},
-    declEnd(),
-};
-
 const char* const kPlainVertex = "vs_2_0\ndcl_position v0\nmov oPos, v0\n";
 const char* const kColorPixel = "ps_3_0\ndcl_color v0\nmov oC0, v0\n";
 
@@ -107,34 +102,9 @@ protected:
 
     std::uint32_t draw(const Case& c)
     {
-        const float corners[] = {-1, 1, 0.5f, 1, 1, 0.5f, -1, -1, 0.5f, 1, -1, 0.5f};
-        Ref<VertexBuffer> buffer;
-        EXPECT_EQ(device->createVertexBuffer(sizeof corners, usage::WriteOnly, 0, Pool::Managed, buffer), Result::Ok);
-        void* data = nullptr;
-        EXPECT_EQ(buffer->lock(0, 0, data, 0), Result::Ok);
-        std::memcpy(data, corners, sizeof corners);
-        buffer->unlock();
-        Ref<VertexDeclaration> declaration;
-        EXPECT_EQ(device->createVertexDeclaration(kPositions, declaration), Result::Ok);
-        Ref<VertexShader> vs;
-        Ref<PixelShader> ps;
-        const Result vertexMade = device->createVertexShader(assemble(c.vertex), vs);
-        const Result pixelMade = device->createPixelShader(assemble(c.pixel), ps);
-        EXPECT_EQ(vertexMade, Result::Ok) << c.name;
-        EXPECT_EQ(pixelMade, Result::Ok) << c.name;
-        if (vertexMade != Result::Ok || pixelMade != Result::Ok)
-            return 0xDEAD;
-        device->setVertexDeclaration(declaration.get());
-        device->setStreamSource(0, buffer.get(), 0, 12);
-        device->setVertexShader(vs.get());
-        device->setPixelShader(ps.get());
-        device->setVertexShaderConstantF(0, &kConstants[0][0], 4);
-        device->setPixelShaderConstantF(0, &kConstants[0][0], 4);
-        device->setRenderState(RenderState::CullMode, static_cast<std::uint32_t>(Cull::None));
         device->clear({}, clearflag::Target | clearflag::ZBuffer, 0xFF000000, 1.0f, 0);
-        EXPECT_EQ(device->beginScene(), Result::Ok);
-        EXPECT_EQ(device->drawPrimitive(PrimitiveType::TriangleStrip, 0, 2), Result::Ok);
-        EXPECT_EQ(device->endScene(), Result::Ok);
+        const std::vector<float> constants(&kConstants[0][0], &kConstants[0][0] + 16);
+        EXPECT_TRUE(drawQuad(c.vertex, c.pixel, constants)) << c.name;
         return pixel(readBackBuffer(), kSize / 2, kSize / 2) & 0xFFFFFF;
     }
 

@@ -162,7 +162,10 @@ Result GlFactory::createDevice(std::uint32_t adapter, DeviceType type, void* foc
     if (!context)
         return Result::NotAvailable;
     context->setSwapInterval(params.presentationInterval == interval::Immediate ? 0 : 1);
-    auto device = std::make_unique<GlDevice>(std::make_shared<GlCore>(std::move(context)), caps(adapter), behaviorFlags, params);
+    auto core = std::make_shared<GlCore>(std::move(context));
+    if (!mirrorClampAllowed_)
+        core->withoutMirrorClamp();
+    auto device = std::make_unique<GlDevice>(std::move(core), caps(adapter), behaviorFlags, params);
     if (!device->ready(lastError_))
         return Result::NotAvailable;
     out = std::move(device);

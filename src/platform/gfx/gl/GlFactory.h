@@ -15,6 +15,8 @@ public:
     // The shader model the caps report: 2 by default, the card class the shader package is
     // made for; the translator runs model 3 as well.
     void setShaderModel(std::uint32_t major) { shaderModel_ = major == 3 ? 3 : 2; }
+    // false: devices run mirror once as on a context without mirror-clamp, even where it has it.
+    void setMirrorClampAllowed(bool allowed) { mirrorClampAllowed_ = allowed; }
 
     bool drawsWithOpenGl() const override { return true; }
 
@@ -41,6 +43,7 @@ private:
 
     std::string lastError_;
     std::uint32_t shaderModel_ = 2;
+    bool mirrorClampAllowed_ = true;
 };
 
 } // namespace qm::gfx
