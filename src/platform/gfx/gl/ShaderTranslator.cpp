@@ -255,7 +255,8 @@ bool ShaderTranslator::run(GlslShader& out, std::string& error)
         error = "unbalanced flow control";
         return false;
     }
-    shader_.source = header() + routines_ + "void main()\n{\n" + mainPrologue() + prologue_ + body_ + epilogue() + "}\n";
+    const std::string locals = labels_.empty() ? registers() : "";
+    shader_.source = header() + routines_ + "void main()\n{\n" + locals + mainPrologue() + prologue_ + body_ + epilogue() + "}\n";
     out = std::move(shader_);
     return true;
 }
@@ -278,7 +279,13 @@ std::string ShaderTranslator::header() const
     }
     s += kCommonHelpers;
     s += fogFunction();
-    s += declareAll("vec4", "r", kTemps);
+    // Without subroutines the registers are main's locals, which compile faster.
+    return labels_.empty() ? s : s + registers();
+}
+
+std::string ShaderTranslator::registers() const
+{
+    std::string s = declareAll("vec4", "r", kTemps);
     s += "int aL;\nbvec4 p0;\n" + globals_;
     if (pixel()) {
         s += declareAll("vec4", "t", 8) + "vec3 qm_pad;\n" + declareAll("vec4", "v", 10) + declareAll("vec4", "oC", 4);

@@ -75,6 +75,7 @@ private:
     bool pixel() const { return program_.version.type == ShaderType::Pixel; }
     std::string header() const;
     std::string mainPrologue() const;
+    std::string registers() const;
     std::string epilogue() const;
 
     const ShaderProgram& program_;
