@@ -41,28 +41,51 @@ bool ResourceContainer::load()
     auto stream = WinFileStream::openForReading(file);
     if (!stream)
         return Log::systemError("Container %s: Can't open source file [%s]", name_.c_str(), file.c_str());
-    MemoryStream contents;
-    const int32_t got = contents.readPacked(*stream, true, -1);
+    auto contents = std::make_shared<MemoryStream>();
+    const int32_t got = contents->readPacked(*stream, true, -1);
     stream.reset();
     if (got < 1)
         return Log::systemError("Container %s: Can't read data from file [%s]", name_.c_str(), file.c_str());
-    contents.setPosition(0);
-    if (!loadFromMemory(contents))
+    contents->setPosition(0);
+    if (!read(std::move(contents)))
         return false;
     if (resourceLog_)
         Log::systemInfo("Loaded container %s from file [%s]", name_.c_str(), file.c_str());
     return true;
 }
 
+void ResourceContainer::clear()
+{
+    entries_.clear();
+    buffer_.reset();
+}
+
 bool ResourceContainer::loadFromMemory(MemoryStream& contents)
 {
+    auto copy = std::make_shared<MemoryStream>();
+    const int32_t at = std::max(contents.tell(), 0);
+    const int32_t left = std::max(contents.size() - at, 0);
+    if (left > 0 && copy->write(contents.data() + at, left) != left) {
+        clear();
+        return Log::systemError("Container %s: Can't read data from memory file", name_.c_str());
+    }
+    copy->setPosition(0);
+    return read(std::move(copy));
+}
+
+// Items point into the buffer: an entry's name and bytes are where the file holds them.
+bool ResourceContainer::read(std::shared_ptr<MemoryStream> buffer)
+{
     clear();
+    buffer_ = std::move(buffer);
+    MemoryStream& contents = *buffer_;
     StreamReader in(contents);
     // Each entry takes at least its two length fields, so the count is checked against that.
     const uint32_t count = in.count(6);
     bool ok = in.ok();
     if (ok)
         entries_.reserve(count); // checked against the bytes left: the shader package holds thousands
+    const auto at = [&contents] { return contents.data() + contents.tell(); };
     for (uint32_t i = 0; ok && i < count; ++i) {
         const uint16_t length = in.u16();
         // A name must fit the 128-byte field with its terminator: longer ones are refused.
@@ -70,26 +93,26 @@ bool ResourceContainer::loadFromMemory(MemoryStream& contents)
             ok = false;
             break;
         }
-        Entry entry;
-        entry.name.resize(length);
-        in.bytes(entry.name.data(), length);
+        Item item;
+        item.name = std::string_view(reinterpret_cast<const char*>(at()), length);
+        in.skip(length);
         const uint32_t size = in.u32();
         if (in.failed() || !in.fits(size, 1)) {
             ok = false;
             break;
         }
-        entry.data.resize(size);
-        in.bytes(entry.data.data(), int32_t(size));
+        item.data = std::span<const uint8_t>(at(), size);
+        in.skip(int32_t(size));
         ok = in.ok();
         if (ok)
-            entries_.push_back(std::move(entry));
+            entries_.push_back(item);
     }
     if (!ok)
         return Log::systemError("Container %s: Can't read data from memory file", name_.c_str());
     return true;
 }
 
-const ResourceContainer::Entry* ResourceContainer::find(std::string_view name) const
+const ResourceContainer::Item* ResourceContainer::find(std::string_view name) const
 {
     size_t lower = 0;
     size_t upper = entries_.size();

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,24 +19,33 @@ public:
     static constexpr int32_t kNameSize = 128;
     static constexpr int32_t kPathBase = 39;
 
+    // An entry to write (ResourceContainerWriter, the package tools).
     struct Entry {
         std::string name;
         std::vector<uint8_t> data;
+    };
+    // A loaded entry: its name and bytes inside the container's buffer, not copied apart.
+    struct Item {
+        std::string_view name;
+        std::span<const uint8_t> data;
     };
 
     ResourceContainer(AppPaths& paths, std::string_view name, int32_t number);
 
     // Replaces the contents with the file's; false (logged) when it cannot be read.
     bool load();
-    // Reads the unpacked contents; a failure leaves the entries read before it.
+    // Reads the unpacked contents from their position on (copied once into the container's
+    // buffer); a failure leaves the entries read before it.
     bool loadFromMemory(MemoryStream& contents);
     // Binary search by unsigned byte order; a miss is logged and gives null.
-    const Entry* find(std::string_view name) const;
-    void clear() { entries_.clear(); }
+    const Item* find(std::string_view name) const;
+    void clear();
+    // The buffer the items point into; holding it keeps their bytes past a clear or reload.
+    std::shared_ptr<const MemoryStream> buffer() const { return buffer_; }
 
     const std::string& name() const { return name_; }
     int32_t number() const { return number_; }
-    const std::vector<Entry>& entries() const { return entries_; }
+    const std::vector<Item>& entries() const { return entries_; }
     std::string path() const;
     void setResourceLog(bool on) { resourceLog_ = on; }
 
@@ -42,8 +53,11 @@ private:
     AppPaths& paths_;
     std::string name_;
     int32_t number_;
+    bool read(std::shared_ptr<MemoryStream> buffer);
+
     bool resourceLog_ = true;
-    std::vector<Entry> entries_;
+    std::shared_ptr<MemoryStream> buffer_;
+    std::vector<Item> entries_;
 };
 
 } // namespace qm

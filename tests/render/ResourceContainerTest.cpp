@@ -62,7 +62,7 @@ TEST_F(ResourceContainerTest, ReadsTheGoldenLayout)
     ASSERT_EQ(container.entries().size(), 2u);
     const auto* ab = container.find("ab");
     ASSERT_NE(ab, nullptr);
-    EXPECT_EQ(ab->data, (Bytes{7, 8, 9}));
+    EXPECT_EQ(Bytes(ab->data.begin(), ab->data.end()), (Bytes{7, 8, 9}));
     ASSERT_NE(container.find("b"), nullptr);
     EXPECT_TRUE(container.find("b")->data.empty());
     EXPECT_EQ(log.texts().back(), "Loaded container render shaders from file [" + packagePath() + "]");
@@ -81,7 +81,7 @@ TEST_F(ResourceContainerTest, ReadsAZlibBlockAndFindsByUnsignedByteOrder)
     for (const auto& e : entries) {
         const auto* found = container.find(e.name);
         ASSERT_NE(found, nullptr) << e.name;
-        EXPECT_EQ(found->data, e.data);
+        EXPECT_EQ(Bytes(found->data.begin(), found->data.end()), e.data);
     }
 }
 

@@ -54,7 +54,7 @@ int list(const std::string& path)
         return 1;
     }
     for (const auto& entry : package.entries())
-        std::printf("%s %zu\n", entry.name.c_str(), entry.data.size());
+        std::printf("%.*s %zu\n", int(entry.name.size()), entry.name.data(), entry.data.size());
     std::printf("%zu entries\n", package.entries().size());
     return 0;
 }

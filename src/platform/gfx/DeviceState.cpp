@@ -73,17 +73,19 @@ Result DeviceState::getRenderState(RenderState state, std::uint32_t& value) cons
     return Result::Ok;
 }
 
-Result DeviceState::setSamplerState(std::uint32_t sampler, SamplerState state, std::uint32_t value)
+Result DeviceState::setSamplerState(std::uint32_t stage, SamplerState state, std::uint32_t value)
 {
     std::uint32_t unused = 0;
+    const std::uint32_t sampler = samplerSlot(stage);
     if (sampler >= kSamplers || !samplerStateDefault(state, unused))
         return Result::InvalidCall;
     samplerStates_[sampler][static_cast<std::uint32_t>(state)] = value;
     return Result::Ok;
 }
 
-Result DeviceState::getSamplerState(std::uint32_t sampler, SamplerState state, std::uint32_t& value) const
+Result DeviceState::getSamplerState(std::uint32_t stage, SamplerState state, std::uint32_t& value) const
 {
+    const std::uint32_t sampler = samplerSlot(stage);
     if (sampler >= kSamplers)
         return Result::InvalidCall;
     auto it = samplerStates_[sampler].find(static_cast<std::uint32_t>(state));

@@ -17,7 +17,23 @@ namespace qm::gfx {
 // Every state value a device answers for, with the initial values of a new or reset device.
 class DeviceState {
 public:
-    static constexpr std::uint32_t kSamplers = 16;
+    // Pixel samplers 0..15, then the vertex samplers of stages 257..260 in slots 16..19.
+    static constexpr std::uint32_t kPixelSamplers = 16;
+    static constexpr std::uint32_t kVertexSamplerStage = 257;
+    static constexpr std::uint32_t kSamplers = kPixelSamplers + 4;
+    // The slot of a sampler stage; kSamplers for stages no sampler has.
+    static constexpr std::uint32_t samplerSlot(std::uint32_t stage)
+    {
+        if (stage < kPixelSamplers)
+            return stage;
+        if (stage >= kVertexSamplerStage && stage - kVertexSamplerStage < kSamplers - kPixelSamplers)
+            return stage - kVertexSamplerStage + kPixelSamplers;
+        return kSamplers;
+    }
+    static constexpr std::uint32_t samplerStage(std::uint32_t slot)
+    {
+        return slot < kPixelSamplers ? slot : slot - kPixelSamplers + kVertexSamplerStage;
+    }
     static constexpr std::uint32_t kStages = 8;
     static constexpr std::uint32_t kClipPlanes = 6;
 

@@ -2,7 +2,6 @@
 
 #include "core/log/Log.h"
 #include "platform/gfx/Device.h"
-#include "platform/gfx/shader/ByteBuffer.h"
 #include "platform/gfx/shader/ConstantTable.h"
 #include "render/ResourceContainer.h"
 #include "render/D3dErrorText.h"
@@ -94,13 +93,13 @@ bool ShaderEntry::load(int32_t major, int32_t minor)
 {
     if (!(flags_ & HasSource))
         return true;
-    if (byteCode_)
+    if (byteOwner_)
         release();
     if (stamp_ != 0)
         stamp_ = set_.shaderCounter();
 
     std::string key;
-    const ResourceContainer::Entry* found = nullptr;
+    const ResourceContainer::Item* found = nullptr;
     if (!fullName(key))
         Log::systemError("Can't generate shader full name");
     else
@@ -108,12 +107,9 @@ bool ShaderEntry::load(int32_t major, int32_t minor)
     if (!found)
         return compileMissing(major, minor);
 
-    if (failed(gfx::ByteBuffer::create(uint32_t(found->data.size()), byteCode_)) || !byteCode_) {
-        Log::error("Can't create D3D shader buffer to load compiled shader data");
-        return Log::error("Can't load cached shader [%s]: read failed.", name_.c_str());
-    }
-    if (!found->data.empty())
-        std::memcpy(byteCode_->data(), found->data.data(), found->data.size());
+    // Referenced in place: the package's buffer lives while any entry holds its code.
+    byteOwner_ = set_.package().buffer();
+    byteCode_ = found->data;
     bindConstants();
     flags_ |= Ready;
     return true;
@@ -145,9 +141,7 @@ bool ShaderEntry::compileMissing(int32_t major, int32_t minor) const
 
 std::span<const uint8_t> ShaderEntry::byteCode() const
 {
-    if (!byteCode_)
-        return {};
-    return {byteCode_->data(), byteCode_->size()};
+    return byteCode_;
 }
 
 std::vector<uint32_t> ShaderEntry::tokens() const
@@ -168,7 +162,7 @@ VertexData* ShaderEntry::binder(int32_t number) const
 
 bool ShaderEntry::bindConstants()
 {
-    if (!byteCode_)
+    if (!byteOwner_)
         return Log::error("Can't load shader variable: COMPILE FIRST");
     for (auto& b : binders_)
         b.reset();
@@ -231,7 +225,7 @@ bool ShaderEntry::createDeviceShader()
     for (auto& b : binders_)
         if (b)
             b->setDevice(device);
-    if (!device || !byteCode_)
+    if (!device || !byteOwner_)
         return false;
     const std::vector<uint32_t> code = tokens();
     gfx::Result r = gfx::Result::InvalidCall;
@@ -272,7 +266,8 @@ void ShaderEntry::release()
         b.reset();
     constants_.reset();
     releaseDeviceShader();
-    byteCode_.reset();
+    byteCode_ = {};
+    byteOwner_.reset();
     flags_ &= ~uint32_t(Bound | Ready);
 }
 

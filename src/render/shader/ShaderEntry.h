@@ -17,7 +17,6 @@ namespace qm {
 
 class ShaderSet;
 namespace gfx {
-class ByteBuffer;
 class ConstantTable;
 } // namespace gfx
 
@@ -56,7 +55,7 @@ public:
     int32_t stamp() const { return stamp_; }
     int32_t sourceId() const { return sourceId_; }
     const std::string& name() const { return name_; }
-    bool hasByteCode() const { return byteCode_ != nullptr; }
+    bool hasByteCode() const { return byteOwner_ != nullptr; }
     std::span<const uint8_t> byteCode() const;
     // The binder of a variable number, null where the shader does not use that variable.
     VertexData* binder(int32_t number) const;
@@ -80,7 +79,9 @@ private:
     int32_t sourceId_ = -1;
     gfx::Ref<gfx::VertexShader> vertexShader_;
     gfx::Ref<gfx::PixelShader> pixelShader_;
-    std::unique_ptr<gfx::ByteBuffer> byteCode_;
+    // The byte code inside the package's buffer, which byteOwner_ keeps alive.
+    std::span<const uint8_t> byteCode_;
+    std::shared_ptr<const void> byteOwner_;
     std::unique_ptr<gfx::ConstantTable> constants_;
     std::string name_;
 };

@@ -11,6 +11,8 @@ void GlFixture::SetUp()
 {
     factory = createDeviceFactory("opengl");
     ASSERT_TRUE(factory);
+    static_cast<GlFactory&>(*factory).setShaderModel(shaderModel());
+    static_cast<GlFactory&>(*factory).setMirrorClampAllowed(mirrorClamp());
     PresentParameters params;
     params.backBufferWidth = kSize;
     params.backBufferHeight = kSize;
@@ -29,6 +31,40 @@ std::vector<std::uint32_t> GlFixture::assemble(const std::string& text)
     std::string error;
     EXPECT_TRUE(ShaderAssembler::assemble(text, tokens, error)) << error;
     return tokens;
+}
+
+bool GlFixture::drawQuad(const std::string& vertex, const std::string& pixel, const std::vector<float>& constants, float z)
+{
+    static const VertexElement kPositions[] = {
+        {0, 0, DeclType::Float3, DeclMethod::Default, DeclUsage::Position, 0},
+        declEnd(),
+    };
+    const float corners[] = {-1, 1, z, 1, 1, z, -1, -1, z, 1, -1, z};
+    Ref<VertexBuffer> buffer;
+    void* data = nullptr;
+    if (device->createVertexBuffer(sizeof corners, usage::WriteOnly, 0, Pool::Managed, buffer) != Result::Ok
+        || buffer->lock(0, 0, data, 0) != Result::Ok)
+        return false;
+    std::memcpy(data, corners, sizeof corners);
+    buffer->unlock();
+    Ref<VertexDeclaration> declaration;
+    Ref<VertexShader> vs;
+    Ref<PixelShader> ps;
+    if (device->createVertexDeclaration(kPositions, declaration) != Result::Ok
+        || device->createVertexShader(assemble(vertex), vs) != Result::Ok
+        || device->createPixelShader(assemble(pixel), ps) != Result::Ok)
+        return false;
+    device->setVertexDeclaration(declaration.get());
+    device->setStreamSource(0, buffer.get(), 0, 12);
+    device->setVertexShader(vs.get());
+    device->setPixelShader(ps.get());
+    const auto count = static_cast<std::uint32_t>(constants.size() / 4);
+    device->setVertexShaderConstantF(0, constants.data(), count);
+    device->setPixelShaderConstantF(0, constants.data(), count);
+    device->setRenderState(RenderState::CullMode, static_cast<std::uint32_t>(Cull::None));
+    const bool drawn = device->beginScene() == Result::Ok
+        && device->drawPrimitive(PrimitiveType::TriangleStrip, 0, 2) == Result::Ok;
+    return device->endScene() == Result::Ok && drawn;
 }
 
 std::vector<std::uint32_t> GlFixture::readBackBuffer()

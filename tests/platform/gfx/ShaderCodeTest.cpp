@@ -241,6 +241,18 @@ TEST(ShaderCodeTest, FlowControlMustNestInWholePrograms)
         "vs_2_0\nif b0\n",
         "vs_2_0\nmov r0, c0[aL]\n",
         "vs_2_0\nrep i0\nrep i0\nrep i0\nrep i0\nrep i0\nendrep\nendrep\nendrep\nendrep\nendrep\n",
+        // Subroutines follow main's ret, end with ret, are defined once, called only when
+        // defined, never recursively and at most four deep.
+        "vs_2_0\nlabel l0\nret\n",
+        "vs_2_0\nif b0\nret\nendif\n",
+        "vs_2_0\ncall l1\nret\nlabel l0\nret\n",
+        "vs_2_0\nret\nlabel l0\nret\nlabel l0\nret\n",
+        "vs_2_0\nret\nmov r0, c0\n",
+        "vs_2_0\ncall l0\nret\nlabel l0\nmov r0, c0\n",
+        "vs_2_0\ncall l0\nret\nlabel l0\ncall l1\nret\nlabel l1\ncall l0\nret\n",
+        "vs_2_0\ncall l0\nret\nlabel l0\ncall l1\nret\nlabel l1\ncall l2\nret\nlabel l2\ncall l3\nret\nlabel l3\n"
+        "call l4\nret\nlabel l4\nret\n",
+        "vs_2_0\nloop aL, i0\ncall l0\nendloop\nret\nlabel l0\nmov r0, c0[aL]\nret\n",
     };
     for (const char* text : refused) {
         ShaderProgram program;
@@ -250,11 +262,37 @@ TEST(ShaderCodeTest, FlowControlMustNestInWholePrograms)
         GlslShader glsl;
         EXPECT_FALSE(ShaderTranslator::translate(assemble(text), glsl, error)) << text;
     }
+    const char* const accepted[] = {
+        "vs_2_0\nloop aL, i0\nif b0\nbreak\nelse\nmov r0, c0[aL]\nendif\nendloop\n",
+        "vs_2_0\ncall l0\nret\nlabel l0\ncall l1\nret\nlabel l1\ncall l2\nret\nlabel l2\ncall l3\nret\nlabel l3\nret\n",
+        "vs_2_0\nret\nlabel l7\nret\n",
+    };
+    for (const char* text : accepted) {
+        ShaderProgram program;
+        std::string error;
+        ASSERT_TRUE(ShaderParser::parse(assemble(text), program, error)) << text << error;
+        EXPECT_EQ(ShaderStructure::check(program), "") << text;
+    }
+}
+
+// Flow control, declarations and definitions take no predicate; breakp and callnz read it.
+TEST(ShaderCodeTest, OnlyInstructionsThatWriteOrKillArePredicated)
+{
+    const char* const refused[] = {
+        "vs_2_x\n(p0) rep i0\nendrep\n",
+        "vs_2_x\nrep i0\n(p0) break\nendrep\n",
+        "vs_2_x\n(p0) call l0\nret\nlabel l0\nret\n",
+        "ps_2_0\nsetp_gt p0, r0, c0\n",
+    };
+    for (const char* text : refused) {
+        ShaderProgram program;
+        std::string error;
+        EXPECT_FALSE(ShaderParser::parse(assemble(text), program, error)) << text;
+    }
     ShaderProgram program;
     std::string error;
-    ASSERT_TRUE(ShaderParser::parse(assemble("vs_2_0\nloop aL, i0\nif b0\nbreak\nelse\nmov r0, c0[aL]\nendif\nendloop\n"),
-                                    program, error));
-    EXPECT_EQ(ShaderStructure::check(program), "");
+    EXPECT_TRUE(ShaderParser::parse(assemble("ps_3_0\nsetp_gt p0, r0, c0\n(!p0.x) texkill r0\n(p0) mov oC0, c0\n"), program, error))
+        << error;
 }
 
 TEST(ShaderCodeTest, AssemblerReportsTheLineOfAMistake)

@@ -31,6 +31,9 @@ const char* const kSeeds[] = {
     "break_ne r0.x, c0.y\nendif\nendrep\n"
     "setp_ge p0, r0, c0\n(p0.x) mov r1, r2\ntexldd r0, r1, s0, r2, r3\nmov oC0, v0\n",
     "vs_3_0\ndcl_position v0\ndcl_position o0\ndcl_texcoord3 o3.xy\ntexldl r0, v0, s0\nmov o3.xy, v1\nmov o0, v0\n",
+    "ps_3_0\ndcl_texcoord v0.xy\ndcl_2d s0\ndefb b0, true\nsetp_lt p0, v0, c0\ncallnz l1, b0\ncallnz l2, !p0.x\n"
+    "texldd r1, v0, s0, c1, c2\n(p0.y) texkill r1\nmov oC0, r0\nret\nlabel l1\nadd r0, r0, c3\ncall l2\nret\n"
+    "label l2\nmul r0, r0, c4\nret\n",
 };
 
 Tokens assemble(const std::string& text)
@@ -85,7 +88,9 @@ TEST(ShaderMutationTest, AcceptedStreamsRoundTripAndNoneBreaksTheReaders)
             std::string text;
             std::string error;
             GlslShader glsl;
-            if (ShaderTranslator::translate(tokens, glsl, error)) {
+            const bool translated = ShaderTranslator::translate(tokens, glsl, error);
+            EXPECT_TRUE(translated || i != 0) << "a seed does not translate: " << error << "\n" << seedText;
+            if (translated) {
                 ASSERT_EQ(compileError(glsl), "");
             }
             std::unique_ptr<ConstantTable> table;

@@ -26,6 +26,7 @@ public:
     bool s3tc() const { return s3tc_; }
     // Mirror-once addressing (core from 4.4, an extension before).
     bool mirrorClamp() const { return mirrorClamp_; }
+    void withoutMirrorClamp() { mirrorClamp_ = false; }
     std::uint32_t drawFramebuffer() const { return drawFramebuffer_; }
     std::uint32_t readFramebuffer() const { return readFramebuffer_; }
 

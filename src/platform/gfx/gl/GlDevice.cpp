@@ -319,7 +319,7 @@ Result GlDevice::setSamplerState(std::uint32_t sampler, SamplerState state, std:
 {
     const Result r = state_.setSamplerState(sampler, state, value);
     if (succeeded(r))
-        pipeline_.applySamplerState(sampler, state_);
+        pipeline_.applySamplerState(DeviceState::samplerSlot(sampler), state_);
     return r;
 }
 
@@ -662,8 +662,9 @@ Result GlDevice::createCubeTexture(std::uint32_t edge, std::uint32_t levels, std
     return Result::Ok;
 }
 
-Result GlDevice::setTexture(std::uint32_t stage, BaseTexture* texture)
+Result GlDevice::setTexture(std::uint32_t sampler, BaseTexture* texture)
 {
+    const std::uint32_t stage = DeviceState::samplerSlot(sampler);
     if (stage >= textures_.size())
         return Result::InvalidCall;
     textures_[stage] = dynamic_cast<GlSampled*>(texture);

@@ -23,7 +23,7 @@ Result GlFactory::adapterCheck(std::uint32_t adapter, DeviceType type)
     return type == DeviceType::Hal ? Result::Ok : Result::NotAvailable;
 }
 
-Caps GlFactory::caps(std::uint32_t adapter)
+Caps GlFactory::caps(std::uint32_t adapter) const
 {
     Caps c;
     c.adapterOrdinal = adapter;
@@ -46,9 +46,9 @@ Caps GlFactory::caps(std::uint32_t adapter)
     c.maxStreams = 16;
     c.maxPrimitiveCount = 0xFFFFF;
     c.maxVertexIndex = 0xFFFFFF;
-    c.vertexShaderVersion = vertexShaderVersion(2, 0);
+    c.vertexShaderVersion = vertexShaderVersion(shaderModel_, 0);
     c.maxVertexShaderConst = 256;
-    c.pixelShaderVersion = pixelShaderVersion(2, 0);
+    c.pixelShaderVersion = pixelShaderVersion(shaderModel_, 0);
     c.numSimultaneousRTs = 4;
     return c;
 }
@@ -162,7 +162,10 @@ Result GlFactory::createDevice(std::uint32_t adapter, DeviceType type, void* foc
     if (!context)
         return Result::NotAvailable;
     context->setSwapInterval(params.presentationInterval == interval::Immediate ? 0 : 1);
-    auto device = std::make_unique<GlDevice>(std::make_shared<GlCore>(std::move(context)), caps(adapter), behaviorFlags, params);
+    auto core = std::make_shared<GlCore>(std::move(context));
+    if (!mirrorClampAllowed_)
+        core->withoutMirrorClamp();
+    auto device = std::make_unique<GlDevice>(std::move(core), caps(adapter), behaviorFlags, params);
     if (!device->ready(lastError_))
         return Result::NotAvailable;
     out = std::move(device);

@@ -12,6 +12,11 @@ namespace qm::gfx {
 class GlFactory final : public DeviceFactory {
 public:
     const std::string& lastError() const { return lastError_; }
+    // The shader model the caps report: 2 by default, the card class the shader package is
+    // made for; the translator runs model 3 as well.
+    void setShaderModel(std::uint32_t major) { shaderModel_ = major == 3 ? 3 : 2; }
+    // false: devices run mirror once as on a context without mirror-clamp, even where it has it.
+    void setMirrorClampAllowed(bool allowed) { mirrorClampAllowed_ = allowed; }
 
     bool drawsWithOpenGl() const override { return true; }
 
@@ -33,10 +38,12 @@ public:
                         PresentParameters& params, std::unique_ptr<Device>& out) override;
 
 private:
-    static Caps caps(std::uint32_t adapter);
+    Caps caps(std::uint32_t adapter) const;
     static Result adapterCheck(std::uint32_t adapter, DeviceType type);
 
     std::string lastError_;
+    std::uint32_t shaderModel_ = 2;
+    bool mirrorClampAllowed_ = true;
 };
 
 } // namespace qm::gfx

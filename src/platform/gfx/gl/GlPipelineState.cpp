@@ -20,10 +20,10 @@ std::uint32_t rs(const DeviceState& s, RenderState state)
     return v;
 }
 
-std::uint32_t ss(const DeviceState& s, std::uint32_t sampler, SamplerState state)
+std::uint32_t ss(const DeviceState& s, std::uint32_t slot, SamplerState state)
 {
     std::uint32_t v = 0;
-    s.getSamplerState(sampler, state, v);
+    s.getSamplerState(DeviceState::samplerStage(slot), state, v);
     return v;
 }
 
@@ -216,7 +216,7 @@ void GlPipelineState::applyRenderState(RenderState state, const DeviceState& s)
     }
 }
 
-void GlPipelineState::applySamplerState(std::uint32_t sampler, const DeviceState& s)
+void GlPipelineState::applySamplerState(std::uint32_t sampler, const DeviceState& s) // a slot
 {
     if (sampler >= samplers_.size())
         return;

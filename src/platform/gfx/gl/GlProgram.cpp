@@ -11,6 +11,7 @@ namespace {
 
 constexpr int kAttributes = 16;
 constexpr int kSamplers = 16;
+constexpr int kVertexSamplers = 4;
 
 std::string shaderLog(GLuint shader)
 {
@@ -80,6 +81,12 @@ bool GlProgram::link(std::uint32_t vertexShader, std::uint32_t pixelShader, std:
         const int at = location("s" + std::to_string(i));
         if (at >= 0)
             glUniform1i(at, i);
+    }
+    // Vertex samplers read the units after the pixel stage's (DeviceState::samplerSlot).
+    for (int i = 0; i < kVertexSamplers; ++i) {
+        const int at = location("qm_vs" + std::to_string(i));
+        if (at >= 0)
+            glUniform1i(at, kSamplers + i);
     }
     return true;
 }

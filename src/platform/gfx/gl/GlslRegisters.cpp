@@ -102,6 +102,7 @@ std::string GlslRegisters::registerName(const ShaderParameter& p, std::uint32_t 
     case RegisterType::DepthOut: return "oDepth";
     case RegisterType::Sampler: return numbered("s", n);
     case RegisterType::MiscType: return n == 0 ? "vPos" : "vFace";
+    case RegisterType::Predicate: return "p0";
     default: return "";
     }
 }
@@ -116,7 +117,33 @@ std::string GlslRegisters::source(const ShaderParameter& p, std::uint32_t offset
         x = "vec4(" + name + ")";
     else if (p.type == RegisterType::ConstBool)
         return p.modifier == SourceModifier::Not ? "(!" + name + ")" : name;
+    else if (p.type == RegisterType::Predicate)
+        return condition(p);
     return modified(p.modifier, x + swizzle(p.swizzle));
+}
+
+std::string GlslRegisters::condition(const ShaderParameter& p) const
+{
+    const std::string name = registerName(p);
+    if (p.type == RegisterType::Predicate) {
+        // Conditions read one component (the assembler writes it replicated).
+        const std::string c = name + "." + "xyzw"[p.swizzle & 3];
+        return p.modifier == SourceModifier::Not ? "(!" + c + ")" : c;
+    }
+    return p.modifier == SourceModifier::Not ? "(!" + name + ")" : name;
+}
+
+std::string GlslRegisters::predicateMask(const ShaderParameter& p) const
+{
+    const std::string v = registerName(p) + swizzle(p.swizzle);
+    return p.modifier == SourceModifier::Not ? "not(" + v + ")" : v;
+}
+
+const char* GlslRegisters::glslType(const ShaderParameter& d) const
+{
+    if (d.type == RegisterType::Predicate)
+        return "bvec4";
+    return d.type == RegisterType::Address && !pixel() ? "ivec4" : "vec4";
 }
 
 std::string GlslRegisters::assign(const ShaderParameter& d, const std::string& value) const

@@ -23,6 +23,12 @@ public:
     std::string registerName(const ShaderParameter& p, std::uint32_t offset = 0) const;
     // A vec4 expression: register, swizzle and source modifier.
     std::string source(const ShaderParameter& p, std::uint32_t offset = 0) const;
+    // A bool: a boolean constant or one predicate component, either negated.
+    std::string condition(const ShaderParameter& p) const;
+    // The bvec4 of a predicated instruction's components.
+    std::string predicateMask(const ShaderParameter& p) const;
+    // The GLSL type of a destination register.
+    const char* glslType(const ShaderParameter& d) const;
     // The assignment of the vec4 expression `value` to a destination, with mask, shift and saturation.
     std::string assign(const ShaderParameter& d, const std::string& value) const;
 

@@ -20,6 +20,12 @@ constexpr std::uint8_t kSamplerVolume = 4;
 constexpr int kTemps = 32;
 constexpr int kInputs = 16;
 constexpr int kOutputs = 12;
+constexpr std::uint32_t kVertexSamplers = 4;
+constexpr std::uint16_t kTexKill = 65;
+constexpr std::uint16_t kSetp = 94;
+constexpr std::uint16_t kBreakp = 96;
+constexpr std::uint16_t kTexLdd = 93;
+constexpr std::uint16_t kTexLdl = 95;
 
 // Instructions that are one GLSL expression of their sources $0, $1, $2 (vec4 each).
 struct Pattern {
@@ -73,6 +79,8 @@ struct MatrixShape {
 const MatrixShape kMatrices[] = {{20, 4, 4}, {21, 4, 3}, {22, 3, 4}, {23, 3, 3}, {24, 3, 2}};
 
 const char* const kComparisons[] = {"", ">", "==", ">=", "<", "!=", "<="};
+const char* const kVectorComparisons[] = {"equal", "greaterThan", "equal", "greaterThanEqual", "lessThan", "notEqual",
+                                          "lessThanEqual"};
 
 const char* kCommonHelpers = R"(vec4 qm_lit(vec4 s)
 {
@@ -101,13 +109,26 @@ const char* samplerGlslType(std::uint8_t type)
     return type == kSamplerCube ? "samplerCube" : type == kSamplerVolume ? "sampler3D" : "sampler2D";
 }
 
-std::string declareAll(const char* type, const char* prefix, int count, const std::string& init)
+// Registers live at global scope, so subroutines share them with main; main sets them first.
+std::string declareAll(const char* type, const char* prefix, int count)
 {
-    std::string s = "    ";
-    s += type;
+    std::string s = type;
     for (int i = 0; i < count; ++i)
-        s += std::string(i ? ", " : " ") + prefix + std::to_string(i) + " = " + init;
+        s += std::string(i ? ", " : " ") + prefix + std::to_string(i);
     return s + ";\n";
+}
+
+std::string initAll(const char* prefix, int count, const std::string& value)
+{
+    std::string s;
+    for (int i = 0; i < count; ++i)
+        s += "    " + std::string(prefix) + std::to_string(i) + " = " + value + ";\n";
+    return s;
+}
+
+std::string labelFunction(std::uint32_t label)
+{
+    return "qm_l" + std::to_string(label);
 }
 
 } // namespace
@@ -213,15 +234,17 @@ bool ShaderTranslator::translate(std::span<const std::uint32_t> tokens, GlslShad
 bool ShaderTranslator::run(GlslShader& out, std::string& error)
 {
     shader_.pixel = pixel();
-    if (pixel())
-        shader_.samplerTypes.fill(kSampler2d);
+    shader_.samplerTypes.fill(kSampler2d);
     // Model 1 declares no samplers: the three-row matrix reads are of cube maps.
     for (const ShaderInstruction& ins : program_.instructions)
         if (const int stage = GlslTextureAddressing::cubeStage(ins); pixel() && stage >= 0 && stage < 16)
             shader_.samplerTypes[static_cast<std::size_t>(stage)] = kSamplerCube;
-    for (const ShaderInstruction& ins : program_.instructions)
+    for (const ShaderInstruction& ins : program_.instructions) {
         if (!definition(ins))
             break;
+        if (ins.opcode == 30 && !ins.sources.empty()) // label
+            labels_.insert(ins.sources[0].number);
+    }
     for (const ShaderInstruction& ins : program_.instructions) {
         if (!error_.empty() || !instruction(ins)) {
             error = error_.empty() ? "unsupported instruction" : error_;
@@ -232,7 +255,8 @@ bool ShaderTranslator::run(GlslShader& out, std::string& error)
         error = "unbalanced flow control";
         return false;
     }
-    shader_.source = header() + body_ + epilogue() + "}\n";
+    const std::string locals = labels_.empty() ? registers() : "";
+    shader_.source = header() + routines_ + "void main()\n{\n" + locals + mainPrologue() + prologue_ + body_ + epilogue() + "}\n";
     out = std::move(shader_);
     return true;
 }
@@ -243,9 +267,10 @@ std::string ShaderTranslator::header() const
     std::string s = "#version 330 core\n";
     s += std::string("uniform vec4 ") + p + "c[" + (pixel() ? "224" : "256") + "];\n";
     s += std::string("uniform ivec4 ") + p + "i[16];\nuniform bool " + p + "b[16];\n";
+    const std::uint32_t samplers = pixel() ? 16 : kVertexSamplers;
+    for (std::uint32_t i = 0; i < samplers; ++i)
+        s += std::string("uniform ") + samplerGlslType(shader_.samplerTypes[i]) + " " + samplerName(i) + ";\n";
     if (pixel()) {
-        for (std::uint32_t i = 0; i < shader_.samplerTypes.size(); ++i)
-            s += std::string("uniform ") + samplerGlslType(shader_.samplerTypes[i]) + " s" + std::to_string(i) + ";\n";
         s += pixelInterface();
     } else {
         s += vertexInterface();
@@ -254,22 +279,40 @@ std::string ShaderTranslator::header() const
     }
     s += kCommonHelpers;
     s += fogFunction();
-    s += "void main()\n{\n";
-    s += declareAll("vec4", "r", kTemps, "vec4(0.0)");
-    s += "    int aL = 0;\n";
+    // Without subroutines the registers are main's locals, which compile faster.
+    return labels_.empty() ? s : s + registers();
+}
+
+std::string ShaderTranslator::registers() const
+{
+    std::string s = declareAll("vec4", "r", kTemps);
+    s += "int aL;\nbvec4 p0;\n" + globals_;
+    if (pixel()) {
+        s += declareAll("vec4", "t", 8) + "vec3 qm_pad;\n" + declareAll("vec4", "v", 10) + declareAll("vec4", "oC", 4);
+        s += "vec4 oDepth, vPos, vFace;\n";
+    } else {
+        s += "ivec4 a0;\nvec4 oPos, oFog, oPts;\n" + declareAll("vec4", "o", kOutputs);
+    }
+    for (std::uint32_t label : labels_)
+        s += "void " + labelFunction(label) + "();\n";
+    return s;
+}
+
+std::string ShaderTranslator::mainPrologue() const
+{
+    std::string s = initAll("r", kTemps, "vec4(0.0)");
+    s += "    aL = 0;\n    p0 = bvec4(false);\n";
     if (pixel()) {
         for (int i = 0; i < 8; ++i)
-            s += "    vec4 t" + std::to_string(i) + " = qm_tex[" + std::to_string(i) + "];\n";
-        s += "    vec3 qm_pad = vec3(0.0);\n";
-        s += declareAll("vec4", "v", 10, "vec4(0.0)");
-        s += declareAll("vec4", "oC", 4, "vec4(0.0)");
-        s += "    vec4 oDepth = vec4(gl_FragCoord.z);\n";
-        s += "    vec4 vPos = vec4(gl_FragCoord.xy - 0.5, 0.0, 0.0);\n";
-        s += "    vec4 vFace = vec4(gl_FrontFacing ? 1.0 : -1.0);\n";
+            s += "    t" + std::to_string(i) + " = qm_tex[" + std::to_string(i) + "];\n";
+        s += "    qm_pad = vec3(0.0);\n" + initAll("v", 10, "vec4(0.0)") + initAll("oC", 4, "vec4(0.0)");
+        s += "    oDepth = vec4(gl_FragCoord.z);\n";
+        s += "    vPos = vec4(gl_FragCoord.xy - 0.5, 0.0, 0.0);\n";
+        s += "    vFace = vec4(gl_FrontFacing ? 1.0 : -1.0);\n";
     } else {
-        s += "    ivec4 a0 = ivec4(0);\n";
-        s += "    vec4 oPos = vec4(0.0, 0.0, 0.0, 1.0), oFog = vec4(0.0), oPts = vec4(0.0);\n";
-        s += declareAll("vec4", "o", kOutputs, "vec4(0.0)");
+        s += "    a0 = ivec4(0);\n";
+        s += "    oPos = vec4(0.0, 0.0, 0.0, 1.0);\n    oFog = vec4(0.0);\n    oPts = vec4(0.0);\n";
+        s += initAll("o", kOutputs, "vec4(0.0)");
         s += "    for (int i = 0; i < 8; ++i)\n        qm_tex[i] = vec4(0.0);\n";
         s += "    qm_color[0] = vec4(1.0);\n    qm_color[1] = vec4(0.0);\n";
     }
@@ -318,15 +361,18 @@ bool ShaderTranslator::definition(const ShaderInstruction& ins)
     const std::string n = std::to_string(d.number);
     const auto& l = ins.literal;
     if (ins.opcode == opcode::Def) {
-        emit("vec4 cd" + n + " = uintBitsToFloat(uvec4(" + hexWord(l[0]) + ", " + hexWord(l[1]) + ", " + hexWord(l[2])
-             + ", " + hexWord(l[3]) + "));");
+        globals_ += "vec4 cd" + n + ";\n";
+        prologue_ += "    cd" + n + " = uintBitsToFloat(uvec4(" + hexWord(l[0]) + ", " + hexWord(l[1]) + ", " + hexWord(l[2])
+            + ", " + hexWord(l[3]) + "));\n";
     } else if (ins.opcode == opcode::Defi) {
         std::string values;
         for (int i = 0; i < 4; ++i)
             values += (i ? ", " : "") + std::to_string(static_cast<std::int32_t>(l[static_cast<std::size_t>(i)]));
-        emit("ivec4 ci" + n + " = ivec4(" + values + ");");
+        globals_ += "ivec4 ci" + n + ";\n";
+        prologue_ += "    ci" + n + " = ivec4(" + values + ");\n";
     } else if (ins.opcode == opcode::Defb) {
-        emit("bool cb" + n + " = " + (l[0] ? "true" : "false") + ";");
+        globals_ += "bool cb" + n + ";\n";
+        prologue_ += std::string("    cb") + n + " = " + (l[0] ? "true" : "false") + ";\n";
     } else {
         return true;
     }
@@ -336,10 +382,8 @@ bool ShaderTranslator::definition(const ShaderInstruction& ins)
 
 bool ShaderTranslator::instruction(const ShaderInstruction& ins)
 {
-    if (ins.predicate) {
-        error_ = "predicated instructions are not supported";
-        return false;
-    }
+    if (ins.predicate)
+        return predicated(ins);
     switch (ins.opcode) {
     case opcode::Nop:
     case opcode::Comment:
@@ -354,7 +398,7 @@ bool ShaderTranslator::instruction(const ShaderInstruction& ins)
         break;
     }
     if (ins.opcode >= 64 && ins.opcode != 78 && ins.opcode != 79 && ins.opcode != 80 && ins.opcode != 88
-        && (ins.opcode < 90 || ins.opcode > 92))
+        && (ins.opcode < 90 || ins.opcode > 92) && ins.opcode != kSetp && ins.opcode != kBreakp)
         return texture(ins);
     for (const MatrixShape& m : kMatrices)
         if (m.opcode == ins.opcode)
@@ -364,8 +408,54 @@ bool ShaderTranslator::instruction(const ShaderInstruction& ins)
     return arithmetic(ins);
 }
 
+// The instruction runs as if unpredicated; the components whose predicate is false get their
+// old value back. texkill discards only for components the predicate selects.
+bool ShaderTranslator::predicated(const ShaderInstruction& ins)
+{
+    ShaderInstruction plain = ins;
+    plain.predicate.reset();
+    const std::string mask = regs_.predicateMask(*ins.predicate);
+    if (ins.destinations.empty()) {
+        error_ = "missing destination";
+        return false;
+    }
+    const ShaderParameter& d = ins.destinations[0];
+    const std::string name = regs_.registerName(d);
+    if (name.empty()) {
+        error_ = "unsupported destination register";
+        return false;
+    }
+    if (ins.opcode == kTexKill) {
+        emit("if (any(bvec4(vec4(lessThan(" + name + ", vec4(0.0))) * vec4(" + mask + "))))\n        discard;");
+        return true;
+    }
+    const std::string keep = "qm_keep" + std::to_string(keeps_++);
+    const std::string type = regs_.glslType(d);
+    emit("{ " + type + " " + keep + " = " + name + ";");
+    if (!instruction(plain))
+        return false;
+    emit(name + " = " + type + "(mix(vec4(" + keep + "), vec4(" + name + "), " + mask + ")); }");
+    return error_.empty();
+}
+
+bool ShaderTranslator::setPredicate(const ShaderInstruction& ins)
+{
+    if (ins.destinations.empty()) {
+        error_ = "missing destination";
+        return false;
+    }
+    const char* compare = ins.control < std::size(kVectorComparisons) ? kVectorComparisons[ins.control] : "equal";
+    ShaderParameter d = ins.destinations[0];
+    d.shift = 0;
+    d.resultModifiers = 0;
+    emit(regs_.assign(d, std::string(compare) + "(" + src(ins, 0) + ", " + src(ins, 1) + ")"));
+    return error_.empty();
+}
+
 bool ShaderTranslator::arithmetic(const ShaderInstruction& ins)
 {
+    if (ins.opcode == kSetp)
+        return setPredicate(ins);
     auto it = std::find_if(std::begin(kPatterns), std::end(kPatterns),
                            [&](const Pattern& p) { return p.opcode == ins.opcode; });
     if (it == std::end(kPatterns)) {
@@ -413,19 +503,48 @@ bool ShaderTranslator::matrix(const ShaderInstruction& ins, std::uint32_t column
     return error_.empty();
 }
 
-std::string ShaderTranslator::sample(std::uint32_t sampler, const std::string& coords, const char* extra) const
+std::string ShaderTranslator::samplerName(std::uint32_t sampler) const
+{
+    return (pixel() ? "s" : "qm_vs") + std::to_string(sampler);
+}
+
+const char* ShaderTranslator::coordinates(std::uint32_t sampler) const
 {
     const std::uint8_t type = sampler < shader_.samplerTypes.size() ? shader_.samplerTypes[sampler] : kSampler2d;
-    const char* part = type == kSampler2d ? ".xy" : ".xyz";
-    return "texture(s" + std::to_string(sampler) + ", (" + coords + ")" + part + extra + ")";
+    return type == kSampler2d ? ".xy" : ".xyz";
+}
+
+std::string ShaderTranslator::sample(std::uint32_t sampler, const std::string& coords, const char* extra) const
+{
+    return "texture(" + samplerName(sampler) + ", (" + coords + ")" + coordinates(sampler) + extra + ")";
+}
+
+// texldl reads the level of detail from w; texldd takes the two gradients.
+bool ShaderTranslator::explicitLevel(const ShaderInstruction& ins)
+{
+    const ShaderParameter& d = ins.destinations[0];
+    const std::uint32_t sampler = ins.sources.size() > 1 ? ins.sources[1].number : 0;
+    const std::string name = samplerName(sampler);
+    const char* part = coordinates(sampler);
+    const std::string c = "(" + src(ins, 0) + ")";
+    if (ins.opcode == kTexLdl) {
+        emit(regs_.assign(d, "textureLod(" + name + ", " + c + part + ", " + c + ".w)"));
+    } else {
+        const std::string dx = "(" + src(ins, 2) + ")";
+        const std::string dy = "(" + src(ins, 3) + ")";
+        emit(regs_.assign(d, "textureGrad(" + name + ", " + c + part + ", " + dx + part + ", " + dy + part + ")"));
+    }
+    return error_.empty();
 }
 
 bool ShaderTranslator::texture(const ShaderInstruction& ins)
 {
-    if (!pixel() || ins.destinations.empty()) {
-        error_ = "vertex texture fetch is not supported";
+    if (ins.destinations.empty() || (!pixel() && ins.opcode != kTexLdl)) {
+        error_ = "a texture instruction of the pixel stage";
         return false;
     }
+    if (ins.opcode == kTexLdl || ins.opcode == kTexLdd)
+        return explicitLevel(ins);
     const ShaderParameter& d = ins.destinations[0];
     const std::string n = std::to_string(d.number);
     const bool model1 = program_.version.major < 2;
@@ -494,6 +613,19 @@ bool ShaderTranslator::flow(const ShaderInstruction& ins)
     case 42: emit("} else {"); break;
     case 43: case 29: case 39: emit(ins.opcode == 29 ? "} aL = qm_s" + std::to_string(loops_ - 1) + "; }" : "}"); --loops_; break;
     case 44: emit("break;"); break;
+    case kBreakp: emit("if (" + src(ins, 0) + ") break;"); break;
+    case 25: emit(labelFunction(label(ins, 0)) + "();"); break;
+    case 26: emit("if (" + src(ins, 1) + ") " + labelFunction(label(ins, 0)) + "();"); break;
+    case 28: // ret ends main or the subroutine; nothing but declarations follows until a label
+        if (target_ == &routine_)
+            routines_ += "void " + labelFunction(routineLabel_) + "()\n{\n" + routine_ + "}\n";
+        target_ = nullptr;
+        break;
+    case 30:
+        routine_.clear();
+        routineLabel_ = label(ins, 0);
+        target_ = &routine_;
+        break;
     case 45: emit(compare(" break;")); break;
     case 38: { // rep and loop counts run 0..255, as the models define them, whatever the constant holds
         if (ins.sources.empty()) {
@@ -525,6 +657,15 @@ bool ShaderTranslator::flow(const ShaderInstruction& ins)
     return error_.empty() && loops_ >= 0;
 }
 
+std::uint32_t ShaderTranslator::label(const ShaderInstruction& ins, std::size_t i)
+{
+    if (i >= ins.sources.size()) {
+        error_ = "missing source";
+        return 0;
+    }
+    return ins.sources[i].number;
+}
+
 bool ShaderTranslator::declaration(const ShaderInstruction& ins)
 {
     if (ins.destinations.empty())
@@ -533,7 +674,7 @@ bool ShaderTranslator::declaration(const ShaderInstruction& ins)
     const auto usage = static_cast<DeclUsage>(ins.declaration & 0x1F);
     const auto index = static_cast<std::uint8_t>(ins.declaration >> kUsageIndexShift & 0xF);
     if (d.type == RegisterType::Sampler) {
-        if (pixel() && d.number < shader_.samplerTypes.size())
+        if (d.number < (pixel() ? shader_.samplerTypes.size() : kVertexSamplers))
             shader_.samplerTypes[d.number] = static_cast<std::uint8_t>(ins.declaration >> kSamplerTypeShift & 0xF);
         return true;
     }
@@ -560,7 +701,7 @@ bool ShaderTranslator::declaration(const ShaderInstruction& ins)
         }
         const std::string reg = regs_.registerName(d);
         if (pixel())
-            emit(reg + " = " + target + ";");
+            prologue_ += "    " + reg + " = " + target + ";\n";
         else
             outputs_ += "    " + target + " = " + reg + ";\n";
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/gfx/DeviceState.h"
+
 #include <array>
 #include <cstdint>
 #include <map>
@@ -35,7 +37,7 @@ struct StreamBinding {
 
 // Objects bound to the device, each held by a reference while bound.
 struct Bindings {
-    static constexpr std::uint32_t kSamplers = 16;
+    static constexpr std::uint32_t kSamplers = DeviceState::kSamplers; // by DeviceState::samplerSlot
     static constexpr std::uint32_t kStreams = 16;
     static constexpr std::uint32_t kRenderTargets = 4;
 

@@ -492,9 +492,10 @@ Result RecordingDevice::drawIndexedPrimitive(PrimitiveType type, std::int32_t ba
 
 Result RecordingDevice::setTexture(std::uint32_t stage, BaseTexture* texture)
 {
-    const bool ok = stage < Bindings::kSamplers && (!texture || dynamic_cast<RecordedObject*>(texture));
+    const std::uint32_t slot = DeviceState::samplerSlot(stage);
+    const bool ok = slot < Bindings::kSamplers && (!texture || dynamic_cast<RecordedObject*>(texture));
     if (ok)
-        core_->bindings().textures[stage].reset(texture);
+        core_->bindings().textures[slot].reset(texture);
     return record(call("setTexture", num(stage), idOf(texture)), ok ? Result::Ok : Result::InvalidCall);
 }
 

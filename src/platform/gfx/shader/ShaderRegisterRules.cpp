@@ -36,6 +36,14 @@ bool pixelOnly(std::uint16_t op)
     return (textureOpcode(op) && op != TexLdl) || op == 80 || op == 88 || op == Bem || op == 90 || op == 91 || op == 92;
 }
 
+// Flow control, declarations and definitions are never predicated; breakp and callnz take
+// the predicate as a source instead.
+bool predicable(std::uint16_t op)
+{
+    const bool flow = (op >= Call && op <= Label) || (op >= Rep && op <= Breakc) || op == Breakp;
+    return !flow && op != Dcl && op != Def && op != Defi && op != Defb && op != 0 && op != 0xFFFD;
+}
+
 bool vertexOnly(std::uint16_t op)
 {
     return op == Mova || op == 16 || op == 17; // mova, lit, dst
@@ -199,6 +207,8 @@ std::string ShaderRegisterRules::check(const ShaderInstruction& ins) const
     }
     if (ins.predicate && (ins.predicate->type != R::Predicate || !inRange(*ins.predicate, 1)))
         return "bad predicate";
+    if (ins.predicate && !predicable(ins.opcode))
+        return "an instruction that is never predicated";
     return {};
 }
 

@@ -9,6 +9,13 @@ namespace {
 // Nesting the models allow: four loops, 24 conditionals.
 constexpr int kLoopDepth = 4;
 constexpr int kIfDepth = 24;
+// Subroutine calls nest at most this deep (main counts as the first level).
+constexpr int kCallDepth = 4;
+
+bool declarationOrComment(std::uint16_t op)
+{
+    return op == 0 || op == 31 || op == 47 || op == 48 || op == 81 || op == 0xFFFE; // nop, dcl, defb, defi, def, comment
+}
 
 bool relativeByLoop(const ShaderParameter& p)
 {
@@ -47,8 +54,47 @@ int ShaderStructure::depth(bool loops) const
     }));
 }
 
+std::string ShaderStructure::subroutine(const ShaderInstruction& ins)
+{
+    const bool called = ins.opcode == 25 || ins.opcode == 26; // call, callnz
+    if (called && !ins.sources.empty())
+        calls_[routine_].insert(ins.sources[0].number);
+    if (ins.opcode == 28) { // ret
+        if (!blocks_.empty())
+            return "ret inside a flow control block";
+        returned_ = true;
+        return {};
+    }
+    if (ins.opcode == 30) { // label
+        if (!returned_ || ins.sources.empty())
+            return "label before the end of main or of a subroutine";
+        if (!labels_.insert(ins.sources[0].number).second)
+            return "label defined twice";
+        routine_ = ins.sources[0].number;
+        returned_ = false;
+        return {};
+    }
+    if (returned_ && !declarationOrComment(ins.opcode))
+        return "instruction outside main and its subroutines";
+    return {};
+}
+
+int ShaderStructure::callDepth(std::uint32_t routine, std::set<std::uint32_t>& walking) const
+{
+    if (!walking.insert(routine).second)
+        return kCallDepth + 1; // recursion
+    int deepest = 0;
+    if (auto it = calls_.find(routine); it != calls_.end())
+        for (std::uint32_t label : it->second)
+            deepest = std::max(deepest, callDepth(label, walking));
+    walking.erase(routine);
+    return deepest + 1;
+}
+
 std::string ShaderStructure::step(const ShaderInstruction& ins)
 {
+    if (std::string wrong = subroutine(ins); !wrong.empty())
+        return wrong;
     const bool usesCounter = std::any_of(ins.sources.begin(), ins.sources.end(), relativeByLoop)
         || std::any_of(ins.destinations.begin(), ins.destinations.end(), relativeByLoop);
     if (usesCounter && !insideLoop(true))
@@ -82,7 +128,21 @@ std::string ShaderStructure::check(const ShaderProgram& program)
 
 std::string ShaderStructure::finish() const
 {
-    return blocks_.empty() ? std::string() : "flow control block left open";
+    if (!blocks_.empty())
+        return "flow control block left open";
+    if (routine_ != kMain && !returned_)
+        return "subroutine without ret";
+    for (const auto& [routine, labels] : calls_)
+        for (std::uint32_t label : labels)
+            if (!labels_.count(label))
+                return "call of a label that is not defined";
+    // Main and kCallDepth levels of calls below it; a subroutine nobody calls keeps the same
+    // limit, and no routine reaches itself.
+    std::set<std::uint32_t> walking;
+    bool deep = callDepth(kMain, walking) > kCallDepth + 1;
+    for (std::uint32_t label : labels_)
+        deep = deep || callDepth(label, walking) > kCallDepth + 1;
+    return deep ? "subroutine calls nested too deeply or recursive" : "";
 }
 
 } // namespace qm::gfx

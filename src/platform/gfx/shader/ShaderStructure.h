@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -9,8 +11,11 @@
 namespace qm::gfx {
 
 // The rules that span a whole program: flow-control blocks open and close in order and nest
-// no deeper than the models allow, and break and aL are used only inside loops. The parser
-// reads single instructions too; devices and the translator check whole programs with this.
+// no deeper than the models allow, break and aL are used only inside loops, and subroutines
+// follow main: main ends with ret, each label opens a subroutine that ends with ret, labels
+// are defined once, every call names a defined label and calls nest at most four deep without
+// recursion. The parser reads single instructions too; devices and the translator check
+// whole programs with this.
 class ShaderStructure {
 public:
     // Empty when the program's blocks are in order, else what is wrong.
@@ -18,18 +23,25 @@ public:
 
     // Empty when the instruction fits where it stands, else what is wrong.
     std::string step(const ShaderInstruction& ins);
-    // Empty when every block was closed.
+    // Empty when every block was closed and the calls are sound.
     std::string finish() const;
 
 private:
     enum class Block : std::uint8_t { If, Else, Rep, Loop };
+    static constexpr std::uint32_t kMain = 0xFFFFFFFF;
 
     std::string open(Block block);
     std::string close(Block expected, Block alternative);
+    std::string subroutine(const ShaderInstruction& ins);
     bool insideLoop(bool counterOnly) const;
     int depth(bool loops) const;
+    int callDepth(std::uint32_t routine, std::set<std::uint32_t>& walking) const;
 
     std::vector<Block> blocks_;
+    std::uint32_t routine_ = kMain; // main or the label of the subroutine being read
+    bool returned_ = false;         // after a ret, before the next label
+    std::map<std::uint32_t, std::set<std::uint32_t>> calls_; // routine -> labels it calls
+    std::set<std::uint32_t> labels_;
 };
 
 } // namespace qm::gfx
