@@ -20,6 +20,7 @@ public:
     bool hasCurrentScene() const override;
     InputController* mainController() override;
     void postCall(const char* name) override;
+    bool uiConsumesKey(int32_t key, bool pressed) override;
 
 private:
     EngineCore& engine_;

@@ -17,7 +17,6 @@
 #include "scene/Scene.h"
 #include "script/ScriptReleaseQueue.h"
 #include "script/TimerCoreAPI.h"
-#include "ui/GuiSystem.h"
 
 namespace qm {
 
@@ -38,7 +37,7 @@ void ThisMainLoop::frame()
     if (SoundScene* scene = e.currentScene(); scene != e.sound->scene())
         e.sound->setScene(scene);
     e.sound->update(step);
-    GuiSystem::tick(step, e.renderCore->gui());
+    e.renderCore->overlay().tick(step);
     FrameTimeStep subStep = step;
     fixedSubSteps(subStep);
     if (Scene* scene = e.currentScene())
