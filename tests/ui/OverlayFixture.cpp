@@ -148,7 +148,9 @@ std::vector<QuadDraw> OverlayFixture::frame()
         const std::string& line = lines[i];
         unsigned value = 0;
         float m[16] = {};
-        if (std::sscanf(line.c_str(), "setRenderState(TEXTUREFACTOR, %u)", &value) == 1) {
+        // Small values are written in decimal, large ones in hexadecimal.
+        if (std::sscanf(line.c_str(), "setRenderState(TEXTUREFACTOR, 0x%X)", &value) == 1 ||
+            std::sscanf(line.c_str(), "setRenderState(TEXTUREFACTOR, %u)", &value) == 1) {
             current.factor = value;
         } else if (std::sscanf(line.c_str(),
                                "setTransform(WORLD, [%f %f %f %f, %f %f %f %f, %f %f %f %f, %f %f %f %f])", &m[0],
