@@ -3,6 +3,7 @@
 #include "OverlayFixture.h"
 
 #include "ImageMaker.h"
+#include "render/texture/DXTextureHandler.h"
 
 #include <gmock/gmock.h>
 
@@ -69,6 +70,21 @@ TEST_F(StillFrameContentTest, TextureAnimationStopsOnTheLastFrameUnlessItLoops)
         frames.push_back(item_->image().currentFrame());
     }
     EXPECT_THAT(frames, ::testing::ElementsAre(0, 1, 2, 0, 1));
+}
+
+TEST_F(StillFrameContentTest, AnimatedTexturesComeBackAnimatedAfterADeviceReset)
+{
+    ASSERT_TRUE(item_->setTexture("anim", 0, false, true));
+    ASSERT_TRUE(item_->setTexture("logo", 0, true, false));
+    core->deallocate();
+    EXPECT_EQ(item_->image().handler(), nullptr);
+    ASSERT_TRUE(core->restoreAfterRecreate());
+    EXPECT_EQ(item_->image().frameCount(), 2);
+    ASSERT_NE(item_->image().frame(2), nullptr);
+    EXPECT_NE(item_->image().frame(2)->texture(), nullptr);
+    ASSERT_NE(item_->mask().handler(), nullptr);
+    EXPECT_NE(item_->mask().handler()->texture(), nullptr);
+    EXPECT_EQ(frame().size(), 1u);
 }
 
 TEST_F(StillFrameContentTest, ParticleMasksNeedAParticleAndEmitWhereTheMaskIsSet)
