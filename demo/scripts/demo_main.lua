@@ -14,5 +14,6 @@ function game_start()
     demo_start_timers()
     demo_play_sounds()
     demo_start_input()
+    demo_start_menu()
     return true
 end

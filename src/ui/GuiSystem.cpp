@@ -66,9 +66,10 @@ bool GuiSystem::placeItem(ScriptHandle handle, const OverlayItemPlacement& p)
     item->order = p.order;
     item->particleOrder = p.particleOrder;
     item->renderFlags = p.renderFlags;
-    bool ok = item->setTexture(p.texture, 0, false, false);
+    // The renderer's pictures may be missing (a splash file is optional): not reported.
+    bool ok = item->setTexture(p.texture, 0, false, false, true);
     if (!p.mask.empty())
-        ok = item->setTexture(p.mask, 0, true, false) && ok;
+        ok = item->setTexture(p.mask, 0, true, false, true) && ok;
     else
         item->mask().release(true);
     return ok;

@@ -49,7 +49,7 @@ StillFrameDataItem::~StillFrameDataItem()
 }
 
 // Image or mask by name; the same name, variant and a texture on hand keep what is there.
-bool StillFrameDataItem::setTexture(const std::string& name, int32_t variant, bool mask, bool animated)
+bool StillFrameDataItem::setTexture(const std::string& name, int32_t variant, bool mask, bool animated, bool quiet)
 {
     TextureHandle& handle = mask ? mask_ : image_;
     int32_t& stored = mask ? maskVariant_ : imageVariant_;
@@ -64,20 +64,21 @@ bool StillFrameDataItem::setTexture(const std::string& name, int32_t variant, bo
     }
     handle.release(true);
     stored = variant;
-    return allocateHandle(handle, name, variant, animated);
+    return allocateHandle(handle, name, variant, animated, quiet);
 }
 
 bool StillFrameDataItem::allocateHandle(TextureHandle& handle, const std::string& name, int32_t variant,
-                                        bool animated)
+                                        bool animated, bool quiet)
 {
     handle.init(name.c_str(), TextureHandle::kFlat, 0, 0, 0);
     const uint32_t flags = animated ? TextureHandle::kAnimated : 0u;
-    bool ok = handle.allocate(TextureHandle::kNormal, variant, flags, false);
+    bool ok = handle.allocate(TextureHandle::kNormal, variant, flags, quiet);
     // Every frame is wanted on the device now, not at the registry's next allocate-all.
     for (int32_t frame = 0; frame <= handle.frameCount(); ++frame) {
         DXTextureHandler* h = handle.frame(frame);
         if (h && !h->texture() && !h->allocate()) {
-            Log::error("Can't allocate texture [%s](%i) for stillframe [%s]", name.c_str(), frame, name_.c_str());
+            if (!quiet)
+                Log::error("Can't allocate texture [%s](%i) for stillframe [%s]", name.c_str(), frame, name_.c_str());
             ok = false;
         }
     }

@@ -46,7 +46,8 @@ public:
     StillFrameData& owner() { return owner_; }
 
     // Content.
-    bool setTexture(const std::string& name, int32_t variant, bool mask, bool animated);
+    // Quiet: a texture that cannot be had is not reported (the renderer's optional pictures).
+    bool setTexture(const std::string& name, int32_t variant, bool mask, bool animated, bool quiet = false);
     bool setVideo(const std::string& name);
     bool setParticle(const std::string& name);
     bool pauseParticle(bool pause);
@@ -126,7 +127,8 @@ public:
 
 private:
     friend class StillFrameItemEffects;
-    bool allocateHandle(TextureHandle& handle, const std::string& name, int32_t variant, bool animated);
+    bool allocateHandle(TextureHandle& handle, const std::string& name, int32_t variant, bool animated,
+                        bool quiet = false);
     void updateParticle(const FrameTimeStep& frame);
     void followTargets(float& px, float& py);
     void drawImage(const FrameTimeStep& frame);
