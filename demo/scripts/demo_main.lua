@@ -15,5 +15,6 @@ function game_start()
     demo_play_sounds()
     demo_start_input()
     demo_start_menu()
+    demo_start_options()
     return true
 end

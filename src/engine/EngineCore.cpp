@@ -9,6 +9,7 @@
 #include "engine/EngineModelHost.h"
 #include "engine/EngineScenes.h"
 #include "engine/EngineMovies.h"
+#include "engine/EngineOptions.h"
 #include "engine/EngineSoundCommands.h"
 #include "engine/StartupTimes.h"
 #include "script/PackageDataSource.h"
@@ -73,7 +74,7 @@ EngineCore::EngineCore()
       mainWindow(std::make_unique<ThisMainWindow>()),
       resourceDatabase(std::make_unique<FilePackageDBData>(*paths)),
       objects(std::make_unique<ObjectRepository>()),
-      gameSetup(std::make_unique<std::array<GameSetup, 2>>()),
+      gameSetup(std::make_unique<GameSetup>()),
       session(std::make_unique<SaveGame>()),
       time(std::make_unique<TimeManager>()),
       resources(std::make_unique<ResourceContext>(ResourceContext{*resourceDatabase, *time, *session})),
@@ -133,6 +134,7 @@ void EngineCore::connectMembers()
     connectRenderer();
     scenes->connect();
     connectModels();
+    attachGameSetup(*this);
 }
 
 int EngineCore::start(const StartArguments& arguments)

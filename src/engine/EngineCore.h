@@ -147,7 +147,8 @@ public:
     std::unique_ptr<ThisMainWindow> mainWindow;
     std::unique_ptr<FilePackageDBData> resourceDatabase;
     std::unique_ptr<ObjectRepository> objects;
-    std::unique_ptr<std::array<GameSetup, 2>> gameSetup;
+    // The applied and the edited game options.
+    std::unique_ptr<GameSetup> gameSetup;
     std::unique_ptr<SaveGame> session;
     std::unique_ptr<TimerCoreAPI> timers;
     std::unique_ptr<TimeManager> time;

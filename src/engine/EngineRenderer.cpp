@@ -34,8 +34,7 @@ void EngineCore::connectRenderer()
     if (ShaderSet* shaders = renderCore->shaders())
         shaders->setFrameInputs([this] { return engineShaderInputs(*this); });
     attachRenderTargetHooks(*this);
-    for (GameSetup& setup : *gameSetup)
-        setup.attachRenderDevice(renderDevice.get());
+    gameSetup->attachRenderDevice(renderDevice.get());
 }
 
 } // namespace qm

@@ -57,7 +57,8 @@ bool EngineCore::initSystem()
     applyWindowTitle();
     if (!renderDevice->connect())
         return false;
-    (*gameSetup)[0].init(*config, paths->get(AppPaths::kSetupIni));
+    gameSetup->attachConfig(*config, paths->get(AppPaths::kSetupIni));
+    gameSetup->init(true);
     mainWindow->fullScreen = !renderDevice->current().windowMode;
     if (!startupTimes->time("window", [this] { return mainWindow->create(); }))
         return false;

@@ -94,6 +94,8 @@ public:
     gfx::DeviceFactory* factory() const { return factory_.get(); }
     int32_t state() const { return state_; }
     bool postProcessing() const { return postProcessing_; }
+    // The post-processing flag from the current row, as the device creation sets it.
+    void refreshPostProcessing() { postProcessing_ = current().pp_depth == 1 || current().pp_bloom == 1; }
     VideoSettings& row(int32_t index) { return rows_[size_t(index)]; }
     VideoSettings& current() { return rows_[size_t(currentRow_)]; }
     const VideoSettings& current() const { return rows_[size_t(currentRow_)]; }

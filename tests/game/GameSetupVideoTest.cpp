@@ -29,29 +29,33 @@ TEST(GameSetupVideo, InitCopiesDefaultsAndSetupIniIntoTheCurrentRow)
     IniFile config;
     GameSetup setup;
     setup.attachRenderDevice(device.get());
-    setup.init(config, setupIni);
+    setup.attachConfig(config, setupIni);
+    setup.init(true);
     const VideoSettings& row = device->current();
     EXPECT_EQ(device->currentRowIndex(), 1);
     EXPECT_EQ(row.details, 0); // the fixed pipeline's default
     EXPECT_EQ(row.vSync, 2);
     EXPECT_EQ(row.res_width, 800);
     EXPECT_EQ(row.water, 0);
-    EXPECT_EQ(setup.savedVideo, row);
+    EXPECT_EQ(setup.applied().video, row);
+    EXPECT_EQ(setup.edited().video, row);
     EXPECT_EQ(device->row(0).res_width, 640); // the safe row stays
 }
 
-TEST(GameSetupVideo, WriteOptionsSavesTheVideoSection)
+TEST(GameSetupVideo, WriteToConfigSavesTheVideoSection)
 {
     auto device = connectedDevice(gfx::AdapterDescription::shaderModel2Card());
     IniFile config;
     GameSetup setup;
     setup.attachRenderDevice(device.get());
-    setup.setDefaults(config);
-    setup.video.pp_bloom = 1;
-    setup.writeOptions(config);
+    setup.attachConfig(config, "unused");
+    GameOptions options;
+    setup.setDefaults(options);
+    options.video.pp_bloom = 1;
+    setup.writeToConfig(options);
     VideoSettings back;
     back.load(config, "video");
-    EXPECT_EQ(back, setup.video);
+    EXPECT_EQ(back, options.video);
 }
 
 } // namespace
