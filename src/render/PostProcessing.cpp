@@ -20,7 +20,7 @@ void initTarget(TextureHandle& handle, const char* name)
 void placeItem(StillFrameOverlay& overlay, const char* name, const char* image, const char* mask, int32_t first,
                int32_t second, uint32_t flags)
 {
-    ScriptHandle item = overlay.findItem(name);
+    OverlayItemHandle item = overlay.findItem(name);
     if (item.slot == 0)
         item = overlay.createItem(name);
     OverlayItemPlacement placement;

@@ -184,7 +184,7 @@ void RenderCore::releaseUnreferenced()
 
 void RenderCore::clearStillFrameSlots()
 {
-    for (ScriptHandle& item : stillFrameSlots_) {
+    for (OverlayItemHandle& item : stillFrameSlots_) {
         if (item.slot != 0)
             overlay_->removeItem(item);
         item = {};
@@ -247,7 +247,7 @@ bool RenderCore::showSplash()
     registerSplashImage(textures_, splashFile_, splashFolder_);
     if (!overlay_->hasVertexBuffer() && !overlay_->createVertexBuffer())
         return false;
-    const ScriptHandle splash = overlay_->createItem("splash");
+    const OverlayItemHandle splash = overlay_->createItem("splash");
     OverlayItemPlacement placement;
     placement.texture = "splash_screen";
     overlay_->placeItem(splash, placement);

@@ -132,7 +132,7 @@ private:
     RenderDevice& device_;
     bool allocated_ = false;
     int32_t postProcessingState_ = 0;
-    std::array<ScriptHandle, kStillFrameSlots> stillFrameSlots_{};
+    std::array<OverlayItemHandle, kStillFrameSlots> stillFrameSlots_{};
     VertexDeclarationTable declarations_;
     RenderList renderList_;
     DeviceStateCache stateCache_;

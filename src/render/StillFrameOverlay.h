@@ -1,7 +1,5 @@
 #pragma once
 
-#include "script/ScriptHandle.h"
-
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -10,6 +8,12 @@
 namespace qm {
 
 struct FrameTimeStep;
+
+// An overlay item as the renderer holds it: a slot and its generation; slot 0 names nothing.
+struct OverlayItemHandle {
+    uint32_t slot = 0;
+    uint32_t generation = 0;
+};
 
 // How the renderer places one of its own overlay items (splash, post effects): a rectangle
 // of the 1024 x 768 virtual screen with a texture, an optional mask, a colour, its drawing
@@ -37,12 +41,12 @@ public:
     virtual ~StillFrameOverlay() = default;
 
     // None when the name is taken or invalid.
-    virtual ScriptHandle createItem(std::string_view) { return {}; }
-    virtual ScriptHandle findItem(std::string_view) { return {}; }
+    virtual OverlayItemHandle createItem(std::string_view) { return {}; }
+    virtual OverlayItemHandle findItem(std::string_view) { return {}; }
     // A handle that no longer resolves is ignored.
-    virtual void removeItem(ScriptHandle) {}
-    virtual bool placeItem(ScriptHandle, const OverlayItemPlacement&) { return false; }
-    virtual bool itemPlacement(ScriptHandle, OverlayItemPlacement&) const { return false; }
+    virtual void removeItem(OverlayItemHandle) {}
+    virtual bool placeItem(OverlayItemHandle, const OverlayItemPlacement&) { return false; }
+    virtual bool itemPlacement(OverlayItemHandle, OverlayItemPlacement&) const { return false; }
     virtual size_t itemCount() const { return 0; }
 
     virtual void tick(const FrameTimeStep&) {}

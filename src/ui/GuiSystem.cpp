@@ -8,6 +8,15 @@
 
 namespace qm {
 
+namespace {
+
+OverlayItemHandle toOverlay(ScriptHandle handle)
+{
+    return {handle.slot, handle.generation};
+}
+
+} // namespace
+
 GuiSystem::GuiSystem(RenderCore* core) : stillFrames_(core)
 {
     flags_ |= kConstructed;
@@ -25,9 +34,9 @@ void GuiSystem::setHost(std::unique_ptr<StillFrameHost> host)
     host_ = std::move(host);
 }
 
-StillFrameDataItem* GuiSystem::resolve(ScriptHandle handle) const
+StillFrameDataItem* GuiSystem::resolve(OverlayItemHandle handle) const
 {
-    void* entry = ScriptObjectTable::resolve(handle);
+    void* entry = ScriptObjectTable::resolve(ScriptHandle{handle.slot, handle.generation});
     if (!entry)
         return nullptr;
     // The handle may name any script-visible object: only the overlay's own items count.
@@ -37,26 +46,26 @@ StillFrameDataItem* GuiSystem::resolve(ScriptHandle handle) const
     return nullptr;
 }
 
-ScriptHandle GuiSystem::createItem(std::string_view name)
+OverlayItemHandle GuiSystem::createItem(std::string_view name)
 {
     const std::string text(name);
     StillFrameDataItem* item = stillFrames_.create(text.c_str());
-    return item ? item->scriptHandle() : ScriptHandle{};
+    return item ? toOverlay(item->scriptHandle()) : OverlayItemHandle{};
 }
 
-ScriptHandle GuiSystem::findItem(std::string_view name)
+OverlayItemHandle GuiSystem::findItem(std::string_view name)
 {
     StillFrameDataItem* item = stillFrames_.find(std::string(name));
-    return item ? item->scriptHandle() : ScriptHandle{};
+    return item ? toOverlay(item->scriptHandle()) : OverlayItemHandle{};
 }
 
-void GuiSystem::removeItem(ScriptHandle handle)
+void GuiSystem::removeItem(OverlayItemHandle handle)
 {
     if (StillFrameDataItem* item = resolve(handle))
         stillFrames_.remove(item);
 }
 
-bool GuiSystem::placeItem(ScriptHandle handle, const OverlayItemPlacement& p)
+bool GuiSystem::placeItem(OverlayItemHandle handle, const OverlayItemPlacement& p)
 {
     StillFrameDataItem* item = resolve(handle);
     if (!item)
@@ -75,7 +84,7 @@ bool GuiSystem::placeItem(ScriptHandle handle, const OverlayItemPlacement& p)
     return ok;
 }
 
-bool GuiSystem::itemPlacement(ScriptHandle handle, OverlayItemPlacement& out) const
+bool GuiSystem::itemPlacement(OverlayItemHandle handle, OverlayItemPlacement& out) const
 {
     StillFrameDataItem* item = resolve(handle);
     if (!item)

@@ -27,11 +27,11 @@ public:
     void setHost(std::unique_ptr<StillFrameHost> host);
     uint32_t flags() const { return flags_; }
 
-    ScriptHandle createItem(std::string_view name) override;
-    ScriptHandle findItem(std::string_view name) override;
-    void removeItem(ScriptHandle item) override;
-    bool placeItem(ScriptHandle item, const OverlayItemPlacement& placement) override;
-    bool itemPlacement(ScriptHandle item, OverlayItemPlacement& out) const override;
+    OverlayItemHandle createItem(std::string_view name) override;
+    OverlayItemHandle findItem(std::string_view name) override;
+    void removeItem(OverlayItemHandle item) override;
+    bool placeItem(OverlayItemHandle item, const OverlayItemPlacement& placement) override;
+    bool itemPlacement(OverlayItemHandle item, OverlayItemPlacement& out) const override;
     size_t itemCount() const override;
 
     // The overlay's step on the world clock.
@@ -46,7 +46,7 @@ public:
     void forgetDeviceObjects() override;
 
 private:
-    StillFrameDataItem* resolve(ScriptHandle handle) const;
+    StillFrameDataItem* resolve(OverlayItemHandle handle) const;
 
     uint32_t flags_ = 0;
     std::unique_ptr<StillFrameHost> host_;

@@ -186,7 +186,7 @@ TEST_F(StillFrameDataTest, ClearIsRefusedWhileItemsAreWalked)
 TEST_F(StillFrameDataTest, RenderItemsAreHeldByHandlesThatStopWhenScriptsDeleteThem)
 {
     StillFrameOverlay& plugged = core->overlay();
-    const ScriptHandle splash = plugged.createItem("Splash");
+    const OverlayItemHandle splash = plugged.createItem("Splash");
     ASSERT_NE(splash.slot, 0u);
     EXPECT_EQ(plugged.findItem("splash").slot, splash.slot);
     ASSERT_TRUE(run("stillframe:delete('splash')"));
