@@ -14,6 +14,7 @@ function game_start()
     demo_start_timers()
     demo_play_sounds()
     demo_start_input()
+    demo_start_menu()
     demo_start_options()
     demo_start_game()
     return true

@@ -2,10 +2,12 @@
 
 #include "core/log/Log.h"
 #include "engine/EngineCore.h"
+#include "engine/EngineOverlay.h"
 #include "objects/GameObject.h"
 #include "objects/ObjectHandle.h"
 #include "scene/Scene.h"
 #include "script/ScriptHost.h"
+#include "ui/GuiSystem.h"
 
 namespace qm {
 
@@ -44,6 +46,13 @@ std::optional<Pose> EngineInputHooks::mainCharacterPose() const
 void EngineInputHooks::postCall(const char* name)
 {
     engine_.scriptHost->postCall(name);
+}
+
+// Mouse buttons over hovered or cursor-following items go to the overlay, not the buttons.
+bool EngineInputHooks::uiConsumesKey(int32_t key, bool pressed)
+{
+    GuiSystem* gui = engineGui(engine_);
+    return gui && gui->stillFrames().onMouseButton(key, pressed);
 }
 
 } // namespace qm

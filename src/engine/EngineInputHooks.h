@@ -21,6 +21,7 @@ public:
     InputController* mainController() override;
     std::optional<Pose> mainCharacterPose() const override;
     void postCall(const char* name) override;
+    bool uiConsumesKey(int32_t key, bool pressed) override;
 
 private:
     EngineCore& engine_;

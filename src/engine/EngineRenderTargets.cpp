@@ -70,7 +70,7 @@ void attachRenderTargetHooks(EngineCore& e)
     targets.screenNamed = [&e] { return !e.currentScreenName().empty(); };
     targets.updateMovies = [&e] { updateMovies(e); };
     // The overlay flag is the GUI system's first bit, set while it exists.
-    targets.overlayShown = [&e] { return (e.renderCore->gui().flags & GuiSystem::kConstructed) != 0; };
+    targets.overlayShown = [&e] { return e.renderCore->hasOverlay(); };
     targets.renderCameraView = [&e](int32_t kind) {
         Scene* scene = e.currentScene();
         if (!scene || !scene->activeCamera())

@@ -9,6 +9,7 @@
 #include "engine/DebugSwitches.h"
 #include "engine/EngineInput.h"
 #include "engine/EngineMovies.h"
+#include "engine/EngineOverlay.h"
 #include "engine/EngineSound.h"
 #include "engine/StartupTimes.h"
 #include "script/PackageDataSource.h"
@@ -85,6 +86,7 @@ void EngineCore::logBuildTime()
 bool EngineCore::initDevices()
 {
     renderDevice->setFocusWindow(mainWindow->window().nativeWindow());
+    attachOverlay(*this);
     if (!startupTimes->time("device", [this] { return renderDevice->createDevice(); }))
         return Log::error("Can't initialize video device");
     KzLight::setDetailsLevel(renderDevice->current().details);

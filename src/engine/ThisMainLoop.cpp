@@ -18,7 +18,6 @@
 #include "scene/Scene.h"
 #include "script/ScriptReleaseQueue.h"
 #include "script/TimerCoreAPI.h"
-#include "ui/GuiSystem.h"
 
 namespace qm {
 
@@ -45,7 +44,7 @@ void ThisMainLoop::frame()
     e.sound->update(step);
     {
         SaveGame::FrameHandlerScope handlers(*e.session);
-        GuiSystem::tick(step, e.renderCore->gui());
+        e.renderCore->overlay().tick(step);
     }
     FrameTimeStep subStep = step;
     fixedSubSteps(subStep);

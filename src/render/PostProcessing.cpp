@@ -16,20 +16,20 @@ void initTarget(TextureHandle& handle, const char* name)
     handle.init(name, TextureHandle::kFlat, 0, 0, 0);
 }
 
-// Over the whole virtual screen, at half intensity.
-void placeItem(StillFrameDataItem& item, const char* image, int32_t first, int32_t second, uint32_t flags)
+// Over the whole virtual screen, at half intensity (the overlay doubles it).
+void placeItem(StillFrameOverlay& overlay, const char* name, const char* image, const char* mask, int32_t first,
+               int32_t second, uint32_t flags)
 {
-    item.setRect(0, 0, 1024, 768);
-    item.setColor(0.5f, 0.5f, 0.5f, 1.0f);
-    item.setTexture(image);
-    item.setOrder(first, second);
-    item.flags |= flags;
-}
-
-StillFrameDataItem& findOrCreate(StillFrameData& frames, const char* name)
-{
-    StillFrameDataItem* item = frames.find(name);
-    return item ? *item : *frames.create(name);
+    OverlayItemHandle item = overlay.findItem(name);
+    if (item.slot == 0)
+        item = overlay.createItem(name);
+    OverlayItemPlacement placement;
+    placement.texture = image;
+    placement.mask = mask;
+    placement.order = first;
+    placement.particleOrder = second;
+    placement.renderFlags = flags;
+    overlay.placeItem(item, placement);
 }
 
 } // namespace
@@ -93,8 +93,8 @@ bool PostProcessing::renderBloom()
         if (!bright->blur(hdr2_, 0.0f, s.HDR_bloom_offset))
             return Log::error("Can't render blur Y in Bloom scene");
     }
-    placeItem(findOrCreate(core_.stillFrames(), kBloomItem), "ProcHDR3", -1, 0,
-              StillFrameDataItem::kSceneModes | StillFrameDataItem::kBloom);
+    placeItem(core_.overlay(), kBloomItem, "ProcHDR3", "", -1, 0,
+              OverlayItemPlacement::kSceneModes | OverlayItemPlacement::kSecondBlend);
     return true;
 }
 
@@ -115,9 +115,8 @@ bool PostProcessing::renderDepthOfField()
     auto* depth = dynamic_cast<ProcDeph*>(depth_.currentHandler());
     if (!depth || !depth->render())
         return Log::error("Can't render deph scene");
-    StillFrameDataItem& item = findOrCreate(core_.stillFrames(), kDepthItem);
-    placeItem(item, "ProcHDR1", -2, -1, StillFrameDataItem::kUsesMask | StillFrameDataItem::kSceneModes);
-    item.setTexture("ProcDepth", 0, 1);
+    placeItem(core_.overlay(), kDepthItem, "ProcHDR1", "ProcDepth", -2, -1,
+              OverlayItemPlacement::kMaskAlphaAlone | OverlayItemPlacement::kSceneModes);
     return true;
 }
 
@@ -146,13 +145,13 @@ bool PostProcessing::render()
 
 void PostProcessing::remove(bool bloom, bool depth)
 {
-    StillFrameData& frames = core_.stillFrames();
+    StillFrameOverlay& overlay = core_.overlay();
     if (bloom) {
-        frames.deleteByName(kBloomItem);
+        overlay.removeItem(overlay.findItem(kBloomItem));
         hdr3_.release(true);
     }
     if (depth) {
-        frames.deleteByName(kDepthItem);
+        overlay.removeItem(overlay.findItem(kDepthItem));
         depth_.release(true);
     }
     if (bloom && depth) {

@@ -21,7 +21,6 @@ RenderCore::RenderCore(RenderDevice& device) : device_(device)
     stateCache_.setDeclarations(&declarations_);
     TextureRegistry::setCurrent(&textures_);
     MaterialEnvironment::setCurrent(&materials_);
-    gui_.stillFrames.setItemRenderer([this](const StillFrameDataItem& item, double) { drawStillFrameItem(item); });
     targets_ = std::make_unique<RenderTargetContext>(*this);
     post_ = std::make_unique<PostProcessing>(*this);
 }
@@ -30,9 +29,9 @@ RenderCore::~RenderCore()
 {
     if (&MaterialEnvironment::current() == &materials_)
         MaterialEnvironment::setCurrent(nullptr);
-    gui_.stillFrames.setItemRenderer(nullptr);
     post_.reset(); // its handles detach from handlers the registry is about to delete
-    screenImages_.releaseAll();
+    // The overlay's items hold texture handles of the registry about to go.
+    overlay_.reset();
     textures_.destroyAll();
     declarations_.release();
 }
@@ -50,26 +49,10 @@ void RenderCore::syncTextureEnvironment()
     env.resourceLog = resourceLog_;
 }
 
-// Overlay items show their image over their rectangle of the virtual screen. The draw sets
-// device states itself, so the cache sends everything again afterwards.
-void RenderCore::drawStillFrameItem(const StillFrameDataItem& item)
+void RenderCore::setOverlay(std::unique_ptr<StillFrameOverlay> overlay)
 {
-    gfx::Device* device = device_.device();
-    if (!device || item.texture().empty())
-        return;
-    if (item.flags == 0) {
-        screenImages_.draw(*device, item.texture(), item.x(), item.y(), item.width(), item.height(), item.color());
-    } else {
-        // Items of the post effects combine as the overlay's items do: texture x colour x 2,
-        // the mask's alpha with bit 0, added to the target with bit 2.
-        ScreenImageStyle style;
-        style.mask = item.maskTexture();
-        style.renderFlags = item.flags;
-        style.doubled = true;
-        screenImages_.draw(*device, item.texture(), item.x(), item.y(), item.width(), item.height(), item.color(),
-                           style);
-    }
-    stateCache_.invalidate();
+    overlayPlugged_ = overlay != nullptr;
+    overlay_ = overlay ? std::move(overlay) : std::make_unique<StillFrameOverlay>();
 }
 
 void RenderCore::attachShaders(AppPaths& paths)
@@ -84,7 +67,7 @@ bool RenderCore::initForDevice()
     syncTextureEnvironment();
     stateCache_.init(device_.current().details == 0);
     stateCache_.applyDefaults(device_.current().aa > 0);
-    gui_.stillFrames.clearDeviceBuffer();
+    overlay_->forgetDeviceObjects();
     clearStillFrameSlots();
     // A package that fails to load is reported; the renderer goes on without shaders.
     if (shaders_) {
@@ -113,10 +96,10 @@ bool RenderCore::allocateRenderObjects()
     syncTextureEnvironment();
     stateCache_.setDevice(device_.device());
     declarations_.create(device_.device(), device_.isFixedPipeline());
-    if (gui_.flags & GuiSystem::kVertexBuffer)
+    if (overlay_->hasVertexBuffer())
         Log::error("Can't allocate stillframe twice");
-    else if (gui_.stillFrames.createStillFrameVertexBuffer(device_.device()))
-        gui_.flags |= GuiSystem::kVertexBuffer;
+    else
+        overlay_->createVertexBuffer();
     stateCache_.applyDefaults(device_.current().aa > 0);
     allocated_ = true;
     return true;
@@ -124,8 +107,7 @@ bool RenderCore::allocateRenderObjects()
 
 bool RenderCore::allocateAll(int32_t /*progress*/)
 {
-    if (!(gui_.flags & GuiSystem::kDeviceRestored) && gui_.stillFrames.restoreDeviceResources())
-        gui_.flags |= GuiSystem::kDeviceRestored;
+    overlay_->restoreDeviceResources();
     forManagers({RenderResourceSlot::Model, RenderResourceSlot::Sprite, RenderResourceSlot::Particle},
         [](RenderResourceManager& m) { m.allocateReferenced(); });
     return true;
@@ -137,9 +119,7 @@ void RenderCore::deallocate()
         Log::systemInfo("Deallocate render core data");
     environment_.resetDevice();
     declarations_.release();
-    gui_.stillFrames.releaseDeviceResources();
-    gui_.flags &= ~(GuiSystem::kVertexBuffer | GuiSystem::kDeviceRestored);
-    screenImages_.releaseDevice();
+    overlay_->releaseDeviceResources();
     textures_.deallocateAll();
     forManagers({RenderResourceSlot::Light, RenderResourceSlot::Scene, RenderResourceSlot::Model,
                     RenderResourceSlot::Sprite, RenderResourceSlot::Movie, RenderResourceSlot::Particle,
@@ -204,10 +184,10 @@ void RenderCore::releaseUnreferenced()
 
 void RenderCore::clearStillFrameSlots()
 {
-    for (StillFrameDataItem*& item : stillFrameSlots_) {
-        if (item)
-            gui_.stillFrames.remove(item);
-        item = nullptr;
+    for (OverlayItemHandle& item : stillFrameSlots_) {
+        if (item.slot != 0)
+            overlay_->removeItem(item);
+        item = {};
     }
 }
 
@@ -216,9 +196,8 @@ void RenderCore::shutdown()
     deallocate();
     if (shaders_)
         shaders_->release();
-    gui_.stillFrames.clear();
-    stillFrameSlots_.fill(nullptr);
-    screenImages_.releaseAll();
+    overlay_->clear();
+    stillFrameSlots_.fill({});
     forManagers({RenderResourceSlot::Light, RenderResourceSlot::Scene, RenderResourceSlot::Model,
                     RenderResourceSlot::Sprite, RenderResourceSlot::Movie, RenderResourceSlot::Particle,
                     RenderResourceSlot::Font},
@@ -255,7 +234,7 @@ bool RenderCore::presentStillFrames()
 {
     if (!device_.beginFrame())
         return false;
-    gui_.stillFrames.render(0.0);
+    overlay_->render();
     return device_.endSceneAndPresent();
 }
 
@@ -266,18 +245,15 @@ bool RenderCore::showSplash()
 {
     syncTextureEnvironment();
     registerSplashImage(textures_, splashFile_, splashFolder_);
-    if (!(gui_.flags & GuiSystem::kVertexBuffer)) {
-        if (!gui_.stillFrames.createStillFrameVertexBuffer(device_.device()))
-            return false;
-        gui_.flags |= GuiSystem::kVertexBuffer;
-    }
-    StillFrameDataItem* splash = gui_.stillFrames.create("splash");
-    splash->setTexture("splash_screen");
-    splash->setRect(0, 0, 1024, 768);
+    if (!overlay_->hasVertexBuffer() && !overlay_->createVertexBuffer())
+        return false;
+    const OverlayItemHandle splash = overlay_->createItem("splash");
+    OverlayItemPlacement placement;
+    placement.texture = "splash_screen";
+    overlay_->placeItem(splash, placement);
     declarations_.create(device_.device(), device_.isFixedPipeline());
     const bool shown = presentStillFrames();
-    gui_.stillFrames.remove(splash);
-    screenImages_.release("splash_screen");
+    overlay_->removeItem(splash);
     return shown;
 }
 

@@ -7,9 +7,8 @@
 #include "platform/gfx/texture/FormatSupport.h"
 #include "render/RenderList.h"
 #include "render/RenderResourceManager.h"
-#include "render/texture/ScreenImageRenderer.h"
+#include "render/StillFrameOverlay.h"
 #include "render/texture/TextureRegistry.h"
-#include "ui/GuiSystem.h"
 
 #include <array>
 #include <cstdint>
@@ -106,8 +105,10 @@ public:
     DeviceStateCache& stateCache() { return stateCache_; }
     VertexDeclarationTable& declarations() { return declarations_; }
     RenderList& renderList() { return renderList_; }
-    GuiSystem& gui() { return gui_; }
-    StillFrameData& stillFrames() { return gui_.stillFrames; }
+    // The overlay drawn last; a neutral one until the program plugs in its own.
+    void setOverlay(std::unique_ptr<StillFrameOverlay> overlay);
+    StillFrameOverlay& overlay() { return *overlay_; }
+    bool hasOverlay() const { return overlayPlugged_; }
     // The owner of a drawable-resource manager registers it here; null empties the slot.
     void setResourceManager(RenderResourceSlot slot, RenderResourceManager* manager);
     RenderResourceManager* resourceManager(RenderResourceSlot slot) const;
@@ -124,7 +125,6 @@ private:
     bool renderPostEffects();
     // Texture creation reads the device and the current video settings row.
     void syncTextureEnvironment();
-    void drawStillFrameItem(const StillFrameDataItem& item);
     // Calls op on the managers of the given slots that are registered, in that order.
     template <typename Op>
     void forManagers(std::initializer_list<RenderResourceSlot> slots, Op op);
@@ -132,16 +132,16 @@ private:
     RenderDevice& device_;
     bool allocated_ = false;
     int32_t postProcessingState_ = 0;
-    std::array<StillFrameDataItem*, kStillFrameSlots> stillFrameSlots_{};
+    std::array<OverlayItemHandle, kStillFrameSlots> stillFrameSlots_{};
     VertexDeclarationTable declarations_;
     RenderList renderList_;
     DeviceStateCache stateCache_;
     std::array<RenderResourceManager*, size_t(RenderResourceSlot::Count)> managers_{};
-    GuiSystem gui_;
+    std::unique_ptr<StillFrameOverlay> overlay_ = std::make_unique<StillFrameOverlay>();
+    bool overlayPlugged_ = false;
     TextureRegistry textures_;
     RenderEnvironment environment_;
     MaterialEnvironment materials_;
-    ScreenImageRenderer screenImages_;
     gfx::FormatSupport formats_;
     std::string splashFile_ = "splash_screen.dds";
     std::string splashFolder_;

@@ -67,7 +67,7 @@ bool RenderCore::renderFrame()
     runPostEffects(view, ok);
     if (!ok)
         return false;
-    gui_.stillFrames.render(0.0);
+    overlay_->render();
     environment_.batch().endFrame();
     return true;
 }

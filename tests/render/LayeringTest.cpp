@@ -19,7 +19,9 @@ bool allowed(const std::string& file, const std::string& folder, const std::stri
         if (folder == below)
             return true;
     }
-    return file.ends_with("render/RenderCore.h") && header == "ui/GuiSystem.h";
+    (void)file;
+    (void)header;
+    return false;
 }
 
 TEST(RenderLayering, NoRendererFileIncludesAHigherSubsystem)

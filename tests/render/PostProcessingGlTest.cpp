@@ -49,7 +49,7 @@ TEST_F(PostProcessingGlTest, BrightPassKeepsWhatLiesAboveTheThreshold)
     EXPECT_NEAR(red(bright[100 * w + 100]), 153, 3);
     EXPECT_EQ(red(bright[100 * w + 400]), 0);
     EXPECT_EQ(red(bright[300 * w + 100]), 0);
-    EXPECT_NE(rig.core->stillFrames().find("hdr_effect_bloom"), nullptr);
+    EXPECT_NE(rig.overlayItem("hdr_effect_bloom"), nullptr);
 }
 
 TEST_F(PostProcessingGlTest, BlurAcrossSmearsOnlyAlongItsDirection)
@@ -75,7 +75,7 @@ TEST_F(PostProcessingGlTest, BlurAcrossSmearsOnlyAlongItsDirection)
     rig.device->current().pp_bloom = 0;
     EXPECT_TRUE(rig.frame());
     EXPECT_TRUE(rig.frame());
-    EXPECT_EQ(rig.core->stillFrames().find("hdr_effect_bloom"), nullptr);
+    EXPECT_EQ(rig.overlayItem("hdr_effect_bloom"), nullptr);
 }
 
 TEST_F(PostProcessingGlTest, DepthOfFieldBlursTheDownscaledSceneBothWaysAndClearsTheDepthImage)
@@ -83,7 +83,7 @@ TEST_F(PostProcessingGlTest, DepthOfFieldBlursTheDownscaledSceneBothWaysAndClear
     rig.device->current().pp_bloom = 0;
     rig.device->current().pp_depth = 1;
     ASSERT_TRUE(rig.frame());
-    EXPECT_NE(rig.core->stillFrames().find("hdr_effect_depth_of_field"), nullptr);
+    EXPECT_NE(rig.overlayItem("hdr_effect_depth_of_field"), nullptr);
     uint32_t w = 0, h = 0;
     // The downscaled scene blurred across, then down: both edges of the lit quarter spread.
     const std::vector<uint32_t> blurred = rig.readBack("prochdr1", w, h);

@@ -30,7 +30,7 @@ struct PostProcessingTest : ::testing::Test {
         rig.device->current().pp_bloom = bloom;
         rig.device->current().pp_depth = depth;
     }
-    StillFrameDataItem* item(const char* name) { return rig.core->stillFrames().find(name); }
+    StillFrameDataItem* item(const char* name) { return rig.overlayItem(name); }
     PostProcessing& post() { return rig.core->postProcessing(); }
 
     RenderSettings saved;
@@ -43,24 +43,26 @@ TEST_F(PostProcessingTest, BothEffectsMakeTheirItemsOverTheWholeScreen)
     ASSERT_TRUE(rig.frame());
     StillFrameDataItem* bloom = item("hdr_effect_bloom");
     ASSERT_NE(bloom, nullptr);
-    EXPECT_EQ(bloom->x(), 0.0f);
-    EXPECT_EQ(bloom->y(), 0.0f);
-    EXPECT_EQ(bloom->width(), 1024.0f);
-    EXPECT_EQ(bloom->height(), 768.0f);
-    EXPECT_THAT(std::vector<float>(bloom->color(), bloom->color() + 4), ElementsAre(0.5f, 0.5f, 0.5f, 1.0f));
-    EXPECT_EQ(bloom->texture(), "ProcHDR3");
-    EXPECT_THAT(std::vector<int32_t>(bloom->order(), bloom->order() + 2), ElementsAre(-1, 0));
-    EXPECT_EQ(bloom->flags, StillFrameDataItem::kSceneModes | StillFrameDataItem::kBloom);
+    EXPECT_EQ(bloom->x, 0.0f);
+    EXPECT_EQ(bloom->y, 0.0f);
+    EXPECT_EQ(bloom->width, 1024.0f);
+    EXPECT_EQ(bloom->height, 768.0f);
+    const ScriptColor& c = bloom->color;
+    EXPECT_THAT(std::vector<float>({c.r, c.g, c.b, c.a}), ElementsAre(0.5f, 0.5f, 0.5f, 1.0f));
+    EXPECT_STREQ(bloom->image().fileName(), "prochdr3");
+    EXPECT_THAT(std::vector<int32_t>({bloom->order, bloom->particleOrder}), ElementsAre(-1, 0));
+    EXPECT_EQ(bloom->renderFlags, StillFrameDataItem::kSceneModes | StillFrameDataItem::kSecondBlend);
 
     StillFrameDataItem* depth = item("hdr_effect_depth_of_field");
     ASSERT_NE(depth, nullptr);
-    EXPECT_EQ(depth->width(), 1024.0f);
-    EXPECT_EQ(depth->height(), 768.0f);
-    EXPECT_THAT(std::vector<float>(depth->color(), depth->color() + 4), ElementsAre(0.5f, 0.5f, 0.5f, 1.0f));
-    EXPECT_EQ(depth->texture(), "ProcHDR1");
-    EXPECT_EQ(depth->maskTexture(), "ProcDepth");
-    EXPECT_THAT(std::vector<int32_t>(depth->order(), depth->order() + 2), ElementsAre(-2, -1));
-    EXPECT_EQ(depth->flags, StillFrameDataItem::kUsesMask | StillFrameDataItem::kSceneModes);
+    EXPECT_EQ(depth->width, 1024.0f);
+    EXPECT_EQ(depth->height, 768.0f);
+    const ScriptColor& d = depth->color;
+    EXPECT_THAT(std::vector<float>({d.r, d.g, d.b, d.a}), ElementsAre(0.5f, 0.5f, 0.5f, 1.0f));
+    EXPECT_STREQ(depth->image().fileName(), "prochdr1");
+    EXPECT_STREQ(depth->mask().fileName(), "procdepth");
+    EXPECT_THAT(std::vector<int32_t>({depth->order, depth->particleOrder}), ElementsAre(-2, -1));
+    EXPECT_EQ(depth->renderFlags, StillFrameDataItem::kMaskAlphaAlone | StillFrameDataItem::kSceneModes);
 
     for (const char* name : {"prochdr1", "prochdr2", "prochdr3", "procdepth"})
         EXPECT_NE(rig.textureOf(name), nullptr) << name;
@@ -73,7 +75,7 @@ TEST_F(PostProcessingTest, BothEffectsMakeTheirItemsOverTheWholeScreen)
     EXPECT_EQ(desc.width, 800u);
     // A second frame keeps the items.
     ASSERT_TRUE(rig.frame());
-    EXPECT_EQ(rig.core->stillFrames().size(), 2u);
+    EXPECT_EQ(rig.core->overlay().itemCount(), 2u);
 }
 
 TEST_F(PostProcessingTest, SwitchingEffectsOffDeletesItemsAndReleasesTargets)
@@ -121,13 +123,13 @@ TEST_F(PostProcessingTest, PostProcessingOffOrAStillFrameModeRemovesBothEffects)
     rig.core->setPostProcessingState(0);
     ASSERT_TRUE(rig.core->renderFrame());
     rig.device->endSceneAndPresent();
-    EXPECT_EQ(rig.core->stillFrames().size(), 0u);
+    EXPECT_EQ(rig.core->overlay().itemCount(), 0u);
 
     ASSERT_TRUE(rig.frame());
-    EXPECT_EQ(rig.core->stillFrames().size(), 2u);
+    EXPECT_EQ(rig.core->overlay().itemCount(), 2u);
     rig.view.cameraMode = RenderCore::kStillframeMode;
     ASSERT_TRUE(rig.frame());
-    EXPECT_EQ(rig.core->stillFrames().size(), 0u);
+    EXPECT_EQ(rig.core->overlay().itemCount(), 0u);
 }
 
 TEST_F(PostProcessingTest, DownscaleAndBlurSwitchesSkipTheirPasses)

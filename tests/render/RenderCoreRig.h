@@ -13,6 +13,7 @@
 #include "render/RenderListScene.h"
 #include "render/texture/DXTextureHandler.h"
 #include "support/LogCapture.h"
+#include "ui/GuiSystem.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -58,6 +59,7 @@ public:
         device = std::make_unique<RenderDevice>(std::move(factory));
         device->setFramePacing(false);
         core = std::make_unique<RenderCore>(*device);
+        core->setOverlay(std::make_unique<GuiSystem>(core.get()));
         if (shaders) {
             std::filesystem::copy_file(QM_BINARY_DIR "/bin/shaders.0035", folder.native("shaders.0035"));
             core->attachShaders(paths);
@@ -90,6 +92,12 @@ public:
         const bool ok = core->renderFrame();
         device->endSceneAndPresent();
         return ok;
+    }
+
+    // The overlay's item of that name, or null.
+    StillFrameDataItem* overlayItem(const char* name)
+    {
+        return static_cast<GuiSystem&>(core->overlay()).stillFrames().find(name);
     }
 
     gfx::Device& gfxDevice() { return *device->device(); }

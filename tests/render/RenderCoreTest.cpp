@@ -4,6 +4,7 @@
 #include "render/RenderCoreRig.h"
 #include "render/texture/TextureHandle.h"
 #include "render/RecordingRenderer.h"
+#include "ui/GuiSystem.h"
 #include "render/RenderCore.h"
 #include "render/RenderListScene.h"
 #include "render/RenderSettings.h"
@@ -39,6 +40,7 @@ struct RenderCoreTest : ::testing::Test {
     {
         renderer = std::make_unique<RecordingRenderer>(std::vector<gfx::AdapterDescription>{card});
         core = std::make_unique<RenderCore>(*renderer->device);
+        core->setOverlay(std::make_unique<GuiSystem>(core.get()));
         VideoSettings row;
         row.res_width = width;
         row.res_height = height;
@@ -85,7 +87,7 @@ TEST_F(RenderCoreTest, AllocationCreatesTheDeclarationsAndTheSharedStillFrameBuf
     start(gfx::AdapterDescription::shaderModel2Card(), 1024, 768);
     EXPECT_TRUE(core->allocated());
     EXPECT_NE(core->declarations().declaration(6), nullptr);
-    EXPECT_NE(core->stillFrames().vertexBuffer(), nullptr);
+    EXPECT_TRUE(core->overlay().hasVertexBuffer());
     EXPECT_TRUE(core->allocateRenderObjects());
     const auto texts = log.texts();
     EXPECT_NE(std::find(texts.begin(), texts.end(), "Can't allocate stillframe twice"), texts.end());
@@ -208,23 +210,18 @@ TEST(RenderCoreDeviceLoss, RecreationRepointsEveryHolderBeforeAllocating)
     EXPECT_FALSE(rig.calls("createTexture").empty());
     EXPECT_TRUE(rig.frame());
     EXPECT_NE(rig.textureOf("prochdr3"), nullptr);
-    EXPECT_NE(rig.core->stillFrames().find("hdr_effect_bloom"), nullptr);
+    EXPECT_NE(rig.overlayItem("hdr_effect_bloom"), nullptr);
     white.release(false);
 }
 
 TEST_F(RenderCoreTest, SplashShowsOneStillFrameOverTheVirtualScreen)
 {
     start(gfx::AdapterDescription::shaderModel2Card(), 1024, 768);
-    std::vector<std::string> drawn;
-    core->stillFrames().setItemRenderer([&](const StillFrameDataItem& item, double) {
-        drawn.push_back(item.name() + " " + item.texture() + " " + std::to_string(int(item.width())) + "x"
-                        + std::to_string(int(item.height())));
-    });
     renderer->mark();
     EXPECT_TRUE(core->showSplash());
-    EXPECT_EQ(drawn, std::vector<std::string>{"splash splash_screen 1024x768"});
     EXPECT_EQ(renderer->calls({"present"}).size(), 1u);
-    EXPECT_EQ(core->stillFrames().find("splash"), nullptr);
+    EXPECT_EQ(core->overlay().findItem("splash").slot, 0u);
+    EXPECT_EQ(core->overlay().itemCount(), 0u);
 }
 
 TEST(RenderCoreModes, GameModeTables)

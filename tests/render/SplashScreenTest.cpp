@@ -7,6 +7,7 @@
 #include "render/texture/DXTextureHandler.h"
 #include "support/LogCapture.h"
 #include "support/TempFolder.h"
+#include "ui/GuiSystem.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -19,6 +20,7 @@ struct SplashScreenTest : ::testing::Test {
     {
         renderer = std::make_unique<test::RecordingRenderer>();
         core = std::make_unique<RenderCore>(*renderer->device);
+        core->setOverlay(std::make_unique<GuiSystem>(core.get()));
         VideoSettings row;
         renderer->device->current() = row;
         ASSERT_TRUE(renderer->device->connect());
@@ -58,7 +60,7 @@ TEST_F(SplashScreenTest, OneFrameWithTheSplashDrawn)
     DXTextureHandler* splash = core->textures().find("splash_screen");
     ASSERT_NE(splash, nullptr);
     EXPECT_EQ(splash->referenceCount(), 0); // left to timed unloading
-    EXPECT_EQ(core->stillFrames().find("splash"), nullptr);
+    EXPECT_EQ(core->overlay().findItem("splash").slot, 0u);
     core->shutdown();
 }
 

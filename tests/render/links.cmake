@@ -14,3 +14,5 @@ add_dependencies(${exe} quenmire demo_data qm_splash_image)
 # The shader package tests build their packages with the package builder, and the full
 # package beside the program is read as it is.
 add_dependencies(${exe} qm-shaderpack shader_package)
+# The render core draws its overlay through the user interface's implementation.
+target_link_libraries(${exe} PRIVATE qm_ui)

@@ -102,7 +102,7 @@ bool ProcSaveScreenShot::capture(ImageBuffer& image)
         if (context_.view().scene)
             drawSaveView();
         else if (context_.overlayShown && context_.overlayShown())
-            context_.core().stillFrames().render(0.0);
+            context_.core().overlay().render();
         end();
     }
     std::vector<uint8_t> png;

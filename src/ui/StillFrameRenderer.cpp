@@ -1,0 +1,211 @@
+#include "ui/StillFrameRenderer.h"
+
+#include "core/log/Log.h"
+#include "platform/gfx/Device.h"
+#include "platform/gfx/VertexBuffer.h"
+#include "platform/gfx/VertexDeclaration.h"
+#include "render/RenderCore.h"
+#include "render/RenderDevice.h"
+#include "render/texture/DXTextureHandler.h"
+
+#include <cstring>
+
+namespace qm {
+
+namespace {
+
+using gfx::RenderState;
+using gfx::SamplerState;
+using gfx::TextureStageState;
+
+// Two triangles of the unit square centred on the origin: position, texture coordinate.
+constexpr float kQuad[StillFrameRenderer::kQuadVertices][5] = {
+    {-0.5f, -0.5f, 0, 0, 0}, {-0.5f, 0.5f, 0, 0, 1}, {0.5f, -0.5f, 0, 1, 0},
+    {-0.5f, 0.5f, 0, 0, 1},  {0.5f, -0.5f, 0, 1, 0}, {0.5f, 0.5f, 0, 1, 1},
+};
+
+gfx::Matrix toDevice(const ItemMatrix& m)
+{
+    gfx::Matrix out;
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 3; ++j)
+            out.m[i][j] = m.m[i][j];
+    out.m[3][3] = 1.0f;
+    return out;
+}
+
+// The texture rectangle as a transform of 2D coordinates (u, v, 1, 0).
+gfx::Matrix frameMatrix(const float f[4])
+{
+    gfx::Matrix out = gfx::Matrix::identity();
+    out.m[0][0] = f[2];
+    out.m[1][1] = f[3];
+    out.m[2][0] = f[0];
+    out.m[2][1] = f[1];
+    return out;
+}
+
+} // namespace
+
+gfx::Device* StillFrameRenderer::device() const
+{
+    return core_.device().device();
+}
+
+bool StillFrameRenderer::hasDevice() const
+{
+    return device() != nullptr;
+}
+
+bool StillFrameRenderer::createVertexBuffer()
+{
+    if (quad_)
+        return true;
+    gfx::Device* d = device();
+    if (!d)
+        return false;
+    gfx::Ref<gfx::VertexBuffer> buffer;
+    void* data = nullptr;
+    if (gfx::failed(d->createVertexBuffer(sizeof kQuad, gfx::usage::WriteOnly, 0, gfx::Pool::Managed, buffer)) ||
+        gfx::failed(buffer->lock(0, 0, data, 0)) || !data)
+        return Log::error("Cannot create stillframe vertex buffer");
+    std::memcpy(data, kQuad, sizeof kQuad);
+    buffer->unlock();
+    quad_ = std::move(buffer);
+    return true;
+}
+
+void StillFrameRenderer::releaseVertexBuffer()
+{
+    quad_.reset();
+    declaration_.reset();
+}
+
+bool StillFrameRenderer::begin()
+{
+    gfx::Device* d = device();
+    if (!d || (!quad_ && !createVertexBuffer()))
+        return false;
+    if (!declaration_) {
+        const gfx::VertexElement elements[] = {
+            {0, 0, gfx::DeclType::Float3, gfx::DeclMethod::Default, gfx::DeclUsage::Position, 0},
+            {0, 12, gfx::DeclType::Float2, gfx::DeclMethod::Default, gfx::DeclUsage::TexCoord, 0},
+            {0xFF, 0, gfx::DeclType::Unused, gfx::DeclMethod::Default, gfx::DeclUsage::Position, 0}};
+        if (gfx::failed(d->createVertexDeclaration(elements, declaration_)))
+            return false;
+    }
+    drawing_ = d;
+    // The virtual screen onto the whole target: x / 512 - 1, 1 - y / 384; then the half
+    // texel offset of the 1024 x 768 grid.
+    gfx::Matrix view = gfx::Matrix::identity();
+    view.m[0][0] = 1.0f / 512.0f;
+    view.m[1][1] = -1.0f / 384.0f;
+    view.m[3][0] = -1.0f;
+    view.m[3][1] = 1.0f;
+    gfx::Matrix projection = gfx::Matrix::identity();
+    projection.m[3][0] = -1.0f / 2048.0f;
+    projection.m[3][1] = 1.0f / 1536.0f;
+    d->setTransform(gfx::TransformSlot::View, view);
+    d->setTransform(gfx::TransformSlot::Projection, projection);
+    d->setVertexShader(nullptr);
+    d->setPixelShader(nullptr);
+    d->setRenderState(RenderState::Lighting, 0);
+    d->setRenderState(RenderState::ZEnable, 0);
+    d->setRenderState(RenderState::ZWriteEnable, 0);
+    d->setRenderState(RenderState::FogEnable, 0);
+    d->setRenderState(RenderState::CullMode, uint32_t(gfx::Cull::None));
+    d->setRenderState(RenderState::AlphaBlendEnable, 1);
+    d->setRenderState(RenderState::AlphaTestEnable, 0);
+    d->setVertexDeclaration(declaration_.get());
+    d->setStreamSource(0, quad_.get(), 0, kVertexBytes);
+    return true;
+}
+
+void StillFrameRenderer::end()
+{
+    if (!drawing_)
+        return;
+    for (uint32_t stage = 0; stage < 2; ++stage) {
+        drawing_->setTexture(stage, nullptr);
+        drawing_->setTextureStageState(stage, TextureStageState::TextureTransformFlags, gfx::ttf::Disable);
+    }
+    drawing_->setTextureStageState(1, TextureStageState::ColorOp, uint32_t(gfx::TextureOp::Disable));
+    drawing_->setTextureStageState(1, TextureStageState::AlphaOp, uint32_t(gfx::TextureOp::Disable));
+    drawing_ = nullptr;
+    // The draws set device states behind the cache's back.
+    core_.stateCache().invalidate();
+}
+
+// Preset 15 filters linearly, preset 14 (sharp) takes the nearest texel; neither mipmaps.
+void StillFrameRenderer::setSamplerPreset(uint32_t stage, uint32_t preset, bool wrap)
+{
+    const auto filter = uint32_t(preset == kSamplerSharp ? gfx::TextureFilter::Point : gfx::TextureFilter::Linear);
+    const auto address = uint32_t(wrap ? gfx::TextureAddress::Wrap : gfx::TextureAddress::Clamp);
+    drawing_->setSamplerState(stage, SamplerState::MagFilter, filter);
+    drawing_->setSamplerState(stage, SamplerState::MinFilter, filter);
+    drawing_->setSamplerState(stage, SamplerState::MipFilter, uint32_t(gfx::TextureFilter::None));
+    drawing_->setSamplerState(stage, SamplerState::AddressU, address);
+    drawing_->setSamplerState(stage, SamplerState::AddressV, address);
+}
+
+void StillFrameRenderer::setItemStates(const ItemDrawState& s)
+{
+    gfx::Device* d = drawing_;
+    const bool added = s.renderFlags & 0x4;
+    d->setRenderState(RenderState::SrcBlend, uint32_t(added ? gfx::Blend::One : gfx::Blend::SrcAlpha));
+    d->setRenderState(RenderState::DestBlend, uint32_t(added ? gfx::Blend::One : gfx::Blend::InvSrcAlpha));
+    // Texture x factor x 2; with bit 3 the texture's alpha stands for its colour.
+    const uint32_t texture = gfx::texarg::Texture | (s.renderFlags & 0x8 ? gfx::texarg::AlphaReplicate : 0u);
+    d->setTextureStageState(0, TextureStageState::ColorOp, uint32_t(gfx::TextureOp::Modulate2x));
+    d->setTextureStageState(0, TextureStageState::ColorArg1, texture);
+    d->setTextureStageState(0, TextureStageState::ColorArg2, gfx::texarg::TFactor);
+    const bool textureAlpha = s.image->hasAlpha() && !(s.renderFlags & 0x8);
+    d->setTextureStageState(0, TextureStageState::AlphaOp,
+                            uint32_t(textureAlpha ? gfx::TextureOp::Modulate : gfx::TextureOp::SelectArg2));
+    d->setTextureStageState(0, TextureStageState::AlphaArg1, gfx::texarg::Texture);
+    d->setTextureStageState(0, TextureStageState::AlphaArg2, gfx::texarg::TFactor);
+    d->setTextureStageState(0, TextureStageState::TexCoordIndex, 0);
+    d->setTextureStageState(0, TextureStageState::TextureTransformFlags, gfx::ttf::Count2);
+    d->setTransform(gfx::TransformSlot::Texture0, frameMatrix(s.frame));
+    setSamplerPreset(0, s.sharp ? kSamplerSharp : kSamplerDefault, s.wrapImage);
+    d->setTexture(0, s.image->texture());
+    if (!s.mask || !s.mask->texture()) {
+        d->setTextureStageState(1, TextureStageState::ColorOp, uint32_t(gfx::TextureOp::Disable));
+        d->setTextureStageState(1, TextureStageState::AlphaOp, uint32_t(gfx::TextureOp::Disable));
+        return;
+    }
+    // The mask passes the colour through and scales (or, with bit 0, gives) the alpha.
+    d->setTextureStageState(1, TextureStageState::TexCoordIndex, 0);
+    d->setTextureStageState(1, TextureStageState::ColorOp, uint32_t(gfx::TextureOp::SelectArg1));
+    d->setTextureStageState(1, TextureStageState::ColorArg1, gfx::texarg::Current);
+    d->setTextureStageState(1, TextureStageState::AlphaOp,
+                            uint32_t(s.renderFlags & 0x1 ? gfx::TextureOp::SelectArg1 : gfx::TextureOp::Modulate));
+    d->setTextureStageState(1, TextureStageState::AlphaArg1, gfx::texarg::Texture);
+    d->setTextureStageState(1, TextureStageState::AlphaArg2, gfx::texarg::Current);
+    d->setTextureStageState(1, TextureStageState::TextureTransformFlags, gfx::ttf::Count2);
+    d->setTransform(gfx::TransformSlot::Texture1, frameMatrix(s.maskFrame));
+    d->setTextureStageState(2, TextureStageState::ColorOp, uint32_t(gfx::TextureOp::Disable));
+    d->setTextureStageState(2, TextureStageState::AlphaOp, uint32_t(gfx::TextureOp::Disable));
+    setSamplerPreset(1, kSamplerSharp, s.wrapMask);
+    d->setTexture(1, s.mask->texture());
+}
+
+void StillFrameRenderer::resetItemStates(const ItemDrawState& s)
+{
+    if (s.mask) {
+        drawing_->setTexture(1, nullptr);
+        drawing_->setTextureStageState(1, TextureStageState::ColorOp, uint32_t(gfx::TextureOp::Disable));
+        drawing_->setTextureStageState(1, TextureStageState::AlphaOp, uint32_t(gfx::TextureOp::Disable));
+    }
+}
+
+bool StillFrameRenderer::drawQuad(const ItemMatrix& world, uint32_t textureFactor)
+{
+    if (!drawing_)
+        return false;
+    drawing_->setRenderState(RenderState::TextureFactor, textureFactor);
+    drawing_->setTransform(gfx::TransformSlot::World, toDevice(world));
+    return gfx::succeeded(drawing_->drawPrimitive(gfx::PrimitiveType::TriangleList, 0, 2));
+}
+
+} // namespace qm

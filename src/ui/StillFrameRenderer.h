@@ -1,0 +1,68 @@
+#pragma once
+
+#include "platform/gfx/Ref.h"
+#include "platform/gfx/VertexBuffer.h"
+#include "platform/gfx/VertexDeclaration.h"
+#include "ui/ItemMatrix.h"
+
+#include <cstdint>
+
+namespace qm {
+
+namespace gfx {
+class Device;
+} // namespace gfx
+
+class DXTextureHandler;
+class RenderCore;
+struct ScriptFrame;
+
+// How one item's image is drawn (the fixed pipeline's stages 0 and 1).
+struct ItemDrawState {
+    DXTextureHandler* image = nullptr;
+    DXTextureHandler* mask = nullptr;
+    uint32_t renderFlags = 0;
+    bool sharp = false;
+    bool wrapImage = false;
+    bool wrapMask = false;
+    // Texture rectangles: u' = u * dx + x, v' = v * dy + y.
+    float frame[4] = {0, 0, 1, 1};
+    float maskFrame[4] = {0, 0, 1, 1};
+};
+
+// Draws overlay quads through the graphics layer: the shared unit quad, the overlay's two
+// fixed transforms onto the whole target, the item's transform as the world matrix and its
+// colour as the texture factor. The render core's state cache is told afterwards that the
+// device states changed under it.
+class StillFrameRenderer {
+public:
+    static constexpr uint32_t kSamplerSharp = 14;
+    static constexpr uint32_t kSamplerDefault = 15;
+    static constexpr uint32_t kQuadVertices = 6;
+    static constexpr uint32_t kVertexBytes = 20;
+
+    explicit StillFrameRenderer(RenderCore& core) : core_(core) {}
+
+    bool hasDevice() const;
+    bool createVertexBuffer();
+    bool hasVertexBuffer() const { return quad_.get() != nullptr; }
+    void releaseVertexBuffer();
+
+    // Sets the overlay's transforms and fixed states; false when nothing can be drawn.
+    bool begin();
+    void end();
+    void setItemStates(const ItemDrawState& state);
+    void resetItemStates(const ItemDrawState& state);
+    bool drawQuad(const ItemMatrix& world, uint32_t textureFactor);
+
+private:
+    void setSamplerPreset(uint32_t stage, uint32_t preset, bool wrap);
+    gfx::Device* device() const;
+
+    RenderCore& core_;
+    gfx::Ref<gfx::VertexBuffer> quad_;
+    gfx::Ref<gfx::VertexDeclaration> declaration_;
+    gfx::Device* drawing_ = nullptr;
+};
+
+} // namespace qm

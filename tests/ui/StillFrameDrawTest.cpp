@@ -1,0 +1,122 @@
+// Drawing items on the recording backend: levels, screen culling, particles, halos, shadows,
+// samplers and the packed colour.
+#include "OverlayFixture.h"
+
+#include <gmock/gmock.h>
+
+namespace qm::test {
+namespace {
+
+using ::testing::ElementsAre;
+
+struct StillFrameDrawTest : OverlayFixture {
+    void SetUp() override
+    {
+        OverlayFixture::SetUp();
+        ASSERT_TRUE(startOverlay({{"white", dds(0xFFFFFFFFu)}}));
+    }
+    StillFrameDataItem* image(const char* name, float x, int32_t order)
+    {
+        StillFrameDataItem* item = overlay().create(name);
+        EXPECT_TRUE(item->setTexture("white", 0, false, false));
+        item->setRect(x, 100, 64, 64);
+        item->order = order;
+        return item;
+    }
+};
+
+TEST_F(StillFrameDrawTest, LevelsDrawParticlesAndImagesInOrderAndSkipTheLowest)
+{
+    image("never", 0, -101);
+    StillFrameDataItem* five = image("five", 100, 5);
+    five->particleOrder = 3;
+    ASSERT_TRUE(five->setParticle("sparks"));
+    image("four", 200, 4);
+    const auto quads = frame();
+    ASSERT_EQ(quads.size(), 2u);
+    EXPECT_THAT(drawOrder, ElementsAre("particle five", "quad", "quad"));
+    EXPECT_FLOAT_EQ(quads[0].tx, 232.0f); // four: x + width / 2
+    EXPECT_FLOAT_EQ(quads[1].tx, 132.0f);
+}
+
+TEST_F(StillFrameDrawTest, ItemsOffTheScreenAreSkippedAndEdgesTouchingItAreDrawn)
+{
+    image("right", 1025, 0);
+    image("left", -64, 0);
+    image("hidden", 10, 0)->visible = false;
+    const auto quads = frame();
+    ASSERT_EQ(quads.size(), 1u);
+    EXPECT_FLOAT_EQ(quads[0].tx, -32.0f);
+    EXPECT_FLOAT_EQ(quads[0].sx, 64.0f);
+}
+
+TEST_F(StillFrameDrawTest, AnInvisibleAlphaStillDrawsTheParticle)
+{
+    StillFrameDataItem* item = image("clear", 10, 1);
+    item->particleOrder = 1;
+    item->color.a = 0.0f;
+    ASSERT_TRUE(item->setParticle("sparks"));
+    EXPECT_TRUE(frame().empty());
+    EXPECT_THAT(drawOrder, ElementsAre("particle clear"));
+}
+
+TEST_F(StillFrameDrawTest, BlurRingsDrawEightCopiesEachAtTheirDistanceAndAlpha)
+{
+    fake->halos = true;
+    StillFrameDataItem* item = image("glow", 100, 0);
+    item->blur = 2;
+    item->blurPower = 2.0f;
+    const auto quads = frame();
+    ASSERT_EQ(quads.size(), 17u);
+    EXPECT_EQ(quads[0].factor, 0xFF7F7F7Fu);
+    for (size_t i = 1; i < 17; ++i) {
+        const float dx = quads[i].tx - quads[0].tx, dy = quads[i].ty - quads[0].ty;
+        const float expected = i <= 8 ? 5.0f : 10.0f;
+        EXPECT_NEAR(std::sqrt(dx * dx + dy * dy), expected, 1e-3f) << i;
+        EXPECT_EQ(quads[i].factor >> 24, i <= 8 ? 85u : 51u) << i; // 255 / 3 and 255 / 5
+    }
+    fake->halos = false;
+    EXPECT_EQ(frame().size(), 1u);
+}
+
+TEST_F(StillFrameDrawTest, AShadowWithAlphaIsDrawnFirstOneUnitRightAndDown)
+{
+    StillFrameDataItem* item = image("shadowed", 100, 0);
+    EXPECT_EQ(frame().size(), 1u);
+    item->shadowColor.a = 1.0f;
+    const auto quads = frame();
+    ASSERT_EQ(quads.size(), 2u);
+    EXPECT_FLOAT_EQ(quads[0].tx - quads[1].tx, 1.0f);
+    EXPECT_FLOAT_EQ(quads[0].ty - quads[1].ty, 1.0f);
+    EXPECT_EQ(quads[0].factor, 0xFF7F7F7Fu);
+}
+
+TEST_F(StillFrameDrawTest, SharpItemsTakeTheNearestTexel)
+{
+    StillFrameDataItem* item = image("crisp", 100, 0);
+    frame();
+    EXPECT_THAT(frameCalls("setSamplerState"), ::testing::Contains("setSamplerState(0, MAGFILTER, 2) -> OK"));
+    item->sharp = true;
+    frame();
+    EXPECT_THAT(frameCalls("setSamplerState"), ::testing::Contains("setSamplerState(0, MAGFILTER, 1) -> OK"));
+}
+
+TEST_F(StillFrameDrawTest, ScriptColourChangesTheNextDrawAndPacksClamped)
+{
+    ASSERT_TRUE(run("img = stillframe:create('tint') img:set('white') img.color.r = 1 img.color.g = 2 "
+                    "img.color.b = -1"));
+    const auto quads = frame();
+    ASSERT_EQ(quads.size(), 1u);
+    EXPECT_EQ(quads[0].factor, 0xFFFFFF00u);
+}
+
+TEST_F(StillFrameDrawTest, SceneOnlyItemsAreSkippedInModesWithoutTheScene)
+{
+    image("post", 0, 0)->renderFlags = StillFrameDataItem::kSceneModes;
+    EXPECT_EQ(frame().size(), 1u);
+    fake->scene = false;
+    EXPECT_TRUE(frame().empty());
+}
+
+} // namespace
+} // namespace qm::test
