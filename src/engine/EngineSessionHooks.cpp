@@ -19,7 +19,6 @@
 #include "script/ScriptHost.h"
 #include "script/ScriptVariableDatabases.h"
 #include "script/TimerCoreAPI.h"
-#include "ui/GuiSystem.h"
 
 #include <string>
 
@@ -80,7 +79,7 @@ void EngineScenes::redrawProgress()
     if (step.world.step == 0.0)
         return;
     engine_.sound->update(step);
-    GuiSystem::tick(step, engine_.renderCore->gui());
+    engine_.renderCore->overlay().tick(step);
     if (engine_.renderDevice->hasDevice())
         engine_.renderCore->presentStillFrames();
 }
