@@ -6,6 +6,7 @@
 #include "core/paths/AppPaths.h"
 #include "engine/DebugSwitches.h"
 #include "engine/EngineCore.h"
+#include "engine/EngineOverlay.h"
 #include "engine/EngineView.h"
 #include "engine/GameState.h"
 #include "render/RenderCore.h"
@@ -176,7 +177,10 @@ TEST_F(EngineViewTest, MirrorPassReflectsTheCurrentCameraAndGivesItBack)
     EXPECT_EQ(camera->fieldOfView(), 60.0f);
     EXPECT_EQ(camera->cameraPose(), pose);
     EXPECT_FALSE(targets.screenNamed());
+    // The overlay counts as shown once the program has plugged in its own.
     ASSERT_TRUE(targets.overlayShown);
+    EXPECT_FALSE(targets.overlayShown());
+    attachOverlay(engine);
     EXPECT_TRUE(targets.overlayShown());
 }
 
