@@ -46,17 +46,6 @@ function later(timer)
 end
 )";
 
-std::vector<uint8_t> fileBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::vector<uint8_t> builtFile(const std::string& relative)
-{
-    return fileBytes(std::string(QM_BINARY_DIR) + "/" + relative);
-}
-
 std::string messages(const std::vector<std::string>& log)
 {
     std::string text;
@@ -70,11 +59,7 @@ protected:
     std::string make(const std::string& kind, const std::string& extension, const std::string& name,
                      const std::string& text)
     {
-        run.write("src/" + name + ".txt", text);
-        const std::string out = run.native("src/" + name + "." + extension);
-        const std::string command = "'" QM_BINARY_DIR "/bin/qm-mkdata' " + kind + " '" +
-                                    run.native("src/" + name + ".txt") + "' '" + out + "' > /dev/null 2>&1";
-        EXPECT_EQ(std::system(command.c_str()), 0) << command;
+        const std::string out = run.makeData(kind, extension, name, text);
         return out;
     }
 

@@ -50,22 +50,12 @@ function drive(timer)
 end
 )";
 
-std::vector<uint8_t> fileBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 class ParticlesProgram : public ::testing::Test {
 protected:
     std::vector<uint8_t> make(const std::string& kind, const std::string& extension, const std::string& name,
                               const std::string& text)
     {
-        run.write("src/" + name + ".txt", text);
-        const std::string out = run.native("src/" + name + "." + extension);
-        const std::string command = "'" QM_BINARY_DIR "/bin/qm-mkdata' " + kind + " '" +
-                                    run.native("src/" + name + ".txt") + "' '" + out + "' > /dev/null 2>&1";
-        EXPECT_EQ(std::system(command.c_str()), 0) << command;
+        const std::string out = run.makeData(kind, extension, name, text);
         return fileBytes(out);
     }
 

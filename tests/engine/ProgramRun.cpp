@@ -6,7 +6,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
+#include <cstdlib>
+#include <iterator>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -49,6 +53,18 @@ ProgramRun::~ProgramRun() = default;
 std::string ProgramRun::native(const std::string& relative) const
 {
     return relative.empty() ? folder_.native() : folder_.native() + "/" + relative;
+}
+
+std::string ProgramRun::makeData(const std::string& kind, const std::string& extension, const std::string& name,
+                                 const std::string& text)
+{
+    write("src/" + name + ".txt", text);
+    const std::string out = native("src/" + name + "." + extension);
+    const std::string command = "'" QM_BINARY_DIR "/bin/qm-mkdata' " + kind + " '" + native("src/" + name + ".txt") +
+                                "' '" + out + "' > /dev/null 2>&1";
+    if (std::system(command.c_str()) != 0)
+        ADD_FAILURE() << command;
+    return out;
 }
 
 void ProgramRun::install(bool demo, const std::string& program)
@@ -210,6 +226,17 @@ bool contains(const std::vector<std::string>& list, const std::string& text)
 size_t countStartingWith(const std::vector<std::string>& list, const std::string& prefix)
 {
     return size_t(std::count_if(list.begin(), list.end(), [&](const std::string& m) { return m.rfind(prefix, 0) == 0; }));
+}
+
+std::vector<uint8_t> fileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::vector<uint8_t> builtFile(const std::string& relative)
+{
+    return fileBytes(std::string(QM_BINARY_DIR) + "/" + relative);
 }
 
 } // namespace qm::test

@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -34,6 +35,9 @@ public:
     // Writes a file below the temporary folder (relative native path).
     void write(const std::string& relative, const std::string& text);
     std::string native(const std::string& relative = {}) const;
+    // A data file qm-mkdata makes of kind from the text, as src/<name>.<extension>; its path.
+    std::string makeData(const std::string& kind, const std::string& extension, const std::string& name,
+                         const std::string& text);
 
     // An environment entry ("NAME=value") that replaces the headless default of that name.
     void setEnvironment(const std::string& entry) { extraEnvironment_.push_back(entry); }
@@ -59,6 +63,10 @@ private:
     std::map<pid_t, std::string> errorFiles_;
     std::vector<std::string> extraEnvironment_;
 };
+
+// A file's bytes (none when it cannot be read), and those of a file of the build folder.
+std::vector<uint8_t> fileBytes(const std::string& path);
+std::vector<uint8_t> builtFile(const std::string& relative);
 
 // Whether the texts appear in the list in this order (others may lie between).
 bool inOrder(const std::vector<std::string>& list, const std::vector<std::string>& texts);

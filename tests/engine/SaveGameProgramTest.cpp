@@ -21,12 +21,6 @@ constexpr auto kTimeout = 90s;
 const char* const kDone = "Can't call undefined script function [demo_game_done]";
 const char* const kDemoMode = "[game]\nid = quenmire_demo\nlang = en\nmin_simulation_fps = 60\ndemo = yes\n";
 
-std::vector<uint8_t> fileBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 std::string joined(const std::vector<std::string>& lines)
 {
     std::string text;
