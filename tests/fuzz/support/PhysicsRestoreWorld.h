@@ -69,8 +69,8 @@ public:
     PhysicsRestoreWorld()
     {
         ObjectRepository::setCurrent(&objects);
+        writePackage(); // before the paths, which read the package rules
         paths.setupFor(folder().engine("game.exe"), folder().engine("appdata"));
-        writePackage();
         db.build();
         system = std::make_unique<PhysicsSystem>(db, context);
         gameScene = std::make_unique<RestoreStandIn>(GO_SCENE, "yard");
