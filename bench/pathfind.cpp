@@ -7,8 +7,8 @@
 #include "LiteralPathSearch.h"
 #include "core/math/Random.h"
 #include "core/stream/MemoryStream.h"
-#include "pathfind/grid/GridBuilder.h"
-#include "pathfind/grid/KzGridData.h"
+#include "pathgrid/GridBuilder.h"
+#include "pathgrid/KzGridData.h"
 
 #include <benchmark/benchmark.h>
 #include <boost/graph/adjacency_list.hpp>

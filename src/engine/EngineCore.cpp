@@ -27,7 +27,7 @@
 #include "game/WaypointDataManager.h"
 #include "input/InputManager.h"
 #include "objects/ObjectRepository.h"
-#include "pathfind/grid/PathGridDataManager.h"
+#include "pathgrid/PathGridDataManager.h"
 #include "physics/PhysicsFilterGlobals.h"
 #include "physics/PhysicsSystem.h"
 #include "platform/os/CrashSignals.h"

@@ -26,7 +26,7 @@
 #include "input/InputManager.h"
 #include "model/ModelDataManager.h"
 #include "objects/ObjectRepository.h"
-#include "pathfind/grid/PathGridDataManager.h"
+#include "pathgrid/PathGridDataManager.h"
 #include "physics/PhysicsSystem.h"
 #include "render/RenderCore.h"
 #include "render/RenderDevice.h"

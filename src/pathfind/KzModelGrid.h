@@ -1,7 +1,7 @@
 #pragma once
 
 #include "model/KzModel.h"
-#include "pathfind/grid/KzGridData.h"
+#include "pathgrid/KzGridData.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
 // Marking the walk grid's cells that physics bodies stand on.
 #include "objects/ObjectHandle.h"
-#include "pathfind/grid/KzGridData.h"
+#include "pathgrid/KzGridData.h"
 #include "physics/PhysicsModel.h"
 #include "physics/PhysicsPose.h"
 #include "physics/PhysicsScene.h"

@@ -5,7 +5,7 @@
 
 #include "core/log/Log.h"
 #include "core/stream/MemoryStream.h"
-#include "pathfind/grid/KzGridData.h"
+#include "pathgrid/KzGridData.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "pathfind/grid/GridBuilder.h"
-#include "pathfind/grid/KzGridData.h"
+#include "pathgrid/GridBuilder.h"
+#include "pathgrid/KzGridData.h"
 
 #include <cstdint>
 

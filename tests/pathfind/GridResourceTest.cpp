@@ -5,7 +5,7 @@
 #include "PackageFixture.h"
 #include "core/stream/MemoryStream.h"
 #include "core/time/TimeManager.h"
-#include "pathfind/grid/PathGridDataManager.h"
+#include "pathgrid/PathGridDataManager.h"
 #include "support/RecordingSession.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "LiteralPathSearch.h"
 
-#include "pathfind/grid/KzGridData.h"
+#include "pathgrid/KzGridData.h"
 
 #include <algorithm>
 #include <cmath>

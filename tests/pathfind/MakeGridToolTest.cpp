@@ -3,7 +3,7 @@
 #include "PackageFixture.h"
 #include "support/ToolRun.h"
 #include "core/time/TimeManager.h"
-#include "pathfind/grid/PathGridDataManager.h"
+#include "pathgrid/PathGridDataManager.h"
 #include "support/RecordingSession.h"
 
 #include <cstdlib>

@@ -72,7 +72,7 @@
 #include "core/stream/StreamWriter.h"
 #include "core/xml/XmlDocument.h"
 #include "core/xml/XmlNode.h"
-#include "pathfind/grid/KzGridData.h"
+#include "pathgrid/KzGridData.h"
 #include "physics/KzPhysicsModelData.h"
 #include "physics/SurfaceRecord.h"
 #include "physics/SurfaceSource.h"

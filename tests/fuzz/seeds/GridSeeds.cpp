@@ -2,8 +2,8 @@
 // gallery over a room and one with holes and blocked cells.
 #include "Seeds.h"
 #include "core/stream/MemoryStream.h"
-#include "pathfind/grid/GridBuilder.h"
-#include "pathfind/grid/KzGridData.h"
+#include "pathgrid/GridBuilder.h"
+#include "pathgrid/KzGridData.h"
 
 namespace qm::fuzz {
 namespace {

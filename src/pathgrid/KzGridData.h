@@ -1,11 +1,11 @@
 #pragma once
 
 #include "core/math/Vector3.h"
-#include "pathfind/grid/CellId.h"
-#include "pathfind/grid/GridCell.h"
-#include "pathfind/grid/GridLattice.h"
-#include "pathfind/grid/GridLinks.h"
-#include "pathfind/grid/GridModelHeader.h"
+#include "pathgrid/CellId.h"
+#include "pathgrid/GridCell.h"
+#include "pathgrid/GridLattice.h"
+#include "pathgrid/GridLinks.h"
+#include "pathgrid/GridModelHeader.h"
 
 #include <cstdint>
 #include <memory>

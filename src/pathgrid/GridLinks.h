@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pathfind/grid/GridCell.h"
+#include "pathgrid/GridCell.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "pathfind/grid/GridModelHeader.h"
+#include "pathgrid/GridModelHeader.h"
 
 #include "core/stream/StreamReader.h"
 #include "core/stream/StreamWriter.h"

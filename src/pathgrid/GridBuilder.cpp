@@ -1,6 +1,6 @@
-#include "pathfind/grid/GridBuilder.h"
+#include "pathgrid/GridBuilder.h"
 
-#include "pathfind/grid/KzGridData.h"
+#include "pathgrid/KzGridData.h"
 
 #include <algorithm>
 #include <cmath>

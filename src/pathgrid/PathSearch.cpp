@@ -1,6 +1,6 @@
-#include "pathfind/grid/PathSearch.h"
+#include "pathgrid/PathSearch.h"
 
-#include "pathfind/grid/KzGridData.h"
+#include "pathgrid/KzGridData.h"
 
 #include <algorithm>
 #include <bit>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pathfind/grid/GridLattice.h"
+#include "pathgrid/GridLattice.h"
 
 #include <cstdint>
 #include <vector>

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "pathfind/grid/GridCell.h"
+#include "pathgrid/GridCell.h"
 
 namespace qm {
 

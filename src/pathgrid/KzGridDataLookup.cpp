@@ -1,6 +1,6 @@
 // The cell lookups of KzGridData: lattice, cell under a point, nearest walkable cell,
 // neighbours and cell positions.
-#include "pathfind/grid/KzGridData.h"
+#include "pathgrid/KzGridData.h"
 
 #include <algorithm>
 #include <array>

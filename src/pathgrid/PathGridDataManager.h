@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pathfind/grid/KzGridData.h"
+#include "pathgrid/KzGridData.h"
 #include "resources/manager/KzResourceManager.h"
 #include "resources/manager/ResourceKinds.h"
 

@@ -1,10 +1,10 @@
-#include "pathfind/grid/KzGridData.h"
+#include "pathgrid/KzGridData.h"
 
 #include "core/log/Log.h"
 #include "core/stream/DataStream.h"
 #include "core/stream/StreamReader.h"
 #include "core/stream/StreamWriter.h"
-#include "pathfind/grid/PathSearch.h"
+#include "pathgrid/PathSearch.h"
 #include "resources/FilePackageDBData.h"
 #include "resources/manager/ResourceEntry.h"
 

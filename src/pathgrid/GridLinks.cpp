@@ -1,4 +1,4 @@
-#include "pathfind/grid/GridLinks.h"
+#include "pathgrid/GridLinks.h"
 
 namespace qm {
 
