@@ -1,5 +1,8 @@
 #include "engine/EngineCore.h"
 
+#include "control/ControllerScript.h"
+#include "control/ModelController.h"
+
 #include "engine/DebugSwitches.h"
 #include "engine/EngineModelHost.h"
 #include "engine/EngineScenes.h"
@@ -32,6 +35,11 @@ void EngineCore::connectModels()
     });
     modelHost = std::make_unique<EngineModelHost>(*this);
     scriptHost->registrations().set(ScriptRegistrations::kObject, &registerObjectScriptClass);
+    // Movement controllers are built above the models, which reach them through this factory.
+    setModelControllerFactory(&createModelController);
+    scriptHost->registrations().set(ScriptRegistrations::kController, [host = scriptHost.get()](lua_State* state) {
+        registerControllerScriptClass(state, host);
+    });
     // The depth-of-field target shows the current scene's models.
     renderCore->renderTargets().drawDepthOfFieldDepth = [this] {
         renderCore->renderList().renderDepthPass(currentScene());

@@ -1,6 +1,7 @@
 #include "model/Model.h"
 
 #include "core/log/Log.h"
+#include "core/time/FrameTimeStep.h"
 #include "model/KzModelDefault.h"
 #include "model/ModelElement.h"
 #include "model/ModelAnimation.h"
@@ -254,6 +255,8 @@ void Model::moveToPose(const Pose& pose)
     flags_ |= kLightSetDirty | kVisibilityDirty | kLightsDirty | kPoseChanged;
     if (!placePhysics(pose))
         setWorldPose(pose);
+    if (controller_)
+        controller_->setPose(pose, FrameTimeStep{});
 }
 
 void Model::setPoseFromMatrix(const Pose& matrix, Pose& out)

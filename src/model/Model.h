@@ -5,6 +5,7 @@
 #include "model/ModelActions.h"
 #include "model/ModelDataManager.h"
 #include "model/ModelAnimation.h"
+#include "model/ModelController.h"
 #include "model/ModelProperty.h"
 #include "objects/GameObject.h"
 #include "objects/LightSetHolder.h"
@@ -129,7 +130,9 @@ public:
     bool collectElementLights(std::vector<uint32_t>& out);
     // Once per frame from the render entry: in view and drawn; true when drawn or kept active.
     bool visibilityTest();
+    // Replaces the movement controller with a new one of the type (0 none) from the factory.
     bool createController(uint32_t type);
+    ModelController* controller() const { return controller_.get(); }
     // Orders the skeleton when bones came or went and maps the elements' bones onto it.
     void synchronizeSkeleton();
 
@@ -203,8 +206,9 @@ private:
     Pose pose_;
     Pose inversePose_;
     uint32_t physicsModel_ = 0;
-    // The movement controller's type (0 none); the controllers themselves are built above.
+    // The movement controller's type (0 none), kept while no controller of that kind exists.
     int32_t controllerType_ = 0;
+    std::unique_ptr<ModelController> controller_;
     std::string referenceBone_;
     ModelProperty property_;
     std::vector<uint32_t> lights_;

@@ -11,6 +11,7 @@ namespace qm {
 
 class DataStream;
 class Model;
+class ScriptHost;
 struct AnimCtrlState;
 struct FrameTimeStep;
 
@@ -80,9 +81,9 @@ public:
     virtual void switchAutoMove(bool) {}
     virtual void jump() {}
 
-    // One of the eight speed slots of a character or boat; anything else is refused with a
-    // trace of the calling script.
-    bool setCharacterSpeed(int32_t slot, float speed);
+    // One of the eight speed slots of a character or boat; anything else is refused after a
+    // trace of the calling script (when a host is given).
+    bool setCharacterSpeed(int32_t slot, float speed, const ScriptHost* trace = nullptr);
 
     Model& model() const { return model_; }
 

@@ -43,6 +43,8 @@ bool Model::push()
                     flags_ |= kShadowCaster;
     if (animation_)
         ok = animation_->push() && ok;
+    if (controller_)
+        ok = controller_->onPush() && ok;
     flags_ = ok ? flags_ | kPushSucceeded : flags_ & ~kPushSucceeded;
     setUpdateFlags();
     const FrameTimeStep still{};
@@ -81,6 +83,8 @@ bool Model::pop()
     popElements();
     if (animation_)
         animation_->pop();
+    if (controller_)
+        controller_->onPop();
     if (resourcePushed())
         resource_.popReference(*this);
     flags_ &= ~(kPushed | kInView | kDrawn);
@@ -297,6 +301,8 @@ bool Model::subStepLateUpdate(const FrameTimeStep& step, uint32_t)
     // The link reports a target that went away; an invisible target leaves the model.
     if (Pose world; link().target() && link().evaluate(world))
         moveToPose(world);
+    if (controller_)
+        controller_->update(step);
     physicsLateStep(step);
     synchronizeSkeleton();
     // Blended bones get their matrices from the animation; still ones keep their transforms.
@@ -329,17 +335,19 @@ bool Model::frameUpdate(const FrameTimeStep&, uint32_t)
     return true;
 }
 
-// The controllers themselves are built above the models: the model keeps the type of the one
-// it carries (1 character, 2 boat, 3 position); type 0 is none and others are refused.
+// The controllers themselves are built above the models, by the factory the engine registers:
+// 1 character, 2 boat, 3 position; type 0 is none and others are refused.
 bool Model::createController(uint32_t type)
 {
     flags_ &= ~kHasController;
     controllerType_ = 0;
+    controller_.reset();
     if (type == 0)
         return true;
     if (type > 3)
         return Log::error("Can't create controller of type %u for object [%s]", type, name_.c_str());
     controllerType_ = int32_t(type);
+    controller_ = makeModelController(*this, int32_t(type));
     flags_ |= kHasController;
     return true;
 }
@@ -353,6 +361,7 @@ void Model::release()
     releaseLights();
     detachPhysics();
     controllerType_ = 0;
+    controller_.reset();
     flags_ &= ~kHasController;
     if (animation_)
         animation_->release();

@@ -51,6 +51,11 @@ int32_t Model::writeState(DataStream& stream)
     for (const std::unique_ptr<ModelElement>& e : elements_)
         e->writeState(out);
     out.u32(uint32_t(controllerType_));
+    if (!out.ok())
+        return out.result();
+    if (controller_)
+        if (const int32_t r = controller_->write(stream); r < 0)
+            return r;
     out.u32(uint32_t(lights_.size()));
     for (uint32_t h : lights_)
         out.u32(h);
@@ -134,6 +139,9 @@ int32_t Model::readState(DataStream& stream)
         return -1;
     if (!createController(in.u32()) || in.failed())
         return -1;
+    if (controller_)
+        if (const int32_t r = controller_->read(stream); r < 0)
+            return r;
     if (readHandles(in, lights_) < 0 || readHandles(in, particles_) < 0)
         return -1;
     if (const int32_t r = actions_.read(stream); r < 0)

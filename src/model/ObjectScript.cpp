@@ -9,6 +9,9 @@
 #include "model/ModelElement.h"
 #include "model/ModelHost.h"
 
+#include <algorithm>
+#include <cctype>
+
 namespace qm::ObjectScript {
 
 namespace {
@@ -215,6 +218,17 @@ std::string animationName(Model& model, int32_t index)
     if (index < 0 || index >= animationCount(model))
         return "INVALID";
     return model.animation()->animationName(index);
+}
+
+bool addControl(Model& model, const std::string& typeName)
+{
+    static constexpr const char* kNames[] = {"none", "character", "boat", "position"};
+    std::string lower = typeName;
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    for (uint32_t type = 0; type < 4; ++type)
+        if (lower == kNames[type])
+            return model.createController(type);
+    return Log::error("Unsupported controller type");
 }
 
 } // namespace qm::ObjectScript

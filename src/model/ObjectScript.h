@@ -20,6 +20,8 @@ bool setElementTexture(Model& model, const std::string& element, int32_t set);
 void highlight(Model& model, bool on);
 bool linkObject(Model& model, const std::string& object, const std::string& bone);
 bool unlink(Model& model);
+// "none", "character", "boat" or "position" in any case; "none" removes the controller.
+bool addControl(Model& model, const std::string& typeName);
 int32_t actionCount(Model& model);
 std::string actionName(Model& model, int32_t index);
 bool actionValid(Model& model, int32_t index);

@@ -38,6 +38,16 @@ bool elementVisible(Model& m, luabind::object name)
     return ObjectScript::elementVisible(m, text(name));
 }
 
+ModelController* control(Model& m)
+{
+    return m.controller();
+}
+
+bool addControl(Model& m, luabind::object name)
+{
+    return ObjectScript::addControl(m, text(name));
+}
+
 bool setTexture(Model& m, int32_t set)
 {
     return m.set_texture(set);
@@ -209,6 +219,8 @@ void registerObjectScriptClass(lua_State* state)
                       .def("element_hide", scriptMethod<&elementHide>)
                       .def("element_show", scriptMethod<&elementShow>)
                       .def("element_visible", scriptMethod<&elementVisible>)
+                      .def("control", scriptMethod<&control>)
+                      .def("add_control", scriptMethod<&addControl>)
                       .def("sequence", scriptMethod<&sequence>)
                       .def("face_sequence", scriptMethod<&faceSequence>)
                       .def("sequence_idle", scriptMethod<&sequenceIdle>)
