@@ -20,6 +20,7 @@ class GameSetup;
 class IniFile;
 class InputManager;
 class LightSetLibrary;
+class IntersectionOBBox;
 class ModelController;
 class ModelDataManager;
 class GameObject;
@@ -31,6 +32,7 @@ class ObjectRepository;
 class PackageDataSource;
 class Log;
 class PathGridDataManager;
+class TargetWorld;
 class PhysicsSystem;
 class QuestDataManager;
 class QuestLogic;
@@ -140,6 +142,10 @@ public:
     GameObject* createModel(const char* model, const char* name, const Pose& placement, uint32_t flag);
     GameObject* addLight(const char* light, const char* name, const Pose& pose);
     bool isVisibleOnScreen(const GameObject& object) const;
+    // Scene queries (EngineQueries.cpp): the nearest point or model waypoint whose name
+    // begins with the prefix; whether a box meets anything of the scene's physics.
+    bool findNearestWaypoint(const char* prefix, const Vector3& position, Pose& out) const;
+    bool intersectScene(const IntersectionOBBox& box) const;
 
     uint64_t debugFlags = 0;
     uint32_t engineFlags = 0;
@@ -180,6 +186,8 @@ public:
     std::unique_ptr<AnimationManagers> animation;
     std::unique_ptr<PhysicsSystem> physics;
     std::unique_ptr<PathGridDataManager> pathGrids;
+    // What controller targets ask of the current scene.
+    std::unique_ptr<TargetWorld> targetWorld;
     std::unique_ptr<IniFile> config;
     // The model resources; the render core drives them through the model slot.
     std::unique_ptr<ModelDataManager> modelData;

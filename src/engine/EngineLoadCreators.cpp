@@ -87,7 +87,13 @@ GameObject* EngineLoadCreators::createSpriteForLoading(const char* name, int32_t
 
 GameObject* EngineLoadCreators::createGridForLoading(const char* name, int32_t parentSceneId)
 {
-    return createInScene("grid", name, parentSceneId);
+    if (!scenes_ || !hasScene(parentSceneId))
+        return createInScene("grid", name, parentSceneId);
+    auto& scene = static_cast<Scene&>(*objects_.find(parentSceneId));
+    GameObject* grid = scenes_->createGridForLoading(scene, name);
+    if (!grid)
+        Log::error("Can't create grid [%s] for loading", name);
+    return grid;
 }
 
 GameObject* EngineLoadCreators::createDialogForLoading(const char* name, int32_t parentSceneId)

@@ -6,10 +6,12 @@
 #include "engine/DebugSwitches.h"
 #include "engine/EngineModelHost.h"
 #include "engine/EngineScenes.h"
+#include "engine/EngineTargetWorld.h"
 #include "model/Model.h"
 #include "model/ModelDataManager.h"
 #include "model/ObjectScript.h"
 #include "pathfind/KzModelGrid.h"
+#include "pathfind/PathFindSettings.h"
 #include "render/RenderCore.h"
 #include "render/RenderDevice.h"
 #include "render/RenderResourceManager.h"
@@ -37,6 +39,9 @@ void EngineCore::connectModels()
     scriptHost->registrations().set(ScriptRegistrations::kObject, &registerObjectScriptClass);
     // Movement controllers are built above the models, which reach them through this factory.
     setModelControllerFactory(&createModelController);
+    targetWorld = std::make_unique<EngineTargetWorld>(*this);
+    setTargetWorld(targetWorld.get());
+    setPathFindConfig(config.get());
     scriptHost->registrations().set(ScriptRegistrations::kController, [host = scriptHost.get()](lua_State* state) {
         registerControllerScriptClass(state, host);
     });
@@ -56,6 +61,9 @@ void EngineCore::disconnectModels()
     modelDataSlot_.reset();
     modelData.reset();
     modelHost.reset();
+    setTargetWorld(nullptr);
+    targetWorld.reset();
+    setPathFindConfig(nullptr);
 }
 
 GameObject* EngineScenes::createModel(Scene& scene, const char* dataName, const char* name)

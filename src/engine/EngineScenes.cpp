@@ -20,6 +20,7 @@
 #include "game/SceneActionInstance.h"
 #include "game/TriggersCore.h"
 #include "game/WaypointSet.h"
+#include "engine/EngineTrailHost.h"
 #include "pathfind/SceneTrail.h"
 #include "render/RenderCore.h"
 #include "render/RenderDevice.h"
@@ -108,9 +109,9 @@ std::unique_ptr<SceneCameraPart> EngineScenes::createCamera(Scene& scene, const 
     return std::make_unique<SceneCamera>(scene, name, cameraContext_.get());
 }
 
-std::unique_ptr<SceneTrailPart> EngineScenes::createTrail(Scene&)
+std::unique_ptr<SceneTrailPart> EngineScenes::createTrail(Scene& scene)
 {
-    return std::make_unique<SceneTrail>();
+    return std::make_unique<SceneTrail>(std::make_unique<EngineTrailHost>(engine_, scene));
 }
 
 std::unique_ptr<SceneTriggersPart> EngineScenes::createTriggers(Scene& scene)

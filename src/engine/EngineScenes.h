@@ -60,7 +60,9 @@ public:
     GameObject* createLight(Scene& scene, const char* dataName, const char* name) override;
     bool splitDialogName(const char* name, std::string& dataName, std::string& label) override;
     GameObject* createDialog(Scene& scene, const char* dataName, const char* label) override;
-    GameObject* createGrid(Scene&, const char*) override { return nullptr; }
+    // Grids (EngineGrids.cpp): over the scene's walk grid "grid_" + the scene's name.
+    GameObject* createGrid(Scene& scene, const char* name) override;
+    GameObject* createGridForLoading(Scene& scene, const char* resourceName);
 
     void runQueuedEvents() override;
     void setSoundScene(Scene* scene) override;

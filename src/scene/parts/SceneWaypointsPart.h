@@ -17,6 +17,9 @@ public:
     virtual bool pushed() const = 0;
     // The pose (and the box extents of volume kinds) of the waypoint of that kind and name.
     virtual bool find(uint32_t kind, const char* name, bool report, Pose& pose, Vector3& extents) const = 0;
+    // The pose of the nearest point or model waypoint whose name begins with the prefix (any
+    // name when null); false when none.
+    virtual bool findNearest(const char*, const Vector3&, Pose&) const { return false; }
 };
 
 } // namespace qm
