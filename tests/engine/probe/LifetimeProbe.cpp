@@ -15,6 +15,7 @@
 #include "render/texture/TextureHandle.h"
 #include "render/texture/TextureRegistry.h"
 #include "model/Model.h"
+#include "pathfind/Grid.h"
 #include "physics/PhysicsModel.h"
 #include "platform/physics/Actor.h"
 #include "platform/physics/Controller.h"
@@ -203,6 +204,33 @@ bool walk(LifetimeProbe& probe, const char* name, float dx, float dz)
     return model && model->move({dx, 0, dz});
 }
 
+// A route over the current scene's walk grid from the model of that name to a point, as a
+// character's controller asks for one: the path cells, then the remaining length and the
+// movement after the first step.
+std::string route(LifetimeProbe& probe, const char* name, float x, float y, float z)
+{
+    Scene* scene = probe.engine.currentScene();
+    auto* model = scene ? dynamic_cast<Model*>(scene->findModel(name)) : nullptr;
+    if (!model)
+        return "none";
+    auto* grid = dynamic_cast<Grid*>(scene->findGrid(name));
+    if (!grid)
+        grid = dynamic_cast<Grid*>(scene->createGrid(name));
+    if (!grid)
+        return "no grid";
+    const Vector3 from = model->pose().translation;
+    Pose end;
+    end.translation = {x, y, z};
+    if (!grid->findPath(grid->cellAt(from), grid->cellNear(from, end.translation), 50.0f))
+        return "no route";
+    grid->setEndPose(end);
+    const float remaining = grid->steer(from);
+    char text[96];
+    std::snprintf(text, sizeof text, "%zu %.1f %.2f %.2f", grid->pathCells().size(), double(remaining),
+                  double(grid->movement().x), double(grid->movement().z));
+    return text;
+}
+
 bool play(ProbeSound&)
 {
     return true;
@@ -230,7 +258,8 @@ void registerProbe(lua_State* state, LifetimeProbe& probe)
                       .def("placeParticle", scriptMethod<&placeParticle>)
 
                       .def("physics", scriptMethod<&physicsState>)
-                      .def("walk", scriptMethod<&walk>),
+                      .def("walk", scriptMethod<&walk>)
+                      .def("route", scriptMethod<&route>),
                   class_<ScriptRef<ProbeSound>>("ProbeSound")
                       .def("play", scriptMethod<&play>)
                       .property("id", scriptMethod<&soundName>))];

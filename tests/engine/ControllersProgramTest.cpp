@@ -1,0 +1,118 @@
+// The real program gives a scene's model a position controller from a script: every
+// "Controller" method answers, the controller survives a save and a load, one kept past its
+// replacement is refused, and a route is found over the scene's walk grid made by qm-mkdata.
+#include "ProgramRun.h"
+
+#include "resources/PackageWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+namespace qm::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto kTimeout = 60s;
+
+const char* const kScript = R"(
+function system_reset() end
+function game_start()
+  log('ctl: load ' .. tostring(game:load('yard')))
+  local crate = world:object('crate')
+  log('ctl: none ' .. tostring(crate:control()))
+  log('ctl: add ' .. tostring(crate:add_control('Position')))
+  local c = crate:control()
+  KEPT = c
+  log('ctl: class ' .. c:classof())
+  log('ctl: speed ' .. tostring(c:setCharacterSpeed(0, 2)))
+  log('ctl: flags ' .. tostring(c:isItem()) .. ' ' .. tostring(c:isCrouch()) .. ' ' .. tostring(c:isRun()))
+  log('ctl: limits ' .. tostring(c:setLimits(1, 0.5, 0)))
+  log('ctl: event ' .. tostring(c:setEvent('onmovedone', nil)))
+  log('ctl: walk sound ' .. tostring(c:setWalkSound(1, 'steps')))
+  log('ctl: stay ' .. tostring(c:stay()))
+  log('ctl: go ' .. tostring(c:go2waypoint(nil)))
+  log('ctl: follow ' .. tostring(c:follow2model('barrel', 1, 5)))
+  log('ctl: state [' .. c:getState(nil) .. ']')
+  c:setCrouch(true); c:flipCrouch(); c:setItem(true); c:flipItem(); c:setRun(true); c:flipRun()
+  log('ctl: keys ' .. tostring(c:isCrouch()) .. ' ' .. tostring(c:isRun()))
+  log('ctl: unknown ' .. tostring(crate:add_control('tank')) .. ' ' .. crate:control():classof())
+  log('ctl: route ' .. probe:route('crate', 8.5, 0, 1.5))
+  log('ctl: saved ' .. tostring(probe:save() > 0))
+  log('ctl: loaded ' .. tostring(probe:load() > 0))
+  log('ctl: after load ' .. world:object('crate'):control():classof())
+  log('ctl: replaced ' .. tostring(world:object('crate'):add_control('position')))
+  log('ctl: kept ' .. tostring(KEPT:isRun()))
+  log('ctl: removed ' .. tostring(world:object('crate'):add_control('NONE')) .. ' '
+      .. tostring(world:object('crate'):control()))
+  call('ctl_done') -- its error message flushes the log
+end
+)";
+
+std::string messages(const std::vector<std::string>& log)
+{
+    std::string text;
+    for (const std::string& line : log)
+        text += line + "\n";
+    return text;
+}
+
+TEST(ControllersProgram, ScriptsCommandPositionControllersAndRoutesCrossTheWalkGrid)
+{
+    ProgramRun run;
+    run.install(true, "quenmire_probe");
+    const auto made = [&](const std::string& kind, const std::string& extension, const std::string& name,
+                          const std::string& text) { return fileBytes(run.makeData(kind, extension, name, text)); };
+    PackageWriter writer(0, 0);
+    const std::string source = kScript;
+    ASSERT_TRUE(writer.add({".lua", "", "controllers", std::vector<uint8_t>(source.begin(), source.end())}));
+    ASSERT_TRUE(writer.add({".ptxt4", "var", "globals", builtFile("demo/text/globals.ptxt4")}));
+    ASSERT_TRUE(writer.add({".ptxt4", "loc", "locale", builtFile("demo/text/locale.ptxt4")}));
+    const std::string chest = run.makeData("model", "mh4", "chest",
+                                           "source 0 0 0\nelement body\n vertex 0 0 0\n vertex 1 0 0\n vertex 0 1 0\n"
+                                           " triangle 0 1 2\n");
+    ASSERT_TRUE(writer.add({".mh4", "", "chest", fileBytes(chest)}));
+    ASSERT_TRUE(writer.add({".mkz", "", "chest", fileBytes(chest.substr(0, chest.size() - 3) + "mkz")}));
+    ASSERT_TRUE(writer.add({".ms4", "", "yard",
+                            made("scene", "ms4", "yard",
+                                 "name yard\nobject crate chest 1.5 0.1 1.5\nobject barrel chest 4 0 8\n")}));
+    ASSERT_TRUE(writer.add({".sky", "", "yard", made("sky", "sky", "yard", "[day]\n(clear)\nskycolor 1 1 1\n")}));
+    ASSERT_TRUE(writer.add({".ls", "", "yard_default",
+                            made("lightset", "ls", "yard_default", "exterior\n diffuse 255 128 0\n")}));
+    // A wall along column 5 with a gap in the last two rows: the route goes round it.
+    ASSERT_TRUE(writer.add({".grid", "", "grid_yard", made("grid", "grid", "grid_yard", "lattice 12 10\ncell 1\nhole 5 0 5 7\n")}));
+    ASSERT_TRUE(writer.save(run.native("bin/data/demo000.pak")));
+
+    const ProgramExit exit = run.runUntilLogged("Can't call undefined script function [ctl_done]", kTimeout);
+    ASSERT_TRUE(exit.exited) << "signal " << exit.signal;
+    EXPECT_EQ(exit.code, 0);
+
+    const std::vector<std::string> log = run.logMessages();
+    EXPECT_TRUE(inOrder(
+        log, {"log():ctl: load true", "log():ctl: none nil", "log():ctl: add true", "log():ctl: class Controller",
+              "Invalid controller type", "log():ctl: speed false", "log():ctl: flags false false false",
+              "log():ctl: limits nil", "Controller not support optional EVENTS", "log():ctl: event false",
+              "Controller not support walk sound option", "log():ctl: walk sound false",
+              "Controller NOT support NONE target type", "log():ctl: stay false",
+              "Controller NOT support WAYPOINT target type", "log():ctl: go false",
+              "Controller NOT support FOLLOW target type", "log():ctl: follow false",
+              "Controller NOT support getCUrrentState()", "log():ctl: state []", "log():ctl: keys false false",
+              "Unsupported controller type", "log():ctl: unknown false Controller", "log():ctl: saved true",
+              "log():ctl: loaded true", "log():ctl: after load Controller", "log():ctl: replaced true",
+              "Controller: object was released", "log():ctl: kept nil", "log():ctl: removed true nil"}))
+        << messages(log);
+    std::string route;
+    for (const std::string& line : log)
+        if (line.starts_with("log():ctl: route "))
+            route = line.substr(17);
+    int cells = 0;
+    float remaining = 0.0f, mx = 0.0f, mz = 0.0f;
+    ASSERT_EQ(std::sscanf(route.c_str(), "%d %f %f %f", &cells, &remaining, &mx, &mz), 4) << messages(log);
+    EXPECT_GT(cells, 10) << "round the wall, not through it";
+    EXPECT_NEAR(remaining, float(cells), 1.0f) << "the whole route lies ahead at the start";
+    EXPECT_GT(mz, 0.3f) << "heading for the gap first";
+}
+
+} // namespace
+} // namespace qm::test
