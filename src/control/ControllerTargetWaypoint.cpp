@@ -47,7 +47,7 @@ float squaredDistance(const Vector3& a, const Vector3& b)
 } // namespace
 
 ControllerTarget_WAYPOINT::ControllerTarget_WAYPOINT(const char* command)
-    : text_(std::string(command ? command : "").substr(0, kMaxText)), pending_(true)
+    : text_(std::string(command ? command : "").substr(0, kMaxText)), pending_(1)
 {
     if (!braced(text_))
         return;
@@ -68,7 +68,7 @@ bool ControllerTarget_WAYPOINT::computeGoal(const FrameTimeStep&, Pose& goal, co
 {
     if (!pending_)
         return false;
-    pending_ = false;
+    pending_ = 0;
     goal = own;
     if (text_.empty())
         return false;
@@ -134,7 +134,7 @@ bool ControllerTarget_WAYPOINT::aim(Pose& goal, const Pose& own, bool) const
 int32_t ControllerTarget_WAYPOINT::write(DataStream& stream) const
 {
     StreamWriter out(stream);
-    out.shortLengthString(text_, kMaxText).i32(action_).u8(pending_ ? 1 : 0);
+    out.shortLengthString(text_, kMaxText).i32(action_).u8(pending_);
     return out.result();
 }
 
@@ -150,7 +150,7 @@ int32_t ControllerTarget_WAYPOINT::read(DataStream& stream)
         return -1;
     text_ = std::move(text);
     action_ = action;
-    pending_ = pending != 0;
+    pending_ = pending;
     return stream.tell() - start;
 }
 

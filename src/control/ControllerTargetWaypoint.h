@@ -26,7 +26,7 @@ public:
     uint32_t getType() const override { return WAYPOINT; }
     bool aim(Pose& goal, const Pose& own, bool force) const override;
 
-    bool pending() const { return pending_; }
+    bool pending() const { return pending_ != 0; }
 
 private:
     bool goToAimWaypoint(Pose& goal, const Pose& own) const;
@@ -34,7 +34,7 @@ private:
 
     std::string text_;
     int32_t action_ = 0;
-    bool pending_ = false;
+    uint8_t pending_ = 0; // kept as saved
 };
 
 } // namespace qm
