@@ -18,6 +18,7 @@
 #include "scene/LightSet.h"
 #include "scene/LightSetLibrary.h"
 #include "scene/Scene.h"
+#include "scene/parts/SceneTrailPart.h"
 
 namespace qm {
 
@@ -178,6 +179,12 @@ bool EngineModelHost::findPointWaypoint(const Model& model, const char* name, Po
     Scene* scene = sceneOf(model);
     Vector3 extents;
     return scene && scene->findWaypointOfKind(0, name, out, extents);
+}
+
+bool EngineModelHost::findFreeTrailPose(const Model&, Pose& out)
+{
+    const Scene* scene = engine_.currentScene();
+    return scene && scene->trail() && scene->trail()->findFreePose(out);
 }
 
 std::vector<MaterialColorSet> EngineModelHost::lightSetColours(const LightSet& set) const

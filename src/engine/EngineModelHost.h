@@ -48,6 +48,7 @@ public:
     void setMirrorPlane(const Vector3& point, const Vector3& normal) override;
 
     bool findPointWaypoint(const Model& model, const char* name, Pose& out) const override;
+    bool findFreeTrailPose(const Model& model, Pose& out) override;
     PhysicsScene* physicsScene(const Model& model) override;
 
 private:

@@ -77,6 +77,8 @@ public:
     virtual bool animationDebug() const { return false; }
     // The pose of the point waypoint of that name in the model's scene; false when none.
     virtual bool findPointWaypoint(const Model&, const char*, Pose&) const { return false; }
+    // A free place on the current scene's trail for a model that follows the main character.
+    virtual bool findFreeTrailPose(const Model&, Pose&) { return false; }
 
     // The model's animation controller; none where nothing animates.
     virtual std::unique_ptr<ModelAnimation> createAnimation(Model& model);

@@ -38,7 +38,7 @@ public:
     // Adds a position on the walk grid, moved onto its cell, unless a point lies within 1.0.
     void addPoint(const Vector3& position, double time);
     // The nearest point in range whose standing box is free; its frame (not raised) to out.
-    bool findFreePose(Pose& out) const;
+    bool findFreePose(Pose& out) const override;
     // A u32 count, the 64-byte points, then the two distances' bits.
     int32_t write(DataStream& stream) const override;
     int32_t read(DataStream& stream) override;

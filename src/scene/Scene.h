@@ -148,6 +148,7 @@ public:
     Sky* sky() const { return sky_.get(); }
     SceneActionsPart* actions() const { return actions_.get(); }
     SceneWaypointsPart* waypoints() const { return waypoints_.get(); }
+    SceneTrailPart* trail() const { return trail_.get(); }
     Record* record() const { return record_; }
     KzSceneDataInstance* data() const;
     bool isDebugScene() const { return debug_; }
