@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/math/Pose.h"
+#include "pathfind/TrailHost.h"
 #include "scene/parts/SceneTrailPart.h"
 
 #include <cstdint>
@@ -8,8 +9,6 @@
 #include <vector>
 
 namespace qm {
-
-class TrailHost;
 
 // One place the main character walked over, facing the character since the last update.
 struct TrailPoint {
