@@ -16,8 +16,10 @@
 #include "render/texture/TextureRegistry.h"
 #include "model/Model.h"
 #include "physics/PhysicsModel.h"
+#include "physics/PhysicsSystem.h"
 #include "platform/physics/Actor.h"
 #include "platform/physics/Controller.h"
+#include "platform/physics/Sdk.h"
 #include "scene/Light.h"
 #include "scene/Scene.h"
 #include "scene/particle/Particle.h"
@@ -63,7 +65,7 @@ public:
     MemoryStream saved;
     int32_t sceneId = 0;
     std::unique_ptr<TextureHandle> movieTexture;
-    std::vector<std::unique_ptr<KzPose_Particle>> waypoints;
+    std::vector<std::unique_ptr<KzPose_Instance>> waypoints;
 };
 
 // The scene stays in the repository until a game load releases every object.
@@ -164,6 +166,18 @@ Particle* placeParticle(LifetimeProbe& probe, const char* waypoint, const char* 
     return particle;
 }
 
+// A model waypoint of the current scene places its model playing the animation.
+bool placeModel(LifetimeProbe& probe, const char* waypoint, const char* model, const char* animation)
+{
+    auto placed = std::make_unique<KzPose_Model>();
+    placed->name = waypoint;
+    placed->modelName = model;
+    placed->animation = animation;
+    const bool made = placed->createInstance() && placed->hasInstance();
+    probe.waypoints.push_back(std::move(placed));
+    return made;
+}
+
 // The physics model of the current scene's model of that name.
 PhysicsModel* scenePhysics(LifetimeProbe& probe, const char* name)
 {
@@ -194,6 +208,13 @@ std::string physicsState(LifetimeProbe& probe, const char* name)
         return "unlinked";
     }
     return text;
+}
+
+// The cooked meshes the physics SDK holds; -1 without an SDK.
+int32_t cookedMeshes(LifetimeProbe& probe)
+{
+    phys::Sdk* sdk = probe.engine.physics ? probe.engine.physics->getSdk() : nullptr;
+    return sdk ? int32_t(sdk->meshes().size()) : -1;
 }
 
 // One step's walk of a character's controller.
@@ -228,9 +249,11 @@ void registerProbe(lua_State* state, LifetimeProbe& probe)
                       .def("load", scriptMethod<&loadGame>)
                       .def("light", scriptMethod<&sceneLight>)
                       .def("placeParticle", scriptMethod<&placeParticle>)
+                      .def("placeModel", scriptMethod<&placeModel>)
 
                       .def("physics", scriptMethod<&physicsState>)
-                      .def("walk", scriptMethod<&walk>),
+                      .def("walk", scriptMethod<&walk>)
+                      .def("meshes", scriptMethod<&cookedMeshes>),
                   class_<ScriptRef<ProbeSound>>("ProbeSound")
                       .def("play", scriptMethod<&play>)
                       .property("id", scriptMethod<&soundName>))];
