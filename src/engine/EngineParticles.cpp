@@ -25,7 +25,9 @@ void EngineScenes::connectParticles()
     particleSlot_ = std::make_unique<RenderResourceManagerOf<ParticleDataManager>>(*particleData);
     engine_.renderCore->setResourceManager(RenderResourceSlot::Particle, particleSlot_.get());
     engine_.scriptHost->registrations().set(ScriptRegistrations::kParticle, registerParticleScriptClass);
-    spriteHost = std::make_unique<EngineSpriteHost>(engine_);
+    auto sprites = std::make_unique<EngineSpriteHost>(engine_);
+    engine_.renderCore->setResourceManager(RenderResourceSlot::Sprite, &sprites->screenQuad());
+    spriteHost = std::move(sprites);
     engine_.scriptHost->registrations().set(ScriptRegistrations::kSprite, registerSpriteScriptClass);
     waypointHost = std::make_unique<EngineWaypointHost>(engine_);
     KzPose_Instance::setInstanceHost(waypointHost.get());

@@ -77,8 +77,10 @@ EngineScenes::EngineScenes(EngineCore& engine)
 
 EngineScenes::~EngineScenes()
 {
-    if (engine_.renderCore)
+    if (engine_.renderCore) {
         engine_.renderCore->setResourceManager(RenderResourceSlot::Particle, nullptr);
+        engine_.renderCore->setResourceManager(RenderResourceSlot::Sprite, nullptr);
+    }
     if (KzPose_Instance::instanceHost() == waypointHost.get())
         KzPose_Instance::setInstanceHost(nullptr);
     KzSceneDataInstance::setLightManager(nullptr);

@@ -18,9 +18,6 @@ namespace qm {
 
 namespace {
 
-// Position and one texture pair per vertex: the "D" vertex kind.
-constexpr int32_t kQuadKind = 0;
-constexpr uint32_t kQuadStride = 20;
 constexpr int32_t kCameraCommandsPlay = 0x10;
 
 } // namespace
@@ -44,29 +41,18 @@ void EngineSpriteHost::captureTime(FrameTimeStep& out, double override) const
         out.capture(*engine_.time, override);
 }
 
-bool EngineSpriteHost::makeQuad()
-{
-    if (quadMade_)
-        return true;
-    const MeshDevice device = engineMeshDevice(*engine_.renderDevice, *engine_.renderCore);
-    if (!quad_.create(6, device.target, kQuadStride, kQuadKind, 0))
-        return false;
-    const float v[6][5] = {{-0.5f, -0.5f, 0.5f, 0.0f, 0.0f}, {0.5f, -0.5f, 0.5f, 1.0f, 0.0f},
-                           {-0.5f, 0.5f, 0.5f, 0.0f, 1.0f},  {0.5f, -0.5f, 0.5f, 1.0f, 0.0f},
-                           {0.5f, 0.5f, 0.5f, 1.0f, 1.0f},   {-0.5f, 0.5f, 0.5f, 0.0f, 1.0f}};
-    quadMade_ = quad_.upload(v, 0);
-    return quadMade_;
-}
-
 bool EngineSpriteHost::drawQuad(int32_t mode, float x, float y, float width, float height,
                                 const TextureHandle& texture)
 {
-    if (!engine_.renderCore || !engine_.renderDevice || !makeQuad())
+    if (!engine_.renderCore || !engine_.renderDevice)
         return false;
     RenderCore& core = *engine_.renderCore;
+    const GpuVertexBuffer* quad = quad_.get(engineMeshDevice(*engine_.renderDevice, core).target);
+    if (!quad)
+        return false;
     SpriteQuadTarget target;
     target.cache = &core.stateCache();
-    target.quad = &quad_;
+    target.quad = quad;
     target.view2d = ScreenQuad::screenView();
     target.projection2d = ScreenQuad::screenProjection();
     target.unbindShaders = [&core] {

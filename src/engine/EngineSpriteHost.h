@@ -1,6 +1,6 @@
 #pragma once
 
-#include "render/GpuVertexBuffer.h"
+#include "model/SpriteQuad.h"
 #include "scene/sprite/SpriteHost.h"
 
 namespace qm {
@@ -8,7 +8,7 @@ namespace qm {
 class EngineCore;
 
 // The engine's side of sprites: the render list, the camera mode and the screen quad the
-// elements are drawn with (a unit quad made on first use).
+// elements are drawn with (made on first use, re-made after the device's objects went).
 class EngineSpriteHost final : public SpriteHost {
 public:
     explicit EngineSpriteHost(EngineCore& engine) : engine_(engine) {}
@@ -17,13 +17,12 @@ public:
     bool spritesShown() const override;
     bool drawQuad(int32_t mode, float x, float y, float width, float height, const TextureHandle& texture) override;
     void captureTime(FrameTimeStep& out, double override) const override;
+    // What the render core's sprite slot drops with the device's objects.
+    SpriteScreenQuad& screenQuad() { return quad_; }
 
 private:
-    bool makeQuad();
-
     EngineCore& engine_;
-    GpuVertexBuffer quad_;
-    bool quadMade_ = false;
+    SpriteScreenQuad quad_;
 };
 
 } // namespace qm

@@ -35,6 +35,28 @@ void setFixedStates(DeviceStateCache& cache, int32_t blendWord)
 
 } // namespace
 
+const GpuVertexBuffer* SpriteScreenQuad::get(const GpuBufferTarget& target)
+{
+    if (made_)
+        return &quad_;
+    // Position and one texture pair per vertex: the "D" vertex kind.
+    constexpr uint32_t kStride = 20;
+    constexpr int32_t kKind = 0;
+    if (!quad_.create(6, target, kStride, kKind, 0))
+        return nullptr;
+    const float v[6][5] = {{-0.5f, -0.5f, 0.5f, 0.0f, 0.0f}, {0.5f, -0.5f, 0.5f, 1.0f, 0.0f},
+                           {-0.5f, 0.5f, 0.5f, 0.0f, 1.0f},  {0.5f, -0.5f, 0.5f, 1.0f, 0.0f},
+                           {0.5f, 0.5f, 0.5f, 1.0f, 1.0f},   {-0.5f, 0.5f, 0.5f, 0.0f, 1.0f}};
+    made_ = quad_.upload(v, 0);
+    return made_ ? &quad_ : nullptr;
+}
+
+void SpriteScreenQuad::deallocateAll()
+{
+    quad_.release();
+    made_ = false;
+}
+
 bool drawSpriteQuad(const SpriteQuadTarget& target, int32_t blendWord, float x, float y, float w, float h,
                     const TextureHandle& texture)
 {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "platform/gfx/Records.h"
+#include "render/GpuVertexBuffer.h"
+#include "render/RenderResourceManager.h"
 
 #include <cstdint>
 #include <functional>
@@ -8,7 +10,6 @@
 namespace qm {
 
 class DeviceStateCache;
-class GpuVertexBuffer;
 class TextureHandle;
 
 // What drawing a screen sprite uses of the render core: its state cache and device, the
@@ -29,5 +30,25 @@ struct SpriteQuadTarget {
 // texture's alpha, below 2 it is drawn opaque. False when nothing was drawn.
 bool drawSpriteQuad(const SpriteQuadTarget& target, int32_t blendWord, float x, float y, float w, float h,
                     const TextureHandle& texture);
+
+// The unit screen quad sprites are drawn with: made on first use and dropped with the
+// device's objects (the render core's sprite slot), so the first use after a reset makes it
+// on the new device.
+class SpriteScreenQuad final : public RenderResourceManager {
+public:
+    // Null when the quad cannot be made on the target's device.
+    const GpuVertexBuffer* get(const GpuBufferTarget& target);
+
+    void deallocateAll() override;
+    bool allocateReferenced() override { return true; }
+    void releaseUnreferenced() override {}
+    void collectGarbage(const FrameTimeStep&) override {}
+    void clearAllAllocated() override {}
+    void releaseAll() override { deallocateAll(); }
+
+private:
+    GpuVertexBuffer quad_;
+    bool made_ = false;
+};
 
 } // namespace qm

@@ -57,7 +57,8 @@ const char* const kChest = "source 0 0 0\n"
                            "zone open 0 1 0 0.5 0.5 0.5 bone root\n";
 
 // A scene's crate plays a looping walk of its bone "root"; the sequence survives a save
-// and a load, and a bad sequence is refused with its caret line.
+// and a load, and a bad sequence is refused with its caret line. A model waypoint places a
+// second chest that plays its walk.
 const char* const kAnimatedScript = R"(
 function system_reset() end
 function game_start()
@@ -67,6 +68,8 @@ function game_start()
   log('anim: play ' .. tostring(crate:sequence('[walk]')) .. ' ' .. string.format('%.2f', crate:anim_period()))
   log('anim: bad ' .. tostring(crate:sequence('[walk,0]')))
   log('anim: face ' .. tostring(crate:face_sequence_idle('')))
+  log('anim: placed ' .. tostring(probe:placeModel('statue', 'chest', 'walk')) .. ' '
+      .. string.format('%.2f', world:object('statue'):anim_period()))
   local d = timersAPI:getGlobal():create('driver', 0.5); d:setEvent(6, 'drive')
 end
 function drive(timer)
@@ -187,7 +190,7 @@ TEST_F(ModelsProgram, ScriptsPlaySequencesOnModelsThatSurviveASaveAndALoad)
                               "Fail to play animation sequence for object [crate]",
                               "log():anim: bad false", "Expected animation sequence, but found empty string",
                               "Fail to play face animation sequence IDLE for object [crate]", "log():anim: face false",
-                              "log():anim: moving true 1 1", "log():anim: saved true", "log():anim: loaded true",
+                              "log():anim: placed true 1.04", "log():anim: moving true 1 1", "log():anim: saved true", "log():anim: loaded true",
                               "log():anim: kept true"}))
         << messages(log);
 }

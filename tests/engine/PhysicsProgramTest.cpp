@@ -1,6 +1,7 @@
 // The real program with physics made by qm-mkdata: a crate falls onto the ground, a
-// character's capsule falls, stands and walks up to a second crate and moves it, and the
-// bodies' poses and velocities come back from a save after the world went on moving.
+// character's capsule falls, stands and walks up to a second crate and moves it, a hidden
+// model gives up its cooked mesh, and the bodies' poses and velocities come back from a
+// save after the world went on moving.
 #include "ProgramRun.h"
 
 #include "resources/PackageWriter.h"
@@ -33,6 +34,11 @@ function step(timer)
   STEPS = STEPS + 1
   if STEPS == 60 then
     log('physics: rest crate ' .. probe:physics('crate') .. ' | hero ' .. probe:physics('hero'))
+    log('physics: meshes ' .. probe:meshes())
+    world:object('slab'):hide()
+    log('physics: hidden slab ' .. probe:meshes())
+    world:object('slab'):show()
+    log('physics: shown slab ' .. probe:meshes())
   elseif STEPS > 60 and STEPS < 150 then
     probe:walk('hero', 0.08, 0)
   elseif STEPS == 150 then
@@ -110,7 +116,7 @@ TEST_F(PhysicsProgram, PropsFallCharactersWalkAndPhysicsSurvivesALoad)
     ASSERT_TRUE(writer.add({".ptxt4", "var", "globals", builtFile("demo/text/globals.ptxt4")}));
     ASSERT_TRUE(writer.add({".ptxt4", "loc", "locale", builtFile("demo/text/locale.ptxt4")}));
     const char* shape = "source 0 0 0\nelement body\n vertex 0 0 0\n vertex 1 0 0\n vertex 0 1 0\n triangle 0 1 2\n";
-    for (const char* model : {"chest", "person"}) {
+    for (const char* model : {"chest", "person", "slab"}) {
         ASSERT_TRUE(writer.add({".mh4", "", model, make("model", "mh4", model, shape)}));
         ASSERT_TRUE(writer.add({".mkz", "", model, fileBytes(run.native(std::string("src/") + model + ".mkz"))}));
     }
@@ -120,10 +126,13 @@ TEST_F(PhysicsProgram, PropsFallCharactersWalkAndPhysicsSurvivesALoad)
                "triangle 0 2 1\ntriangle 1 2 3\n");
     addPhysics(writer, "chest", "rigit box crate 0.4 0.4 0.4 mass 0.5 material wood flags modelLink\n");
     addPhysics(writer, "person", "rigit capsule body 1.2 0.3 group 2 material flesh flags controller\n");
+    addPhysics(writer, "slab",
+               "rigit mesh top flags static material stone\nvertex -1 0 -1\nvertex 1 0 -1\nvertex -1 0 1\n"
+               "triangle 0 2 1\n");
     ASSERT_TRUE(writer.add({".ms4", "", "yard",
                             make("scene", "ms4", "yard",
                                  "name yard\nobject crate chest -4 3 0\nobject hero person 0 1 0\n"
-                                 "object box chest 2 0.5 0\n")}));
+                                 "object box chest 2 0.5 0\nobject slab slab 0 0 -6\n")}));
     ASSERT_TRUE(writer.add({".sky", "", "yard", make("sky", "sky", "yard", "[day]\n(clear)\nskycolor 1 1 1\n")}));
     ASSERT_TRUE(writer.add({".ls", "", "yard_default",
                             make("lightset", "ls", "yard_default", "exterior\n diffuse 255 128 0\n")}));
@@ -134,6 +143,9 @@ TEST_F(PhysicsProgram, PropsFallCharactersWalkAndPhysicsSurvivesALoad)
     EXPECT_EQ(exit.code, 0);
     const std::vector<std::string> log = run.logMessages();
     ASSERT_TRUE(inOrder(log, {"log():physics: load true", "log():physics: save true", "log():physics: load true"}))
+        << messages(log);
+    // Hiding the slab's model releases the mesh cooked for it; showing it cooks it again.
+    EXPECT_TRUE(inOrder(log, {"log():physics: meshes 2", "log():physics: hidden slab 1", "log():physics: shown slab 2"}))
         << messages(log);
 
     // At rest: the crate on the ground (its centre 0.4 up), the capsule standing.

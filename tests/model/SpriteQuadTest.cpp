@@ -55,5 +55,33 @@ TEST(SpriteQuad, BlendWordChoosesOpaqueOrTextureAlphaAndTheQuadIsDrawn)
     EXPECT_EQ(commits, 2);
 }
 
+// The quad is made once, dropped with the device's objects and made again on the next use.
+TEST(SpriteQuad, ScreenQuadIsMadeAgainAfterTheDeviceObjectsWent)
+{
+    test::RecordingRenderer r;
+    ASSERT_TRUE(r.start(VideoSettings{}));
+    SpriteScreenQuad quad;
+    const GpuBufferTarget target{r.device->device()};
+    const GpuVertexBuffer* first = quad.get(target);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(first->buffer(), nullptr);
+    EXPECT_EQ(quad.get(target), first);
+    EXPECT_EQ(r.calls({"createVertexBuffer"}).size(), 1u);
+
+    RenderResourceManager& slot = quad;
+    slot.deallocateAll();
+    EXPECT_EQ(first->buffer(), nullptr);
+    const GpuVertexBuffer* again = quad.get(target);
+    ASSERT_NE(again, nullptr);
+    EXPECT_NE(again->buffer(), nullptr);
+    EXPECT_EQ(again->count(), 6u);
+    EXPECT_EQ(r.calls({"createVertexBuffer"}).size(), 2u);
+
+    // Without a device nothing is made and nothing is drawn with it.
+    slot.deallocateAll();
+    test::LogCapture log;
+    EXPECT_EQ(quad.get(GpuBufferTarget{}), nullptr);
+}
+
 } // namespace
 } // namespace qm

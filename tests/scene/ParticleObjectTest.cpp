@@ -88,6 +88,32 @@ TEST_F(ParticleObjectTest, HidingPopsAndShowingPushes)
     EXPECT_EQ(countLogged("Show particle [torch] (fire)"), 1);
 }
 
+// The layer's four parameters and three words replace what the material's initialisation
+// chose, and come back on every push.
+TEST_F(ParticleObjectTest, PushGivesTheLayerMaterialItsSettings)
+{
+    Particle* p = create("torch");
+    ASSERT_NE(p, nullptr);
+    ParticleLayerData& d = p->effect()->layers[0];
+    d.materialParameters = {0.25f, 0.5f, 0.75f, 0.5f};
+    d.stateWord = 3;
+    d.blendMode = 4;
+    d.thirdStateWord = 2;
+    ASSERT_TRUE(p->push());
+    Material& m = p->layers()[0]->material;
+    EXPECT_EQ(m.color(Material::Ambient), (std::array<float, 4>{0.25f, 0.5f, 0.75f, 0.5f}));
+    EXPECT_FLOAT_EQ(m.opacityCopy(), 0.5f);
+    EXPECT_EQ(m.envMap(), 3);
+    EXPECT_EQ(m.blendMode(), 4);
+    EXPECT_EQ(m.depthFunction(), 2);
+    ASSERT_TRUE(p->pop());
+    m.setBlendMode(0);
+    m.color(Material::Ambient) = {1, 1, 1, 1};
+    ASSERT_TRUE(p->push());
+    EXPECT_EQ(m.blendMode(), 4);
+    EXPECT_FLOAT_EQ(m.color(Material::Ambient)[2], 0.75f);
+}
+
 TEST_F(ParticleObjectTest, AnEffectAboveTheDetailLevelIsDisabledOnce)
 {
     Particle* p = create("smoke", "thin");

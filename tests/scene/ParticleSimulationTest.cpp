@@ -111,6 +111,22 @@ TEST_F(ParticleSimulationTest, DrawnDurationOfZeroOrBelowStillEnds)
     }
 }
 
+// A loaded emitter keeps its duration and rate as saved: a duration of 0 or below must not
+// make sub-steps that never end, and what it owes is capped before it is emitted.
+TEST_F(ParticleSimulationTest, LoadedEmitterStatesStillEndTheirStepAndEmitAtMostTheCap)
+{
+    for (double duration : {0.0, -1.0, 1e-12}) {
+        ParticleSimulation sim(effect, 0);
+        ParticleOwnerState state;
+        sim.emitter().duration = duration;
+        sim.emitter().rate = 1.0;
+        sim.emitter().pending = 1e300;
+        sim.updateEmitter(0.05, state);
+        EXPECT_LE(sim.particles().size(), size_t(ParticleSimulation::kMaxPending)) << duration;
+        EXPECT_LE(sim.emitter().pending, ParticleSimulation::kMaxPending) << duration;
+    }
+}
+
 TEST_F(ParticleSimulationTest, FullLayerMakesRoomByItsReplaceMethod)
 {
     effect.maxParticles = 10;

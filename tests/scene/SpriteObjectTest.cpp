@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "SceneFixture.h"
+#include "SceneTestBytes.h"
 #include "core/stream/MemoryStream.h"
 #include "core/time/FrameTimeStep.h"
 #include "model/KzModelSprite.h"
@@ -215,6 +216,49 @@ TEST_F(SpriteObjectTest, SaveRecordRestoresListsAndElementsUnpushed)
         MemoryStream shortRecord(static_cast<const void*>(saved.data()), cut);
         EXPECT_LT(loaded->readState(shortRecord), 0) << cut;
     }
+    delete loaded;
+}
+
+// The record from its table: name, both hide lists, pose, inverse, flags, then each element's
+// flags, index and texture presence byte.
+TEST_F(SpriteObjectTest, GoldenSaveRecordReadsEveryFieldAndWritesTheSameBytes)
+{
+    Bytes record;
+    record.u16(4).text("gate").u32(2).i32(7).i32(9).u32(1).i32(3);
+    record.identityPose(1, 2, 3).identityPose(-1, -2, -3);
+    record.u32(Sprite::kVisible | Sprite::kPushed).u32(3);
+    record.u32(SpriteElementState::kVisible | SpriteElementState::kRegistered).u32(0).u8(0);
+    record.u32(0).u32(1).u8(0);
+    record.u32(SpriteElementState::kVisible).u32(2).u8(0);
+
+    Sprite* loaded = Sprite::createInScene(true, models.findOrCreate("screen"), host, scene, nullptr);
+    MemoryStream in = record.stream();
+    EXPECT_EQ(loaded->readState(in), int32_t(record.data.size()));
+    EXPECT_EQ(loaded->instanceName(), "gate");
+    EXPECT_EQ(loaded->objectHideList(), (std::vector<int32_t>{7, 9}));
+    EXPECT_EQ(loaded->particleHideList(), (std::vector<int32_t>{3}));
+    EXPECT_FLOAT_EQ(loaded->pose().translation.y, 2.0f);
+    EXPECT_EQ(loaded->flags(), Sprite::kVisible); // loaded unpushed
+    ASSERT_EQ(loaded->elements().size(), 3u);
+    EXPECT_EQ(loaded->elements()[0].flags, SpriteElementState::kVisible); // registration is not kept
+    EXPECT_EQ(loaded->elements()[2].index, 2u);
+    EXPECT_EQ(loaded->isElementVisible("door"), 1);
+    EXPECT_EQ(loaded->isElementVisible("bg-sky"), 0);
+
+    // Written again, only the two cleared bits differ.
+    MemoryStream out;
+    ASSERT_EQ(loaded->writeState(out), int32_t(record.data.size()));
+    std::vector<uint8_t> expected = record.data;
+    const size_t flagsAt = 2 + 4 + 4 + 8 + 4 + 4 + 48 + 48;
+    expected[flagsAt + 1] = 0; // pushed is bit 13
+    expected[flagsAt + 8] = uint8_t(SpriteElementState::kVisible);
+    EXPECT_EQ(bytesOf(out), expected);
+
+    // An element index outside the model is refused.
+    Bytes badIndex = record;
+    badIndex.data[badIndex.data.size() - 5] = 3;
+    MemoryStream bad = badIndex.stream();
+    EXPECT_LT(loaded->readState(bad), 0);
     delete loaded;
 }
 

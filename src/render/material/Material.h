@@ -78,6 +78,7 @@ public:
     void setBlendMode(int32_t mode) { blendMode_ = mode; }
     int32_t alphaTest() const { return alphaTest_; }
     int32_t depthFunction() const { return depthFunction_; }
+    void setDepthFunction(int32_t function) { depthFunction_ = function; }
     int32_t passKind() const { return passKind_; }
     void setPassKind(int32_t kind) { passKind_ = kind; }
     std::array<float, 4>& color(int32_t which) { return colors_[size_t(which)]; }
@@ -97,6 +98,7 @@ public:
     int32_t terrain() const { return terrainDigit_; }
     int32_t normalMap() const { return normalMap_; }
     int32_t envMap() const { return envMap_; }
+    void setEnvMap(int32_t digit) { envMap_ = digit; }
     // The BONES digit: the description's bone count, 0..4.
     int32_t bones() const;
     // The PARALLAX digit: the height map has a texture.

@@ -43,6 +43,17 @@ ParticleQuadElement quadOf(const ParticleRecord& p)
     return q;
 }
 
+// The layer's own settings over what the material's initialisation chose.
+void initLayerMaterial(Material& material, const ParticleLayerData& d, const MaterialDesc& desc)
+{
+    material.init(desc);
+    std::array<float, 4>& parameters = material.color(Material::Ambient);
+    parameters = d.materialParameters;
+    material.setEnvMap(int32_t(d.stateWord));
+    material.setBlendMode(int32_t(d.blendMode));
+    material.setDepthFunction(int32_t(d.thirdStateWord));
+}
+
 } // namespace
 
 int32_t batchQuadKind(int32_t quadKind)
@@ -208,9 +219,8 @@ bool ParticleLayer::initMaterial()
     if (!d)
         return false;
     material.releaseTextures(true);
-    material.init(d->material);
+    initLayerMaterial(material, *d, d->material);
     flags = isSourceTexture(d->material) ? flags | kSourceTexture : flags & ~kSourceTexture;
-    material.setBlendMode(int32_t(d->blendMode));
     return true;
 }
 
@@ -229,8 +239,7 @@ bool ParticleLayer::allocateMaterial()
         TextureHandle& diffuse = desc.handles[MaterialDesc::Diffuse];
         diffuse.init(source.substr(0, 127).c_str(), diffuse.type(), diffuse.addressU(), diffuse.addressV(),
                      diffuse.flag());
-        material.init(desc);
-        material.setBlendMode(int32_t(d->blendMode));
+        initLayerMaterial(material, *d, desc);
     }
     return material.allocate();
 }

@@ -110,7 +110,9 @@ void ParticleSimulation::updateEmitter(double seconds, ParticleOwnerState& owner
     double left = seconds * double(effect_.timeScale);
     if (!(left > 0.0))
         return;
-    const double step = std::min(emitter_.duration * 0.01, 0.01);
+    // A loaded duration below the drawn minimum would make sub-steps that never end.
+    const double duration = emitter_.duration >= kMinimumDuration ? emitter_.duration : kMinimumDuration;
+    const double step = std::min(duration * 0.01, 0.01);
     while (left > 0.0 && emitter_.active) {
         const double dt = std::min(step, left);
         left -= dt;
@@ -138,6 +140,8 @@ void ParticleSimulation::emitterSubStep(double dt, ParticleOwnerState& owner)
         emitter_.rate = 0.0;
     }
     if (emitter_.pending > 1.0) {
+        // Curves or a loaded record may owe more than the cap; the rest is dropped.
+        emitter_.pending = std::min(emitter_.pending, kMaxPending);
         const double n = std::floor(emitter_.pending);
         emitter_.pending -= n;
         if (n > 0.0) {

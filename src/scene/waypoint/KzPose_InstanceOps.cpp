@@ -4,6 +4,7 @@
 #include "model/Model.h"
 #include "objects/ObjectHandle.h"
 #include "objects/ObjectRepository.h"
+#include "physics/PhysicsModel.h"
 #include "scene/Light.h"
 #include "scene/Scene.h"
 #include "scene/particle/Particle.h"
@@ -152,8 +153,12 @@ bool KzPose_Model::applyToInstance(bool withAnimations)
     model->setWorldPose(model->pose());
     model->moveToPose(pose);
     model->set_texture(textureSet);
-    if (withAnimations && host && (!animation.empty() || !faceAnimation.empty()))
-        host->playModelAnimations(*model, bracketed(animation), bracketed(faceAnimation));
+    if (withAnimations && !animation.empty())
+        model->sequence(bracketed(animation), ModelAnimation::BODY, false);
+    if (withAnimations && !faceAnimation.empty())
+        model->sequence(bracketed(faceAnimation), ModelAnimation::FACE, false);
+    if (PhysicsModel* physics = model->physicsModel())
+        physics->setScale(size);
     return true;
 }
 

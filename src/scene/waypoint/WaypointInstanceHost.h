@@ -11,7 +11,7 @@ class KzPose_Trigger;
 class Scene;
 
 // What waypoints use of the game around the scene when they place their objects: the
-// session's current scene, its trigger core and the model calls above the scene.
+// session's current scene, its trigger core and the model's resource name.
 class WaypointInstanceHost {
 public:
     virtual ~WaypointInstanceHost() = default;
@@ -21,12 +21,6 @@ public:
     // A static trigger of the scene made from the waypoint; 0 when none was made.
     virtual uint32_t addStaticTrigger(Scene&, const KzPose_Trigger&) { return 0; }
     virtual bool removeTrigger(Scene&, GameObject&) { return false; }
-    // Plays the waypoint's animation and face animation on the model (each "[...]" wrapped).
-    virtual void playModelAnimations(GameObject&, const std::string& animation, const std::string& face)
-    {
-        (void)animation;
-        (void)face;
-    }
     // The model object's resource (model data) name.
     virtual std::string modelResourceName(const GameObject& model) const = 0;
 };

@@ -17,8 +17,10 @@
 #include "model/Model.h"
 #include "pathfind/Grid.h"
 #include "physics/PhysicsModel.h"
+#include "physics/PhysicsSystem.h"
 #include "platform/physics/Actor.h"
 #include "platform/physics/Controller.h"
+#include "platform/physics/Sdk.h"
 #include "scene/Light.h"
 #include "scene/Scene.h"
 #include "scene/particle/Particle.h"
@@ -64,7 +66,7 @@ public:
     MemoryStream saved;
     int32_t sceneId = 0;
     std::unique_ptr<TextureHandle> movieTexture;
-    std::vector<std::unique_ptr<KzPose_Particle>> waypoints;
+    std::vector<std::unique_ptr<KzPose_Instance>> waypoints;
 };
 
 // The scene stays in the repository until a game load releases every object.
@@ -165,6 +167,18 @@ Particle* placeParticle(LifetimeProbe& probe, const char* waypoint, const char* 
     return particle;
 }
 
+// A model waypoint of the current scene places its model playing the animation.
+bool placeModel(LifetimeProbe& probe, const char* waypoint, const char* model, const char* animation)
+{
+    auto placed = std::make_unique<KzPose_Model>();
+    placed->name = waypoint;
+    placed->modelName = model;
+    placed->animation = animation;
+    const bool made = placed->createInstance() && placed->hasInstance();
+    probe.waypoints.push_back(std::move(placed));
+    return made;
+}
+
 // The physics model of the current scene's model of that name.
 PhysicsModel* scenePhysics(LifetimeProbe& probe, const char* name)
 {
@@ -195,6 +209,13 @@ std::string physicsState(LifetimeProbe& probe, const char* name)
         return "unlinked";
     }
     return text;
+}
+
+// The cooked meshes the physics SDK holds; -1 without an SDK.
+int32_t cookedMeshes(LifetimeProbe& probe)
+{
+    phys::Sdk* sdk = probe.engine.physics ? probe.engine.physics->getSdk() : nullptr;
+    return sdk ? int32_t(sdk->meshes().size()) : -1;
 }
 
 // One step's walk of a character's controller.
@@ -256,10 +277,12 @@ void registerProbe(lua_State* state, LifetimeProbe& probe)
                       .def("load", scriptMethod<&loadGame>)
                       .def("light", scriptMethod<&sceneLight>)
                       .def("placeParticle", scriptMethod<&placeParticle>)
+                      .def("placeModel", scriptMethod<&placeModel>)
 
                       .def("physics", scriptMethod<&physicsState>)
                       .def("walk", scriptMethod<&walk>)
-                      .def("route", scriptMethod<&route>),
+                      .def("route", scriptMethod<&route>)
+                      .def("meshes", scriptMethod<&cookedMeshes>),
                   class_<ScriptRef<ProbeSound>>("ProbeSound")
                       .def("play", scriptMethod<&play>)
                       .property("id", scriptMethod<&soundName>))];

@@ -1,6 +1,9 @@
 // Seeds of the particle harnesses: an effect without layers and one with two emitting
-// layers, one of them textured; the saved state of a layer that emitted a few particles.
+// layers, one of them textured; the saved state of a layer that emitted a few particles;
+// the save records of a particle object with live particles and of a sprite.
+#include "SceneObjectWorld.h"
 #include "Seeds.h"
+#include "objects/ObjectRepository.h"
 #include "core/stream/MemoryStream.h"
 #include "scene/particle/KzParticleData.h"
 #include "scene/particle/ParticleSimulation.h"
@@ -34,6 +37,42 @@ void put(Seeds& seeds, const char* name, const KzParticleData& effect)
     seeds.put("particle_effect", name, bytesOf(out));
 }
 
+void writeSceneObjects(Seeds& seeds)
+{
+    ObjectRepository repository;
+    ObjectRepository::setCurrent(&repository);
+    {
+        SceneObjectWorld world;
+        std::unique_ptr<Particle> torch = world.particle("torch");
+        Pose pose;
+        pose.translation = {1.0f, 2.0f, 3.0f};
+        if (!torch || !torch->initialize(pose, false))
+            seeds.fail("particle object: cannot create");
+        FrameTimeStep step;
+        world.particleHost.captureTime(step, 0.1);
+        for (int i = 0; torch && i < 5; ++i)
+            for (auto& layer : torch->layers())
+                layer->update(step);
+        MemoryStream object(true);
+        if (!torch || torch->ownerState().liveCount == 0 || torch->writeState(object) <= 0)
+            seeds.fail("particle object: no live particles to save");
+        seeds.put("particle_object", "torch", bytesOf(object));
+
+        std::unique_ptr<Sprite> hall = world.sprite("hall");
+        if (!hall || !hall->initialize(Pose{}))
+            seeds.fail("sprite: cannot create");
+        MemoryStream sprite(true);
+        if (hall) {
+            hall->objectHideList() = {7, 9};
+            hall->particleHideList() = {3};
+        }
+        if (!hall || hall->writeState(sprite) <= 0)
+            seeds.fail("sprite: cannot save");
+        seeds.put("sprite_state", "hall", bytesOf(sprite));
+    }
+    ObjectRepository::setCurrent(nullptr);
+}
+
 } // namespace
 
 void writeParticleSeeds(Seeds& seeds)
@@ -63,6 +102,7 @@ void writeParticleSeeds(Seeds& seeds)
     if (flame.saveState(state) < 0 || flame.particles().empty())
         seeds.fail("particle layer state");
     seeds.put("particle_state", "flame", bytesOf(state));
+    writeSceneObjects(seeds);
 }
 
 } // namespace qm::fuzz

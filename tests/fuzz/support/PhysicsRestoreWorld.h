@@ -2,7 +2,7 @@
 
 // A small physics world a snapshot is restored into: a scene with a falling crate, a
 // character's capsule and a trigger box, made from physics data in a package of the run's
-// folder. The restore harness and its seed both use it.
+// folder. The restore harness and its seed both use it; the package is made once.
 #include "FuzzSupport.h"
 #include "core/paths/AppPaths.h"
 #include "core/stream/MemoryStream.h"
@@ -64,15 +64,71 @@ private:
     GameObjectKind kind_;
 };
 
+// The package of the physics data and the resource services over it: written, found and
+// indexed once for the run, shared by every world.
+class PhysicsRestoreFiles {
+public:
+    static PhysicsRestoreFiles& shared()
+    {
+        static PhysicsRestoreFiles files;
+        return files;
+    }
+
+    AppPaths paths;
+    FilePackageDBData db{paths};
+    TimeManager clocks;
+    test::RecordingSession session;
+    ResourceContext context{db, clocks, session};
+
+private:
+    PhysicsRestoreFiles()
+    {
+        writePackage(); // before the paths, which read the package rules
+        paths.setupFor(folder().engine("game.exe"), folder().engine("appdata"));
+        db.build();
+    }
+    static PackageWriter::File file(const char* extension, const char* name, MemoryStream& bytes)
+    {
+        return {extension, "", name, {bytes.data(), bytes.data() + bytes.size()}, 0, true};
+    }
+    static void add(PackageWriter& writer, const char* name, std::unique_ptr<KzPhysicsRigit> rigit)
+    {
+        KzPhysicsModelData data;
+        rigit->id = name;
+        rigit->materials = {"stone"};
+        rigit->mass = 1.0f;
+        data.rigits.push_back(std::move(rigit));
+        MemoryStream header, body;
+        data.writeHeader(header);
+        data.writeData(body);
+        writer.add(file(".fh4", name, header));
+        writer.add(file(".fkz", name, body));
+    }
+    static void writePackage()
+    {
+        std::ofstream(folder().native("data.txt")) << "[physics#.pak]\nphysics.fh4 >> physics\\*.txt\n";
+        PackageWriter writer(0, 0);
+        auto crate = std::make_unique<KzPhysicsRigit_BOX>();
+        crate->size = {0.5f, 0.5f, 0.5f};
+        crate->rigitToParent.translation = {2, 3, 0};
+        add(writer, "crate", std::move(crate));
+        auto body = std::make_unique<KzPhysicsRigit_CAPSULE>();
+        body->flags = KzPhysicsRigit::CONTROLLER;
+        body->group = 2;
+        body->capsuleHeight = 1.2f;
+        body->capsuleRadius = 0.3f;
+        add(writer, "body", std::move(body));
+        writer.save(folder().engine("physics000.pak"));
+    }
+};
+
 class PhysicsRestoreWorld {
 public:
     PhysicsRestoreWorld()
     {
         ObjectRepository::setCurrent(&objects);
-        writePackage(); // before the paths, which read the package rules
-        paths.setupFor(folder().engine("game.exe"), folder().engine("appdata"));
-        db.build();
-        system = std::make_unique<PhysicsSystem>(db, context);
+        files.session.reports.clear(); // the shared session keeps no history between inputs
+        system = std::make_unique<PhysicsSystem>(files.db, files.context);
         gameScene = std::make_unique<RestoreStandIn>(GO_SCENE, "yard");
         hero = std::make_unique<RestoreStandIn>(GO_MODEL, "hero");
         gate = std::make_unique<RestoreStandIn>(GO_TRIGGER, "gate");
@@ -102,54 +158,11 @@ public:
     PhysicsRestoreWorld(const PhysicsRestoreWorld&) = delete;
     PhysicsRestoreWorld& operator=(const PhysicsRestoreWorld&) = delete;
 
+    PhysicsRestoreFiles& files = PhysicsRestoreFiles::shared();
     ObjectRepository objects;
-    AppPaths paths;
-    FilePackageDBData db{paths};
-    TimeManager clocks;
-    test::RecordingSession session;
-    ResourceContext context{db, clocks, session};
     std::unique_ptr<PhysicsSystem> system;
     std::unique_ptr<RestoreStandIn> gameScene, hero, gate;
     std::unique_ptr<PhysicsScene> scene;
-
-private:
-    static PackageWriter::File file(const char* extension, const char* name, MemoryStream& bytes)
-    {
-        return {extension, "", name, {bytes.data(), bytes.data() + bytes.size()}, 0, true};
-    }
-    static void add(PackageWriter& writer, const char* name, std::unique_ptr<KzPhysicsRigit> rigit)
-    {
-        KzPhysicsModelData data;
-        rigit->id = name;
-        rigit->materials = {"stone"};
-        rigit->mass = 1.0f;
-        data.rigits.push_back(std::move(rigit));
-        MemoryStream header, body;
-        data.writeHeader(header);
-        data.writeData(body);
-        writer.add(file(".fh4", name, header));
-        writer.add(file(".fkz", name, body));
-    }
-    // Written once for the run.
-    static void writePackage()
-    {
-        static const bool written = [] {
-            std::ofstream(folder().native("data.txt")) << "[physics#.pak]\nphysics.fh4 >> physics\\*.txt\n";
-            PackageWriter writer(0, 0);
-            auto crate = std::make_unique<KzPhysicsRigit_BOX>();
-            crate->size = {0.5f, 0.5f, 0.5f};
-            crate->rigitToParent.translation = {2, 3, 0};
-            add(writer, "crate", std::move(crate));
-            auto body = std::make_unique<KzPhysicsRigit_CAPSULE>();
-            body->flags = KzPhysicsRigit::CONTROLLER;
-            body->group = 2;
-            body->capsuleHeight = 1.2f;
-            body->capsuleRadius = 0.3f;
-            add(writer, "body", std::move(body));
-            return writer.save(folder().engine("physics000.pak"));
-        }();
-        (void)written;
-    }
 };
 
 } // namespace qm::fuzz
