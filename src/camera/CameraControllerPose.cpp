@@ -167,16 +167,14 @@ void CameraControllerSet::computeLine(Pose& pose, double time)
     orient(pose, true);
 }
 
-// The character's heading pose at eye height, its Z axis turned to its facing.
+// The character's heading pose at eye height, its Z axis turned to its facing. Without a
+// character the origin's identity pose stands in: a zero one would make the camera singular.
 Pose CameraControllerSet::flyerHeading() const
 {
     CameraSubject s;
     Pose heading;
-    for (Vector3& row : heading.rotation.row)
-        row = {};
-    if (!subject(s))
-        return heading;
-    heading = s.heading;
+    if (subject(s))
+        heading = s.heading;
     heading.translation.y += s.eyeHeight;
     heading.rotation.row[2] = -heading.rotation.row[2];
     return heading;
