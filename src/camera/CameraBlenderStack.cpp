@@ -87,6 +87,9 @@ bool CameraBlenderStack::addItem(const CameraCommand& command, const CameraComma
     }
     CameraPlaybackItem item;
     item.command = command;
+    // Until its first evaluation succeeds the item shows where the playback started.
+    item.rotation = rotationOf(startPose_);
+    item.position = startPose_.translation;
     BlenderHeader& e = item.envelope;
     e.low = 0.0f;
     e.high = 1.0f;
