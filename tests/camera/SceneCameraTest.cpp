@@ -41,6 +41,12 @@ size_t count(const std::vector<std::string>& texts, const std::string& text)
     return size_t(std::count(texts.begin(), texts.end(), text));
 }
 
+int32_t visibilitySize(SceneCamera& camera)
+{
+    MemoryStream stream;
+    return camera.visibility().write(stream);
+}
+
 class SceneCameraTest : public ::testing::Test {
 protected:
     SceneCameraTest() { ObjectRepository::setCurrent(&repository); }
@@ -301,6 +307,17 @@ TEST_F(SceneCameraTest, SaveFormHasItsFieldsAtTheirOffsets)
     EXPECT_EQ(f32(tail + 8), 0.2f);
     EXPECT_EQ(f32(tail + 12), 1.8f);
     EXPECT_EQ(f32(tail + 16), 0.6f);
+    // Command playback: both poses and no items; then the automatic cameras, whose first
+    // type part holds the default ranges 1 and 100 after the 144 bytes of limits.
+    const int32_t playback = tail + 20;
+    EXPECT_EQ(f32(playback), 1.0f); // an idle stack's identity start pose
+    EXPECT_EQ(u32(playback + 96), 0u);
+    const int32_t automatic = playback + 100;
+    EXPECT_EQ(u32(automatic), 0u);
+    EXPECT_EQ(f32(automatic + 4 + 144), 1.0f);
+    EXPECT_EQ(f32(automatic + 4 + 148), 100.0f);
+    EXPECT_EQ(bytes[automatic + 404] | bytes[automatic + 405], 0); // no selection
+    EXPECT_EQ(written, automatic + 1196 + visibilitySize(c));
 
     // The projection in the file is not taken: the reader keeps its own until the next update.
     std::vector<uint8_t> copy(bytes, bytes + written);
