@@ -117,11 +117,6 @@ void CameraBlenderStack::stop()
     owner_.cameraContext().setCommandsPlaying(false);
 }
 
-void CameraBlenderStack::finish()
-{
-    stop();
-}
-
 bool CameraBlenderStack::update(const FrameTimeStep& step, Pose& outPose)
 {
     if (items_.empty())
@@ -149,8 +144,9 @@ bool CameraBlenderStack::update(const FrameTimeStep& step, Pose& outPose)
         }
     }
     outPose = currentPose_;
+    // The playback is over: the previous camera mode takes the camera again.
     if (items_.empty())
-        finish();
+        stop();
     return ok;
 }
 

@@ -50,7 +50,6 @@ private:
     void startScreenshotFade(CameraPlaybackItem& item);
     bool updateScreenshotFade(CameraPlaybackItem& item, double frameTime);
     void removeScreenshot(CameraPlaybackItem& item);
-    void finish();
 
     CameraOwner& owner_;
     Pose startPose_{};
