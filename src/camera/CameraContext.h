@@ -52,8 +52,6 @@ public:
     virtual void fireWorldEvent(const char*) {}
     // The world pose of the sprite named like the current screen; false when missing.
     virtual bool screenSpritePose(Pose&) { return false; }
-    // Cleared when a scene's command playback ends: re-applies the current mode.
-    virtual void reapplyCameraMode() {}
     // Sets or clears the flag of a playing command list and re-applies the camera mode.
     virtual void setCommandsPlaying(bool) {}
 

@@ -25,7 +25,6 @@ public:
     int32_t actionUnderCursor() override;
     void fireWorldEvent(const char* name) override;
     bool screenSpritePose(Pose& out) override;
-    void reapplyCameraMode() override;
     void setCommandsPlaying(bool on) override;
     GameObject* findLinkObject(const char* name) override;
     size_t waypointCount() const override;
