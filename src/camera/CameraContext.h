@@ -2,6 +2,7 @@
 
 #include "core/math/Pose.h"
 
+#include <cstddef>
 #include <cstdint>
 
 namespace qm {
@@ -10,6 +11,16 @@ class CameraEye;
 class CameraPoseSmoother;
 class EyeController;
 class FreeCamera;
+class GameObject;
+class KzPose;
+class StillFrameOverlay;
+
+// The main character as the automatic cameras follow it.
+struct CameraSubject {
+    Pose world{};   // its world pose; X is the facing
+    Pose heading{}; // its heading pose
+    float eyeHeight = 0.0f;
+};
 
 // What a scene camera needs of the game around it: the camera mode, the input manager's
 // three cameras, the main character, the cursor and its hotspots, world events, physics
@@ -41,11 +52,22 @@ public:
     virtual void fireWorldEvent(const char*) {}
     // The world pose of the sprite named like the current screen; false when missing.
     virtual bool screenSpritePose(Pose&) { return false; }
-    // Automatic cameras and command playback give a pose here when they have one.
-    virtual bool automaticPose(double, Pose&) { return false; }
-    virtual bool playbackPose(double, Pose&) { return false; }
-    // Cleared when a scene's command playback ends: re-applies the current mode.
-    virtual void reapplyCameraMode() {}
+    // Sets or clears the flag of a playing command list and re-applies the camera mode.
+    virtual void setCommandsPlaying(bool) {}
+
+    // What camera commands and automatic cameras look up in the current scene.
+    // The object a camera link names: a dialog alias while the main dialog plays.
+    virtual GameObject* findLinkObject(const char*) { return nullptr; }
+    // The waypoints in the set's order (ascending names), and one of any kind by name.
+    virtual size_t waypointCount() const { return 0; }
+    virtual const KzPose* waypointAt(size_t) const { return nullptr; }
+    virtual const KzPose* findWaypoint(const char*) const { return nullptr; }
+    // The automatic-camera name ("camera mask").
+    virtual const char* cameraMask() const { return ""; }
+    // False without a main character model.
+    virtual bool mainCharacter(CameraSubject&) { return false; }
+    // The overlay that shows the screenshot cross-fades; null without one.
+    virtual StillFrameOverlay* overlay() { return nullptr; }
 
     // The closest hit of the current scene's physics along the ray (groups of the mask);
     // false without a physics scene. hit is the maximum when nothing is hit.

@@ -149,7 +149,8 @@ CameraMatrices SceneCamera::matrices() const
 
 void SceneCamera::onModeChanged(bool realign, double time)
 {
-    // The automatic cameras' candidates come with them; the eye realigns to the character.
+    // The automatic cameras start afresh; the eye realigns to the character.
+    controllers_.onModeChanged();
     Pose heading;
     if (realign)
         if (CameraEye* eye = context_->cameraEye(); eye && context_->mainCharacterHeadingPose(heading)) {
@@ -181,7 +182,7 @@ void SceneCamera::update(const FrameTimeStep& step)
     const double time = step.real.time;
     updateActionLayer();
     updateActionPoint();
-    takePose(time);
+    takePose(step);
     derivePose();
     updateProjection(time);
     rebuildViewBox(viewBoxLength_, viewBoxHalfWidth_);
@@ -221,14 +222,21 @@ void SceneCamera::updateActionPoint()
     actionCandidate_ = 0;
 }
 
-void SceneCamera::takePose(double time)
+void SceneCamera::takePose(const FrameTimeStep& step)
 {
-    const CameraModeRow* row = cameraModeRow(effectiveMode());
-    if (!row)
-        return;
-    const int32_t mode = context_->cameraMode();
     Pose pose = pose_;
+    poseFromSource(effectiveMode(), step, pose);
+    pose_ = pose;
+}
+
+bool SceneCamera::poseFromSource(int32_t mode, const FrameTimeStep& step, Pose& pose)
+{
+    const CameraModeRow* row = cameraModeRow(mode);
+    if (!row)
+        return false;
+    const double time = step.real.time;
     bool fromFree = false;
+    bool given = true;
     switch (row->poseSource) {
     case POSE_FREE: fromFree = true; break;
     case POSE_EYE:
@@ -239,15 +247,29 @@ void SceneCamera::takePose(double time)
         if (CameraPoseSmoother* smoother = context_->poseSmoother())
             smoother->computePose(time, pose);
         break;
-    case POSE_SCREEN_SPRITE: context_->screenSpritePose(pose); break;
-    case POSE_AUTOMATIC: fromFree = !context_->automaticPose(time, pose); break;
-    case POSE_PLAYBACK: context_->playbackPose(time, pose); break;
+    case POSE_SCREEN_SPRITE: given = context_->screenSpritePose(pose); break;
+    case POSE_AUTOMATIC: fromFree = !controllers_.update(pose, time); break;
+    case POSE_PLAYBACK: given = blender_.update(step, pose); break;
     default: break;
     }
     if (fromFree)
         if (FreeCamera* free = context_->freeCamera())
-            free->computePose(time, pose, !context_->commandsPlaying() && mode == CAMERA_EDITOR);
-    pose_ = pose;
+            free->computePose(time, pose, !context_->commandsPlaying() && context_->cameraMode() == CAMERA_EDITOR);
+    return given;
+}
+
+// Playback starts from where the stored mode would put the camera now; a stored Player
+// mode has no other source than the camera itself.
+Pose SceneCamera::storedModePose(double time)
+{
+    Pose pose = pose_;
+    const CameraModeRow* row = cameraModeRow(context_->cameraMode());
+    if (!row || row->poseSource == POSE_PLAYBACK)
+        return pose;
+    FrameTimeStep step;
+    step.real.time = step.game.time = step.world.time = time;
+    poseFromSource(context_->cameraMode(), step, pose);
+    return pose;
 }
 
 void SceneCamera::rebuildViewBox(float length, float halfWidth)
@@ -270,7 +292,7 @@ void SceneCamera::updateViewVolume()
 
 void SceneCamera::endCommandBlend()
 {
-    context_->reapplyCameraMode();
+    blender_.stop();
     visibility_.release();
 }
 

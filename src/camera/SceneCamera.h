@@ -1,6 +1,9 @@
 #pragma once
 
+#include "camera/CameraBlenderStack.h"
+#include "camera/CameraControllerSet.h"
 #include "camera/CameraMatrices.h"
+#include "camera/CameraOwner.h"
 #include "core/math/Matrix4.h"
 #include "core/math/Pose.h"
 #include "core/volume/IntersectionFrustum.h"
@@ -22,7 +25,10 @@ class Scene;
 // camera mode selects, builds its view, projection and view-projection, refreshes its
 // culling volumes and visibility lists, and fires the world events of the hotspot and the
 // model action point under the cursor. Main thread only.
-class SceneCamera final : public SceneCameraPart, public ModelCamera, public VisibilityViewpoint {
+class SceneCamera final : public SceneCameraPart,
+                          public ModelCamera,
+                          public VisibilityViewpoint,
+                          private CameraOwner {
 public:
     static constexpr float kDefaultFieldOfView = 60.0f;
     static constexpr float kBehind = 20000.0f;
@@ -89,6 +95,9 @@ public:
     const IntersectionOBBox& viewBox() const { return viewBox_; }
     const IntersectionSphere& nearSphere() const { return nearSphere_; }
     Scene& scene() const { return scene_; }
+    // Command playback and the automatic cameras of mode "3d".
+    CameraBlenderStack& blender() { return blender_; }
+    CameraControllerSet& controllers() { return controllers_; }
 
     // Visibility.
     Pose viewpointPose() const override { return pose_; }
@@ -105,7 +114,11 @@ private:
     bool cursorTests() const;
     void updateActionLayer();
     void updateActionPoint();
-    void takePose(double time);
+    void takePose(const FrameTimeStep& step);
+    // The pose the source of the mode gives now; false when it gives none.
+    bool poseFromSource(int32_t mode, const FrameTimeStep& step, Pose& pose);
+    CameraContext& cameraContext() override { return *context_; }
+    Pose storedModePose(double time) override;
     void derivePose();
     void rebuildViewBox(float length, float halfWidth);
     // The model and zone of an action id, when both still exist.
@@ -133,6 +146,8 @@ private:
     float viewBoxLength_ = 1.8f;
     float viewBoxHalfWidth_ = 0.6f;
     IntersectionFrustum frustum_;
+    CameraControllerSet controllers_{*this};
+    CameraBlenderStack blender_{*this};
     CameraVisibility visibility_;
 };
 

@@ -1,6 +1,6 @@
 // The scene camera in save games: its fields in order, the three volumes in their own
-// stream forms without kind words, then the automatic cameras, command playback and
-// visibility lists.
+// stream forms without kind words, then command playback, the automatic cameras and
+// the visibility lists.
 #include "camera/SceneCamera.h"
 
 #include "core/math/MathStream.h"
@@ -41,12 +41,6 @@ int32_t readFields(DataStream& stream, int32_t size, const std::function<void(St
     return in.ok() ? size : -1;
 }
 
-// Command playback and the automatic cameras keep no state yet: empty records.
-int32_t emptyRecord()
-{
-    return 0;
-}
-
 } // namespace
 
 int32_t SceneCamera::write(DataStream& stream) const
@@ -73,8 +67,8 @@ int32_t SceneCamera::write(DataStream& stream) const
                 w.f32(nearSphereRadius_).f32(viewBoxLength_).f32(viewBoxHalfWidth_);
             });
         },
-        emptyRecord,
-        emptyRecord,
+        [&] { return blender_.write(stream); },
+        [&] { return controllers_.write(stream); },
         [&] { return visibility_.write(stream); },
     });
 }
@@ -110,8 +104,8 @@ int32_t SceneCamera::read(DataStream& stream)
                 viewBoxHalfWidth_ = r.f32();
             });
         },
-        emptyRecord,
-        emptyRecord,
+        [&] { return blender_.read(stream); },
+        [&] { return controllers_.read(stream); },
         [&] { return visibility_.read(stream); },
     });
 }

@@ -102,12 +102,6 @@ bool EngineCameraContext::screenSpritePose(Pose& out)
     return sprite->worldMatrix(out);
 }
 
-void EngineCameraContext::reapplyCameraMode()
-{
-    engine_.engineFlags &= ~uint32_t(ENGINE_CAMERA_FORCED);
-    engine_.applyCameraMode(true);
-}
-
 bool EngineCameraContext::raycastClosest(const Vector3& origin, const Vector3& direction, float distance,
                                          uint32_t groups, float& hit)
 {

@@ -5,6 +5,7 @@
 namespace qm {
 
 class EngineCore;
+class SceneWaypointsPart;
 
 // What the scene cameras use of the engine: the camera mode, the input manager's cameras,
 // the current scene's main character, cursor, screen sprite and physics, and the device.
@@ -24,7 +25,14 @@ public:
     int32_t actionUnderCursor() override;
     void fireWorldEvent(const char* name) override;
     bool screenSpritePose(Pose& out) override;
-    void reapplyCameraMode() override;
+    void setCommandsPlaying(bool on) override;
+    GameObject* findLinkObject(const char* name) override;
+    size_t waypointCount() const override;
+    const KzPose* waypointAt(size_t index) const override;
+    const KzPose* findWaypoint(const char* name) const override;
+    const char* cameraMask() const override;
+    bool mainCharacter(CameraSubject& out) override;
+    StillFrameOverlay* overlay() override;
     bool raycastClosest(const Vector3& origin, const Vector3& direction, float distance, uint32_t groups,
                         float& hit) override;
     float nearObjectDistance() const override;
@@ -32,6 +40,8 @@ public:
     void logScriptErrorHeader() override;
 
 private:
+    const SceneWaypointsPart* waypoints() const;
+
     EngineCore& engine_;
 };
 

@@ -59,6 +59,7 @@ class TimerCoreAPI;
 class WaypointDataManager;
 struct ScriptVariableDatabases;
 struct FrameTimeStep;
+class CameraCommandList;
 
 // The one application object: owner of every long-lived manager, holder of the
 // engine flags, run state, game state and camera mode. Main thread only.
@@ -128,6 +129,11 @@ public:
     bool setFixedCameraToWaypoint(const char* name, float distance);
     // The current scene's current screen, "" when none.
     std::string currentScreenName() const;
+    // Camera command lists on the current scene's camera (EngineCameraScripts.cpp): the
+    // named camera or, without a name, the active one.
+    bool playSceneCameraCommands(const char* name, const CameraCommandList& list);
+    // Compiles the text and plays it at the step's time; the list goes afterwards.
+    bool playCameraScript(const char* text, const FrameTimeStep& step);
 
     // What scene members ask of the engine about the current scene (EngineFacade.cpp). Each
     // answers none without a current scene.

@@ -46,6 +46,11 @@ void EngineScenes::attachGameScriptServices()
     // Nothing sets the input manager's mode text: the game is always in game mode.
     services.isGameMode = [] { return true; };
     services.traceCall = [&e] { e.scriptHost->traceCall(); };
+    services.playCamera = [&e](const char* commands) {
+        FrameTimeStep step;
+        step.capture(*e.time);
+        return e.playCameraScript(commands, step);
+    };
 }
 
 void EngineScenes::releaseUnusedSceneData()

@@ -6,7 +6,10 @@
 #include "camera/CameraSettings.h"
 #include "camera/FreeCamera.h"
 #include "core/config/IniFile.h"
+#include "objects/GameObject.h"
+#include "scene/waypoint/KzPose.h"
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -40,18 +43,38 @@ public:
             out = *sprite;
         return sprite.has_value();
     }
-    bool automaticPose(double, Pose& out) override
+    void setCommandsPlaying(bool on) override
     {
-        if (automatic)
-            out = *automatic;
-        return automatic.has_value();
+        playing = on;
+        events.push_back(on ? "playing" : "stopped");
     }
-    bool playbackPose(double, Pose& out) override
+    GameObject* findLinkObject(const char* name) override
     {
-        if (playback)
-            out = *playback;
-        return playback.has_value();
+        for (GameObject* object : objects)
+            if (std::string(object->name()) == name)
+                return object;
+        return nullptr;
     }
+    size_t waypointCount() const override { return waypoints.size(); }
+    const KzPose* waypointAt(size_t index) const override
+    {
+        return index < waypoints.size() ? waypoints[index].get() : nullptr;
+    }
+    const KzPose* findWaypoint(const char* name) const override
+    {
+        for (const auto& waypoint : waypoints)
+            if (waypoint->name == name)
+                return waypoint.get();
+        return nullptr;
+    }
+    const char* cameraMask() const override { return mask.c_str(); }
+    bool mainCharacter(CameraSubject& out) override
+    {
+        if (subject)
+            out = *subject;
+        return subject.has_value();
+    }
+    StillFrameOverlay* overlay() override { return stillFrames; }
     bool raycastClosest(const Vector3&, const Vector3&, float distance, uint32_t groups, float& hit) override
     {
         rayGroups = groups;
@@ -77,8 +100,12 @@ public:
     int32_t layer = -1;
     std::vector<std::string> events;
     std::optional<Pose> sprite;
-    std::optional<Pose> automatic;
-    std::optional<Pose> playback;
+    std::vector<GameObject*> objects;
+    // In the set's order: tests add them sorted by name.
+    std::vector<std::unique_ptr<KzPose>> waypoints;
+    std::string mask;
+    std::optional<CameraSubject> subject;
+    StillFrameOverlay* stillFrames = nullptr;
     bool hasPhysics = false;
     float occluder = 1e9f;
     uint32_t rayGroups = 0;

@@ -41,6 +41,12 @@ size_t count(const std::vector<std::string>& texts, const std::string& text)
     return size_t(std::count(texts.begin(), texts.end(), text));
 }
 
+int32_t visibilitySize(SceneCamera& camera)
+{
+    MemoryStream stream;
+    return camera.visibility().write(stream);
+}
+
 class SceneCameraTest : public ::testing::Test {
 protected:
     SceneCameraTest() { ObjectRepository::setCurrent(&repository); }
@@ -180,11 +186,13 @@ TEST_F(SceneCameraTest, EveryModeTakesItsPoseFromItsSource)
     context.eye.offset = {0.0f, 7.0f, 0.0f};
     context.smoother.setPose(0.0, placed({5.0f, 1.0f, 0.0f}));
     context.sprite = placed({9.0f, 9.0f, 9.0f});
-    context.playback = placed({11.0f, 0.0f, 0.0f});
     const Vector3 own{1.0f, 2.0f, 3.0f};
     const Vector3 free{0.0f, 0.0f, -3.0f};
+    // 3d without waypoints or character: the default flyer behind the origin, pulled back by 1.
+    const Vector3 flyer{0.0f, 0.0f, 2.5f};
+    // Player with nothing playing keeps the pose.
     const Vector3 expected[CAMERA_MODE_COUNT] = {free, {0, 7, 0}, {0, 7, 0}, {0, 7, 0}, {5, 1, 0}, own,
-                                                 own,  own,       free,      {9, 9, 9}, free,      {11, 0, 0}};
+                                                 own,  own,       free,      {9, 9, 9}, flyer,     own};
     for (int32_t mode = 0; mode < CAMERA_MODE_COUNT; ++mode) {
         const CameraModeRow* row = cameraModeRow(mode);
         ASSERT_NE(row, nullptr);
@@ -197,17 +205,13 @@ TEST_F(SceneCameraTest, EveryModeTakesItsPoseFromItsSource)
     }
     EXPECT_EQ(cameraModeRow(12), nullptr);
     EXPECT_EQ(cameraModeRow(-1), nullptr);
+    EXPECT_EQ(count(log.texts(), "INVALID CAMERA BLENDER STATE: STACK IS EMPTY AT UPDATE START"), 1u);
     // While commands play every mode is Player.
     context.mode = CAMERA_GAME;
     context.playing = true;
+    c.setPose(placed(own));
     c.update(at(20.0));
-    EXPECT_EQ(c.cameraPose().translation, (Vector3{11.0f, 0.0f, 0.0f}));
-    // Automatic cameras with a pose give it.
-    context.playing = false;
-    context.mode = CAMERA_3D;
-    context.automatic = placed({4.0f, 4.0f, 4.0f});
-    c.update(at(21.0));
-    EXPECT_EQ(c.cameraPose().translation, (Vector3{4.0f, 4.0f, 4.0f}));
+    EXPECT_EQ(c.cameraPose().translation, own);
 }
 
 TEST_F(SceneCameraTest, EffectsAreChosenByNameAndCrazyMovesTheProjection)
@@ -269,7 +273,7 @@ TEST_F(SceneCameraTest, MirrorViewReflectsInTheWaterAndSetsTheClipPlane)
 
 // The save form: name 128, viewPose 48, pose 48, four matrices of 64, effect 4, the view
 // box 112, near sphere 52 and frustum 284 in their own forms, then the two action ids and
-// three floats, then the (empty) playback and controller records and the visibility lists.
+// three floats, then the playback and controller records and the visibility lists.
 TEST_F(SceneCameraTest, SaveFormHasItsFieldsAtTheirOffsets)
 {
     SceneCamera& c = framed();
@@ -303,6 +307,17 @@ TEST_F(SceneCameraTest, SaveFormHasItsFieldsAtTheirOffsets)
     EXPECT_EQ(f32(tail + 8), 0.2f);
     EXPECT_EQ(f32(tail + 12), 1.8f);
     EXPECT_EQ(f32(tail + 16), 0.6f);
+    // Command playback: both poses and no items; then the automatic cameras, whose first
+    // type part holds the default ranges 1 and 100 after the 144 bytes of limits.
+    const int32_t playback = tail + 20;
+    EXPECT_EQ(f32(playback), 1.0f); // an idle stack's identity start pose
+    EXPECT_EQ(u32(playback + 96), 0u);
+    const int32_t automatic = playback + 100;
+    EXPECT_EQ(u32(automatic), 0u);
+    EXPECT_EQ(f32(automatic + 4 + 144), 1.0f);
+    EXPECT_EQ(f32(automatic + 4 + 148), 100.0f);
+    EXPECT_EQ(bytes[automatic + 404] | bytes[automatic + 405], 0); // no selection
+    EXPECT_EQ(written, automatic + 1196 + visibilitySize(c));
 
     // The projection in the file is not taken: the reader keeps its own until the next update.
     std::vector<uint8_t> copy(bytes, bytes + written);

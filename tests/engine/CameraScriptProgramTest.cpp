@@ -1,0 +1,83 @@
+// The real program plays camera commands from a script: game:camera compiles the text,
+// the camera mode reads Player while the shots play and the previous mode resumes after
+// the blend and hold.
+#include "ProgramRun.h"
+
+#include "resources/PackageWriter.h"
+
+#include <gtest/gtest.h>
+
+namespace qm::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto kTimeout = 60s;
+
+const char* const kScript = R"(
+function system_reset() end
+function game_start()
+  log('shots: load ' .. tostring(game:load('yard')))
+  world.camera = 1
+  log('shots: empty ' .. tostring(game:camera('')))
+  log('shots: broken ' .. tostring(game:camera('1 [2 current *')))
+  log('shots: play ' .. tostring(game:camera('0.5 [2 current r 30] b0.5 [2 .current z 100]')))
+  local t = timersAPI:getGlobal():create('during', 1.0); t:setEvent(6, 'during')
+end
+function during(timer)
+  log('shots: during mode ' .. world.camera)
+  local t = timersAPI:getGlobal():create('after', 6.0); t:setEvent(6, 'after')
+end
+function after(timer)
+  log('shots: after')
+  call('shots_done') -- its error message flushes the log
+end
+)";
+
+TEST(CameraScriptProgram, ScriptedShotsPlayAndThePreviousModeResumes)
+{
+    ProgramRun run;
+    run.install(true);
+    const std::vector<uint8_t> ini = fileBytes(run.native("bin/game.ini"));
+    run.write("bin/game.ini", std::string(ini.begin(), ini.end()) + "\n[debug]\ncamera_log = on\n");
+    PackageWriter writer(0, 0);
+    const std::string source = kScript;
+    ASSERT_TRUE(writer.add({".lua", "", "shots", std::vector<uint8_t>(source.begin(), source.end())}));
+    ASSERT_TRUE(writer.add({".ptxt4", "var", "globals", builtFile("demo/text/globals.ptxt4")}));
+    ASSERT_TRUE(writer.add({".ptxt4", "loc", "locale", builtFile("demo/text/locale.ptxt4")}));
+    ASSERT_TRUE(writer.add({".ms4", "", "yard", fileBytes(run.makeData("scene", "ms4", "yard", "name yard\n"))}));
+    ASSERT_TRUE(writer.add(
+        {".sky", "", "yard", fileBytes(run.makeData("sky", "sky", "yard", "[day]\n(clear)\nskycolor 1 1 1\n"))}));
+    ASSERT_TRUE(writer.add({".ls", "", "yard_default",
+                            fileBytes(run.makeData("lightset", "ls", "yard_default", "exterior\n diffuse 255 128 0\n"))}));
+    ASSERT_TRUE(writer.save(run.native("bin/data/demo000.pak")));
+
+    const ProgramExit exit = run.runUntilLogged("Can't call undefined script function [shots_done]", kTimeout);
+    ASSERT_TRUE(exit.exited) << "signal " << exit.signal;
+    EXPECT_EQ(exit.code, 0);
+
+    const std::vector<std::string> log = run.logMessages();
+    std::string text;
+    for (const std::string& line : log)
+        text += line + "\n";
+    EXPECT_TRUE(inOrder(log, {"log():shots: load true",
+                              "Set camera mode to [Game]. Now camera in [Game]",
+                              "Expected commands for camera. Found empty string",
+                              "log():shots: empty false",
+                              "Unexpected EOL",
+                              "1 [2 current *",
+                              "             ^",
+                              "Expected end of camera position word '['",
+                              "log():shots: broken false",
+                              "Set camera mode to [Game]. Now camera in [Player]",
+                              "log():shots: play true",
+                              "log():shots: during mode 1",
+                              "Set camera mode to [Game]. Now camera in [Game]",
+                              "log():shots: after"}))
+        << text;
+    EXPECT_EQ(countStartingWith(log, "Set camera mode to [Game]. Now camera in [Player]"), 1u) << text;
+    EXPECT_EQ(countStartingWith(log, "INVALID CAMERA BLENDER STATE"), 0u) << text;
+}
+
+} // namespace
+} // namespace qm::test
