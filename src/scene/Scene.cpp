@@ -33,11 +33,14 @@ std::unique_ptr<KzPose> aimObject(const char* name)
 
 } // namespace
 
-Scene::Scene(std::string_view name, ScriptHost* host) : GameObject(name), timers_(host) {}
+Scene::Scene(std::string_view name, ScriptHost* host)
+    : GameObject(name), timers_(host), shadows_(std::string(name))
+{
+}
 
 Scene::Scene(Record& record, std::unique_ptr<Sky> sky, SceneContext& context)
     : GameObject(record.name()), context_(&context), record_(&record), timers_(context.scriptHost),
-      sky_(std::move(sky)), aimPoint_(aimObject("aimPoint")), aimDirection_(aimObject("aimDirection"))
+      shadows_(record.name()), sky_(std::move(sky)), aimPoint_(aimObject("aimPoint")), aimDirection_(aimObject("aimDirection"))
 {
     debug_ = record.entry().has(ResourceEntryBase::ACCEPTED_UNAVAILABLE);
     if (context.parts) {

@@ -10,6 +10,7 @@
 #include "scene/light/SceneLightSets.h"
 #include "scene/members/SceneMemberList.h"
 #include "scene/pvs/ScenePvs.h"
+#include "scene/shadow/SceneShadows.h"
 #include "script/TimerCore.h"
 
 #include <array>
@@ -161,6 +162,9 @@ public:
     SceneCameraPart* activeCamera() const;
     size_t cameraCount() const { return cameras_.size(); }
     ScenePvs& visibility() { return visibility_; }
+    SceneShadows& shadows() { return shadows_; }
+    // One sub-step of the shadow registry over this scene's models and active camera.
+    void updateShadows(double delta);
     const std::string& ambientZone() const { return ambientZone_; }
     void setAmbientZone(std::string_view zone) { ambientZone_ = zone; }
     SceneMemberList& models() { return models_; }
@@ -212,6 +216,7 @@ private:
     TimerCore timers_;
     std::unique_ptr<SceneTriggersPart> triggers_;
     ScenePvs visibility_;
+    SceneShadows shadows_;
     std::unique_ptr<SceneTrailPart> trail_;
     std::unique_ptr<Sky> sky_;
     std::unique_ptr<KzPose> aimPoint_;

@@ -236,6 +236,7 @@ bool Scene::pop(uint32_t flag)
     }
     if (sky_ && (sky_->flags & Sky::FLAG_PUSHED) && !sky_->pop())
         Log::error("Can't pop scene [%s] sky data", name());
+    shadows_.textureReleased();
     result = popSounds() && result;
     markLightSetsChanged();
     return result;
@@ -321,6 +322,7 @@ void Scene::release()
             light->pop();
     lights_.releaseAll();
     lightSets_.release();
+    shadows_.release();
     timers_.deleteAll();
 }
 
