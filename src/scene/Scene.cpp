@@ -14,6 +14,7 @@
 #include "scene/parts/SceneTrailPart.h"
 #include "scene/parts/SceneTriggersPart.h"
 #include "scene/parts/SceneWaypointsPart.h"
+#include "scene/rain/RainMap.h"
 #include "scene/sky/Sky.h"
 #include "scene/waypoint/KzPose.h"
 

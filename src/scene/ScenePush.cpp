@@ -13,6 +13,7 @@
 #include "scene/parts/SceneCameraPart.h"
 #include "scene/parts/SceneTriggersPart.h"
 #include "scene/parts/SceneWaypointsPart.h"
+#include "scene/rain/RainMap.h"
 #include "scene/sky/Sky.h"
 
 namespace qm {
@@ -300,6 +301,7 @@ void Scene::release()
 {
     if (flags_ & kPushed)
         pop(0);
+    rain_.reset();
     cameras_.clear();
     activeCamera_ = -1;
     if (triggers_)
