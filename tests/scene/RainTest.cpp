@@ -13,6 +13,7 @@
 #include "scene/rain/RainMapDataManager.h"
 #include "scene/rain/RainPainter.h"
 #include "support/LogCapture.h"
+#include "support/ToolRun.h"
 
 namespace qm {
 namespace {
@@ -263,6 +264,46 @@ TEST_F(RainMapDatabaseTest, CompileNeverWrites)
     EXPECT_FALSE(maps.compile("nothing.xls", out.c_str(), "town", 0, 0));
     EXPECT_TRUE(logged("Stream save not possible in release exe"));
     EXPECT_FALSE(std::ifstream(out).good());
+}
+
+} // namespace
+} // namespace qm
+
+namespace qm {
+namespace {
+
+class RainToolTest : public test::SceneDataFixture {
+protected:
+    RainMapDataManager maps{db, context};
+};
+
+// Rain files made by qm-mkdata and packed by qm-pack load as one rain map.
+TEST_F(RainToolTest, FilesFromTheToolLoadFromPackages)
+{
+    test::writeText(folder, "setup.txt", "# rain\nsplash_frames 8\nstreak_texture drip\n");
+    test::writeText(folder, "grid.txt", "grid 3 2\norigin -15 0 -10\ncell 2 1 4.5\ncell 0 0 1\n");
+    ASSERT_EQ(test::runTool(folder, "qm-mkdata", "rain setup.txt town.rain"), 0) << test::readText(folder, "out.txt");
+    ASSERT_EQ(test::runTool(folder, "qm-mkdata", "raindata grid.txt town.raindata"), 0)
+        << test::readText(folder, "out.txt");
+    test::writeText(folder, "bad.txt", "grid 2 2\ncell 5 5 1\n");
+    EXPECT_NE(test::runTool(folder, "qm-mkdata", "raindata bad.txt bad.raindata"), 0);
+    test::writeText(folder, "list.txt", ".rain - town town.rain\n.raindata - town town.raindata\n");
+    ASSERT_EQ(test::runTool(folder, "qm-pack", "scene000.pak list.txt"), 0) << test::readText(folder, "out.txt");
+    ASSERT_TRUE(db.build());
+
+    ResourceEntry<KzRainMapData>& entry = maps.findOrCreate("town").entry();
+    ASSERT_TRUE(entry.loadHeader(nullptr));
+    ASSERT_TRUE(entry.loadData());
+    const KzRainMapData& rain = *entry.data();
+    EXPECT_EQ(rain.setup.splashFrames, 8);
+    EXPECT_EQ(rain.setup.streakTexture, "drip");
+    EXPECT_EQ(rain.cellEntry(2, 1), 0);
+    EXPECT_EQ(rain.cellEntry(0, 0), 1);
+    EXPECT_EQ(rain.cellEntry(1, 0), -1);
+    float p[3];
+    rain.segments[0].stream->get(0, VertexComponent::Position, p);
+    EXPECT_EQ(p[1], 4.5f);
+    EXPECT_GE(p[0], 5.0f - 0.25f); // the cell at column 2 starts at x = -15 + 20
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "scene/Light.h"
 #include "scene/Scene.h"
 #include "scene/VisibilityViewpoint.h"
+#include "scene/rain/KzRainMapData.h"
 #include "scene/shadow/SceneShadows.h"
 #include "scene/shadow/ShadowWorld.h"
 #include "core/volume/IntersectionFrustum.h"
@@ -77,6 +78,26 @@ void writeShadowSeeds(Seeds& seeds)
     seeds.put("shadow_state", "two_casters", bytesOf(out));
 }
 
+// A rain setup, and a 2 x 1 grid whose first cell has ground; the first byte picks the file.
+void writeRainSeeds(Seeds& seeds)
+{
+    KzRainMapData rain("island");
+    rain.gridWidth = 2;
+    rain.gridHeight = 1;
+    rain.cellTable = {0, -1};
+    std::array<int16_t, KzRainMapData::kDrops> heights;
+    heights.fill(32);
+    rain.segments.push_back({false, rain.buildSegment({0, 0, 0}, heights)});
+    for (const bool header : {true, false}) {
+        MemoryStream out;
+        const uint8_t pick = header ? 0 : 1;
+        out.write(&pick, 1);
+        if (rain.write(out, header) < 0)
+            seeds.fail("rain data");
+        seeds.put("rain_data", header ? "setup" : "grid", bytesOf(out));
+    }
+}
+
 } // namespace
 
 void writeSceneSeeds(Seeds& seeds)
@@ -96,6 +117,7 @@ void writeSceneSeeds(Seeds& seeds)
     writeLightSeeds(seeds);
     writeCameraVisibilitySeeds(seeds);
     writeShadowSeeds(seeds);
+    writeRainSeeds(seeds);
     ObjectRepository::setCurrent(nullptr);
 }
 
