@@ -28,6 +28,7 @@
 #include "scene/Light.h"
 #include "scene/LightScriptBinding.h"
 #include "scene/Scene.h"
+#include "scene/rain/RainMapDataManager.h"
 #include "scene/waypoint/KzPose_Instance.h"
 #include "script/ScriptHost.h"
 #include "script/ScriptRegistrations.h"
@@ -60,6 +61,8 @@ EngineScenes::EngineScenes(EngineCore& engine)
       cameraContext_(std::make_unique<EngineCameraContext>(engine)),
       worldCamera_(std::make_unique<EngineWorldCamera>(engine))
 {
+    rainMaps = std::make_unique<RainMapDataManager>(*engine.resourceDatabase, *engine.resources);
+    context.rainMaps = rainMaps.get();
     world_->setCamera(worldCamera_.get());
     context.skyData = engine.skyData.get();
     context.lightSets = engine.lightSets.get();
@@ -77,6 +80,7 @@ EngineScenes::EngineScenes(EngineCore& engine)
 
 EngineScenes::~EngineScenes()
 {
+    disconnectEnvironment();
     if (engine_.renderCore) {
         engine_.renderCore->setResourceManager(RenderResourceSlot::Particle, nullptr);
         engine_.renderCore->setResourceManager(RenderResourceSlot::Sprite, nullptr);
@@ -96,6 +100,7 @@ void EngineScenes::connect()
     engine_.session->attachScenes(sceneData, context, *this);
     engine_.session->attachPaths(*engine_.paths);
     attachGameScriptServices();
+    connectEnvironment();
     SaveGame& session = *engine_.session;
     engine_.scriptHost->registrations().set(ScriptRegistrations::kGame,
                                             [&session](lua_State* L) { registerGameClass(L, session); });
@@ -164,10 +169,14 @@ void EngineScenes::setScriptsDisabled(bool disabled)
 void EngineScenes::releaseSceneData()
 {
     engine_.sound->setScene(nullptr);
+    if (engine_.renderCore)
+        engine_.renderCore->environment().resetDevice();
 }
 
 bool EngineScenes::restoreSceneData()
 {
+    if (!allocateEnvironment())
+        return Log::error(" Can't restore render misc game objects");
     engine_.renderCore->releaseUnreferenced();
     if (!engine_.renderCore->allocateAll(1))
         Log::error("Fail to allocate render data");

@@ -18,6 +18,8 @@
 namespace qm {
 
 class EngineCameraContext;
+class RainMapDataManager;
+class SkyDome;
 class EngineWorldCamera;
 class EngineCore;
 class ScriptWorld;
@@ -93,12 +95,18 @@ public:
     std::unique_ptr<ParticleHost> particleHost;
     std::unique_ptr<SpriteHost> spriteHost;
     std::unique_ptr<WaypointInstanceHost> waypointHost;
+    // The rain maps of the scenes (their device side is in the render environment).
+    std::unique_ptr<RainMapDataManager> rainMaps;
 
 private:
     // What the script class "Game" reaches of the engine (EngineSessionHooks.cpp).
     void attachGameScriptServices();
     void connectParticles();
     void restoreAnimationData();
+    // The sky dome and the rain maps in the render environment (EngineEnvironment.cpp).
+    void connectEnvironment();
+    void disconnectEnvironment();
+    bool allocateEnvironment();
 
     EngineCore& engine_;
     std::unique_ptr<RenderResourceManager> sceneSlot_;
@@ -107,6 +115,7 @@ private:
     std::unique_ptr<ScriptWorld> world_;
     std::unique_ptr<EngineCameraContext> cameraContext_;
     std::unique_ptr<EngineWorldCamera> worldCamera_;
+    SkyDome* skyDome_ = nullptr;
 };
 
 } // namespace qm

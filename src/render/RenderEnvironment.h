@@ -1,19 +1,37 @@
 #pragma once
 
 #include "render/DynamicBatch.h"
+#include "render/EnvironmentPart.h"
+
+#include <memory>
 
 namespace qm {
 
-// What the render core keeps for drawing the surroundings of the scene: the dynamic batch
-// (the sky dome and the rain maps join it with the scene subsystem).
+// What the render core keeps for drawing the surroundings of the scene: the dynamic batch,
+// the sky dome and the rain-map database (the last two made by the scene subsystem).
 class RenderEnvironment {
 public:
     DynamicBatch& batch() { return batch_; }
-    // Device loss and scene release: the device data goes and is made again on next use.
-    void resetDevice() { batch_.releaseBuffer(); }
+    void setDome(std::unique_ptr<EnvironmentPart> dome) { dome_ = std::move(dome); }
+    void setRainMaps(std::unique_ptr<EnvironmentPart> rainMaps) { rainMaps_ = std::move(rainMaps); }
+    EnvironmentPart* dome() const { return dome_.get(); }
+    EnvironmentPart* rainMaps() const { return rainMaps_.get(); }
+
+    // Device loss and scene release: the dome's buffers, the batch, then the rain maps' buffers
+    // go and are made again on next use.
+    void resetDevice()
+    {
+        if (dome_)
+            dome_->resetDevice();
+        batch_.releaseBuffer();
+        if (rainMaps_)
+            rainMaps_->resetDevice();
+    }
 
 private:
     DynamicBatch batch_;
+    std::unique_ptr<EnvironmentPart> dome_;
+    std::unique_ptr<EnvironmentPart> rainMaps_;
 };
 
 } // namespace qm

@@ -14,6 +14,7 @@
 #include "scene/parts/SceneTrailPart.h"
 #include "scene/parts/SceneTriggersPart.h"
 #include "scene/parts/SceneWaypointsPart.h"
+#include "scene/rain/RainMap.h"
 #include "scene/sky/Sky.h"
 #include "scene/waypoint/KzPose.h"
 
@@ -33,11 +34,14 @@ std::unique_ptr<KzPose> aimObject(const char* name)
 
 } // namespace
 
-Scene::Scene(std::string_view name, ScriptHost* host) : GameObject(name), timers_(host) {}
+Scene::Scene(std::string_view name, ScriptHost* host)
+    : GameObject(name), timers_(host), shadows_(std::string(name))
+{
+}
 
 Scene::Scene(Record& record, std::unique_ptr<Sky> sky, SceneContext& context)
     : GameObject(record.name()), context_(&context), record_(&record), timers_(context.scriptHost),
-      sky_(std::move(sky)), aimPoint_(aimObject("aimPoint")), aimDirection_(aimObject("aimDirection"))
+      shadows_(record.name()), sky_(std::move(sky)), aimPoint_(aimObject("aimPoint")), aimDirection_(aimObject("aimDirection"))
 {
     debug_ = record.entry().has(ResourceEntryBase::ACCEPTED_UNAVAILABLE);
     if (context.parts) {

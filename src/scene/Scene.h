@@ -10,6 +10,7 @@
 #include "scene/light/SceneLightSets.h"
 #include "scene/members/SceneMemberList.h"
 #include "scene/pvs/ScenePvs.h"
+#include "scene/shadow/SceneShadows.h"
 #include "script/TimerCore.h"
 
 #include <array>
@@ -29,6 +30,7 @@ class SceneTrailPart;
 class SceneTriggersPart;
 class SceneWaypointsPart;
 class Sky;
+class RainMap;
 class SoundPackages;
 struct LightSet;
 class ModelProperty;
@@ -76,6 +78,7 @@ public:
     bool frameUpdate(const FrameTimeStep& step, uint32_t bits) override;
     bool lightingChanged() override;
     void release() override;
+    void renderSky(bool fixedFunction) override;
 
     // Once per frame after the global timers; a game delta of 0 while not simulating.
     void updateTimers(const FrameTimeStep& step);
@@ -138,9 +141,14 @@ public:
     // The screen the 2d camera shows when no camera commands play; null otherwise.
     const char* shownScreen() const;
 
-    // Rain: no rain map is made until the rain setup exists.
-    bool setRainVisible(bool) { return true; }
+    // Rain: the rain map named like the scene, made on first show and destroyed when hidden.
+    bool createRainMap();
+    bool showRain(bool show);
+    bool setRainVisible(bool show) { return showRain(show); }
     bool generateRainMap();
+    RainMap* rainMap() const { return rain_.get(); }
+    bool hasRainMap() const override { return rain_ != nullptr; }
+    int32_t renderRainPass(int32_t level, int32_t pass) override;
 
     uint32_t flags() const { return flags_; }
     void setFlags(uint32_t flags) { flags_ = flags; }
@@ -162,6 +170,9 @@ public:
     SceneCameraPart* activeCamera() const;
     size_t cameraCount() const { return cameras_.size(); }
     ScenePvs& visibility() { return visibility_; }
+    SceneShadows& shadows() { return shadows_; }
+    // One sub-step of the shadow registry over this scene's models and active camera.
+    void updateShadows(double delta);
     const std::string& ambientZone() const { return ambientZone_; }
     void setAmbientZone(std::string_view zone) { ambientZone_ = zone; }
     SceneMemberList& models() { return models_; }
@@ -213,8 +224,10 @@ private:
     TimerCore timers_;
     std::unique_ptr<SceneTriggersPart> triggers_;
     ScenePvs visibility_;
+    SceneShadows shadows_;
     std::unique_ptr<SceneTrailPart> trail_;
     std::unique_ptr<Sky> sky_;
+    std::unique_ptr<RainMap> rain_;
     std::unique_ptr<KzPose> aimPoint_;
     std::unique_ptr<KzPose> aimDirection_;
     std::unique_ptr<SceneWaypointsPart> waypoints_;

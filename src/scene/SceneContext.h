@@ -11,6 +11,9 @@ class ScenePartFactory;
 class SceneMemberFactory;
 class ScriptHost;
 class SkyDataManager;
+class SkyPainter;
+class RainMapDataManager;
+class RainPainter;
 
 // The engine services a scene uses, handed over by the engine at start-up. A scene made
 // without them (a bare scene) holds only timers and sounds.
@@ -21,6 +24,11 @@ struct SceneContext {
     ScriptHost* scriptHost = nullptr;
     ScenePartFactory* parts = nullptr;
     SceneMemberFactory* members = nullptr;
+    // Draws the sky on the render environment's dome; none draws no sky.
+    SkyPainter* skyPainter = nullptr;
+    // The rain-map database and what draws the rain; without them a scene has no rain.
+    RainMapDataManager* rainMaps = nullptr;
+    RainPainter* rainPainter = nullptr;
     // The camera mode the updates go by: Player (11) while camera commands play.
     std::function<int32_t()> cameraMode;
     // Whether camera commands play now.

@@ -44,11 +44,6 @@ bool Scene::setCameraLightSet(int32_t mode, const char* name, const char* camera
     return Log::error("Can't set camera [%s] scene lightset to [%s]: LightSet not found", camera, name);
 }
 
-bool Scene::generateRainMap()
-{
-    return Log::error("Can't generate rain map [%s]: Create rain map setup file first", name());
-}
-
 LightSet* Scene::applyLightSetToObject(const Intersection& volume, int32_t mode) const
 {
     return lightSets_.choose(volume, mode);

@@ -13,6 +13,7 @@
 #include "scene/parts/SceneCameraPart.h"
 #include "scene/parts/SceneTriggersPart.h"
 #include "scene/parts/SceneWaypointsPart.h"
+#include "scene/rain/RainMap.h"
 #include "scene/sky/Sky.h"
 
 namespace qm {
@@ -236,6 +237,7 @@ bool Scene::pop(uint32_t flag)
     }
     if (sky_ && (sky_->flags & Sky::FLAG_PUSHED) && !sky_->pop())
         Log::error("Can't pop scene [%s] sky data", name());
+    shadows_.textureReleased();
     result = popSounds() && result;
     markLightSetsChanged();
     return result;
@@ -299,6 +301,7 @@ void Scene::release()
 {
     if (flags_ & kPushed)
         pop(0);
+    rain_.reset();
     cameras_.clear();
     activeCamera_ = -1;
     if (triggers_)
@@ -321,6 +324,7 @@ void Scene::release()
             light->pop();
     lights_.releaseAll();
     lightSets_.release();
+    shadows_.release();
     timers_.deleteAll();
 }
 

@@ -54,28 +54,6 @@ int32_t readBytes(DataStream& stream, Read read)
     return reader.ok() ? stream.tell() - start : -1;
 }
 
-// The shadow registry's state: no casters and no receivers.
-int32_t writeEmptyShadows(DataStream& stream)
-{
-    return written(stream, [](StreamWriter& w) { w.u32(0).u32(0); });
-}
-
-// Casters and receivers are not kept yet: their records are read past.
-int32_t readShadows(DataStream& stream)
-{
-    return readBytes(stream, [](StreamReader& r) {
-        constexpr uint32_t kRecordSize = 6 * 4 + 4 + 4 + 4 + 3 * 4 + 2 * 8;
-        const uint32_t casters = r.count(8);
-        for (uint32_t i = 0; i < casters && r.ok(); ++i) {
-            r.u32();
-            const uint32_t records = r.count(kRecordSize);
-            r.skip(int32_t(records * kRecordSize));
-        }
-        const uint32_t receivers = r.count(4);
-        r.skip(int32_t(receivers * 4));
-    });
-}
-
 // An aim object's type part: the point kind has none, counted as 1.
 int32_t aimPart(const KzPose* aim)
 {
@@ -108,7 +86,7 @@ int32_t Scene::writeState(DataStream& stream)
             }
             return total;
         },
-        [&] { return writeEmptyShadows(stream); },
+        [&] { return shadows_.writeState(stream); },
         [&] { return timers_.write(stream); },
         [&] { return triggers_ ? triggers_->write(stream) : written(stream, [](StreamWriter& w) { w.u32(0); }); },
         [&] { return visibility_.writeState(stream); },
@@ -162,7 +140,7 @@ int32_t Scene::readState(DataStream& stream)
             }
             return total;
         },
-        [&] { return readShadows(stream); },
+        [&] { return shadows_.readState(stream); },
         [&] { return timers_.read(stream); },
         [&] {
             return triggers_ ? triggers_->read(stream) : readBytes(stream, [](StreamReader& r) { r.skip(int32_t(r.count(4) * 4)); });

@@ -93,6 +93,8 @@ bool Scene::subStepUpdate(const FrameTimeStep& step, uint32_t)
             return false;
     advanceAllSchedules();
     updatePass(&GameObject::subStepUpdate, step);
+    if (simulate)
+        updateShadows(step.world.step);
     flags_ &= ~kUpdateAll;
     if (simulate && (flags_ & kLightSetBits))
         lightingChanged();

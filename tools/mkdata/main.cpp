@@ -11,6 +11,8 @@
 //       portal NAME AREA0 AREA1 CX CY CZ EX EY EZ [door NAME]   (areas by index, -1 outside, or name)
 //   qm-mkdata lightset IN.txt OUT.ls   a light set from its source text
 //   qm-mkdata sky IN.txt OUT.sky       sky settings from their text
+//   qm-mkdata rain IN.txt OUT.rain     a rain setup (RainText.h), named after OUT
+//   qm-mkdata raindata IN.txt OUT.raindata   a rain grid with flat cells (RainText.h)
 //   qm-mkdata --xml scene IN.ms4 OUT.xml
 //   qm-mkdata model IN.txt OUT.mh4     a mesh model, header OUT.mh4 and data OUT.mkz:
 //       source X Y Z
@@ -81,6 +83,8 @@
 #include "scene/light/KzLight.h"
 #include "scene/particle/KzParticleData.h"
 #include "scene/sky/SkySource.h"
+#include "scene/rain/KzRainMapData.h"
+#include "RainText.h"
 #include "scene/waypoint/KzPose.h"
 
 namespace {
@@ -134,6 +138,20 @@ int sky(const std::string& text, const std::string& output)
     qm::parseSkySource(text, name.c_str(), settings);
     qm::MemoryStream file;
     if (settings.write(file) < 0)
+        return 1;
+    return writeStream(output, file) ? 0 : 1;
+}
+
+int rain(const std::string& text, const std::string& output, bool grid)
+{
+    qm::KzRainMapData data(stem(output));
+    std::string error;
+    if (!(grid ? qm::mkdata::buildRainGrid(text, data, error) : qm::mkdata::buildRainSetup(text, data, error))) {
+        std::fprintf(stderr, "qm-mkdata: %s\n", error.c_str());
+        return 1;
+    }
+    qm::MemoryStream file;
+    if (data.write(file, !grid) < 0)
         return 1;
     return writeStream(output, file) ? 0 : 1;
 }
@@ -296,7 +314,7 @@ int effect(const std::string& text, const std::string& input, const std::string&
 
 int usage()
 {
-    std::fprintf(stderr, "usage: qm-mkdata scene|lightset|sky|model|sprite|grid|physics|surface|anim|effect IN.txt OUT\n"
+    std::fprintf(stderr, "usage: qm-mkdata scene|lightset|sky|rain|raindata|model|sprite|grid|physics|surface|anim|effect IN.txt OUT\n"
                          "       qm-mkdata --xml scene|model|physics IN OUT.xml\n");
     return 2;
 }
@@ -326,6 +344,8 @@ int main(int argc, char** argv)
         return lightSet(text, output);
     if (kind == "sky")
         return sky(text, output);
+    if (kind == "rain" || kind == "raindata")
+        return rain(text, output, kind == "raindata");
     if (kind == "model")
         return model(text, input, output);
     if (kind == "sprite")

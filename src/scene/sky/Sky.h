@@ -11,6 +11,7 @@
 namespace qm {
 
 class DataStream;
+class SkyPainter;
 class TextureHandle;
 struct FrameTimeStep;
 
@@ -38,6 +39,10 @@ public:
     int32_t read(DataStream& stream);
     // Scrolls the clouds and hands the current entry's values to the render tuning.
     bool update(const FrameTimeStep& step);
+    // Draw the dome with the current entry's layers: through the shader table, or through
+    // the fixed pipeline at details 0. False when the settings cannot be loaded.
+    bool render(SkyPainter& painter);
+    bool renderFixedFunction(SkyPainter& painter);
 
     // The engine's twelve render tuning floats that update writes.
     static void setRenderTuning(float* values);

@@ -6,6 +6,9 @@
 #include "scene/Light.h"
 #include "scene/Scene.h"
 #include "scene/VisibilityViewpoint.h"
+#include "scene/rain/KzRainMapData.h"
+#include "scene/shadow/SceneShadows.h"
+#include "scene/shadow/ShadowWorld.h"
 #include "core/volume/IntersectionFrustum.h"
 #include "core/volume/IntersectionSphere.h"
 
@@ -52,6 +55,49 @@ void writeCameraVisibilitySeeds(Seeds& seeds)
     seeds.put("camera_visibility", "two_areas", bytesOf(out));
 }
 
+class OneLight : public ShadowWorld {
+public:
+    bool casterTakesPart(uint32_t) override { return true; }
+    void casterLights(uint32_t, std::vector<uint32_t>& out) override { out = {3}; }
+    bool casterDistance(uint32_t, float& distance) override { return distance = 1.0f, true; }
+};
+
+// Two casters lit by one light, half faded in, and a receiver.
+void writeShadowSeeds(Seeds& seeds)
+{
+    SceneShadows shadows("island");
+    shadows.addCaster(5);
+    shadows.addCaster(7);
+    shadows.addReceiver(9);
+    shadows.textureCreated(1024, 1024, 1024, 256);
+    OneLight world;
+    shadows.update(0.5, world);
+    MemoryStream out;
+    if (shadows.writeState(out) < 0)
+        seeds.fail("shadow state");
+    seeds.put("shadow_state", "two_casters", bytesOf(out));
+}
+
+// A rain setup, and a 2 x 1 grid whose first cell has ground; the first byte picks the file.
+void writeRainSeeds(Seeds& seeds)
+{
+    KzRainMapData rain("island");
+    rain.gridWidth = 2;
+    rain.gridHeight = 1;
+    rain.cellTable = {0, -1};
+    std::array<int16_t, KzRainMapData::kDrops> heights;
+    heights.fill(32);
+    rain.segments.push_back({false, rain.buildSegment({0, 0, 0}, heights)});
+    for (const bool header : {true, false}) {
+        MemoryStream out;
+        const uint8_t pick = header ? 0 : 1;
+        out.write(&pick, 1);
+        if (rain.write(out, header) < 0)
+            seeds.fail("rain data");
+        seeds.put("rain_data", header ? "setup" : "grid", bytesOf(out));
+    }
+}
+
 } // namespace
 
 void writeSceneSeeds(Seeds& seeds)
@@ -70,6 +116,8 @@ void writeSceneSeeds(Seeds& seeds)
     }
     writeLightSeeds(seeds);
     writeCameraVisibilitySeeds(seeds);
+    writeShadowSeeds(seeds);
+    writeRainSeeds(seeds);
     ObjectRepository::setCurrent(nullptr);
 }
 

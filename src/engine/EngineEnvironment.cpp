@@ -1,0 +1,52 @@
+// The scene subsystem's part of the render environment: the sky dome and the rain maps.
+#include "engine/EngineCore.h"
+#include "engine/EngineModelHost.h"
+#include "engine/EngineScenes.h"
+#include "render/RenderCore.h"
+#include "render/RenderDevice.h"
+#include "scene/rain/RainMapDataManager.h"
+#include "scene/sky/SkyDome.h"
+
+namespace qm {
+
+void EngineScenes::connectEnvironment()
+{
+    if (!engine_.renderCore || !engine_.renderDevice)
+        return;
+    auto dome = std::make_unique<SkyDome>();
+    dome->build();
+    skyDome_ = dome.get();
+    RenderEnvironment& environment = engine_.renderCore->environment();
+    environment.setDome(std::move(dome));
+    environment.setRainMaps(std::make_unique<RainMapsEnvironmentPart>(*rainMaps));
+    EngineCore& engine = engine_;
+    KzRainMapData::setDeviceSource([&engine] { return engineMeshDevice(*engine.renderDevice, *engine.renderCore); });
+}
+
+void EngineScenes::disconnectEnvironment()
+{
+    KzRainMapData::setDeviceSource({});
+    if (engine_.renderCore && skyDome_) {
+        engine_.renderCore->environment().setRainMaps(nullptr);
+        engine_.renderCore->environment().setDome(nullptr);
+    }
+    skyDome_ = nullptr;
+    if (rainMaps)
+        rainMaps->releaseAll();
+}
+
+// At scene start: the dome's buffers and the buffers of every rain map a scene shows. Without
+// a device there is nothing to make.
+bool EngineScenes::allocateEnvironment()
+{
+    if (!skyDome_)
+        return true;
+    const MeshDevice device = engineMeshDevice(*engine_.renderDevice, *engine_.renderCore);
+    if (!device.target.device)
+        return true;
+    const bool dome = skyDome_->allocate(device.target);
+    const bool rain = rainMaps->allocateAll();
+    return dome && rain;
+}
+
+} // namespace qm
