@@ -2,7 +2,9 @@
 
 #include "animation/AnimationDataManager.h"
 #include "animation/AnimationFileList.h"
+#include "animation/AnimationEvent.h"
 #include "animation/AnimationSequence.h"
+#include "core/time/FrameTimeStep.h"
 #include "model/Model.h"
 
 namespace qm {
@@ -57,6 +59,15 @@ ModelAnimation::Play ModelAnimator::playSequence(std::string_view text, Layer la
     // The next update runs even though nothing played before.
     controller_.setFlags(AnimationController::HAS_INSTANCES);
     return played ? Play::Played : Play::AppendFailed;
+}
+
+bool ModelAnimator::playCompiled(const AnimationSequence& sequence, Layer layer, uint32_t channel,
+                                 bool returnToBackground, bool replaying, bool reuseSame)
+{
+    const bool played = controller_.layer(layer == FACE ? AnimationController::FACE : AnimationController::BODY)
+                            .playSequence(sequence, channel, returnToBackground, replaying, reuseSame);
+    controller_.setFlags(AnimationController::HAS_INSTANCES);
+    return played;
 }
 
 double ModelAnimator::layerTime(Layer layer) const
@@ -115,8 +126,10 @@ bool ModelAnimator::keepActive() const
     return (model_.flags() & Model::kKeepActive) != 0;
 }
 
-// Events reach the model's event handling once it exists; until then they pass unheard.
-void ModelAnimator::runAnimationEvent(const char*, const AnimationEvent&, bool) {}
+void ModelAnimator::runAnimationEvent(const char* animation, const AnimationEvent& event, bool enter)
+{
+    model_.onAnimationEvent(animation, event.text.c_str(), FrameTimeStep{}, !enter, true);
+}
 
 // Particles of animations come with the model's particles.
 void ModelAnimator::startAnimationParticle(const ParticleLink&) {}

@@ -8,6 +8,7 @@ namespace qm {
 
 class AnimationDataManager;
 class AnimationFileList;
+class AnimationSequence;
 class Model;
 
 // The animation controller a model owns: the controller drives the model's skeleton, and
@@ -47,6 +48,10 @@ public:
     void removeAnimationParticle(const ParticleLink& link) override;
 
     AnimationController& controller() { return controller_; }
+    AnimationDataManager& animations() { return animations_; }
+    // A compiled sequence on the layer with the channel; the controller updates next.
+    bool playCompiled(const AnimationSequence& sequence, Layer layer, uint32_t channel, bool returnToBackground,
+                      bool replaying, bool reuseSame);
 
 private:
     Model& model_;

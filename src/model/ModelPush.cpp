@@ -7,6 +7,7 @@
 #include "model/ModelContext.h"
 #include "model/ModelElement.h"
 #include "model/ModelHost.h"
+#include "model/MorphInstance.h"
 #include "objects/ObjectHandle.h"
 
 #include <algorithm>
@@ -43,6 +44,8 @@ bool Model::push()
                     flags_ |= kShadowCaster;
     if (animation_)
         ok = animation_->push() && ok;
+    if (morph_ && !(morph_->flags() & MorphInstance::PUSHED))
+        ok = morph_->push() && ok;
     flags_ = ok ? flags_ | kPushSucceeded : flags_ & ~kPushSucceeded;
     setUpdateFlags();
     const FrameTimeStep still{};
@@ -81,6 +84,8 @@ bool Model::pop()
     popElements();
     if (animation_)
         animation_->pop();
+    if (morph_ && (morph_->flags() & MorphInstance::PUSHED))
+        morph_->pop();
     if (resourcePushed())
         resource_.popReference(*this);
     flags_ &= ~(kPushed | kInView | kDrawn);
@@ -269,6 +274,7 @@ bool Model::subStepUpdate(const FrameTimeStep& step, uint32_t bits)
                 host_.setMirrorPlane(point, normal);
             }
     physicsStep();
+    updateMorph(step);
     if (!animation_)
         return true;
     // Events of a model nobody sees are skipped.
@@ -351,6 +357,7 @@ void Model::release()
     if (pvsIndex() >= 0)
         host_.unregisterVisibility(*this);
     releaseLights();
+    releaseMorph();
     detachPhysics();
     controllerType_ = 0;
     flags_ &= ~kHasController;

@@ -41,6 +41,8 @@
 //       track BONE                    (then one key per frame from frame 0:)
 //         key TX TY TZ [RX RY RZ RW [SX SY SZ]]
 //       event ENTER LEAVE CODE=ARGUMENT
+//   qm-mkdata lip IN.trk OUT.lip and adb IN.txt OUT.adb: lip-sync tracks and animation
+//                                      rules (SpeechText.h)
 //   qm-mkdata effect IN.txt OUT.effect  a particle effect; settings of the effect first, then
 //                                      its layers (# starts a comment; a CURVE is a value V or
 //                                      a line A:B over the cycle or the particle's age):
@@ -67,6 +69,7 @@
 #include "GridText.h"
 #include "PhysicsText.h"
 #include "SceneText.h"
+#include "SpeechText.h"
 #include "animation/KzAnimData.h"
 #include "core/stream/MemoryStream.h"
 #include "core/stream/StreamWriter.h"
@@ -296,7 +299,7 @@ int effect(const std::string& text, const std::string& input, const std::string&
 
 int usage()
 {
-    std::fprintf(stderr, "usage: qm-mkdata scene|lightset|sky|model|sprite|grid|physics|surface|anim|effect IN.txt OUT\n"
+    std::fprintf(stderr, "usage: qm-mkdata scene|lightset|sky|model|sprite|grid|physics|surface|anim|effect|lip|adb IN.txt OUT\n"
                          "       qm-mkdata --xml scene|model|physics IN OUT.xml\n");
     return 2;
 }
@@ -340,5 +343,9 @@ int main(int argc, char** argv)
         return animation(text, input, output);
     if (kind == "effect")
         return effect(text, input, output);
+    if (kind == "lip")
+        return qm::mkdata::lipCommand(text, input, output);
+    if (kind == "adb")
+        return qm::mkdata::adbCommand(text, input, output);
     return usage();
 }
