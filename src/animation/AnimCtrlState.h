@@ -71,7 +71,8 @@ private:
     AnimCtrlRulesManager& rules_;
     std::string rulesMap_;
     uint32_t flags_ = 0;
-    uint32_t change_ = 0;
+    // A new state chooses its rules at its first update.
+    uint32_t change_ = CHANGED;
     std::array<int32_t, FIELD_COUNT> values_{};
     std::array<int32_t, kChannels> active_{kReset, kReset, kReset, kReset, kReset};
     std::array<float, kChannels> period_{};

@@ -41,8 +41,8 @@ std::vector<uint8_t> adbBytes(const AnimCtrlRulesData& rules)
     return std::vector<uint8_t>(out.data(), out.data() + out.size());
 }
 
-// A model with the engine's animator and a rules map "guard": channel 0 chooses walk or
-// idle by movement, channel 1 waves while the action is 1 (rule 1) and idles on action 0
+// A model with the engine's animator and a rules map "guard": channel 0 chooses idle, walk
+// (movement 2) or run (movement 3), channel 1 waves while the action is 1 (rule 1) and idles on action 0
 // (rule 0), channel 3 blinks on the face.
 class AnimCtrlStateTest : public test::ModelObjectFixture {
 protected:
@@ -51,7 +51,8 @@ protected:
         ModelObjectFixture::SetUp();
         AnimCtrlRulesData guard;
         guard.name = "guard";
-        guard.channels[0] = {rule({1, 1, kAll, kAll, kAll}, "idle"), rule({kAll, 0b1100, kAll, kAll, kAll}, "walk")};
+        guard.channels[0] = {rule({1, 1, kAll, kAll, kAll}, "idle"), rule({kAll, 0b100, kAll, kAll, kAll}, "walk"),
+            rule({kAll, 0b1000, kAll, kAll, kAll}, "walk")};
         guard.channels[1] = {rule({kAll, kAll, kAll, 1, kAll}, "idle"), rule({kAll, kAll, kAll, 2, kAll}, "wave")};
         guard.channels[3] = {rule({kAll, kAll, kAll, kAll, kAll}, "blink")};
         ASSERT_TRUE(build({file(".ani4", "walk", test::fileBytes(test::movingAnimation(26, {"root"}, true))),
@@ -138,6 +139,7 @@ TEST_F(AnimCtrlStateTest, RunningBackToWalkingBlendsTheNewRuleOverOneSecond)
     AnimCtrlState& s = guard();
     ASSERT_TRUE(s.setMovement(3));
     ASSERT_TRUE(s.update());
+    EXPECT_EQ(s.activeRule(0), 2);
     EXPECT_FLOAT_EQ(s.period(0), 0.2f);
     ASSERT_TRUE(s.setMovement(2));
     EXPECT_EQ(s.changeFlags(), 5u);
@@ -213,7 +215,7 @@ TEST_F(AnimCtrlStateTest, SaveRecordFollowsItsTableAndLoadsThroughTheSetters)
     ASSERT_EQ(s.save(saved), 24 + 4 + 20 + 20 + 20 + 2 + 5);
     test::Bytes golden;
     golden.u32(s.changeFlags()).i32(0).i32(3).i32(0).i32(0).i32(0).u32(3);
-    golden.i32(1).i32(0).i32(-1).i32(0).i32(-1);
+    golden.i32(2).i32(0).i32(-1).i32(0).i32(-1);
     golden.f32(0.2f).f32(0.2f).f32(0.0f).f32(0.2f).f32(0.0f);
     golden.f32(1.0f).f32(1.0f).f32(0.0f).f32(1.0f).f32(0.0f);
     golden.u16(5).text("guard");
