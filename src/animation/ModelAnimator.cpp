@@ -4,6 +4,8 @@
 #include "animation/AnimationFileList.h"
 #include "animation/AnimationEvent.h"
 #include "animation/AnimationSequence.h"
+#include "animation/BoneTracking.h"
+#include "animation/LookTargetChoice.h"
 #include "core/time/FrameTimeStep.h"
 #include "model/Model.h"
 
@@ -35,7 +37,22 @@ ModelAnimator::~ModelAnimator() = default;
 
 void ModelAnimator::update(double step, bool noEvents)
 {
+    trackingStep_ += step;
+    trackingClock_ += step;
     controller_.update(step, noEvents);
+}
+
+void ModelAnimator::beginBoneTracking()
+{
+    if (!model_.skeleton().trackerRecords.empty())
+        chooseLookTarget(model_, controller_.lookTarget, trackingStep_);
+    trackingStep_ = 0.0;
+}
+
+void ModelAnimator::trackBone(int32_t bone)
+{
+    if (model_.skeleton().bones[size_t(bone)].flags & AnimationBone::kTracked)
+        qm::trackBone(model_, controller_.lookTarget, bone, trackingClock_);
 }
 
 bool ModelAnimator::wantsUpdate() const

@@ -44,6 +44,8 @@ public:
     bool modelPushed() const override;
     bool keepActive() const override;
     void runAnimationEvent(const char* animation, const AnimationEvent& event, bool enter) override;
+    void beginBoneTracking() override;
+    void trackBone(int32_t bone) override;
     void startAnimationParticle(const ParticleLink& link) override;
     void removeAnimationParticle(const ParticleLink& link) override;
 
@@ -58,6 +60,9 @@ private:
     AnimationDataManager& animations_;
     const AnimationFileList* files_;
     AnimationController controller_;
+    // Game time stepped since the last skeleton update, and in all (the idle motion's clock).
+    double trackingStep_ = 0.0;
+    double trackingClock_ = 0.0;
 };
 
 } // namespace qm

@@ -3,6 +3,7 @@
 #include "audio/Sound.h"
 #include "audio/SoundChannel.h"
 #include "core/log/Log.h"
+#include "core/math/Random.h"
 #include "engine/EngineCore.h"
 #include "model/Model.h"
 #include "objects/ObjectHandle.h"
@@ -123,6 +124,17 @@ int32_t EngineModelWorld::setSpriteHidden(const Model& model, const char* name, 
     *found = list.back();
     list.pop_back();
     return 1;
+}
+
+GameObject* EngineModelWorld::mainCharacter()
+{
+    Scene* scene = engine_.currentScene();
+    return scene && scene->mainCharacter() ? resolveObjectHandle(scene->mainCharacter()) : nullptr;
+}
+
+float EngineModelWorld::randomUnit()
+{
+    return float(qm::randomUnit());
 }
 
 } // namespace qm

@@ -22,6 +22,8 @@ public:
     bool voicePlaying(const Model& model, const char* sound) override;
     bool stopVoice(const Model& model, const char* sound) override;
     int32_t setSpriteHidden(const Model& model, const char* sprite, bool hide) override;
+    GameObject* mainCharacter() override;
+    float randomUnit() override;
 
 private:
     EngineCore& engine_;
