@@ -28,6 +28,7 @@ end
 
 function demo_load_room()
     log("demo: load " .. tostring(game:load("demo_room")) .. " " .. game.scene)
+    log("demo: lip-sync tracks " .. morphs:count() .. " " .. morphs:name(1))
     log("demo: save " .. tostring(game:save(SLOT)))
     game:dir_build()
     local names = {}

@@ -1,3 +1,4 @@
+#include "Bytes.h"
 #include "ModelObjectFixture.h"
 #include "animation/BoneTracking.h"
 #include "animation/LookTargetChoice.h"
@@ -95,6 +96,9 @@ TEST_F(LookTargetTest, ASavedStateKeepsItsTargetAndStartsItsTimersAgain)
     state.freeLook = true;
     MemoryStream saved(true);
     ASSERT_EQ(state.write(saved), LookTargetState::kStoredSize);
+    test::Bytes golden;
+    golden.u32(2).f32(1.0f).f32(2.0f).f32(3.0f).u8(1).u8(1);
+    EXPECT_EQ(std::vector<uint8_t>(saved.data(), saved.data() + saved.size()), golden.data);
     LookTargetState back;
     back.lookTimer = -1.0;
     back.awayTimer = 2.0;

@@ -2,9 +2,12 @@
 
 #include "animation/AnimCtrlRulesData.h"
 #include "core/stream/MemoryStream.h"
+#include "model/AnimationMapData.h"
 #include "model/KzMorphAnimationDataInstance.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -104,6 +107,32 @@ int adbCommand(const std::string& text, const std::string& input, const std::str
     }
     MemoryStream file(true);
     return rules.write(file) >= 0 && save(output, file) ? 0 : 1;
+}
+
+int amapCommand(const std::string& text, const std::string& input, const std::string& output)
+{
+    AnimationMapData map;
+    std::istringstream lines(text);
+    std::string line;
+    for (int number = 1; std::getline(lines, line); ++number) {
+        line = line.substr(0, line.find('#'));
+        const size_t last = line.find_last_of(" \t");
+        if (line.find_first_not_of(" \t\r") == std::string::npos)
+            continue;
+        BoneWeightRecord record;
+        char* end = nullptr;
+        record.weight[4] = last == std::string::npos ? 0.0f : std::strtof(line.c_str() + last + 1, &end);
+        record.name = last == std::string::npos ? std::string() : line.substr(0, last);
+        if (record.name.empty() || record.name.size() > 127 || !end || end == line.c_str() + last + 1) {
+            std::fprintf(stderr, "%s: bad bone at line %d\n", input.c_str(), number);
+            return 1;
+        }
+        map.records.push_back(record);
+    }
+    std::sort(map.records.begin(), map.records.end(),
+              [](const BoneWeightRecord& a, const BoneWeightRecord& b) { return a.name < b.name; });
+    MemoryStream file(true);
+    return map.write(file) >= 0 && save(output, file) ? 0 : 1;
 }
 
 } // namespace qm::mkdata

@@ -12,5 +12,8 @@ int lipCommand(const std::string& text, const std::string& input, const std::str
 //        each field "*" (every value) or accepted values "2,3"
 //   item ANIMATION FRAMES PERIOD SECONDS [SPEED]    (items of the last rule)
 int adbCommand(const std::string& text, const std::string& input, const std::string& output);
+// qm-mkdata amap IN.txt OUT.amap: a bone map from lines "BONE WEIGHT" (the tracking weight;
+// # starts a comment), sorted by name on the way out.
+int amapCommand(const std::string& text, const std::string& input, const std::string& output);
 
 } // namespace qm::mkdata

@@ -41,8 +41,8 @@
 //       track BONE                    (then one key per frame from frame 0:)
 //         key TX TY TZ [RX RY RZ RW [SX SY SZ]]
 //       event ENTER LEAVE CODE=ARGUMENT
-//   qm-mkdata lip IN.trk OUT.lip and adb IN.txt OUT.adb: lip-sync tracks and animation
-//                                      rules (SpeechText.h)
+//   qm-mkdata lip IN.trk OUT.lip, adb IN.txt OUT.adb, amap IN.txt OUT.amap: lip-sync tracks,
+//                                      animation rules and bone maps (SpeechText.h)
 //   qm-mkdata effect IN.txt OUT.effect  a particle effect; settings of the effect first, then
 //                                      its layers (# starts a comment; a CURVE is a value V or
 //                                      a line A:B over the cycle or the particle's age):
@@ -299,7 +299,7 @@ int effect(const std::string& text, const std::string& input, const std::string&
 
 int usage()
 {
-    std::fprintf(stderr, "usage: qm-mkdata scene|lightset|sky|model|sprite|grid|physics|surface|anim|effect|lip|adb IN.txt OUT\n"
+    std::fprintf(stderr, "usage: qm-mkdata scene|lightset|sky|model|sprite|grid|physics|surface|anim|effect|lip|adb|amap IN.txt OUT\n"
                          "       qm-mkdata --xml scene|model|physics IN OUT.xml\n");
     return 2;
 }
@@ -347,5 +347,7 @@ int main(int argc, char** argv)
         return qm::mkdata::lipCommand(text, input, output);
     if (kind == "adb")
         return qm::mkdata::adbCommand(text, input, output);
+    if (kind == "amap")
+        return qm::mkdata::amapCommand(text, input, output);
     return usage();
 }

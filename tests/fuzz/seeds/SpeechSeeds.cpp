@@ -3,6 +3,7 @@
 #include "Seeds.h"
 #include "animation/AnimCtrlRulesManager.h"
 #include "animation/AnimCtrlState.h"
+#include "model/AnimationMapData.h"
 #include "model/KzMorphAnimationDataInstance.h"
 #include "objects/ObjectRepository.h"
 
@@ -39,6 +40,17 @@ void writeLip(Seeds& seeds)
     seeds.put("morph_lip", "hello.lip", bytesOf(out));
 }
 
+void writeBoneMap(Seeds& seeds)
+{
+    AnimationMapData map;
+    map.records.push_back({"bip01 head", {0.0f, 0.0f, 0.0f, 0.0f, 1.0f}});
+    map.records.push_back({"eyel", {0.0f, 0.0f, 0.0f, 0.0f, 0.5f}});
+    MemoryStream out(true);
+    if (map.write(out) <= 0)
+        seeds.fail("bone_map: cannot write");
+    seeds.put("bone_map", "default.amap", bytesOf(out));
+}
+
 void writeState(Seeds& seeds)
 {
     ObjectRepository repository;
@@ -66,6 +78,7 @@ void writeSpeechSeeds(Seeds& seeds)
 {
     writeRules(seeds);
     writeLip(seeds);
+    writeBoneMap(seeds);
     writeState(seeds);
 }
 
