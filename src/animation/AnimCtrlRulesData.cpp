@@ -4,6 +4,7 @@
 #include "core/stream/StreamReader.h"
 #include "core/stream/StreamWriter.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace qm {
@@ -63,7 +64,7 @@ int32_t AnimCtrlRulesData::read(DataStream& stream)
     std::string stored(length, '\0');
     if (length)
         in.bytes(stored.data(), length);
-    name = stored.substr(0, std::strlen(stored.c_str()));
+    name = stored.substr(0, std::min<size_t>(std::strlen(stored.c_str()), 127));
     for (std::vector<AnimCtrlRule>& rules : channels) {
         const uint32_t count = in.count(kRuleHeaderBytes);
         rules.assign(count, AnimCtrlRule{});

@@ -145,7 +145,7 @@ bool ModelAnimator::keepActive() const
 
 void ModelAnimator::runAnimationEvent(const char* animation, const AnimationEvent& event, bool enter)
 {
-    model_.onAnimationEvent(animation, event.text.c_str(), FrameTimeStep{}, !enter, true);
+    model_.onAnimationEvent(animation, event.text.c_str(), model_.currentStep(), !enter, true);
 }
 
 // Particles of animations come with the model's particles.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/math/Pose.h"
+#include "core/time/FrameTimeStep.h"
 #include "model/AnimationSkeleton.h"
 #include "model/ModelActions.h"
 #include "model/ModelDataManager.h"
@@ -176,6 +177,8 @@ public:
     // The voice's duration in seconds; 0 when it cannot play.
     double voice(const char* sound);
     MorphInstance* morph() const { return morph_.get(); }
+    // The sub-step running now (or last), for what animation events start.
+    const FrameTimeStep& currentStep() const { return step_; }
     // An animation event passed on enter or leave (ModelEvents.cpp); false for an invalid
     // code or foot, or an event dropped because the model is out of view.
     bool onAnimationEvent(const char* animation, const char* event, const FrameTimeStep& step, bool leave,
@@ -230,6 +233,7 @@ private:
     std::unique_ptr<MorphInstance> morph_;
     // The game time of the last sub-step, for the morph's save record.
     double clock_ = 0.0;
+    FrameTimeStep step_;
     std::vector<std::unique_ptr<ModelElement>> elements_;
     ModelActions actions_;
     std::string lightsetName_;

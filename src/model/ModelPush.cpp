@@ -274,6 +274,7 @@ bool Model::subStepUpdate(const FrameTimeStep& step, uint32_t bits)
                 host_.setMirrorPlane(point, normal);
             }
     physicsStep();
+    step_ = step;
     updateMorph(step);
     if (!animation_)
         return true;

@@ -221,6 +221,13 @@ bool isInCameraArea(Model& m)
     return ObjectScript::isInCameraArea(m);
 }
 
+// The movement controllers are built above the models and reach no script through the model
+// yet: every model answers none.
+luabind::object control(Model&)
+{
+    return luabind::object();
+}
+
 double voice(Model& m, luabind::object sound)
 {
     return ObjectScript::voice(m, text(sound));
@@ -241,6 +248,7 @@ void registerObjectScriptClass(lua_State* state)
                       .def("element_hide", scriptMethod<&elementHide>)
                       .def("element_show", scriptMethod<&elementShow>)
                       .def("element_visible", scriptMethod<&elementVisible>)
+                      .def("control", scriptMethod<&control>)
                       .def("add_control", scriptMethod<&addControl>)
                       .def("sequence", scriptMethod<&sequence>)
                       .def("face_sequence", scriptMethod<&faceSequence>)

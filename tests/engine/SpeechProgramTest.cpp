@@ -23,6 +23,31 @@ function system_reset() end
 function callback_animation_enter(object, argument)
   log('speech: callback ' .. object .. ' ' .. argument)
 end
+-- Every method of "Object" with its arguments; each answer is logged as "speech: NAME ANSWER".
+METHODS = {
+  {'classof'}, {'hide'}, {'show'}, {'hide_sprite', 'nowhere'}, {'show_sprite', 'nowhere'}, {'highlight', true},
+  {'element_hide', 'body'}, {'element_show', 'body'}, {'element_visible', 'body'}, {'control'},
+  {'add_control', 'position'}, {'sequence', '[wave]'}, {'face_sequence', '[wave]'}, {'sequence_idle', '[wave]'},
+  {'face_sequence_idle', '[wave]'}, {'voice', 'nothing'}, {'anim_period'}, {'anim_position'},
+  {'anim_direction'}, {'anim_speed'}, {'teleport', 'nowhere', 1}, {'set_texture', 0},
+  {'set_element_texture', 'body', 0}, {'unlink'}, {'link_object', 'crate', ''}, {'action_count'},
+  {'action_name', 0}, {'element_count'}, {'element_name', 0}, {'element_triangles', 0},
+  {'element_materials', 0}, {'current_lightset'}, {'animation_count'}, {'animation_name', 0},
+  {'isOnPathGrid'}, {'isInCameraArea'}, {'action_valid'}, {'action_valid', 0},
+}
+PROPERTIES = {'look_distance', 'walk_distance', 'action_distance', 'action_min_distance', 'action_distance2D',
+              'action_min_distance2D', 'action_size2D'}
+function askAll(object, tag)
+  for _, m in ipairs(METHODS) do
+    local answer = object[m[1]](object, m[2], m[3])
+    if type(answer) == 'number' then answer = string.format('%.2f', answer) end
+    log(tag .. m[1] .. ' ' .. tostring(answer))
+  end
+  for _, p in ipairs(PROPERTIES) do
+    object[p] = 2
+    log(tag .. p .. ' ' .. tostring(object[p]))
+  end
+end
 function game_start()
   log('speech: load ' .. tostring(game:load('yard')))
   local crate = world:object('crate')
@@ -35,6 +60,8 @@ function game_start()
   log('speech: element ' .. tostring(crate:element_visible('nothing')))
   log('speech: sprite ' .. tostring(crate:show_sprite('nowhere')) .. ' ' .. tostring(crate:hide_sprite('nowhere')))
   log('speech: grid ' .. tostring(crate:isOnPathGrid()) .. ' ' .. tostring(crate:isInCameraArea()))
+  askAll(world:object('barrel'), 'table: ')
+  KEPT = world:object('barrel')
   local d = timersAPI:getGlobal():create('driver', 0.5); d:setEvent(6, 'drive')
 end
 function drive(timer)
@@ -45,6 +72,7 @@ function drive(timer)
   log('speech: hidden ' .. barrel:voice('hello'))
   log('speech: saved ' .. tostring(probe:save() > 0))
   log('speech: loaded ' .. tostring(probe:load() > 0))
+  askAll(KEPT, 'released: ')
   call('speech_done') -- its error message flushes the log
 end
 )";
@@ -134,6 +162,30 @@ TEST(SpeechProgram, ACharacterSpeaksAnimatesAndAnswersEveryObjectMethod)
                               "log():speech: hidden 0", "log():speech: saved true", "log():speech: loaded true"}))
         << messages(log);
     EXPECT_FALSE(contains(log, "Can't find resource for morph voice sound with name [hello]")) << messages(log);
+
+    // The whole class in one table, on a live model and on one the load released.
+    const std::vector<std::string> answers = {
+        "classof Object", "hide true", "show true", "hide_sprite false", "show_sprite false", "highlight nil",
+        "element_hide true", "element_show true", "element_visible true", "control nil", "add_control true",
+        "sequence true", "face_sequence true", "sequence_idle true", "face_sequence_idle true", "voice 0.00",
+        "anim_period 0.40", "anim_position 0.00", "anim_direction 1.00", "anim_speed 1.00", "teleport false",
+        "set_texture true", "set_element_texture true", "unlink true", "link_object true", "action_count 0",
+        "action_name INVALID INDEX", "element_count 1", "element_name body", "element_triangles 1",
+        "element_materials 1", "current_lightset yard_default", "animation_count 1", "animation_name wave",
+        "isOnPathGrid false", "isInCameraArea false", "action_valid false", "action_valid false",
+        "look_distance 2", "walk_distance 2", "action_distance 2", "action_min_distance 2", "action_distance2D 2",
+        "action_min_distance2D 2", "action_size2D 2"};
+    std::vector<std::string> live;
+    for (const std::string& a : answers)
+        live.push_back("log():table: " + a);
+    EXPECT_TRUE(inOrder(log, live)) << messages(log);
+    EXPECT_TRUE(contains(log, "Required waypoint with name [nowhere] to execute TELEPORT for object [barrel]"));
+    size_t released = 0;
+    for (const std::string& line : log)
+        released += line == "Object: object was released";
+    EXPECT_EQ(released, answers.size() + 7) << "every method and property read; the 7 writes are refused too";
+    EXPECT_TRUE(contains(log, "log():released: classof nil")) << messages(log);
+    EXPECT_TRUE(contains(log, "log():released: look_distance nil")) << messages(log);
     EXPECT_FALSE(contains(log, "DIFFERENT durations")) << messages(log);
 }
 
