@@ -63,6 +63,8 @@ public:
     virtual bool controllerTakesEvent(const Model&, const char* /*argument*/) { return false; }
     virtual bool controllerEye(const Model&, Vector3& /*target*/) { return false; }
     virtual bool controllerCrouching(const Model&) { return false; }
+    // The model was placed elsewhere: the controller drops the move it was making.
+    virtual void controllerCancelMove(const Model&) {}
 };
 
 } // namespace qm

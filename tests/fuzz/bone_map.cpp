@@ -27,7 +27,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
     qm::MemoryStream back(out.data(), written);
     qm::AnimationMapData copy;
-    if (copy.read(back) != written || copy.records != map.records)
+    qm::MemoryStream again(true);
+    if (copy.read(back) != written || copy.write(again) != written ||
+        std::memcmp(again.data(), out.data(), size_t(written)) != 0)
         std::abort();
     return 0;
 }

@@ -3,10 +3,12 @@
 #include "core/time/FrameTimeStep.h"
 #include "model/MorphDataManager.h"
 #include "model/MorphInstance.h"
+#include "model/ObjectScript.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 
 namespace qm {
 namespace {
@@ -47,6 +49,21 @@ struct FakeWorld : ModelWorld {
         events.push_back(std::string(description) + ":" + event + "(" + args[0] + "," + args[1] + ")");
     }
     bool controllerTakesEvent(const Model&, const char*) override { return controllerTakes; }
+    int32_t setSpriteHidden(const Model& model, const char* sprite, bool hide) override
+    {
+        if (std::string(sprite) != "screen")
+            return -1;
+        const bool listed = hidden.count(model.id()) > 0;
+        if (hide == listed)
+            return 0;
+        hide ? void(hidden.insert(model.id())) : void(hidden.erase(model.id()));
+        return 1;
+    }
+    int32_t pathGridGround(const Model&, const Vector3&, float& out) override
+    {
+        out = ground;
+        return gridCell;
+    }
 
     double voiceLength = 2.0;
     bool withVoices = true;
@@ -58,6 +75,9 @@ struct FakeWorld : ModelWorld {
     std::map<std::string, std::string> particles;
     std::map<std::string, std::string> variables;
     std::vector<std::string> events;
+    std::set<int32_t> hidden;
+    float ground = 0.0f;
+    int32_t gridCell = -1;
 };
 
 std::vector<uint8_t> lip(double seconds, const std::vector<float>& firstShape)
@@ -234,6 +254,41 @@ TEST_F(ModelSpeechTest, FootstepsNameTheGroundMaterialAndTheCategory)
     world.variables["sounds.footstep-repository.object-category.box"] = "troll";
     EXPECT_TRUE(m.onAnimationEvent("fps-controller", "footstep=turn", step, false, true));
     EXPECT_EQ(world.sounds, (std::vector<std::string>{"fs_default(male)l_##", "fs_stone(troll)t_##"}));
+}
+
+TEST_F(ModelSpeechTest, SpriteHideListsControllersAndThePathGrid)
+{
+    Model& m = speaker();
+    const size_t before = log.recordCount();
+    EXPECT_TRUE(ObjectScript::showSprite(m, "screen"));
+    EXPECT_EQ(log.recordCount(), before) << "never hidden: no line";
+    EXPECT_TRUE(ObjectScript::hideSprite(m, "screen"));
+    EXPECT_TRUE(ObjectScript::hideSprite(m, "screen")) << "listed once";
+    EXPECT_EQ(world.hidden.size(), 1u);
+    EXPECT_TRUE(ObjectScript::showSprite(m, "screen"));
+    EXPECT_TRUE(logged("Script call: Show object [box] for sprite [screen]"));
+    EXPECT_FALSE(ObjectScript::showSprite(m, "menu"));
+    EXPECT_TRUE(logged("Can't show object [box] for sprite [menu]: Sprite NOT found"));
+
+    ASSERT_TRUE(ObjectScript::addControl(m, "Character"));
+    EXPECT_TRUE(m.flags() & Model::kHasController);
+    EXPECT_FALSE(ObjectScript::addControl(m, "robot"));
+    EXPECT_TRUE(logged("Unsupported controller type"));
+    EXPECT_TRUE(m.flags() & Model::kHasController) << "the old controller stays";
+    EXPECT_TRUE(ObjectScript::addControl(m, "NONE"));
+    EXPECT_FALSE(m.flags() & Model::kHasController);
+
+    EXPECT_FALSE(ObjectScript::isOnPathGrid(m));
+    EXPECT_TRUE(logged("Can't find grid [chest]"));
+    world.gridCell = 1;
+    EXPECT_TRUE(ObjectScript::isOnPathGrid(m)) << "0.5 above the ground";
+    world.ground = -1.6f;
+    EXPECT_FALSE(ObjectScript::isOnPathGrid(m)) << "2.1 above";
+    world.ground = 0.6f;
+    EXPECT_FALSE(ObjectScript::isOnPathGrid(m)) << "below";
+    world.gridCell = 0;
+    world.ground = 0.0f;
+    EXPECT_FALSE(ObjectScript::isOnPathGrid(m)) << "no cell";
 }
 
 } // namespace
