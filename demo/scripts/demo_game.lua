@@ -30,6 +30,7 @@ function demo_load_room()
     log("demo: load " .. tostring(game:load("demo_room")) .. " " .. game.scene)
     -- A short camera move over the room: orbit and dolly in, then back to the game camera.
     log("demo: camera " .. tostring(game:camera("1 [1 current r 20,5] 1 [1 .current z 150]")))
+    log("demo: lip-sync tracks " .. morphs:count() .. " " .. morphs:name(1))
     log("demo: save " .. tostring(game:save(SLOT)))
     game:dir_build()
     local names = {}

@@ -57,6 +57,7 @@ bool AnimationController::updateSkeleton()
         return false;
     flags_ &= ~uint32_t(SKELETON_TOUCHED);
     movementUpdated_ = 0;
+    owner_.beginBoneTracking();
     for (int32_t i = 0, bone = skeleton.orderedBone(0); bone >= 0; bone = skeleton.orderedBone(++i)) {
         uint32_t boneFlags = skeleton.hasParent(bone) ? 0u : AnimationLayer::BONE_ROOT;
         if (skeleton.carriesMovement(bone)) {
@@ -71,6 +72,7 @@ bool AnimationController::updateSkeleton()
         if (!layers_[BODY]->blendBone(weights, current, rootMotion, bind, bone, boneFlags))
             current = bind;
         layers_[FACE]->blendBone(weights, current, rootMotion, bind, bone, boneFlags);
+        owner_.trackBone(bone);
         skeleton.finishBone(bone);
     }
     return true;

@@ -23,6 +23,10 @@ public:
     virtual bool keepActive() const { return false; }
     // An event of the animation whose frame play has passed: entering or leaving.
     virtual void runAnimationEvent(const char* animation, const AnimationEvent& event, bool enter) = 0;
+    // Head tracking inside the skeleton update: once before the bones, then for each bone
+    // after its layers were blended.
+    virtual void beginBoneTracking() {}
+    virtual void trackBone(int32_t) {}
     virtual void startAnimationParticle(const ParticleLink& link) = 0;
     virtual void removeAnimationParticle(const ParticleLink& link) = 0;
 };

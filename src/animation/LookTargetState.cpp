@@ -28,6 +28,10 @@ int32_t LookTargetState::read(DataStream& stream)
     target = at;
     found = wasFound;
     freeLook = wasFree;
+    // The look and look-away phases start afresh.
+    distance = 0.0f;
+    lookTimer = 0.0;
+    awayTimer = 0.0;
     return kStoredSize;
 }
 

@@ -2,7 +2,11 @@
 
 #include "animation/AnimationDataManager.h"
 #include "animation/AnimationFileList.h"
+#include "animation/AnimationEvent.h"
 #include "animation/AnimationSequence.h"
+#include "animation/BoneTracking.h"
+#include "animation/LookTargetChoice.h"
+#include "core/time/FrameTimeStep.h"
 #include "model/Model.h"
 
 namespace qm {
@@ -33,7 +37,22 @@ ModelAnimator::~ModelAnimator() = default;
 
 void ModelAnimator::update(double step, bool noEvents)
 {
+    trackingStep_ += step;
+    trackingClock_ += step;
     controller_.update(step, noEvents);
+}
+
+void ModelAnimator::beginBoneTracking()
+{
+    if (!model_.skeleton().trackerRecords.empty())
+        chooseLookTarget(model_, controller_.lookTarget, trackingStep_);
+    trackingStep_ = 0.0;
+}
+
+void ModelAnimator::trackBone(int32_t bone)
+{
+    if (model_.skeleton().bones[size_t(bone)].flags & AnimationBone::kTracked)
+        qm::trackBone(model_, controller_.lookTarget, bone, trackingClock_);
 }
 
 bool ModelAnimator::wantsUpdate() const
@@ -57,6 +76,15 @@ ModelAnimation::Play ModelAnimator::playSequence(std::string_view text, Layer la
     // The next update runs even though nothing played before.
     controller_.setFlags(AnimationController::HAS_INSTANCES);
     return played ? Play::Played : Play::AppendFailed;
+}
+
+bool ModelAnimator::playCompiled(const AnimationSequence& sequence, Layer layer, uint32_t channel,
+                                 bool returnToBackground, bool replaying, bool reuseSame)
+{
+    const bool played = controller_.layer(layer == FACE ? AnimationController::FACE : AnimationController::BODY)
+                            .playSequence(sequence, channel, returnToBackground, replaying, reuseSame);
+    controller_.setFlags(AnimationController::HAS_INSTANCES);
+    return played;
 }
 
 double ModelAnimator::layerTime(Layer layer) const
@@ -115,8 +143,10 @@ bool ModelAnimator::keepActive() const
     return (model_.flags() & Model::kKeepActive) != 0;
 }
 
-// Events reach the model's event handling once it exists; until then they pass unheard.
-void ModelAnimator::runAnimationEvent(const char*, const AnimationEvent&, bool) {}
+void ModelAnimator::runAnimationEvent(const char* animation, const AnimationEvent& event, bool enter)
+{
+    model_.onAnimationEvent(animation, event.text.c_str(), model_.currentStep(), !enter, true);
+}
 
 // Particles of animations come with the model's particles.
 void ModelAnimator::startAnimationParticle(const ParticleLink&) {}

@@ -8,6 +8,7 @@ namespace qm {
 
 class AnimationDataManager;
 class AnimationFileList;
+class AnimationSequence;
 class Model;
 
 // The animation controller a model owns: the controller drives the model's skeleton, and
@@ -43,16 +44,25 @@ public:
     bool modelPushed() const override;
     bool keepActive() const override;
     void runAnimationEvent(const char* animation, const AnimationEvent& event, bool enter) override;
+    void beginBoneTracking() override;
+    void trackBone(int32_t bone) override;
     void startAnimationParticle(const ParticleLink& link) override;
     void removeAnimationParticle(const ParticleLink& link) override;
 
     AnimationController& controller() { return controller_; }
+    AnimationDataManager& animations() { return animations_; }
+    // A compiled sequence on the layer with the channel; the controller updates next.
+    bool playCompiled(const AnimationSequence& sequence, Layer layer, uint32_t channel, bool returnToBackground,
+                      bool replaying, bool reuseSame);
 
 private:
     Model& model_;
     AnimationDataManager& animations_;
     const AnimationFileList* files_;
     AnimationController controller_;
+    // Game time stepped since the last skeleton update, and in all (the idle motion's clock).
+    double trackingStep_ = 0.0;
+    double trackingClock_ = 0.0;
 };
 
 } // namespace qm

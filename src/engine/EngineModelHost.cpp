@@ -7,6 +7,7 @@
 #include "engine/DebugSwitches.h"
 #include "engine/EngineCore.h"
 #include "model/Model.h"
+#include "model/MorphDataManager.h"
 #include "objects/ObjectHandle.h"
 #include "objects/ObjectRepository.h"
 #include "physics/PhysicsScene.h"
@@ -244,6 +245,16 @@ void EngineModelHost::setMirrorPlane(const Vector3& point, const Vector3& normal
     const float at[3] = {point.x, point.y, point.z};
     const float up[3] = {normal.x, normal.y, normal.z};
     mirror->setMirrorPlane(at, up);
+}
+
+AnimationTrackerMapManager* EngineModelHost::trackerMaps()
+{
+    return engine_.animation ? &engine_.animation->trackerMaps() : nullptr;
+}
+
+MorphDataManager* EngineModelHost::morphs()
+{
+    return engine_.animation ? &engine_.animation->morphs() : nullptr;
 }
 
 } // namespace qm

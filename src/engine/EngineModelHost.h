@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/EngineModelWorld.h"
 #include "model/ModelHost.h"
 
 namespace qm {
@@ -16,7 +17,7 @@ MeshDevice engineMeshDevice(RenderDevice& device, RenderCore& core);
 // so a model of a released scene gets nothing.
 class EngineModelHost final : public ModelHost {
 public:
-    explicit EngineModelHost(EngineCore& engine) : engine_(engine) {}
+    explicit EngineModelHost(EngineCore& engine) : engine_(engine), world_(engine) {}
 
     bool hasModelNamed(const Model& model, const char* name) const override;
     GameObject* findObject(const Model& model, const char* name) const override;
@@ -50,11 +51,15 @@ public:
     bool findPointWaypoint(const Model& model, const char* name, Pose& out) const override;
     bool findFreeTrailPose(const Model& model, Pose& out) override;
     PhysicsScene* physicsScene(const Model& model) override;
+    ModelWorld& world() override { return world_; }
+    MorphDataManager* morphs() override;
+    AnimationTrackerMapManager* trackerMaps() override;
 
 private:
     Scene* sceneOf(const Model& model) const;
 
     EngineCore& engine_;
+    EngineModelWorld world_;
 };
 
 } // namespace qm

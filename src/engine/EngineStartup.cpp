@@ -4,6 +4,7 @@
 #include "animation/AnimationFileList.h"
 #include "animation/AnimationManagers.h"
 #include "animation/AnimationsBinding.h"
+#include "animation/MorphFileList.h"
 #include "audio/SoundSystem.h"
 #include "core/config/IniFile.h"
 #include "engine/DebugSwitches.h"
@@ -133,6 +134,9 @@ bool EngineCore::initEngine()
     AnimationFileList& animationFiles = animation->files();
     scriptHost->registrations().set(ScriptRegistrations::kAnimations,
         [&animationFiles](lua_State* L) { registerAnimationsScriptClass(L, animationFiles); });
+    MorphFileList& morphFiles = animation->morphFiles();
+    scriptHost->registrations().set(ScriptRegistrations::kMorph,
+        [&morphFiles](lua_State* L) { registerMorphScriptClass(L, morphFiles); });
     if (!startupTimes->time("scripts", [this] { return scriptHost->initialize(*scriptData_); }))
         return Log::error("Can't initialize script engine");
     if (!physics->surfaces().initialize())
@@ -141,7 +145,7 @@ bool EngineCore::initEngine()
     if (!startupTimes->time("sound", [this] { return sound->start(); }))
         return Log::error("Sound NOT initialized");
     attachMovies(*this);
-    if (!animation->readTrackerSettings())
+    if (!animation->readTrackerSettings(config.get()))
         return Log::error("Animation core NOT initialized");
     if (!questData->initialize())
         return Log::error("Can't initialize quests engine");

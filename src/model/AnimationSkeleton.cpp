@@ -15,9 +15,6 @@ namespace {
 // Bones the lip-sync and face channels move, compared lower-cased.
 constexpr const char* kFaceBones[] = {"lipsl", "lipsr", "lipsu", "lipsd", "jaw", "cheekl", "cheekr",
                                       "eyelblink", "eyerblink", "eyelbrow", "eyerbrow", "eyel", "eyer"};
-// Bones the head tracking turns, in the tracker table's order, and their tracker kinds.
-constexpr const char* kTrackedBones[] = {"bip01 spine", "bip01 spine1", "bip01 spine2", "bip01 head", "eyel", "eyer"};
-constexpr int32_t kTrackerKinds[] = {2, 2, 2, 1, 0, 0};
 
 std::string lowerCase(std::string_view text)
 {
@@ -33,15 +30,24 @@ bool isFaceBone(std::string_view name)
     return std::any_of(std::begin(kFaceBones), std::end(kFaceBones), [&](const char* n) { return lower == n; });
 }
 
-int32_t trackerIndex(std::string_view name)
+} // namespace
+
+const TrackedBone kTrackedBones[6] = {
+    {"bip01 spine", 2, 0.1f, 0.4f, 10.0f, 6, 1.5f, 0.7f},
+    {"bip01 spine1", 2, 0.2f, 0.4f, 15.0f, 6, 1.5f, 0.7f},
+    {"bip01 spine2", 2, 0.3f, 0.4f, 20.0f, 6, 1.5f, 0.7f},
+    {"bip01 head", 1, 1.0f, 0.7f, 60.0f, 3, 0.4f, 0.2f},
+    {"eyel", 0, 1.0f, 1.0f, 40.0f, 2, 0.2f, 0.1f},
+    {"eyer", 0, 1.0f, 1.0f, 40.0f, 2, 0.2f, 0.1f},
+};
+
+int32_t trackedBoneIndex(std::string_view name)
 {
     for (int32_t i = 0; i < int32_t(std::size(kTrackedBones)); ++i)
-        if (name == kTrackedBones[i])
+        if (name == kTrackedBones[i].bone)
             return i;
     return -1;
 }
-
-} // namespace
 
 void AnimationSkeleton::setNames(std::string objectName, std::string modelName)
 {
@@ -114,10 +120,15 @@ int32_t AnimationSkeleton::insertBone(const std::vector<MeshBone>& table, const 
             offsetRecords.push_back(offsets[size_t(offset)]);
             bone.offsetRecord = int16_t(offsetRecords.size() - 1);
         }
-        if (const int32_t tracked = trackerIndex(bone.name); tracked >= 0) {
-            trackerRecords.push_back(BoneTrackerRecord{0, kTrackerKinds[tracked]});
-            bone.trackerRecord = int16_t(trackerRecords.size() - 1);
-            bone.flags |= AnimationBone::kTracked;
+        if (const int32_t tracked = trackedBoneIndex(bone.name); tracked >= 0) {
+            const TrackedBone& row = kTrackedBones[tracked];
+            BoneTrackerRecord record{0, row.kind, row.weightScale, row.rangeFactor, row.reserved, row.stages,
+                                     row.stageTime, row.stageStep};
+            if (!initTracking || initTracking(record, tracked, bone.name)) {
+                trackerRecords.push_back(record);
+                bone.trackerRecord = int16_t(trackerRecords.size() - 1);
+                bone.flags |= AnimationBone::kTracked;
+            }
         }
         const auto it = std::lower_bound(bones.begin(), bones.end(), bone.name,
                                          [](const AnimationBone& b, const std::string& n) { return b.name < n; });

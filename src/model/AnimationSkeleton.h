@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,12 +36,35 @@ struct AnimationBone {
     uint32_t flags = 0;
 };
 
-// The look-at state of one tracked bone; the head tracking fills the rest.
+// The look-at state of one tracked bone, filled from the tracked-bone table and the model's
+// bone map.
 struct BoneTrackerRecord {
     uint32_t flags = 0;
     // 0 eye, 1 head, 2 spine
     int32_t kind = 0;
+    float weight = 0.0f;
+    float rangeFactor = 0.0f;
+    float reserved = 0.0f; // stored, not used
+    int32_t stages = 0;
+    float stageTime = 0.0f;
+    float stageStep = 0.0f;
 };
+
+// The six bones that can track, in their table order: a row's bone, tracker kind, weight
+// scale, range factor and the smoother's values.
+struct TrackedBone {
+    const char* bone;
+    int32_t kind;
+    float weightScale;
+    float rangeFactor;
+    float reserved;
+    int32_t stages;
+    float stageTime;
+    float stageStep;
+};
+extern const TrackedBone kTrackedBones[6];
+// The table row of the exact name, or -1.
+int32_t trackedBoneIndex(std::string_view bone);
 
 // The bones one model object animates: sorted by name, with an order in which parents come
 // before children, the lip-sync offset records and the tracking records of its bones.
@@ -52,6 +76,9 @@ public:
     // The owner's names for the debug log.
     void setNames(std::string objectName, std::string modelName);
     void setDebug(bool on) { debug_ = on; }
+    // Fills a tracked bone's record (bone map lookup); false leaves the bone untracked.
+    // Unset: every table bone tracks with the table's weight.
+    std::function<bool(BoneTrackerRecord&, int32_t row, const std::string& bone)> initTracking;
 
     // Merges every bone of the table (references counted); asks for synchronising when told.
     void pushBones(const std::vector<MeshBone>& table, const std::vector<LipOffsetRecord>& offsets, bool sync);

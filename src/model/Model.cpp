@@ -3,11 +3,14 @@
 #include "core/log/Log.h"
 #include "core/time/FrameTimeStep.h"
 #include "model/KzModelDefault.h"
+#include "model/AnimationTrackerMapManager.h"
 #include "model/ModelElement.h"
 #include "model/ModelAnimation.h"
 #include "model/ModelLight.h"
 #include "model/ModelHost.h"
 #include "model/ModelSettings.h"
+#include "model/ModelWorld.h"
+#include "model/MorphInstance.h"
 #include "objects/ObjectHandle.h"
 
 #include <algorithm>
@@ -59,6 +62,12 @@ std::unique_ptr<ModelAnimation> ModelHost::createAnimation(Model&)
     return nullptr;
 }
 
+ModelWorld& ModelHost::world()
+{
+    static ModelWorld neutral;
+    return neutral;
+}
+
 Model* Model::createModel(ModelHost& host, int32_t sceneId, Record& resource, const char* name, bool unnamed)
 {
     if (resource.entry().has(ResourceEntryBase::UNAVAILABLE)) {
@@ -73,6 +82,10 @@ Model::Model(ModelHost& host, int32_t sceneId, Record& resource, const char* nam
 {
     lookDistance = modelObjectSettings().interestDistance;
     animation_ = host.createAnimation(*this);
+    if (AnimationTrackerMapManager* maps = host.trackerMaps())
+        skeleton_.initTracking = [maps, this](BoneTrackerRecord& record, int32_t row, const std::string& bone) {
+            return maps->initBoneTracking(record, row, bone, resource_.name());
+        };
     if (!name)
         return;
     name_ = clipName(name);

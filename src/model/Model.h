@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/math/Pose.h"
+#include "core/time/FrameTimeStep.h"
 #include "model/AnimationSkeleton.h"
 #include "model/ModelActions.h"
 #include "model/ModelDataManager.h"
@@ -26,6 +27,7 @@ class ModelCamera;
 class ModelElement;
 class ModelHost;
 class ModelLight;
+class MorphInstance;
 class PhysicsModel;
 struct LightSet;
 
@@ -171,6 +173,19 @@ public:
     // Compiles and plays a sequence on the body or face layer, logging a failure.
     bool sequence(const std::string& text, ModelAnimation::Layer layer, bool idle);
     ModelActions& actions() { return actions_; }
+
+    // Speech (ModelVoice.cpp): one lip-sync morph at a time, played with its voice sound.
+    bool createMorph(const char* name);
+    bool releaseMorph();
+    // The voice's duration in seconds; 0 when it cannot play.
+    double voice(const char* sound);
+    MorphInstance* morph() const { return morph_.get(); }
+    // The sub-step running now (or last), for what animation events start.
+    const FrameTimeStep& currentStep() const { return step_; }
+    // An animation event passed on enter or leave (ModelEvents.cpp); false for an invalid
+    // code or foot, or an event dropped because the model is out of view.
+    bool onAnimationEvent(const char* animation, const char* event, const FrameTimeStep& step, bool leave,
+                          bool force);
     const std::vector<uint32_t>& lightHandles() const { return lights_; }
 
 private:
@@ -196,6 +211,9 @@ private:
     int32_t readAnimation(DataStream& stream);
     // The movement the animation carried, added along the scaled axes.
     void applyRootMotion();
+    // The morph's weights for this sub-step go to the skeleton's mouth channels.
+    void updateMorph(const FrameTimeStep& step);
+    bool footstepEvent(const char* foot);
 
     ModelHost& host_;
     int32_t sceneId_ = 0;
@@ -216,6 +234,10 @@ private:
     AnimationSkeleton skeleton_;
     // After the skeleton: the animation holds the skeleton's bones.
     std::unique_ptr<ModelAnimation> animation_;
+    std::unique_ptr<MorphInstance> morph_;
+    // The game time of the last sub-step, for the morph's save record.
+    double clock_ = 0.0;
+    FrameTimeStep step_;
     std::vector<std::unique_ptr<ModelElement>> elements_;
     ModelActions actions_;
     std::string lightsetName_;

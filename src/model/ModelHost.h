@@ -14,6 +14,9 @@ class GameObject;
 class Intersection;
 class Model;
 class ModelAnimation;
+class ModelWorld;
+class AnimationTrackerMapManager;
+class MorphDataManager;
 class PhysicsScene;
 class RenderList;
 struct LightSet;
@@ -92,6 +95,13 @@ public:
     virtual void setMirrorPlane(const Vector3&, const Vector3&) {}
     // The physics scene of the model's scene; null without one.
     virtual PhysicsScene* physicsScene(const Model&) { return nullptr; }
+    // Sounds, particles, script variables and the controller a model's speech and
+    // animation events reach; neutral answers by default.
+    virtual ModelWorld& world();
+    // The lip-sync database; none where models do not speak.
+    virtual MorphDataManager* morphs() { return nullptr; }
+    // The bone maps of head tracking; none: every tracked bone keeps its table weight.
+    virtual AnimationTrackerMapManager* trackerMaps() { return nullptr; }
 };
 
 } // namespace qm

@@ -7,6 +7,7 @@
 #include "model/ModelContext.h"
 #include "model/ModelElement.h"
 #include "model/ModelHost.h"
+#include "model/MorphInstance.h"
 #include "objects/ObjectHandle.h"
 
 #include <algorithm>
@@ -45,6 +46,8 @@ bool Model::push()
         ok = animation_->push() && ok;
     if (controller_)
         ok = controller_->onPush() && ok;
+    if (morph_ && !(morph_->flags() & MorphInstance::PUSHED))
+        ok = morph_->push() && ok;
     flags_ = ok ? flags_ | kPushSucceeded : flags_ & ~kPushSucceeded;
     setUpdateFlags();
     const FrameTimeStep still{};
@@ -85,6 +88,8 @@ bool Model::pop()
         animation_->pop();
     if (controller_)
         controller_->onPop();
+    if (morph_ && (morph_->flags() & MorphInstance::PUSHED))
+        morph_->pop();
     if (resourcePushed())
         resource_.popReference(*this);
     flags_ &= ~(kPushed | kInView | kDrawn);
@@ -273,6 +278,8 @@ bool Model::subStepUpdate(const FrameTimeStep& step, uint32_t bits)
                 host_.setMirrorPlane(point, normal);
             }
     physicsStep();
+    step_ = step;
+    updateMorph(step);
     if (!animation_)
         return true;
     // Events of a model nobody sees are skipped.
@@ -359,6 +366,7 @@ void Model::release()
     if (pvsIndex() >= 0)
         host_.unregisterVisibility(*this);
     releaseLights();
+    releaseMorph();
     detachPhysics();
     controllerType_ = 0;
     controller_.reset();

@@ -6,6 +6,9 @@
 #include "core/stream/StreamWriter.h"
 #include "model/KzModelDefault.h"
 #include "model/ModelElement.h"
+#include "model/ModelHost.h"
+#include "model/MorphDataManager.h"
+#include "model/MorphInstance.h"
 
 namespace qm {
 
@@ -15,9 +18,6 @@ constexpr uint16_t kMaxName = 127;
 // Of flag bits 8 to 15 only these keep their saved values.
 constexpr uint32_t kLoadKeptBits = Model::kTextureSetDirty | Model::kPhysicsPose | Model::kPhysicsDriven;
 constexpr uint32_t kLoadBits = 0xFF00u;
-// The morph item's tag: a morph follows, or the model has none.
-constexpr uint32_t kMorphFollows = 256;
-constexpr uint32_t kNoMorph = 2048;
 
 int32_t readHandles(StreamReader& in, std::vector<uint32_t>& out)
 {
@@ -68,7 +68,8 @@ int32_t Model::writeState(DataStream& stream)
         return r;
     if (const int32_t r = writeAnimation(stream); r < 0)
         return r;
-    out.u32(kNoMorph); // lip-sync morphs are not kept yet
+    if (const int32_t r = MorphInstance::write(stream, morph_.get(), clock_); r < 0)
+        return r;
     out.shortLengthString(lightsetName_, kMaxName);
     return out.ok() ? stream.tell() - start : out.result();
 }
@@ -148,10 +149,15 @@ int32_t Model::readState(DataStream& stream)
         return r;
     if (const int32_t r = readAnimation(stream); r < 0)
         return r;
-    if (const uint32_t morph = in.u32(); in.failed() || morph != kNoMorph) {
-        // A saved morph cannot be restored until morphs play.
+    if (morph_)
+        releaseMorph();
+    if (MorphDataManager* morphs = host_.morphs()) {
+        if (MorphInstance::read(stream, *morphs, *this, morph_) < 0)
+            return -1;
+    } else if (const uint32_t morph = in.u32(); in.failed() || morph != MorphInstance::kNoMorph) {
+        // Without a lip-sync database no saved morph can be restored.
         if (!in.failed())
-            Log::error(morph == kMorphFollows ? "Morph [%s] can't be restored" : "Morph save is invalid",
+            Log::error(morph == MorphInstance::kMorphFollows ? "Morph [%s] can't be restored" : "Morph save is invalid",
                        name_.c_str());
         return -1;
     }

@@ -8,6 +8,7 @@
 #include "model/Model.h"
 #include "model/ModelElement.h"
 #include "model/ModelHost.h"
+#include "model/ModelWorld.h"
 
 #include <algorithm>
 #include <cctype>
@@ -185,6 +186,7 @@ bool teleport(Model& model, const std::string& waypoint, float distance)
                           model.displayName());
     pose.translation = pose.translation + pose.rotation.row[0] * distance;
     model.moveToPose(pose);
+    model.host().world().controllerCancelMove(model);
     return true;
 }
 

@@ -40,6 +40,14 @@ int32_t animationCount(Model& model);
 // "INVALID" outside 0..count-1.
 std::string animationName(Model& model, int32_t index);
 
+bool hideSprite(Model& model, const std::string& sprite);
+bool showSprite(Model& model, const std::string& sprite);
+// "none", "character", "boat" or "position", in any case.
+bool addControl(Model& model, const std::string& type);
+bool isOnPathGrid(Model& model);
+bool isInCameraArea(Model& model);
+double voice(Model& model, const std::string& sound);
+
 } // namespace ObjectScript
 
 // The class "Object" on handles of models.

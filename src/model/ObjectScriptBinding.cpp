@@ -206,6 +206,43 @@ void setActionRange(Model& m, float v)
     m.actions().*Field = v;
 }
 
+bool hideSprite(Model& m, luabind::object name)
+{
+    return ObjectScript::hideSprite(m, text(name));
+}
+
+bool showSprite(Model& m, luabind::object name)
+{
+    return ObjectScript::showSprite(m, text(name));
+}
+
+bool addControl(Model& m, luabind::object type)
+{
+    return ObjectScript::addControl(m, text(type));
+}
+
+bool isOnPathGrid(Model& m)
+{
+    return ObjectScript::isOnPathGrid(m);
+}
+
+bool isInCameraArea(Model& m)
+{
+    return ObjectScript::isInCameraArea(m);
+}
+
+// The movement controllers are built above the models and reach no script through the model
+// yet: every model answers none.
+luabind::object control(Model&)
+{
+    return luabind::object();
+}
+
+double voice(Model& m, luabind::object sound)
+{
+    return ObjectScript::voice(m, text(sound));
+}
+
 } // namespace
 
 void registerObjectScriptClass(lua_State* state)
@@ -215,6 +252,8 @@ void registerObjectScriptClass(lua_State* state)
                       .def("classof", &scriptClassOf<Model>)
                       .def("hide", scriptMethod<&hide>)
                       .def("show", scriptMethod<&show>)
+                      .def("hide_sprite", scriptMethod<&hideSprite>)
+                      .def("show_sprite", scriptMethod<&showSprite>)
                       .def("highlight", scriptMethod<&highlight>)
                       .def("element_hide", scriptMethod<&elementHide>)
                       .def("element_show", scriptMethod<&elementShow>)
@@ -225,6 +264,7 @@ void registerObjectScriptClass(lua_State* state)
                       .def("face_sequence", scriptMethod<&faceSequence>)
                       .def("sequence_idle", scriptMethod<&sequenceIdle>)
                       .def("face_sequence_idle", scriptMethod<&faceSequenceIdle>)
+                      .def("voice", scriptMethod<&voice>)
                       .def("anim_period", scriptMethod<&animPeriod>)
                       .def("anim_position", scriptMethod<&animPosition>)
                       .def("anim_direction", scriptMethod<&animDirection>)
@@ -244,6 +284,8 @@ void registerObjectScriptClass(lua_State* state)
                       .def("current_lightset", scriptMethod<&currentLightset>)
                       .def("animation_count", scriptMethod<&animationCount>)
                       .def("animation_name", scriptMethod<&animationName>)
+                      .def("isOnPathGrid", scriptMethod<&isOnPathGrid>)
+                      .def("isInCameraArea", scriptMethod<&isInCameraArea>)
                       .property("action_distance", scriptMethod<&actionRange<&ModelActions::maxRange3d>>,
                                 scriptSetter<&setActionRange<&ModelActions::maxRange3d>>)
                       .property("action_min_distance", scriptMethod<&actionRange<&ModelActions::minRange3d>>,

@@ -9,6 +9,7 @@
 #include "model/ModelElement.h"
 #include "model/ModelHeader.h"
 #include "model/ModelHost.h"
+#include "model/ModelWorld.h"
 #include "render/RenderList.h"
 #include "render/material/MaterialEnvironment.h"
 
@@ -111,6 +112,9 @@ public:
     {
         return makeAnimation ? makeAnimation(model) : nullptr;
     }
+    ModelWorld& world() override { return worldOverride ? *worldOverride : ModelHost::world(); }
+    MorphDataManager* morphs() override { return morphData; }
+    PhysicsScene* physicsScene(const Model&) override { return physics; }
 
     FakeCamera view;
     bool withCamera = true;
@@ -131,6 +135,9 @@ public:
     std::vector<std::pair<Vector3, Vector3>> mirrors;
     std::set<int32_t> seenElements{0, 1};
     std::function<uint32_t(const char* name)> makeLight;
+    ModelWorld* worldOverride = nullptr;
+    MorphDataManager* morphData = nullptr;
+    PhysicsScene* physics = nullptr;
     // Tests above the models plug their animation in.
     std::function<std::unique_ptr<ModelAnimation>(Model&)> makeAnimation;
     RenderList list;

@@ -43,6 +43,8 @@
 //       track BONE                    (then one key per frame from frame 0:)
 //         key TX TY TZ [RX RY RZ RW [SX SY SZ]]
 //       event ENTER LEAVE CODE=ARGUMENT
+//   qm-mkdata lip IN.trk OUT.lip, adb IN.txt OUT.adb, amap IN.txt OUT.amap: lip-sync tracks,
+//                                      animation rules and bone maps (SpeechText.h)
 //   qm-mkdata effect IN.txt OUT.effect  a particle effect; settings of the effect first, then
 //                                      its layers (# starts a comment; a CURVE is a value V or
 //                                      a line A:B over the cycle or the particle's age):
@@ -69,6 +71,7 @@
 #include "GridText.h"
 #include "PhysicsText.h"
 #include "SceneText.h"
+#include "SpeechText.h"
 #include "animation/KzAnimData.h"
 #include "core/stream/MemoryStream.h"
 #include "core/stream/StreamWriter.h"
@@ -314,7 +317,7 @@ int effect(const std::string& text, const std::string& input, const std::string&
 
 int usage()
 {
-    std::fprintf(stderr, "usage: qm-mkdata scene|lightset|sky|rain|raindata|model|sprite|grid|physics|surface|anim|effect IN.txt OUT\n"
+    std::fprintf(stderr, "usage: qm-mkdata scene|lightset|sky|rain|raindata|model|sprite|grid|physics|surface|anim|effect|lip|adb|amap IN.txt OUT\n"
                          "       qm-mkdata --xml scene|model|physics IN OUT.xml\n");
     return 2;
 }
@@ -360,5 +363,11 @@ int main(int argc, char** argv)
         return animation(text, input, output);
     if (kind == "effect")
         return effect(text, input, output);
+    if (kind == "lip")
+        return qm::mkdata::lipCommand(text, input, output);
+    if (kind == "adb")
+        return qm::mkdata::adbCommand(text, input, output);
+    if (kind == "amap")
+        return qm::mkdata::amapCommand(text, input, output);
     return usage();
 }

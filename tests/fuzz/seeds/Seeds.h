@@ -43,6 +43,7 @@ void writePhysicsDataSeeds(Seeds& seeds);
 void writeShaderSeeds(Seeds& seeds);
 void writeSceneSeeds(Seeds& seeds);
 void writeAnimationSeeds(Seeds& seeds);
+void writeSpeechSeeds(Seeds& seeds);
 void writeInputSeeds(Seeds& seeds);
 void writeParticleSeeds(Seeds& seeds);
 void writeGameSeeds(Seeds& seeds);

@@ -62,6 +62,7 @@ int main(int argc, char** argv)
     qm::fuzz::writeShaderSeeds(seeds);
     qm::fuzz::writeSceneSeeds(seeds);
     qm::fuzz::writeAnimationSeeds(seeds);
+    qm::fuzz::writeSpeechSeeds(seeds);
     qm::fuzz::writeInputSeeds(seeds);
     qm::fuzz::writeParticleSeeds(seeds);
     qm::fuzz::writeGameSeeds(seeds);

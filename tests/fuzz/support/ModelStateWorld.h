@@ -1,6 +1,7 @@
 #pragma once
 
-// A model resource read from memory and a host without a scene: what a model's saved state
+// A model resource read from memory and a host without a scene (but with a lip-sync
+// database): what a model's saved state
 // is read against in the model-state harness and its seed.
 #include "animation/AnimationDataManager.h"
 #include "animation/ModelAnimator.h"
@@ -12,6 +13,7 @@
 #include "model/ModelDataManager.h"
 #include "model/ModelHeader.h"
 #include "model/ModelHost.h"
+#include "model/MorphDataManager.h"
 #include "resources/FilePackageDBData.h"
 #include "resources/manager/ResourceContext.h"
 #include "support/RecordingSession.h"
@@ -50,6 +52,9 @@ public:
     bool raycastClosest(const Model&, const Vector3&, const Vector3&, float, float&) override { return false; }
     bool receptorDisplay(const Model&) const override { return false; }
     bool gridDisplay(const Model&) const override { return false; }
+    MorphDataManager* morphs() override { return morphData; }
+
+    MorphDataManager* morphData = nullptr;
 
 private:
     AnimationDataManager& animations_;
@@ -75,6 +80,7 @@ public:
         // Read from memory, not from the packages the manager looked in.
         record->entry().clearFlags(ResourceEntryBase::UNAVAILABLE);
         record->entry().loadHeader(&header);
+        host.morphData = &morphs;
     }
 
     std::unique_ptr<Model> model(const char* name) { return std::unique_ptr<Model>(new Model(host, 1, *record, name)); }
@@ -86,6 +92,7 @@ public:
     ResourceContext context{db, clocks, session};
     ModelDataManager data{context};
     AnimationDataManager animations{context};
+    MorphDataManager morphs{db, context};
     NullModelHost host{animations};
     ModelDataManager::Record* record = nullptr;
 };

@@ -1,0 +1,138 @@
+#include "SpeechText.h"
+
+#include "animation/AnimCtrlRulesData.h"
+#include "core/stream/MemoryStream.h"
+#include "model/AnimationMapData.h"
+#include "model/KzMorphAnimationDataInstance.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace qm::mkdata {
+
+namespace {
+
+bool save(const std::string& path, MemoryStream& data)
+{
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(data.data()), data.size());
+    return bool(out);
+}
+
+bool parseMask(const std::string& field, uint32_t& mask)
+{
+    if (field == "*") {
+        mask = 0xffffffffu;
+        return true;
+    }
+    mask = 0;
+    std::stringstream values(field);
+    std::string value;
+    while (std::getline(values, value, ',')) {
+        const int v = std::atoi(value.c_str());
+        if (v < 0 || v > 31 || value.empty())
+            return false;
+        mask |= 1u << v;
+    }
+    return mask != 0;
+}
+
+bool parseRules(const std::string& text, AnimCtrlRulesData& rules, std::string& error)
+{
+    std::istringstream lines(text);
+    std::string line;
+    AnimCtrlRule* last = nullptr;
+    for (int number = 1; std::getline(lines, line); ++number) {
+        line = line.substr(0, line.find('#'));
+        std::istringstream words(line);
+        std::string word;
+        if (!(words >> word))
+            continue;
+        if (word == "name") {
+            words >> rules.name;
+        } else if (word == "rule") {
+            size_t channel = 0;
+            std::string fields[5];
+            if (!(words >> channel) || channel >= AnimCtrlRulesData::kChannels)
+                return error = "bad channel at line " + std::to_string(number), false;
+            AnimCtrlRule rule;
+            for (size_t i = 0; i < 5; ++i)
+                if (!(words >> fields[i]) || !parseMask(fields[i], rule.masks[i]))
+                    return error = "bad mask at line " + std::to_string(number), false;
+            if (words >> word && word == "background")
+                rule.flags = 1;
+            rules.channels[channel].push_back(rule);
+            last = &rules.channels[channel].back();
+        } else if (word == "item" && last) {
+            AnimationSequenceItem item;
+            uint32_t frames = 0;
+            item.speed = 1.0;
+            if (!(words >> item.name >> frames >> item.period >> item.count))
+                return error = "bad item at line " + std::to_string(number), false;
+            words >> item.speed;
+            item.length = frames * 0.04;
+            if (!item.playable())
+                return error = "unplayable item at line " + std::to_string(number), false;
+            last->items.push_back(item);
+        } else {
+            return error = "unknown line " + std::to_string(number), false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+int lipCommand(const std::string& text, const std::string& input, const std::string& output)
+{
+    KzMorphAnimationDataInstance morph;
+    if (!importMorphTrack(text, morph) || morph.frames.empty()) {
+        std::fprintf(stderr, "%s: not a lip-sync track\n", input.c_str());
+        return 1;
+    }
+    MemoryStream file(true);
+    return writeMorphData(file, morph) >= 0 && save(output, file) ? 0 : 1;
+}
+
+int adbCommand(const std::string& text, const std::string& input, const std::string& output)
+{
+    AnimCtrlRulesData rules;
+    std::string error;
+    if (!parseRules(text, rules, error)) {
+        std::fprintf(stderr, "%s: %s\n", input.c_str(), error.c_str());
+        return 1;
+    }
+    MemoryStream file(true);
+    return rules.write(file) >= 0 && save(output, file) ? 0 : 1;
+}
+
+int amapCommand(const std::string& text, const std::string& input, const std::string& output)
+{
+    AnimationMapData map;
+    std::istringstream lines(text);
+    std::string line;
+    for (int number = 1; std::getline(lines, line); ++number) {
+        line = line.substr(0, line.find('#'));
+        const size_t last = line.find_last_of(" \t");
+        if (line.find_first_not_of(" \t\r") == std::string::npos)
+            continue;
+        BoneWeightRecord record;
+        char* end = nullptr;
+        record.weight[4] = last == std::string::npos ? 0.0f : std::strtof(line.c_str() + last + 1, &end);
+        record.name = last == std::string::npos ? std::string() : line.substr(0, last);
+        if (record.name.empty() || record.name.size() > 127 || !end || end == line.c_str() + last + 1) {
+            std::fprintf(stderr, "%s: bad bone at line %d\n", input.c_str(), number);
+            return 1;
+        }
+        map.records.push_back(record);
+    }
+    std::sort(map.records.begin(), map.records.end(),
+              [](const BoneWeightRecord& a, const BoneWeightRecord& b) { return a.name < b.name; });
+    MemoryStream file(true);
+    return map.write(file) >= 0 && save(output, file) ? 0 : 1;
+}
+
+} // namespace qm::mkdata
