@@ -19,7 +19,9 @@ namespace qm {
 
 class EngineCameraContext;
 class EngineWorldCamera;
+class EngineWorldCommands;
 class EngineCore;
+class SceneTriggers;
 class ScriptWorld;
 
 // The engine's side of scenes: the scene and light databases, the services scenes use,
@@ -92,6 +94,8 @@ public:
     std::unique_ptr<SpriteHost> spriteHost;
     std::unique_ptr<WaypointInstanceHost> waypointHost;
 
+    ScriptWorld& world() { return *world_; }
+
 private:
     // What the script class "Game" reaches of the engine (EngineSessionHooks.cpp).
     void attachGameScriptServices();
@@ -103,8 +107,10 @@ private:
     std::unique_ptr<RenderResourceManager> lightSlot_;
     std::unique_ptr<RenderResourceManager> particleSlot_;
     std::unique_ptr<ScriptWorld> world_;
+    std::unique_ptr<SceneTriggers> triggers_;
     std::unique_ptr<EngineCameraContext> cameraContext_;
     std::unique_ptr<EngineWorldCamera> worldCamera_;
+    std::unique_ptr<EngineWorldCommands> worldCommands_;
 };
 
 } // namespace qm

@@ -135,6 +135,8 @@ public:
     int32_t lightMode() const;
     SceneLightSets& lightSets() { return lightSets_; }
     LightSetLibrary* lightSetLibrary() const { return context_ ? context_->lightSets : nullptr; }
+    // Pushes or pops the shown sprites not yet in that state (camera modes 9 and 6).
+    bool setSpritesPushed(bool pushed);
     // The screen the 2d camera shows when no camera commands play; null otherwise.
     const char* shownScreen() const;
 
@@ -148,6 +150,7 @@ public:
     Sky* sky() const { return sky_.get(); }
     SceneActionsPart* actions() const { return actions_.get(); }
     SceneWaypointsPart* waypoints() const { return waypoints_.get(); }
+    SceneTriggersPart* triggers() const { return triggers_.get(); }
     Record* record() const { return record_; }
     KzSceneDataInstance* data() const;
     bool isDebugScene() const { return debug_; }

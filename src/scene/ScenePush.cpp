@@ -303,6 +303,8 @@ void Scene::release()
     activeCamera_ = -1;
     if (triggers_)
         triggers_->release();
+    if (waypoints_)
+        waypoints_->release();
     releaseSounds();
     releaseMembers();
     if (PhysicsScene* physics = physicsScene()) {

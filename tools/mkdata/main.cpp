@@ -11,6 +11,7 @@
 //       portal NAME AREA0 AREA1 CX CY CZ EX EY EZ [door NAME]   (areas by index, -1 outside, or name)
 //   qm-mkdata lightset IN.txt OUT.ls   a light set from its source text
 //   qm-mkdata sky IN.txt OUT.sky       sky settings from their text
+//   qm-mkdata wp IN.txt OUT.wp         scene waypoints from their text records, sorted by name
 //   qm-mkdata --xml scene IN.ms4 OUT.xml
 //   qm-mkdata model IN.txt OUT.mh4     a mesh model, header OUT.mh4 and data OUT.mkz:
 //       source X Y Z
@@ -67,6 +68,7 @@
 #include "GridText.h"
 #include "PhysicsText.h"
 #include "SceneText.h"
+#include "WaypointFile.h"
 #include "animation/KzAnimData.h"
 #include "core/stream/MemoryStream.h"
 #include "core/stream/StreamWriter.h"
@@ -296,7 +298,7 @@ int effect(const std::string& text, const std::string& input, const std::string&
 
 int usage()
 {
-    std::fprintf(stderr, "usage: qm-mkdata scene|lightset|sky|model|sprite|grid|physics|surface|anim|effect IN.txt OUT\n"
+    std::fprintf(stderr, "usage: qm-mkdata scene|lightset|sky|model|sprite|grid|physics|surface|anim|effect|wp IN.txt OUT\n"
                          "       qm-mkdata --xml scene|model|physics IN OUT.xml\n");
     return 2;
 }
@@ -340,5 +342,7 @@ int main(int argc, char** argv)
         return animation(text, input, output);
     if (kind == "effect")
         return effect(text, input, output);
+    if (kind == "wp")
+        return qm::mkdata::waypoints(text, input, output);
     return usage();
 }
