@@ -1,5 +1,5 @@
 -- The demo room's world: the hero becomes the main character, the trigger "door" on its
--- way down is enabled, and the hero falling into it ends the run.
+-- way down to the floor is enabled, and the hero landing in it ends the run.
 
 function demo_start_world()
     log("demo: main character " .. tostring(world:setMainCharacter("hero")))

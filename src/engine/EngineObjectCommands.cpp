@@ -42,7 +42,7 @@ GameObject* resolved(uint32_t object)
 bool refuse(const char* command, const GameObject& object)
 {
     return Log::error("Object type [%s] (%s) not support %s command", gameObjectKindName(object.kind()),
-                      object.name(), command);
+                      object.displayName(), command);
 }
 
 } // namespace
@@ -78,7 +78,7 @@ int32_t EngineCore::enumObjectFind(const char* name, int32_t kind) const
         return -1;
     }
     for (size_t i = 0; i < list->size(); ++i)
-        if (const GameObject* object = list->at(i); object && wanted == object->name())
+        if (const GameObject* object = list->at(i); object && wanted == object->displayName())
             return int32_t(i);
     return -1;
 }
@@ -95,7 +95,7 @@ std::string EngineCore::enumObjectName(int32_t index, int32_t kind) const
         return "INVALID";
     }
     const GameObject* object = list->at(size_t(index));
-    return object ? object->name() : "NULL";
+    return object ? object->displayName() : "NULL";
 }
 
 bool EngineCore::customizeElement(uint32_t object, const char* element, bool visible)
@@ -114,7 +114,7 @@ bool EngineCore::customizeElement(uint32_t object, const char* element, bool vis
         const int32_t index = model->findElement(element);
         if (index < 0 || size_t(index) >= model->elements().size())
             return Log::error("Can't find element with name [%s] in model [%s] object [%s]", element,
-                              model->resource().name(), model->name());
+                              model->resource().name(), model->displayName());
         model->elements()[size_t(index)]->setVisible(visible);
         return true;
     }
@@ -137,7 +137,7 @@ bool EngineCore::customizeByName(int32_t kind, const char* part, bool visible)
     for (size_t i = 0; i < list->size(); ++i)
         handles.push_back(list->handle(i));
     for (uint32_t handle : handles)
-        if (GameObject* object = resolved(handle); object && std::strstr(object->name(), wanted))
+        if (GameObject* object = resolved(handle); object && std::strstr(object->displayName(), wanted))
             customizeElement(handle, nullptr, visible);
     return true;
 }

@@ -31,14 +31,14 @@ int32_t Trigger::parentSceneId() const
 void Trigger::onObjectEnter(GameObject& object, GameObject&)
 {
     if (SceneTriggers* handlers = SceneTriggers::instance())
-        handlers->queue(handlers->onEnter, object.name(), triggerName_);
+        handlers->queue(handlers->onEnter, object.displayName(), triggerName_);
     ++inside_;
 }
 
 void Trigger::onObjectLeave(GameObject& object, GameObject&)
 {
     if (SceneTriggers* handlers = SceneTriggers::instance())
-        handlers->queue(handlers->onLeave, object.name(), triggerName_);
+        handlers->queue(handlers->onLeave, object.displayName(), triggerName_);
     --inside_;
 }
 
