@@ -135,7 +135,7 @@ public:
     int32_t lightMode() const;
     SceneLightSets& lightSets() { return lightSets_; }
     LightSetLibrary* lightSetLibrary() const { return context_ ? context_->lightSets : nullptr; }
-    // Pushes or pops the shown sprites not yet in that state (camera modes 9 and 6).
+    // Pops the shown sprites (camera mode 9 to 6), and pushes back those it popped.
     bool setSpritesPushed(bool pushed);
     // The screen the 2d camera shows when no camera commands play; null otherwise.
     const char* shownScreen() const;
@@ -222,6 +222,7 @@ private:
     std::unique_ptr<SceneWaypointsPart> waypoints_;
     std::unique_ptr<SceneActionsPart> actions_;
     std::string ambientZone_;
+    bool spritesTakenDown_ = false;
     SceneMemberList grids_{1u << GO_GRID};
     double lastGridUpdate_ = -1.0;
     SceneMemberList models_{(1u << GO_MODEL) | (1u << GO_PHYSICS_MODEL)};
