@@ -106,7 +106,8 @@ public:
     Sound* createSceneSound(int32_t channel, const char* name, const char* soundName, uint32_t flags);
     bool deleteSceneSound(int32_t channel, const char* name);
     Sound* findSceneSound(const char* name, int32_t channel);
-    bool playAutoSound(const char* soundName, double delay);
+    // volume: 1.0 the sound's own, 0.2 a fifth of it.
+    bool playAutoSound(const char* soundName, double offset, float volume = 1.0f);
     bool playAutoSound3D(const char* soundName, const Vector3& position);
 
     // Frame-step hooks.
