@@ -1,6 +1,6 @@
 -- The demo's game flow, shown in demo mode ([game] demo = yes in game.ini): the room loads
 -- from a queued call behind the loading handlers, then the game is saved to a slot, the
--- saves are listed and the slot is restored.
+-- saves are listed and the slot is restored; then the hero falls into the room's trigger.
 
 local SLOT = "slot1"
 
@@ -45,4 +45,5 @@ function demo_restore_slot()
     game:restore(SLOT)
     log("demo: restored " .. game:state() .. " " .. game.scene)
     call("demo_game_done")
+    demo_start_world()
 end

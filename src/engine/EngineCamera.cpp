@@ -10,6 +10,7 @@
 #include "engine/DebugSwitches.h"
 #include "engine/GameState.h"
 #include "input/InputManager.h"
+#include "input/InputVirtualDevices.h"
 #include "scene/Scene.h"
 #include "scene/parts/SceneActionsPart.h"
 #include "scene/parts/SceneWaypointsPart.h"
@@ -44,7 +45,14 @@ bool EngineCore::setCameraMode(int32_t mode)
         return Log::error("Can't set game camera mode to invalid value [%i]. Valid range is 0..%i", mode,
                           kCameraModeCount - 1);
     const bool reset = realignsOnLeaving(cameraMode);
+    const int32_t previous = cameraMode;
     cameraMode = mode;
+    if (Scene* scene = currentScene()) {
+        if (previous == CAMERA_2D && mode == CAMERA_STILLFRAME)
+            scene->setSpritesPushed(false);
+        else if (previous == CAMERA_STILLFRAME)
+            scene->setSpritesPushed(true);
+    }
     return applyCameraMode(reset);
 }
 
@@ -108,6 +116,25 @@ bool EngineCore::setFixedCameraToWaypoint(const char* name, float distance)
         input->poseSmoother().distance = distance;
     }
     return true;
+}
+
+void actionMaskCell(float x, float y, int32_t& column, int32_t& row)
+{
+    column = int32_t(x * 0.25f);
+    row = int32_t(y * 0.25f);
+}
+
+int32_t EngineCore::actionUnderCursor() const
+{
+    const Scene* scene = currentScene();
+    const SceneActionsPart* actions = scene ? scene->actions() : nullptr;
+    if (!actions || !input)
+        return -1;
+    const InputVirtualPointer& cursor = input->virtualDevices().cursor;
+    int32_t column = 0;
+    int32_t row = 0;
+    actionMaskCell(cursor.x, cursor.y, column, row);
+    return actions->hitTest(column, row);
 }
 
 std::string EngineCore::currentScreenName() const

@@ -4,6 +4,8 @@
 #include "core/config/IniFile.h"
 #include "core/log/Log.h"
 #include "engine/EngineCore.h"
+#include "engine/EngineScenes.h"
+#include "game/ScriptWorld.h"
 #include "engine/GameState.h"
 #include "input/InputManager.h"
 #include "input/InputVirtualDevices.h"
@@ -81,14 +83,17 @@ bool EngineCameraContext::cursor(float& x, float& y) const
     return true;
 }
 
-// The screen actions' hit masks come later: no hotspot is under the cursor.
 int32_t EngineCameraContext::actionUnderCursor()
 {
-    return -1;
+    return engine_.actionUnderCursor();
 }
 
-// The world's event slots come with the World events; until then no handler is set.
-void EngineCameraContext::fireWorldEvent(const char*) {}
+// What the handler answers is not used.
+void EngineCameraContext::fireWorldEvent(const char* name)
+{
+    if (engine_.scenes)
+        engine_.scenes->world().fireEvent(ScriptWorld::eventNumber(name));
+}
 
 bool EngineCameraContext::screenSpritePose(Pose& out)
 {

@@ -58,7 +58,7 @@ const KzPose* EngineCameraContext::waypointAt(size_t index) const
 const KzPose* EngineCameraContext::findWaypoint(const char* name) const
 {
     const SceneWaypointsPart* set = waypoints();
-    return set && name ? set->findPose(name) : nullptr;
+    return set && name ? set->findPose(SceneWaypointsPart::kAnyKind, name, false) : nullptr;
 }
 
 const char* EngineCameraContext::cameraMask() const

@@ -85,7 +85,7 @@ EngineCore::EngineCore()
       scriptHost(std::make_unique<ScriptHost>()),
       scriptVariables(std::make_unique<ScriptVariableDatabases>(*resourceDatabase)),
       sceneActions(std::make_unique<SceneActionDataManager>()),
-      waypoints(std::make_unique<WaypointDataManager>()),
+      waypoints(std::make_unique<WaypointDataManager>(*resources)),
       questData(std::make_unique<QuestDataManager>()),
       questLogic(std::make_unique<QuestLogic>()),
       dialogData(std::make_unique<DialogDataManager>()),

@@ -26,6 +26,7 @@ class ModelDataManager;
 class GameObject;
 class PhysicsScene;
 class SceneWaypointsPart;
+class SceneMemberList;
 struct Pose;
 class RenderResourceManager;
 class ObjectRepository;
@@ -108,7 +109,8 @@ public:
     Sound* createSceneSound(int32_t channel, const char* name, const char* soundName, uint32_t flags);
     bool deleteSceneSound(int32_t channel, const char* name);
     Sound* findSceneSound(const char* name, int32_t channel);
-    bool playAutoSound(const char* soundName, double delay);
+    // volume: 1.0 the sound's own, 0.2 a fifth of it.
+    bool playAutoSound(const char* soundName, double offset, float volume = 1.0f);
     bool playAutoSound3D(const char* soundName, const Vector3& position);
 
     // Frame-step hooks.
@@ -134,6 +136,8 @@ public:
     bool playSceneCameraCommands(const char* name, const CameraCommandList& list);
     // Compiles the text and plays it at the step's time; the list goes afterwards.
     bool playCameraScript(const char* text, const FrameTimeStep& step);
+    // The action of the current screen under the virtual cursor, -1 without a scene or one.
+    int32_t actionUnderCursor() const;
 
     // What scene members ask of the engine about the current scene (EngineFacade.cpp). Each
     // answers none without a current scene.
@@ -152,6 +156,25 @@ public:
     // begins with the prefix; whether a box meets anything of the scene's physics.
     bool findNearestWaypoint(const char* prefix, const Vector3& position, Pose& out) const;
     bool intersectScene(const IntersectionOBBox& box) const;
+
+    // Object commands on the current scene (EngineObjectCommands.cpp). Objects are handles.
+    // The particle, model or sprite list of the kind; null for other kinds or without a scene.
+    SceneMemberList* objectListOfKind(int32_t kind) const;
+    // Index in the kind's list of the lower-cased name; kind 14: 0 for a waypoint; -1 when none.
+    int32_t enumObjectFind(const char* name, int32_t kind) const;
+    // "INVALID" for a bad kind or index, "NULL" for an emptied slot.
+    std::string enumObjectName(int32_t index, int32_t kind) const;
+    bool customizeElement(uint32_t object, const char* element, bool visible);
+    // Every object of the kind whose name contains the part; false when the kind has no list.
+    bool customizeByName(int32_t kind, const char* part, bool visible);
+    bool teleport(uint32_t object, const char* waypoint, float distance);
+    bool resetObject(uint32_t object);
+    bool setObjectPlay(uint32_t object, bool play);
+    // Master 0 clears the slave's link; a null offset links with a matrix of zeros.
+    bool linkObjects(const Pose* offset, uint32_t slave, uint32_t master, const char* bone);
+    uint32_t findObject(const char* name, bool report) const;
+    bool setMainCharacter(const char* name);
+    bool setMainCharacterId(uint32_t id);
 
     uint64_t debugFlags = 0;
     uint32_t engineFlags = 0;
@@ -225,5 +248,11 @@ private:
     std::unique_ptr<EngineLoadCreators> loadCreators_;
     std::unique_ptr<RenderResourceManager> modelDataSlot_;
 };
+
+// The hotspot-mask cell of a virtual-screen position (1024 x 768): a quarter, truncated.
+void actionMaskCell(float x, float y, int32_t& column, int32_t& row);
+
+// 0xRRGGBB as three fractions of 255.
+bool unpackColorRgb(uint32_t rgb, float& red, float& green, float& blue);
 
 } // namespace qm

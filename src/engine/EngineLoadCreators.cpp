@@ -3,6 +3,7 @@
 #include "core/log/Log.h"
 #include "engine/EngineScenes.h"
 #include "engine/EngineSoundCommands.h"
+#include "game/TriggerStatic.h"
 #include "objects/GameObject.h"
 #include "objects/ObjectRepository.h"
 #include "physics/PhysicsModel.h"
@@ -103,11 +104,16 @@ GameObject* EngineLoadCreators::createDialogForLoading(const char* name, int32_t
 
 GameObject* EngineLoadCreators::createTriggerForLoading(const char* name, uint32_t triggerType, int32_t parentSceneId)
 {
-    if (!hasScene(parentSceneId))
-        Log::error("Can't find parent scene for trigger [%s] for loading", name);
-    else if (triggerType != 0)
-        Log::error("Invalid trigger type [%s] for loading", name);
-    return nullptr;
+    auto* scene = hasScene(parentSceneId) ? dynamic_cast<Scene*>(objects_.find(parentSceneId)) : nullptr;
+    if (!scene) {
+        Log::systemError("Can't find parent scene for trigger [%s] for loading", name);
+        return nullptr;
+    }
+    if (triggerType != 0) {
+        Log::systemError("Invalid trigger type [%s] for loading", name);
+        return nullptr;
+    }
+    return TriggerStatic::createForLoading(*scene, name ? name : "");
 }
 
 GameObject* EngineLoadCreators::createSoundForLoading(const char* name, uint32_t channel, int32_t)

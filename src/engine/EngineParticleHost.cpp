@@ -60,7 +60,7 @@ void EngineParticleHost::playSound(const char* name, const Vector3* position)
     if (position)
         engine_.playAutoSound3D(name, *position);
     else
-        engine_.playAutoSound(name, 0.2);
+        engine_.playAutoSound(name, 0.0, 0.2f); // a fifth of the volume, from its start
 }
 
 void EngineParticleHost::captureTime(FrameTimeStep& out, double override) const

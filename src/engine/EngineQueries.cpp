@@ -6,6 +6,7 @@
 #include "physics/PhysicsScene.h"
 #include "scene/Scene.h"
 #include "scene/parts/SceneWaypointsPart.h"
+#include "scene/waypoint/KzPose.h"
 
 namespace qm {
 
@@ -22,7 +23,11 @@ bool EngineCore::findNearestWaypoint(const char* prefix, const Vector3& position
     if (!scene)
         return Log::error("Can't search nearest waypoints: Create scene first");
     const SceneWaypointsPart* waypoints = scene->waypoints();
-    return waypoints && waypoints->findNearest(prefix, position, out);
+    const KzPose* nearest = waypoints ? waypoints->findNearest(prefix, position) : nullptr;
+    if (!nearest)
+        return false;
+    out = nearest->pose;
+    return true;
 }
 
 bool EngineCore::intersectScene(const IntersectionOBBox& box) const

@@ -6,6 +6,7 @@
 #include "camera/SceneCamera.h"
 #include "engine/EngineCameraContext.h"
 #include "engine/EngineWorldCamera.h"
+#include "engine/EngineWorldCommands.h"
 #include "engine/GameState.h"
 #include "core/log/Log.h"
 #include "core/time/FrameTimeStep.h"
@@ -18,7 +19,10 @@
 #include "game/WorldBinding.h"
 #include "game/SaveGame.h"
 #include "game/SceneActionInstance.h"
+#include "game/SceneTriggers.h"
+#include "game/TriggerBinding.h"
 #include "game/TriggersCore.h"
+#include "game/WaypointDataManager.h"
 #include "game/WaypointSet.h"
 #include "engine/EngineTrailHost.h"
 #include "pathfind/SceneTrail.h"
@@ -58,12 +62,17 @@ private:
 EngineScenes::EngineScenes(EngineCore& engine)
     : sceneData(resourceKind(RK_SCENE_DATA), *engine.resources), lightData(resourceKind(RK_LIGHT), *engine.resources),
       engine_(engine), world_(std::make_unique<ScriptWorld>(*engine.session)),
+      triggers_(std::make_unique<SceneTriggers>(engine.scriptHost.get(), engine.session.get())),
       cameraContext_(std::make_unique<EngineCameraContext>(engine)),
-      worldCamera_(std::make_unique<EngineWorldCamera>(engine))
+      worldCamera_(std::make_unique<EngineWorldCamera>(engine)),
+      worldCommands_(std::make_unique<EngineWorldCommands>(engine))
 {
     rainMaps = std::make_unique<RainMapDataManager>(*engine.resourceDatabase, *engine.resources);
     context.rainMaps = rainMaps.get();
     world_->setCamera(worldCamera_.get());
+    world_->setCommands(worldCommands_.get());
+    world_->setScriptHost(engine.scriptHost.get());
+    world_->time().setClock(engine.time.get());
     context.skyData = engine.skyData.get();
     context.lightSets = engine.lightSets.get();
     context.session = engine.session.get();
@@ -88,6 +97,10 @@ EngineScenes::~EngineScenes()
     if (KzPose_Instance::instanceHost() == waypointHost.get())
         KzPose_Instance::setInstanceHost(nullptr);
     KzSceneDataInstance::setLightManager(nullptr);
+    if (SceneTriggers::instance() == triggers_.get())
+        SceneTriggers::setInstance(nullptr);
+    if (engine_.scriptHost && engine_.scriptHost->apiObjects().triggers == triggers_.get())
+        engine_.scriptHost->apiObjects().triggers = nullptr;
 }
 
 void EngineScenes::connect()
@@ -108,6 +121,11 @@ void EngineScenes::connect()
     engine_.scriptHost->registrations().set(ScriptRegistrations::kWorldAndTime,
                                             [&world](lua_State* L) { registerWorldClass(L, world); });
     engine_.scriptHost->registrations().set(ScriptRegistrations::kLight, registerLightScriptClass);
+    SceneTriggers& triggers = *triggers_;
+    SceneTriggers::setInstance(&triggers);
+    engine_.scriptHost->apiObjects().triggers = &triggers;
+    engine_.scriptHost->registrations().set(ScriptRegistrations::kTrigger,
+                                            [&triggers](lua_State* L) { registerTriggerClass(L, triggers); });
     connectParticles();
 }
 
@@ -128,7 +146,7 @@ std::unique_ptr<SceneTriggersPart> EngineScenes::createTriggers(Scene& scene)
 
 std::unique_ptr<SceneWaypointsPart> EngineScenes::createWaypoints(Scene& scene)
 {
-    return std::make_unique<WaypointSet>(scene);
+    return std::make_unique<WaypointSet>(scene, engine_.waypoints->findOrCreate(scene.name()));
 }
 
 std::unique_ptr<SceneActionsPart> EngineScenes::createActions(Scene& scene)

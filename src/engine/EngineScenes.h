@@ -21,7 +21,9 @@ class EngineCameraContext;
 class RainMapDataManager;
 class SkyDome;
 class EngineWorldCamera;
+class EngineWorldCommands;
 class EngineCore;
+class SceneTriggers;
 class ScriptWorld;
 
 // The engine's side of scenes: the scene and light databases, the services scenes use,
@@ -98,6 +100,8 @@ public:
     // The rain maps of the scenes (their device side is in the render environment).
     std::unique_ptr<RainMapDataManager> rainMaps;
 
+    ScriptWorld& world() { return *world_; }
+
 private:
     // What the script class "Game" reaches of the engine (EngineSessionHooks.cpp).
     void attachGameScriptServices();
@@ -113,9 +117,11 @@ private:
     std::unique_ptr<RenderResourceManager> lightSlot_;
     std::unique_ptr<RenderResourceManager> particleSlot_;
     std::unique_ptr<ScriptWorld> world_;
+    std::unique_ptr<SceneTriggers> triggers_;
     std::unique_ptr<EngineCameraContext> cameraContext_;
     std::unique_ptr<EngineWorldCamera> worldCamera_;
     SkyDome* skyDome_ = nullptr;
+    std::unique_ptr<EngineWorldCommands> worldCommands_;
 };
 
 } // namespace qm

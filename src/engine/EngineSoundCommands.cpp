@@ -53,15 +53,17 @@ Sound* EngineCore::findSceneSound(const char* name, int32_t channel)
     return scene->findSound(name, channel);
 }
 
-// An unnamed global effect that starts after the delay and deletes itself when it ends.
-bool EngineCore::playAutoSound(const char* soundName, double delay)
+// An unnamed global effect faded in from the offset that deletes itself when it ends.
+bool EngineCore::playAutoSound(const char* soundName, double offset, float volume)
 {
     SoundSystem& system = *sound;
     SoundLockHold hold(system);
     Sound* effect = system.createGlobalSound(nullptr, SOUND_CHANNEL_EFFECT, soundName, 0);
     if (!effect)
         return false;
-    effect->blendIn(0.0, delay);
+    if (volume != 1.0f)
+        effect->setVolume(volume * 100.0f);
+    effect->blendIn(0.0, offset);
     effect->askAutorelease();
     return true;
 }

@@ -7,13 +7,15 @@ namespace qm {
 class EngineCore;
 
 // The engine's side of waypoint-placed objects: the session's current scene and the model
-// calls. Static triggers from waypoints wait for the trigger core to make them.
+// calls; the scene's trigger core makes the static triggers of trigger waypoints.
 class EngineWaypointHost final : public WaypointInstanceHost {
 public:
     explicit EngineWaypointHost(EngineCore& engine) : engine_(engine) {}
 
     Scene* currentScene() override;
     std::string modelResourceName(const GameObject& model) const override;
+    uint32_t addStaticTrigger(Scene& scene, const KzPose_Trigger& waypoint) override;
+    bool removeTrigger(Scene& scene, GameObject& trigger) override;
 
 private:
     EngineCore& engine_;

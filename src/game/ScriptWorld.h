@@ -3,13 +3,31 @@
 #include "script/ScriptReferable.h"
 
 #include <cstdint>
+#include <string>
 
 namespace qm {
 
+class EngineCommands;
 class SaveGame;
+class ScriptHost;
+class TimeManager;
 class Scene;
 class GameObject;
 class WorldCamera;
+
+// The script class "Time" (the world's member "time"): the game clock's pause alone.
+class ScriptTime : public ScriptReferable<ScriptTime> {
+public:
+    static constexpr const char* kClassName = "Time";
+
+    ~ScriptTime() { releaseScriptHandle(); }
+    bool paused() const;
+    void setPaused(bool on);
+    void setClock(TimeManager* time) { time_ = time; }
+
+private:
+    TimeManager* time_ = nullptr;
+};
 
 // The script global "world": the current scene as a whole. Almost every call acts on the
 // session's current scene and refuses with a message when there is none.
@@ -35,12 +53,31 @@ public:
     // The camera commands; null until the engine plugs its facade in.
     void setCamera(WorldCamera* camera) { camera_ = camera; }
     WorldCamera* camera() const { return camera_; }
+    // The engine's commands; null until the engine plugs them in.
+    void setCommands(EngineCommands* commands) { commands_ = commands; }
+    EngineCommands* commands() const { return commands_; }
+    // The event slots live in the script host's saved objects.
+    void setScriptHost(ScriptHost* host) { host_ = host; }
+
+    // Event slots 0..15: a slot is set once; an empty name is refused.
+    bool setEvent(int32_t event, const char* handler);
+    // "" for an empty slot or a number outside 0..15.
+    std::string getEvent(int32_t event) const;
+    // Calls the slot's handler with the world; an empty slot answers true.
+    bool fireEvent(int32_t event);
+    // The event number of a name ("onActionLayerOver"), -1 when none.
+    static int32_t eventNumber(const char* name);
+
+    ScriptTime& time() { return time_; }
 
 private:
     Scene* scene() const;
 
     SaveGame& session_;
     WorldCamera* camera_ = nullptr;
+    EngineCommands* commands_ = nullptr;
+    ScriptHost* host_ = nullptr;
+    ScriptTime time_;
 };
 
 } // namespace qm

@@ -7,15 +7,20 @@
 namespace qm {
 
 class Scene;
+class Trigger;
 
-// The triggers of a scene, by handle. Seam until triggers are built: none is ever added,
-// but the list is pushed, popped, released and saved as the scene expects.
+// The triggers of a scene, by handle: made from the scene's trigger waypoints, found by
+// their own names, pushed, popped, released and saved with the scene.
 class TriggersCore final : public SceneTriggersPart {
 public:
     explicit TriggersCore(Scene& scene) : scene_(scene) {}
     ~TriggersCore() override;
 
-    GameObject* find(const char* name) const override { return triggers_.find(name); }
+    GameObject* find(const char* name) const override;
+    // Index of the trigger of that own name (byte compare), -1 when none.
+    int32_t indexOf(const char* name) const;
+    uint32_t addStatic(const KzPose_Trigger& waypoint) override;
+    bool remove(GameObject& trigger) override;
     bool pushAll() override;
     bool popAll() override;
     void release() override;
@@ -27,8 +32,10 @@ public:
     SceneMemberList& triggers() { return triggers_; }
 
 private:
+    Trigger* at(size_t index) const;
+
     Scene& scene_;
-    SceneMemberList triggers_{(1u << GO_TRIGGER) | (1u << GO_PHYSICS_TRIGGER)};
+    SceneMemberList triggers_{1u << GO_TRIGGER};
 };
 
 } // namespace qm

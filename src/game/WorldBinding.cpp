@@ -1,6 +1,9 @@
 #include "game/WorldBinding.h"
 
+#include "core/session/EngineCommands.h"
 #include "game/ScriptWorld.h"
+#include "platform/os/Clipboard.h"
+#include "script/ScriptEvents.h"
 #include "game/WorldCamera.h"
 #include "model/Model.h"
 #include "objects/GameObject.h"
@@ -10,6 +13,8 @@
 #include "script/ScriptBinding.h"
 
 #include <luabind/luabind.hpp>
+
+#include <algorithm>
 
 namespace qm {
 
@@ -133,12 +138,123 @@ bool cameraEffect(ScriptWorld& world, luabind::object name)
     return world.camera() && world.camera()->setCameraEffect(text(name).c_str());
 }
 
+bool setEvent(ScriptWorld& world, int32_t event, luabind::object name)
+{
+    const std::string handler = text(name);
+    return world.setEvent(event, handler.c_str());
+}
+
+std::string getEvent(ScriptWorld& world, int32_t event)
+{
+    return world.getEvent(event);
+}
+
+void quitGame(ScriptWorld& world)
+{
+    if (world.commands())
+        world.commands()->quitGame();
+}
+
+bool paused(ScriptWorld& world)
+{
+    return world.commands() && world.commands()->paused();
+}
+
+void setPaused(ScriptWorld& world, bool on)
+{
+    if (world.commands())
+        world.commands()->setPaused(on);
+}
+
+ScriptRef<ScriptTime> time(ScriptWorld& world)
+{
+    return ScriptRef<ScriptTime>(&world.time());
+}
+
+std::string locales(ScriptWorld& world)
+{
+    return world.commands() ? world.commands()->locale() : std::string("en");
+}
+
+bool setMainCharacter(ScriptWorld& world, luabind::object name)
+{
+    return world.commands() && world.commands()->setMainCharacter(text(name).c_str());
+}
+
+int32_t enumObj(ScriptWorld& world, int32_t kind)
+{
+    return world.commands() ? world.commands()->objectCount(kind) : 0;
+}
+
+// Positions count from 1 for scripts.
+std::string enumObjName(ScriptWorld& world, int32_t kind, int32_t position)
+{
+    return world.commands() ? world.commands()->enumObjectName(position - 1, kind) : std::string("INVALID");
+}
+
+int32_t enumObjFind(ScriptWorld& world, int32_t kind, luabind::object name)
+{
+    return world.commands() ? world.commands()->enumObjectFind(text(name).c_str(), kind) + 1 : 0;
+}
+
+bool setGroupVisibility(ScriptWorld& world, int32_t kind, luabind::object pattern, bool visible)
+{
+    return world.commands() && world.commands()->customizeByName(kind, text(pattern).c_str(), visible);
+}
+
+bool openWeb(ScriptWorld& world, luabind::object address)
+{
+    return world.commands() && world.commands()->openWeb(text(address).c_str());
+}
+
+bool pickerEnable(ScriptWorld&)
+{
+    return false;
+}
+
+void setPickerEnable(ScriptWorld&, luabind::object) {}
+
+constexpr size_t kClipboardLimit = 1000;
+
+std::string clipboard(ScriptWorld&)
+{
+    std::string content;
+    if (!os::getClipboardText(content))
+        return {};
+    content.resize(std::min(content.size(), kClipboardLimit));
+    return content;
+}
+
+void setClipboard(ScriptWorld&, luabind::object content)
+{
+    os::setClipboardText(text(content));
+}
+
+bool timePaused(ScriptTime& time)
+{
+    return time.paused();
+}
+
+void setTimePaused(ScriptTime& time, bool on)
+{
+    time.setPaused(on);
+}
+
 } // namespace
 
 void registerWorldClass(lua_State* state, ScriptWorld& world)
 {
     using namespace luabind;
+    module(state)[class_<ScriptRef<ScriptTime>>("Time")
+                      .def("classof", &scriptClassOf<ScriptTime>)
+                      .property("pause", scriptMethod<&timePaused>, scriptSetter<&setTimePaused>)];
     module(state)[class_<ScriptRef<ScriptWorld>>("World")
+                      .enum_("GameObjectType")[(value("OBJ_PARTICLE", 0), value("OBJ_OBJECT", 1), value("OBJ_LIGHT", 9),
+                                                value("OBJ_SPRITE", 11), value("OBJ_WAYPOINT", 14))]
+                      .enum_("CAMERA_MODE")[(value("Observer", 0), value("Game", 1), value("Dialog", 2),
+                                             value("DialogCursor", 3), value("Fixed", 4), value("Movie", 5),
+                                             value("Stillframe", 6), value("Editor", 7), value("Sprite", 9),
+                                             value("Auto", 10))]
                       .enum_("WEATHER")[(value("Clear", 0), value("Clouds", 1), value("Rain", 2), value("Fog", 3))]
                       .enum_("SKY_LIGHT")[(value("Morning", 0), value("Day", 1), value("Evening", 2), value("Night", 3))]
                       .def("classof", &scriptClassOf<ScriptWorld>)
@@ -156,10 +272,26 @@ void registerWorldClass(lua_State* state, ScriptWorld& world)
                       .def("set_fps_pose", scriptMethod<&setFpsPose>)
                       .def("set_fps_offset", scriptMethod<&setFpsOffset>)
                       .def("camera_effect", scriptMethod<&cameraEffect>)
+                      .def("setEvent", scriptMethod<&setEvent>)
+                      .def("getEvent", scriptMethod<&getEvent>)
+                      .def("quitGame", scriptMethod<&quitGame>)
+                      .property("time", scriptMethod<&time>)
+                      .property("pause", scriptMethod<&paused>, scriptSetter<&setPaused>)
+                      .def("locales", scriptMethod<&locales>)
+                      .def("setMainCharacter", scriptMethod<&setMainCharacter>)
+                      .def("enum_obj", scriptMethod<&enumObj>)
+                      .def("enum_obj_name", scriptMethod<&enumObjName>)
+                      .def("enum_obj_find", scriptMethod<&enumObjFind>)
+                      .def("setGroupVisibility", scriptMethod<&setGroupVisibility>)
+                      .def("openWeb", scriptMethod<&openWeb>)
+                      .property("picker_enable", scriptMethod<&pickerEnable>, scriptSetter<&setPickerEnable>)
+                      .property("clipboard", scriptMethod<&clipboard>, scriptSetter<&setClipboard>)
                       // A property and a method share the name "light": the binding's table
                       // keeps the one registered last.
                       .property("light", scriptMethod<&lightMode>, scriptSetter<&setLightMode>)];
     globals(state)["world"] = ScriptRef<ScriptWorld>(&world);
+    for (int32_t event = 0; event < S_EVENT_COUNT; ++event)
+        globals(state)[ScriptEvents::slotName(event)] = event;
 }
 
 } // namespace qm

@@ -27,9 +27,10 @@ public:
     uint32_t target() const { return target_; }
     const std::string& bone() const { return bone_; }
     const Pose& offset() const { return offset_; }
+    // No target, no bone.
+    void clear();
 
 private:
-    void clear();
 
     GameObject& owner_;
     uint32_t target_ = 0;

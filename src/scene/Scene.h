@@ -138,6 +138,8 @@ public:
     int32_t lightMode() const;
     SceneLightSets& lightSets() { return lightSets_; }
     LightSetLibrary* lightSetLibrary() const { return context_ ? context_->lightSets : nullptr; }
+    // Pops the shown sprites (camera mode 9 to 6), and pushes back those it popped.
+    bool setSpritesPushed(bool pushed);
     // The screen the 2d camera shows when no camera commands play; null otherwise.
     const char* shownScreen() const;
 
@@ -157,6 +159,7 @@ public:
     SceneActionsPart* actions() const { return actions_.get(); }
     SceneWaypointsPart* waypoints() const { return waypoints_.get(); }
     SceneTrailPart* trail() const { return trail_.get(); }
+    SceneTriggersPart* triggers() const { return triggers_.get(); }
     Record* record() const { return record_; }
     KzSceneDataInstance* data() const;
     bool isDebugScene() const { return debug_; }
@@ -233,6 +236,7 @@ private:
     std::unique_ptr<SceneWaypointsPart> waypoints_;
     std::unique_ptr<SceneActionsPart> actions_;
     std::string ambientZone_;
+    bool spritesTakenDown_ = false;
     SceneMemberList grids_{1u << GO_GRID};
     double lastGridUpdate_ = -1.0;
     SceneMemberList models_{(1u << GO_MODEL) | (1u << GO_PHYSICS_MODEL)};

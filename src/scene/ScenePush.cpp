@@ -52,8 +52,9 @@ bool Scene::push()
     if (actions_ && !actions_->push())
         result = Log::error("Can't push scene [%s] actions data", name());
     progressTick();
+    // A scene whose waypoint file is missing goes on without waypoints.
     if (waypoints_ && !waypoints_->push())
-        result = Log::error("Can't push scene [%s] waypoints data", name());
+        Log::error("Can't push scene [%s] waypoints data", name());
     progressTick();
     progressTick();
     if (!pushSounds())
@@ -306,6 +307,8 @@ void Scene::release()
     activeCamera_ = -1;
     if (triggers_)
         triggers_->release();
+    if (waypoints_)
+        waypoints_->release();
     releaseSounds();
     releaseMembers();
     if (PhysicsScene* physics = physicsScene()) {

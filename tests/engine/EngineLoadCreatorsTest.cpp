@@ -2,6 +2,8 @@
 // refuses a saved movie, which fails the whole restore.
 #include "core/stream/MemoryStream.h"
 #include "engine/EngineLoadCreators.h"
+#include "game/TriggerStatic.h"
+#include "scene/Scene.h"
 #include "objects/TestObjects.h"
 
 #include <gtest/gtest.h>
@@ -62,6 +64,27 @@ TEST_F(LoadCreators, EachKindRefusesWithItsMessage)
         ASSERT_FALSE(log.texts().empty());
         EXPECT_EQ(log.texts().back(), c.message);
     }
+}
+
+// Kind 5: a static trigger of the parent scene, its state to come; no parent scene or
+// another trigger type is refused on the system channel.
+TEST_F(LoadCreators, SavedTriggersAreStaticTriggersOfTheirScene)
+{
+    auto* island = new Scene("island");
+    const int32_t other = (new TestObject(GO_SCENE, "stand-in"))->id();
+    EXPECT_EQ(creators.createTriggerForLoading("island.door", 0, 0), nullptr);
+    EXPECT_EQ(log.texts().back(), "Can't find parent scene for trigger [island.door] for loading");
+    EXPECT_EQ(creators.createTriggerForLoading("island.door", 0, other), nullptr);
+    EXPECT_EQ(log.texts().back(), "Can't find parent scene for trigger [island.door] for loading");
+    EXPECT_EQ(creators.createTriggerForLoading("island.door", 1, island->id()), nullptr);
+    EXPECT_EQ(log.texts().back(), "Invalid trigger type [island.door] for loading");
+
+    GameObject* made = creators.createTriggerForLoading("island.door", 0, island->id());
+    auto* trigger = dynamic_cast<TriggerStatic*>(made);
+    ASSERT_NE(trigger, nullptr);
+    EXPECT_STREQ(trigger->name(), "island.door");
+    EXPECT_EQ(trigger->parentSceneId(), island->id());
+    EXPECT_EQ(trigger->kind(), GO_TRIGGER);
 }
 
 TEST_F(LoadCreators, ASavedMovieFailsTheRead)

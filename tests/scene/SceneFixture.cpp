@@ -4,6 +4,7 @@
 #include "core/stream/StreamWriter.h"
 #include "game/SceneActionInstance.h"
 #include "game/TriggersCore.h"
+#include "game/WaypointDataManager.h"
 #include "game/WaypointSet.h"
 #include "pathfind/SceneTrail.h"
 #include "scene/sky/SkyEntry.h"
@@ -25,9 +26,28 @@ std::unique_ptr<SceneTriggersPart> TestParts::createTriggers(Scene& scene)
     return std::make_unique<TriggersCore>(scene);
 }
 
+namespace {
+
+// A scene without waypoint data: pushes, pops and finds nothing.
+class NoWaypoints final : public SceneWaypointsPart {
+public:
+    bool initialize() override { return true; }
+    bool push() override { return pushed_ = true; }
+    bool pop() override { return !(pushed_ = false); }
+    bool pushed() const override { return pushed_; }
+    bool find(uint32_t, const char*, bool, Pose&, Vector3&) const override { return false; }
+
+private:
+    bool pushed_ = false;
+};
+
+} // namespace
+
 std::unique_ptr<SceneWaypointsPart> TestParts::createWaypoints(Scene& scene)
 {
-    return std::make_unique<WaypointSet>(scene);
+    if (!waypointData)
+        return std::make_unique<NoWaypoints>();
+    return std::make_unique<WaypointSet>(scene, waypointData->findOrCreate(scene.name()));
 }
 
 std::unique_ptr<SceneActionsPart> TestParts::createActions(Scene& scene)

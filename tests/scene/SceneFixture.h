@@ -16,6 +16,10 @@
 #include <string>
 #include <vector>
 
+namespace qm {
+class WaypointDataManager;
+}
+
 namespace qm::test {
 
 // A member of any kind that notes each update as "name:bits" in a shared list.
@@ -140,6 +144,9 @@ public:
     std::unique_ptr<SceneTriggersPart> createTriggers(Scene& scene) override;
     std::unique_ptr<SceneWaypointsPart> createWaypoints(Scene& scene) override;
     std::unique_ptr<SceneActionsPart> createActions(Scene& scene) override;
+
+    // Scenes get waypoint sets over these records; none: scenes have no waypoints.
+    WaypointDataManager* waypointData = nullptr;
 };
 
 // A package with scene data, skies and light sets, and a scene context over it.

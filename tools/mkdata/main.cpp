@@ -13,6 +13,7 @@
 //   qm-mkdata sky IN.txt OUT.sky       sky settings from their text
 //   qm-mkdata rain IN.txt OUT.rain     a rain setup (RainText.h), named after OUT
 //   qm-mkdata raindata IN.txt OUT.raindata   a rain grid with flat cells (RainText.h)
+//   qm-mkdata wp IN.txt OUT.wp         scene waypoints from their text records, sorted by name
 //   qm-mkdata --xml scene IN.ms4 OUT.xml
 //   qm-mkdata model IN.txt OUT.mh4     a mesh model, header OUT.mh4 and data OUT.mkz:
 //       source X Y Z
@@ -72,6 +73,7 @@
 #include "PhysicsText.h"
 #include "SceneText.h"
 #include "SpeechText.h"
+#include "WaypointFile.h"
 #include "animation/KzAnimData.h"
 #include "core/stream/MemoryStream.h"
 #include "core/stream/StreamWriter.h"
@@ -317,7 +319,7 @@ int effect(const std::string& text, const std::string& input, const std::string&
 
 int usage()
 {
-    std::fprintf(stderr, "usage: qm-mkdata scene|lightset|sky|rain|raindata|model|sprite|grid|physics|surface|anim|effect|lip|adb|amap IN.txt OUT\n"
+    std::fprintf(stderr, "usage: qm-mkdata scene|lightset|sky|rain|raindata|model|sprite|grid|physics|surface|anim|effect|lip|adb|amap|wp IN.txt OUT\n"
                          "       qm-mkdata --xml scene|model|physics IN OUT.xml\n");
     return 2;
 }
@@ -369,5 +371,7 @@ int main(int argc, char** argv)
         return qm::mkdata::adbCommand(text, input, output);
     if (kind == "amap")
         return qm::mkdata::amapCommand(text, input, output);
+    if (kind == "wp")
+        return qm::mkdata::waypoints(text, input, output);
     return usage();
 }

@@ -6,6 +6,7 @@ namespace qm {
 
 class DataStream;
 class GameObject;
+class KzPose_Trigger;
 
 // The scene's triggers; built by the game logic.
 class SceneTriggersPart {
@@ -13,6 +14,9 @@ public:
     virtual ~SceneTriggersPart() = default;
 
     virtual GameObject* find(const char* name) const = 0;
+    // A static trigger made from the trigger waypoint; its handle, 0 when refused.
+    virtual uint32_t addStatic(const KzPose_Trigger&) { return 0; }
+    virtual bool remove(GameObject&) { return false; }
     virtual bool pushAll() = 0;
     virtual bool popAll() = 0;
     virtual void release() = 0;

@@ -4,8 +4,51 @@
 #include "core/stream/StreamWriter.h"
 #include "game/SaveFile.h"
 #include "game/SaveGame.h"
+#include "game/TriggerStatic.h"
+#include "game/WaypointDataInstance.h"
+#include "objects/ObjectRepository.h"
+#include "scene/Scene.h"
+#include "scene/waypoint/KzPose_Camera.h"
+#include "scene/waypoint/KzPose_Instance.h"
 
 namespace qm::fuzz {
+
+namespace {
+
+// A point, a trigger box and a camera, sorted by name; and a trigger's saved state.
+void writeWaypointSeeds(Seeds& seeds)
+{
+    WaypointDataInstance data;
+    auto point = KzPose::create(KzPose::TYPE_POINT);
+    point->name = "door";
+    point->pose.translation = {1, 0, 2};
+    auto trigger = std::make_unique<KzPose_Trigger>();
+    trigger->name = "gate";
+    trigger->size = {2, 1, 2};
+    auto camera = KzPose::create(KzPose::TYPE_CAMERA);
+    camera->name = "cam1";
+    data.insertSorted(std::move(point));
+    data.insertSorted(std::move(trigger));
+    data.insertSorted(std::move(camera));
+    MemoryStream file;
+    if (data.write(file) < 0)
+        seeds.fail("waypoint data");
+    seeds.put("waypoint_data", "three", bytesOf(file));
+
+    ObjectRepository repository;
+    ObjectRepository::setCurrent(&repository);
+    {
+        Scene scene("room");
+        std::unique_ptr<TriggerStatic> gate(TriggerStatic::createForLoading(scene, "room.gate"));
+        MemoryStream state;
+        if (gate->writeState(state) < 0)
+            seeds.fail("trigger state");
+        seeds.put("trigger_state", "load", bytesOf(state));
+    }
+    ObjectRepository::setCurrent(nullptr);
+}
+
+} // namespace
 
 void writeGameSeeds(Seeds& seeds)
 {
@@ -29,6 +72,7 @@ void writeGameSeeds(Seeds& seeds)
     if (writeSaveHeader(file, header) < 0 || writeSaveBlock(file, state) < 0 || writeSaveTrailer(file, header) < 0)
         seeds.fail("save file");
     seeds.put("save_file", "small", bytesOf(file));
+    writeWaypointSeeds(seeds);
 }
 
 } // namespace qm::fuzz

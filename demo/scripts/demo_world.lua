@@ -1,0 +1,13 @@
+-- The demo room's world: the hero becomes the main character, the trigger "door" on its
+-- way down to the floor is enabled, and the hero landing in it ends the run.
+
+function demo_start_world()
+    log("demo: main character " .. tostring(world:setMainCharacter("hero")))
+    trigger.onEnter = "onDemoTriggerEnter"
+    log("demo: trigger door " .. tostring(trigger:enable("door", true)))
+end
+
+function onDemoTriggerEnter(object, name)
+    log("demo: " .. object .. " entered " .. name .. " (" .. trigger:count(name) .. " inside)")
+    world:quitGame()
+end

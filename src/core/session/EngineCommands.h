@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace qm {
+
+// The engine commands that layers below the engine reach (the world script object):
+// pause, quit, the main character, object enumeration and visibility, the web browser.
+// The engine implements it and plugs it in at start-up. Main thread only.
+class EngineCommands {
+public:
+    virtual ~EngineCommands() = default;
+
+    virtual bool paused() const = 0;
+    // Logs "Pause [ON|OFF]"; on a change, the engine's paused flag and the game clock together.
+    virtual void setPaused(bool on) = 0;
+    virtual void quitGame() = 0;
+    virtual bool setMainCharacter(const char* name) = 0;
+    // Objects of the kind in the current scene (particles, models, sprites), 0 otherwise.
+    virtual int32_t objectCount(int32_t kind) const = 0;
+    virtual int32_t enumObjectFind(const char* name, int32_t kind) const = 0;
+    virtual std::string enumObjectName(int32_t index, int32_t kind) const = 0;
+    virtual bool customizeByName(int32_t kind, const char* part, bool visible) = 0;
+    // Only "http://" and "https://" addresses; false when not handed to the browser.
+    virtual bool openWeb(const char* address) = 0;
+    virtual std::string locale() const = 0;
+};
+
+} // namespace qm

@@ -1,0 +1,208 @@
+// Static triggers of a scene's trigger waypoints: made with the scene, refused for a taken
+// name, enabled through their physics trigger, counting reports, saved field by field.
+#include "SceneFixture.h"
+#include "SceneTestBytes.h"
+#include "game/SceneTriggers.h"
+#include "game/TriggerStatic.h"
+#include "game/TriggersCore.h"
+#include "game/WaypointDataManager.h"
+#include "objects/ObjectHandle.h"
+#include "physics/PhysicsScene.h"
+#include "physics/PhysicsTrigger.h"
+#include "scene/parts/SceneTriggersPart.h"
+#include "scene/waypoint/KzPose_Instance.h"
+#include "scene/waypoint/WaypointInstanceHost.h"
+
+#include <gtest/gtest.h>
+
+namespace qm {
+namespace {
+
+using test::Bytes;
+
+// The engine's side of waypoint instances: the scene under test and its trigger core.
+class TestWaypointHost final : public WaypointInstanceHost {
+public:
+    Scene* currentScene() override { return scene; }
+    uint32_t addStaticTrigger(Scene& s, const KzPose_Trigger& waypoint) override
+    {
+        return s.triggers()->addStatic(waypoint);
+    }
+    bool removeTrigger(Scene& s, GameObject& trigger) override { return s.triggers()->remove(trigger); }
+    std::string modelResourceName(const GameObject& model) const override { return model.name(); }
+
+    Scene* scene = nullptr;
+};
+
+Bytes triggerRecord(std::string_view name, float x)
+{
+    Bytes b;
+    b.u32(KzPose::kMagic).u32(KzPose::TYPE_TRIGGER).name8(name).identityPose(x, 0, 0).f32(1).f32(2).f32(3).u32(0);
+    return b;
+}
+
+class TriggersTest : public test::SceneFixture {
+protected:
+    void SetUp() override
+    {
+        SceneFixture::SetUp();
+        parts.waypointData = &waypoints;
+        KzPose_Instance::setInstanceHost(&host);
+    }
+    void TearDown() override
+    {
+        destroy(scene);
+        KzPose_Instance::setInstanceHost(nullptr);
+        waypoints.releaseAll();
+        SceneFixture::TearDown();
+    }
+    // The scene "town" with the trigger waypoints of the file, made current while it builds.
+    void load(const Bytes& wp)
+    {
+        ASSERT_TRUE(buildPackage({file(".wp", "town", wp.data)}));
+        scene = Scene::create(scenes.findOrCreate("town"), sceneContext);
+        ASSERT_NE(scene, nullptr);
+        host.scene = scene;
+        ASSERT_TRUE(scene->initialize(Pose{}));
+    }
+    TriggerStatic* trigger(const char* name)
+    {
+        return dynamic_cast<TriggerStatic*>(scene->findTrigger(name));
+    }
+
+    WaypointDataManager waypoints{context};
+    TestWaypointHost host;
+    Scene* scene = nullptr;
+};
+
+TEST_F(TriggersTest, TriggerWaypointsMakeDisabledTriggersAndATakenNameIsRefused)
+{
+    load(Bytes().i32(3).append(triggerRecord("gate", 4)).append(triggerRecord("gate", 5)).append(triggerRecord("well", 6)));
+    EXPECT_TRUE(logged("Can't add new trigger with name [gate]: this name already used"));
+    TriggerStatic* gate = trigger("gate");
+    ASSERT_NE(gate, nullptr);
+    EXPECT_STREQ(gate->name(), "town.gate");
+    EXPECT_EQ(gate->triggerName(), "gate");
+    EXPECT_EQ(gate->pose().translation.x, 4.0f);
+    EXPECT_EQ(gate->size(), (Vector3{1, 2, 3}));
+    EXPECT_FALSE(gate->enabled());
+    EXPECT_EQ(gate->parentSceneId(), scene->id());
+    EXPECT_EQ(gate->creationParameter(), 0u);
+    EXPECT_NE(gate->physicsTriggerId(), 0u);
+    EXPECT_NE(trigger("well"), nullptr);
+    EXPECT_EQ(scene->findTrigger("town.gate"), nullptr); // found by its own name only
+}
+
+TEST_F(TriggersTest, EnablingBuildsThePhysicsTriggerOnceAndDisablingTakesItDown)
+{
+    load(Bytes().i32(1).append(triggerRecord("gate", 4)));
+    TriggerStatic* gate = trigger("gate");
+    ASSERT_NE(gate, nullptr);
+    auto* physics = static_cast<PhysicsTrigger*>(resolveObjectHandle(gate->physicsTriggerId()));
+    ASSERT_NE(physics, nullptr);
+    EXPECT_TRUE(gate->setEnabled(false)); // already off: nothing to do
+    ASSERT_TRUE(gate->setEnabled(true));
+    ASSERT_NE(physics->actor(), nullptr);
+    EXPECT_TRUE(physics->isPushed());
+    phys::Actor* actor = physics->actor();
+    EXPECT_TRUE(gate->setEnabled(true)); // already on: the actor stays
+    EXPECT_EQ(physics->actor(), actor);
+    ASSERT_TRUE(gate->setEnabled(false));
+    EXPECT_EQ(physics->actor(), nullptr);
+    EXPECT_FALSE(physics->isPushed());
+}
+
+// Reports count entries and exits; an object entering and leaving in one report leaves the
+// count as it was. Without handler names nothing is queued (no host here), the count changes.
+TEST_F(TriggersTest, ReportsCountObjectsInside)
+{
+    load(Bytes().i32(1).append(triggerRecord("gate", 4)));
+    TriggerStatic* gate = trigger("gate");
+    ASSERT_NE(gate, nullptr);
+    test::Member hero(GO_MODEL, "hero", nullptr);
+    gate->onObjectEnter(hero, *gate);
+    gate->onObjectEnter(hero, *gate);
+    EXPECT_EQ(gate->inside(), 2);
+    gate->onObjectEnter(hero, *gate);
+    gate->onObjectLeave(hero, *gate);
+    EXPECT_EQ(gate->inside(), 2);
+    ASSERT_TRUE(gate->setEnabled(true));
+    ASSERT_TRUE(gate->setEnabled(false));
+    EXPECT_EQ(gate->inside(), 2); // not reset by disabling
+}
+
+// Without a physics scene the trigger has no physics trigger: enabling says so.
+TEST_F(TriggersTest, WithoutAPhysicsSceneATriggerCannotBeEnabled)
+{
+    ASSERT_TRUE(buildPackage());
+    Scene bare("bare");
+    TriggersCore core(bare);
+    KzPose_Trigger waypoint;
+    waypoint.name = "gate";
+    const uint32_t handle = core.addStatic(waypoint);
+    ASSERT_NE(handle, 0u);
+    EXPECT_TRUE(logged(" Cannot create static trigger [gate]: physics scene not found"));
+    auto* gate = static_cast<Trigger*>(resolveObjectHandle(handle));
+    EXPECT_FALSE(gate->setEnabled(true));
+    EXPECT_TRUE(logged(" Can't find assigned physics trigger object for trigger [gate]"));
+    EXPECT_FALSE(gate->enabled());
+    EXPECT_TRUE(core.remove(*gate));
+    EXPECT_EQ(core.find("gate"), nullptr);
+    test::Member other(GO_TRIGGER, "other", nullptr);
+    EXPECT_FALSE(core.remove(other));
+    EXPECT_TRUE(logged("Can't find trigger to delete"));
+}
+
+// The saved state: u32 physics trigger id, u8 enabled, 48 pose bytes, 12 size bytes,
+// u32 inside count, u8 name length and the name.
+TEST_F(TriggersTest, SavedStateIsWrittenAndReadFieldByField)
+{
+    Scene bare("bare");
+    Bytes golden;
+    golden.u32(0).u8(1).identityPose(4, 5, 6).f32(1).f32(2).f32(3).u32(uint32_t(-2)).name8("gate");
+    std::unique_ptr<TriggerStatic> loaded(TriggerStatic::createForLoading(bare, "bare.gate"));
+    EXPECT_EQ(loaded->triggerName(), "load");
+    MemoryStream in = golden.stream();
+    ASSERT_EQ(loaded->readState(in), int32_t(golden.data.size()));
+    EXPECT_EQ(loaded->triggerName(), "gate");
+    EXPECT_TRUE(loaded->enabled());
+    EXPECT_EQ(loaded->inside(), -2);
+    EXPECT_EQ(loaded->pose().translation, (Vector3{4, 5, 6}));
+    MemoryStream out;
+    ASSERT_EQ(loaded->writeState(out), int32_t(golden.data.size()));
+    EXPECT_EQ(std::vector<uint8_t>(out.data(), out.data() + out.size()), golden.data);
+
+    // A name over 127 bytes and a state cut short are refused, the trigger unchanged.
+    Bytes longName;
+    longName.u32(0).u8(0).identityPose().f32(0).f32(0).f32(0).u32(0).u8(128).text(std::string(128, 'x'));
+    Bytes cut = golden;
+    cut.data.pop_back();
+    for (const Bytes* bad : {&longName, &cut}) {
+        MemoryStream stream = bad->stream();
+        EXPECT_LT(loaded->readState(stream), 0);
+        EXPECT_EQ(loaded->triggerName(), "gate");
+    }
+    loaded->setEnabled(false); // names no physics trigger here
+}
+
+TEST(SceneTriggersState, HandlerNamesAreSavedAndLongOnesRefused)
+{
+    SceneTriggers triggers(nullptr, nullptr);
+    triggers.onEnter = "enter";
+    MemoryStream out;
+    ASSERT_EQ(triggers.write(out), 4 + 5 + 4);
+    SceneTriggers back(nullptr, nullptr);
+    out.setPosition(0);
+    ASSERT_EQ(back.read(out), 13);
+    EXPECT_EQ(back.onEnter, "enter");
+    EXPECT_EQ(back.onLeave, "");
+
+    Bytes tooLong;
+    tooLong.u32(2048).text(std::string(2048, 'a')).u32(0);
+    MemoryStream in = tooLong.stream();
+    EXPECT_LT(back.read(in), 0);
+    EXPECT_EQ(back.onEnter, "enter");
+}
+
+} // namespace
+} // namespace qm
