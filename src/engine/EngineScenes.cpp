@@ -1,4 +1,5 @@
 #include "engine/EngineScenes.h"
+#include "engine/EngineOverlay.h"
 
 #include "animation/AnimationDataManager.h"
 #include "animation/AnimationManagers.h"
@@ -161,6 +162,7 @@ void EngineScenes::setScriptsDisabled(bool disabled)
 void EngineScenes::releaseSceneData()
 {
     engine_.sound->setScene(nullptr);
+    deleteConsoleLines(engine_);
 }
 
 bool EngineScenes::restoreSceneData()

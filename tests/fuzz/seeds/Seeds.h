@@ -38,6 +38,7 @@ void writePhysicsSeeds(Seeds& seeds);
 void writeMovieSeeds(Seeds& seeds);
 void writeModelSeeds(Seeds& seeds);
 void writeGridSeeds(Seeds& seeds);
+void writeFontSeeds(Seeds& seeds);
 void writePhysicsDataSeeds(Seeds& seeds);
 void writeShaderSeeds(Seeds& seeds);
 void writeSceneSeeds(Seeds& seeds);

@@ -1,0 +1,65 @@
+// The demo's name screen in the real program, headless: built from its variable table,
+// then a name typed from the input file into the edit box, with the console switched on.
+#include "ProgramRun.h"
+
+#include <gmock/gmock.h>
+
+#include <signal.h>
+
+#include <thread>
+
+namespace qm::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto kTimeout = 60s;
+
+// F8 opens the edit box; the text and RETURN go to it, not to the game's key bindings.
+const char* const kTypeAName = "5 key down F8\n"
+                               "6 key up F8\n"
+                               "10 text \"Bob\"\n"
+                               "12 key down BACKSPACE\n"
+                               "13 key up BACKSPACE\n"
+                               "15 text \"y\"\n"
+                               "20 key down RETURN\n"
+                               "21 key up RETURN\n";
+
+std::vector<std::string> demoLines(const std::vector<std::string>& log)
+{
+    std::vector<std::string> lines;
+    for (const std::string& line : log)
+        if (line.rfind("log():demo: name", 0) == 0 || line.rfind("log():demo: console", 0) == 0 ||
+            line.find("Unicode") != std::string::npos || line.find("Edit finished") != std::string::npos ||
+            line.find("font") != std::string::npos)
+            lines.push_back(line);
+    return lines;
+}
+
+TEST(NameEntryProgram, ATypedNameReachesTheScriptAndTheConsoleShowsTheLog)
+{
+    ProgramRun run;
+    run.install(true);
+    const std::vector<uint8_t> ini = fileBytes(run.native("bin/game.ini"));
+    run.write("bin/game.ini", std::string(ini.begin(), ini.end()) + "\n[debug]\nconsole = yes\n");
+    run.write("input.txt", kTypeAName);
+    run.setEnvironment("QM_INPUT=scripted:" + run.native("input.txt"));
+    run.setEnvironment("QM_CLOCK=fixed:0.0166667");
+    const pid_t pid = run.launch();
+    const bool started = run.waitForLog("Engine initialization done", kTimeout);
+    if (started)
+        std::this_thread::sleep_for(3s);
+    ::kill(pid, SIGTERM);
+    const ProgramExit exit = run.wait(pid, kTimeout);
+    ASSERT_TRUE(started);
+    ASSERT_TRUE(exit.exited) << "signal " << exit.signal;
+    const auto lines = demoLines(run.logMessages());
+    EXPECT_TRUE(inOrder(lines, {"log():demo: name screen true", "log():demo: name edit true", "Edit finished",
+                                "log():demo: name [Boy]", "log():demo: console line shown true"}))
+        << ::testing::PrintToString(lines);
+    for (const std::string& line : lines)
+        EXPECT_EQ(line.find("Can`t find font"), std::string::npos) << line;
+}
+
+} // namespace
+} // namespace qm::test
