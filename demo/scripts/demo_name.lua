@@ -12,14 +12,13 @@ function onDemoNameEdit()
     unicode_edit.max_length = 16
     local field = stillframe:get("name_field1")
     log("demo: name edit " .. tostring(unicode_edit:edit(field, globals:get("player.name"), true)))
+    -- With the console switched on ([debug] console), the log's lines are on screen.
+    if stillframe.count > 96 then
+        log("demo: console line shown " .. tostring(stillframe:get("console_47_0").visible))
+    end
     return true
 end
 
 function onDemoNameDone()
     log("demo: name [" .. tostring(globals:get("player.name").value) .. "]")
-    -- With the console switched on ([debug] console), the newest log line is on screen.
-    local line = stillframe:get("console_47_0")
-    if line then
-        log("demo: console line shown " .. tostring(line.visible))
-    end
 end

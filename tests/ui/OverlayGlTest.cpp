@@ -139,6 +139,9 @@ TEST_F(OverlayGlTest, ALineOfTextShowsItsGlyphShapes)
         EXPECT_LT(texel(k, 2, 1), 40) << k;  // inside, above the bar
         EXPECT_LT(texel(k, 5, 3), 40) << k;  // the gap after the glyph
     }
+    // The fonts' context ends with the test.
+    rig.core->setResourceManager(RenderResourceSlot::Font, nullptr);
+    gui().fonts()->releaseAll();
 }
 
 } // namespace

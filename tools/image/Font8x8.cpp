@@ -47,7 +47,7 @@ uint8_t Font8x8::row(uint32_t glyph, uint32_t r)
 
 std::vector<uint32_t> Font8x8::atlas()
 {
-    std::vector<uint32_t> texels(size_t(kAtlasWidth) * kAtlasHeight, 0x00FFFFFFu);
+    std::vector<uint32_t> texels(size_t(kAtlasWidth) * kAtlasHeight, 0x00000000u);
     for (uint32_t g = 0; g < glyphCount(); ++g) {
         const uint32_t cellX = (g % kColumns) * kCell, cellY = (g / kColumns) * kCell;
         for (uint32_t r = 0; r < 7; ++r)

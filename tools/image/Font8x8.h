@@ -21,7 +21,7 @@ struct Font8x8 {
     static uint32_t glyphCount();
     // Row r (0..6) of glyph g: bit 4 is the leftmost pixel.
     static uint8_t row(uint32_t glyph, uint32_t r);
-    // The atlas as 0xAARRGGBB texels, row by row: white glyphs on transparent black.
+    // The atlas as 0xAARRGGBB texels, row by row: white glyphs on transparent black, so that they show without blending too.
     static std::vector<uint32_t> atlas();
 };
 
