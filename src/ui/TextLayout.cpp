@@ -49,7 +49,7 @@ bool dropTrailingSpace(TextWord& word)
 
 } // namespace
 
-TextLayout& TextLayout::setFont(const char* specification, float maxWidth, float size, TextureHandle* texture)
+TextLayout& TextLayout::setFont(const char* fontText, float maxWidth, float size, TextureHandle* texture)
 {
     words_.clear();
     lines_.clear();
@@ -57,9 +57,9 @@ TextLayout& TextLayout::setFont(const char* specification, float maxWidth, float
     scale_ = lineHeight_ = 0;
     ready_ = false;
     alignment_ = kLeft;
-    readSpecification(specification);
+    readFontText(fontText);
     font_ = findFont();
-    if (specification) {
+    if (fontText) {
         if (font_ && texture)
             loadTexture(*texture);
         else if (!font_)
@@ -71,13 +71,13 @@ TextLayout& TextLayout::setFont(const char* specification, float maxWidth, float
     return *this;
 }
 
-void TextLayout::readSpecification(const char* specification)
+void TextLayout::readFontText(const char* fontText)
 {
-    if (!specification) {
+    if (!fontText) {
         name_ = "console";
         return;
     }
-    name_.assign(specification, strnlen(specification, kSpecificationLimit));
+    name_.assign(fontText, strnlen(fontText, kFontTextLimit));
     for (char& c : name_)
         c = char(std::tolower(static_cast<unsigned char>(c)));
     const size_t dot = name_.find('.');

@@ -41,16 +41,16 @@ struct TextLine {
 class TextLayout {
 public:
     enum Alignment : int32_t { kLeft = 0, kRight = 1, kCenter = 2, kAlign = 3 };
-    static constexpr size_t kSpecificationLimit = 255;
+    static constexpr size_t kFontTextLimit = 255;
     static constexpr float kWidthLimit = 1024.0f;
     static constexpr float kSpreadWidth = 0.75f;
 
     // Without fonts every font is missing; the script host gives the script position.
     explicit TextLayout(FontManager* fonts, const ScriptHost* scripts = nullptr) : fonts_(fonts), scripts_(scripts) {}
 
-    // A specification "name[.left|.right|.center|.align]", or null for "console" (the
+    // A font text "name[.left|.right|.center|.align]", or null for "console" (the
     // texture handle is then left alone). The font's texture is loaded into the handle.
-    TextLayout& setFont(const char* specification, float maxWidth, float size, TextureHandle* texture);
+    TextLayout& setFont(const char* fontText, float maxWidth, float size, TextureHandle* texture);
     bool setText(KzMeshStream& stream, const char* text, float& height, float& width);
     bool setTextWide(KzMeshStream& stream, const char16_t* text, float& height, float& width);
 
@@ -64,7 +64,7 @@ public:
     float lineHeight() const { return lineHeight_; }
 
 private:
-    void readSpecification(const char* specification);
+    void readFontText(const char* fontText);
     const FontData* findFont();
     void loadTexture(TextureHandle& texture);
     bool splitText(const char* text);

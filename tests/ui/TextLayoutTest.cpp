@@ -1,4 +1,4 @@
-// Text layout in the overlay's fonts: font specifications, words and lines, alignment and
+// Text layout in the overlay's fonts: font fontTexts, words and lines, alignment and
 // the glyph vertices; and fonts that are missing or broken.
 #include "OverlayFixture.h"
 
@@ -37,16 +37,16 @@ struct TextLayoutTest : OverlayFixture {
         texture.release(true); // before the registry goes
         OverlayFixture::TearDown();
     }
-    TextLayout layout(const char* specification, float maxWidth, float size = 1.0f)
+    TextLayout layout(const char* fontText, float maxWidth, float size = 1.0f)
     {
         TextLayout out(gui->fonts(), &host);
-        out.setFont(specification, maxWidth, size, &texture);
+        out.setFont(fontText, maxWidth, size, &texture);
         return out;
     }
     // Lays the text out; the line count, or -1 when it failed.
-    int lines(const char* specification, float maxWidth, const char* text, TextLayout* keep = nullptr)
+    int lines(const char* fontText, float maxWidth, const char* text, TextLayout* keep = nullptr)
     {
-        TextLayout l = layout(specification, maxWidth);
+        TextLayout l = layout(fontText, maxWidth);
         if (!l.setText(*stream, text, height, width))
             return -1;
         if (keep)
@@ -66,31 +66,31 @@ struct TextLayoutTest : OverlayFixture {
     float height = 0, width = 0;
 };
 
-TEST_F(TextLayoutTest, SpecificationsSelectFontAndAlignment)
+TEST_F(TextLayoutTest, FontTextsSelectFontAndAlignment)
 {
     struct Case {
-        const char* specification;
+        const char* fontText;
         const char* font;
         int32_t alignment;
     };
     for (const Case& c : {Case{"menu.center", "menu", TextLayout::kCenter}, Case{"Menu.RIGHT", "menu", TextLayout::kRight},
                           Case{"menu.align", "menu", TextLayout::kAlign}, Case{"menu.bold", "menu", TextLayout::kLeft},
                           Case{"menu", "menu", TextLayout::kLeft}}) {
-        const TextLayout l = layout(c.specification, 100);
+        const TextLayout l = layout(c.fontText, 100);
         EXPECT_TRUE(l.ready());
-        EXPECT_EQ(l.fontName(), c.font) << c.specification;
-        EXPECT_EQ(l.alignment(), c.alignment) << c.specification;
+        EXPECT_EQ(l.fontName(), c.font) << c.fontText;
+        EXPECT_EQ(l.alignment(), c.alignment) << c.fontText;
         ASSERT_NE(l.font(), nullptr);
     }
     EXPECT_STREQ(texture.name(), "menu");
-    // No specification: the console font, and the texture handle keeps what it holds.
+    // No font text: the console font, and the texture handle keeps what it holds.
     const TextLayout console = layout(nullptr, 100);
     EXPECT_EQ(console.fontName(), "console");
     EXPECT_NE(console.font(), nullptr);
     EXPECT_STREQ(texture.name(), "menu");
-    // A specification longer than 255 characters is cut.
+    // A font text longer than 255 characters is cut.
     const std::string longName(300, 'x');
-    EXPECT_EQ(layout(longName.c_str(), 100).fontName().size(), TextLayout::kSpecificationLimit);
+    EXPECT_EQ(layout(longName.c_str(), 100).fontName().size(), TextLayout::kFontTextLimit);
 }
 
 TEST_F(TextLayoutTest, WordsBreakIntoLines)
@@ -166,8 +166,8 @@ TEST_F(TextLayoutTest, CountsHeightsAndGlyphChoices)
 
 TEST_F(TextLayoutTest, AlignmentPlacesLinesAndSpreadsOnlyWideLinesBeforeTheLast)
 {
-    auto firstX = [&](const char* spec, float maxWidth, const char* text, uint32_t character) {
-        TextLayout l = layout(spec, maxWidth);
+    auto firstX = [&](const char* font, float maxWidth, const char* text, uint32_t character) {
+        TextLayout l = layout(font, maxWidth);
         EXPECT_TRUE(l.setText(*stream, text, height, width));
         return vertex(character * 6).x;
     };
