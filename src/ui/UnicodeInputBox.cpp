@@ -53,6 +53,7 @@ bool UnicodeInputBox::edit(StillFrameDataItem* target, ScriptVariable* variable,
     }
     variable_ = ScriptVariableRef(variable);
     imageName_ = target->name();
+    image_ = ScriptRef<StillFrameDataItem>(target);
     text_.clear();
     if (!startEmpty)
         text_ = variable->toWideText().substr(0, kTextLimit);
@@ -65,7 +66,7 @@ bool UnicodeInputBox::edit(StillFrameDataItem* target, ScriptVariable* variable,
 
 StillFrameDataItem* UnicodeInputBox::image(const char* message)
 {
-    StillFrameDataItem* found = imageName_.empty() ? nullptr : overlay_.find(imageName_);
+    StillFrameDataItem* found = imageName_.empty() ? nullptr : image_.get();
     if (!found)
         lost(message);
     return found;
@@ -111,7 +112,7 @@ void UnicodeInputBox::show(const std::u16string& text)
         return;
     }
     variable->setWideString(text);
-    StillFrameDataItem::setTextFromVariableKeepFont(nullptr, overlay_.find(imageName_), variable, -1.0f);
+    StillFrameDataItem::setTextFromVariableKeepFont(nullptr, image_.get(), variable, -1.0f);
 }
 
 bool UnicodeInputBox::onChar(char16_t unit)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "script/ScriptRef.h"
 #include "script/ScriptReferable.h"
 #include "script/ScriptVariableRef.h"
 
@@ -17,7 +18,8 @@ class StillFrameDataItem;
 // the UTF-16 text of a script variable shown on an image, with a caret sign, copy and
 // paste; Enter stores, Escape restores, and both call the script back. Typed characters
 // come from the window, editing keys from the overlay's key hook. The image is found by
-// name at every step and the variable is held by handle. Game-loop thread only.
+// handle at every step (its name stays for messages), as is the variable. Game-loop thread
+// only.
 class UnicodeInputBox : public ScriptReferable<UnicodeInputBox> {
 public:
     static constexpr const char* kClassName = "UnicodeEdit";
@@ -74,6 +76,7 @@ private:
 
     StillFrameData& overlay_;
     std::string imageName_;
+    ScriptRef<StillFrameDataItem> image_;
     std::u16string text_;
     std::u16string saved_;
     ScriptVariableRef variable_;
