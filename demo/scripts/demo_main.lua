@@ -15,6 +15,7 @@ function game_start()
     demo_play_sounds()
     demo_start_input()
     demo_start_menu()
+    demo_start_name()
     demo_start_options()
     demo_start_game()
     return true

@@ -48,11 +48,12 @@ void EngineInputHooks::postCall(const char* name)
     engine_.scriptHost->postCall(name);
 }
 
-// Mouse buttons over hovered or cursor-following items go to the overlay, not the buttons.
+// Keys go to an active edit box; mouse buttons over hovered or cursor-following items go
+// to the overlay, not the buttons.
 bool EngineInputHooks::uiConsumesKey(int32_t key, bool pressed)
 {
     GuiSystem* gui = engineGui(engine_);
-    return gui && gui->stillFrames().onMouseButton(key, pressed);
+    return gui && gui->onKey(key, pressed);
 }
 
 } // namespace qm

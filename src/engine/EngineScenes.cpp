@@ -1,4 +1,5 @@
 #include "engine/EngineScenes.h"
+#include "engine/EngineOverlay.h"
 
 #include "animation/AnimationDataManager.h"
 #include "animation/AnimationManagers.h"
@@ -189,6 +190,7 @@ void EngineScenes::releaseSceneData()
     engine_.sound->setScene(nullptr);
     if (engine_.renderCore)
         engine_.renderCore->environment().resetDevice();
+    deleteConsoleLines(engine_);
 }
 
 bool EngineScenes::restoreSceneData()

@@ -51,7 +51,7 @@ bool ThisMainWindow::translateKeyToCharacters(std::u16string_view units)
 {
     bool taken = false;
     for (const char16_t unit : units)
-        taken = UnicodeInputBox::onChar(unit) || taken;
+        taken = UnicodeInputBox::typed(unit) || taken;
     return taken;
 }
 

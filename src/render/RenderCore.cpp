@@ -96,10 +96,12 @@ bool RenderCore::allocateRenderObjects()
     syncTextureEnvironment();
     stateCache_.setDevice(device_.device());
     declarations_.create(device_.device(), device_.isFixedPipeline());
-    if (overlay_->hasVertexBuffer())
+    if (overlay_->hasVertexBuffer()) {
         Log::error("Can't allocate stillframe twice");
-    else
+    } else {
+        overlay_->createConsoleLines();
         overlay_->createVertexBuffer();
+    }
     stateCache_.applyDefaults(device_.current().aa > 0);
     allocated_ = true;
     return true;

@@ -52,6 +52,9 @@ public:
     virtual void tick(const FrameTimeStep&) {}
     virtual void render() {}
     virtual void clear() {}
+    // The on-screen log's line items: made once the device exists, deleted with a scene.
+    virtual void createConsoleLines() {}
+    virtual void deleteConsoleLines() {}
 
     // Device data: the shared quad, the items' textures around a reset.
     virtual bool createVertexBuffer() { return false; }

@@ -50,6 +50,20 @@ public:
 
     static std::string cut(std::string_view text) { return std::string(text.substr(0, kTextLimit)); }
 
+    // A call of the function alone, and of a handler with one argument; the label empty.
+    static ScriptStringArgs fromName(std::string_view name)
+    {
+        ScriptStringArgs out;
+        out.add(name);
+        return out;
+    }
+    static ScriptStringArgs fromNames2(std::string_view first, std::string_view second)
+    {
+        ScriptStringArgs out = fromName(first);
+        out.add(second);
+        return out;
+    }
+
 private:
     static constexpr size_t kInline = kMaxArguments + 1;
     static constexpr size_t kSlot = kTextLimit + 1;

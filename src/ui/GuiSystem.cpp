@@ -1,6 +1,9 @@
 #include "ui/GuiSystem.h"
 
+#include "core/log/Log.h"
 #include "core/time/FrameTimeStep.h"
+#include "render/RenderCore.h"
+#include "render/font/KzFontHandler.h"
 #include "render/texture/TextureHandle.h"
 #include "script/ScriptObjectTable.h"
 
@@ -17,15 +20,36 @@ OverlayItemHandle toOverlay(ScriptHandle handle)
 
 } // namespace
 
-GuiSystem::GuiSystem(RenderCore* core) : stillFrames_(core)
+GuiSystem::GuiSystem(RenderCore* core) : core_(core), stillFrames_(core)
 {
     flags_ |= kConstructed;
 }
 
 GuiSystem::~GuiSystem()
 {
+    inputBox_.abandon();
+    console_.deleteLines();
     stillFrames_.clear();
     stillFrames_.setHost(nullptr);
+    stillFrames_.setFonts(nullptr);
+    if (core_ && fontSlot_ && core_->resourceManager(RenderResourceSlot::Font) == fontSlot_.get())
+        core_->setResourceManager(RenderResourceSlot::Font, nullptr);
+    if (fonts_)
+        fonts_->releaseAll();
+}
+
+void GuiSystem::attachFonts(ResourceContext& context)
+{
+    fonts_ = std::make_unique<FontManager>(context);
+    fontSlot_ = std::make_unique<RenderResourceManagerOf<FontManager>>(*fonts_);
+    stillFrames_.setFonts(fonts_.get());
+    if (core_)
+        core_->setResourceManager(RenderResourceSlot::Font, fontSlot_.get());
+}
+
+bool GuiSystem::onKey(int32_t key, bool pressed)
+{
+    return inputBox_.onKey(key, pressed) || stillFrames_.onMouseButton(key, pressed);
 }
 
 void GuiSystem::setHost(std::unique_ptr<StillFrameHost> host)
@@ -110,6 +134,7 @@ void GuiSystem::tick(const FrameTimeStep& frame)
     FrameTimeStep world = frame;
     world.game = frame.world;
     stillFrames_.update(world);
+    console_.refresh(consoleLog_ ? *consoleLog_ : Log::current());
 }
 
 void GuiSystem::render()
@@ -122,6 +147,8 @@ void GuiSystem::render()
 
 void GuiSystem::clear()
 {
+    inputBox_.abandon();
+    console_.deleteLines();
     stillFrames_.clear();
 }
 

@@ -1,14 +1,20 @@
 #pragma once
 
 #include "render/StillFrameOverlay.h"
+#include "ui/Console.h"
 #include "ui/StillFrameData.h"
+#include "ui/UnicodeInputBox.h"
 
 #include <cstdint>
 #include <memory>
 
 namespace qm {
 
+class FontManager;
+class Log;
 class RenderCore;
+class RenderResourceManager;
+struct ResourceContext;
 
 // The render core's user interface: the still-frame overlay, plugged into the render core as
 // its overlay, and the one per-frame entry of it.
@@ -23,6 +29,14 @@ public:
     ~GuiSystem() override;
 
     StillFrameData& stillFrames() { return stillFrames_; }
+    Console& console() { return console_; }
+    UnicodeInputBox& inputBox() { return inputBox_; }
+    // The render core's fonts, loaded through the resource context; registered in the
+    // render core's font slot.
+    void attachFonts(ResourceContext& context);
+    FontManager* fonts() { return fonts_.get(); }
+    // The log the console shows; none: the current one.
+    void setConsoleLog(const Log* log) { consoleLog_ = log; }
     // The game's services; kept for the overlay's lifetime.
     void setHost(std::unique_ptr<StillFrameHost> host);
     uint32_t flags() const { return flags_; }
@@ -38,6 +52,15 @@ public:
     void tick(const FrameTimeStep& frame) override;
     void render() override;
     void clear() override;
+    // Only a switched-on console has lines: an unused one costs no items.
+    void createConsoleLines() override
+    {
+        if (console_.enabled)
+            console_.createLines();
+    }
+    void deleteConsoleLines() override { console_.deleteLines(); }
+    // The overlay's key hook: the edit box first, then the mouse buttons.
+    bool onKey(int32_t key, bool pressed);
 
     bool createVertexBuffer() override;
     bool hasVertexBuffer() const override { return (flags_ & kVertexBuffer) != 0; }
@@ -48,9 +71,15 @@ public:
 private:
     StillFrameDataItem* resolve(OverlayItemHandle handle) const;
 
+    RenderCore* core_;
     uint32_t flags_ = 0;
     std::unique_ptr<StillFrameHost> host_;
+    std::unique_ptr<FontManager> fonts_;
+    std::unique_ptr<RenderResourceManager> fontSlot_;
     StillFrameData stillFrames_;
+    Console console_{stillFrames_};
+    UnicodeInputBox inputBox_{stillFrames_};
+    const Log* consoleLog_ = nullptr;
 };
 
 } // namespace qm

@@ -2,6 +2,7 @@
 
 #include "core/log/Log.h"
 #include "core/time/FrameTimeStep.h"
+#include "model/KzMeshStream.h"
 #include "script/ScriptHost.h"
 #include "script/ScriptObjectPush.h"
 
@@ -329,6 +330,9 @@ void StillFrameData::releaseDeviceResources()
 
 void StillFrameData::forgetDeviceObjects()
 {
+    for (const auto& item : items_)
+        if (item && item->glyphStream())
+            item->glyphStream()->releaseBuffer();
     if (renderer_)
         renderer_->releaseVertexBuffer();
 }

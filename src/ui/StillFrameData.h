@@ -12,6 +12,7 @@
 
 namespace qm {
 
+class FontManager;
 class RenderCore;
 class ScriptHost;
 
@@ -35,6 +36,10 @@ public:
     void setHost(StillFrameHost* host) { host_ = host ? host : &standAlone_; }
     StillFrameHost& host() { return *host_; }
     void setScriptHost(ScriptHost* scripts) { scripts_ = scripts; }
+    ScriptHost* scriptHost() const { return scripts_; }
+    // The fonts texts are drawn in; without them every font is missing.
+    void setFonts(FontManager* fonts) { fonts_ = fonts; }
+    FontManager* fonts() const { return fonts_; }
 
     // Names are lower-cased and cut to 127 characters; null and "" are refused with a message.
     StillFrameDataItem* create(const char* name);
@@ -74,6 +79,7 @@ private:
     StillFrameHost standAlone_;
     StillFrameHost* host_ = &standAlone_;
     ScriptHost* scripts_ = nullptr;
+    FontManager* fonts_ = nullptr;
     std::unique_ptr<StillFrameRenderer> renderer_;
     std::vector<std::unique_ptr<StillFrameDataItem>> items_;
     std::vector<std::unique_ptr<StillFrameDataItem>> doomed_;

@@ -2,6 +2,7 @@
 
 #include "core/log/Log.h"
 #include "core/time/FrameTimeStep.h"
+#include "model/KzMeshStream.h"
 #include "render/image/ImageCodecs.h"
 #include "render/texture/DXTextureHandler.h"
 #include "script/ScriptHost.h"
@@ -61,6 +62,7 @@ bool StillFrameDataItem::setTexture(const std::string& name, int32_t variant, bo
     if (!mask) {
         imageMovie_ = false;
         imageAnimated_ = animated;
+        destroyGlyphs(); // the item stops showing text
     }
     handle.release(true);
     stored = variant;
@@ -191,6 +193,7 @@ void StillFrameDataItem::setRect(float px, float py, float w, float h)
 
 void StillFrameDataItem::releaseAll()
 {
+    destroyGlyphs();
     particle_.reset();
     particleMask_ = ImageBuffer();
     hasParticleMask_ = false;
@@ -201,6 +204,8 @@ void StillFrameDataItem::releaseAll()
 
 void StillFrameDataItem::releaseDeviceResources()
 {
+    if (glyphs_)
+        glyphs_->releaseBuffer();
     image_.release(true);
     mask_.release(true);
 }

@@ -14,6 +14,8 @@
 
 namespace qm {
 
+class KzMeshStream;
+class ScriptVariable;
 class StillFrameData;
 struct FrameTimeStep;
 struct ItemMatrix;
@@ -53,6 +55,14 @@ public:
     bool pauseParticle(bool pause);
     bool resetParticle();
     bool setParticleMask(const std::string& name);
+    // Text in a font ("name[.alignment]"; none keeps the font texture the item holds).
+    bool setText(const std::string& text, float size, const char* font);
+    bool setTextFromVariable(const ScriptVariable* variable, float size, const char* font);
+    // For engine callers: auto width on, the item's font when none is given, its font size
+    // when the size is negative. A missing item is ignored (false).
+    static bool setTextKeepFont(const char* font, StillFrameDataItem* item, const std::string& text, float size);
+    static bool setTextFromVariableKeepFont(const char* font, StillFrameDataItem* item,
+                                            const ScriptVariable* variable, float size);
     void setColor(float r, float g, float b, float a);
     void setRect(float x, float y, float width, float height);
     void releaseAll();
@@ -95,7 +105,9 @@ public:
 
     TextureHandle& image() { return image_; }
     TextureHandle& mask() { return mask_; }
-    bool showsText() const { return false; }
+    bool showsText() const { return glyphs_ != nullptr; }
+    KzMeshStream* glyphStream() { return glyphs_.get(); }
+    const std::string& text() const { return text_; }
     bool hasParticle() const { return particle_ != nullptr; }
     OverlayParticle* particle() { return particle_.get(); }
     uint32_t link() const { return link_; }
@@ -134,6 +146,9 @@ private:
     void drawImage(const FrameTimeStep& frame);
     void drawQuad(float dx, float dy, float alphaFactor);
     void clearLink();
+    void destroyGlyphs();
+    void releaseText();
+    bool layoutText(const char* font, const ScriptVariable* variable, const std::string* text);
 
     StillFrameData& owner_;
     std::string name_;
@@ -156,6 +171,8 @@ private:
     bool imageAnimated_ = false;
     bool imageMovie_ = false;
     ScriptEvents events_;
+    std::unique_ptr<KzMeshStream> glyphs_;
+    std::string text_;
 };
 
 } // namespace qm

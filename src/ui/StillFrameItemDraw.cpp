@@ -1,5 +1,6 @@
 // The item's drawing: its particle and its image at their levels, with shadow and halo.
 #include "core/time/FrameTimeStep.h"
+#include "model/KzMeshStream.h"
 #include "render/texture/DXTextureHandler.h"
 #include "ui/ItemMatrix.h"
 #include "ui/StillFrameData.h"
@@ -80,8 +81,8 @@ void StillFrameDataItem::drawQuad(float dx, float dy, float alphaFactor)
     if (shadowColor.a > 0.0f)
         renderer->drawQuad(buildTransform(dx + float(shadowDx), dy + float(shadowDy), width + float(shadowDw),
                                           height + float(shadowDh)),
-                           shadowColor.packed(alphaFactor));
-    renderer->drawQuad(buildTransform(dx, dy, width, height), color.packed(alphaFactor));
+                           shadowColor.packed(alphaFactor), glyphs_.get());
+    renderer->drawQuad(buildTransform(dx, dy, width, height), color.packed(alphaFactor), glyphs_.get());
 }
 
 } // namespace qm

@@ -6,6 +6,8 @@
 #include "platform/gfx/VertexDeclaration.h"
 #include "render/RenderCore.h"
 #include "render/RenderDevice.h"
+#include "model/KzMeshStream.h"
+#include "model/MeshStreamUpload.h"
 #include "render/texture/DXTextureHandler.h"
 
 #include <cstring>
@@ -199,13 +201,26 @@ void StillFrameRenderer::resetItemStates(const ItemDrawState& s)
     }
 }
 
-bool StillFrameRenderer::drawQuad(const ItemMatrix& world, uint32_t textureFactor)
+bool StillFrameRenderer::drawQuad(const ItemMatrix& world, uint32_t textureFactor, KzMeshStream* glyphs)
 {
     if (!drawing_)
         return false;
     drawing_->setRenderState(RenderState::TextureFactor, textureFactor);
     drawing_->setTransform(gfx::TransformSlot::World, toDevice(world));
-    return gfx::succeeded(drawing_->drawPrimitive(gfx::PrimitiveType::TriangleList, 0, 2));
+    if (!glyphs)
+        return gfx::succeeded(drawing_->drawPrimitive(gfx::PrimitiveType::TriangleList, 0, 2));
+    if (glyphs->vertexCount() < 3)
+        return true;
+    if (!glyphs->buffer.buffer()) {
+        const GpuBufferTarget target{drawing_, false, true};
+        if (!uploadMeshStream(GpuVertexBuffer::kDynamicRewrite, target, *glyphs) || !glyphs->buffer.buffer())
+            return Log::error(" DX Vertex stream not allocated");
+    }
+    drawing_->setStreamSource(0, glyphs->buffer.buffer(), 0, glyphs->buffer.stride());
+    const bool ok =
+        gfx::succeeded(drawing_->drawPrimitive(gfx::PrimitiveType::TriangleList, 0, glyphs->vertexCount() / 3));
+    drawing_->setStreamSource(0, quad_.get(), 0, kVertexBytes);
+    return ok;
 }
 
 } // namespace qm

@@ -14,6 +14,7 @@ class Device;
 } // namespace gfx
 
 class DXTextureHandler;
+class KzMeshStream;
 class RenderCore;
 struct ScriptFrame;
 
@@ -53,7 +54,8 @@ public:
     void end();
     void setItemStates(const ItemDrawState& state);
     void resetItemStates(const ItemDrawState& state);
-    bool drawQuad(const ItemMatrix& world, uint32_t textureFactor);
+    // The shared quad, or the glyph stream of a text (given a device buffer first).
+    bool drawQuad(const ItemMatrix& world, uint32_t textureFactor, KzMeshStream* glyphs = nullptr);
 
 private:
     void setSamplerPreset(uint32_t stage, uint32_t preset, bool wrap);

@@ -1,7 +1,10 @@
 #include "ui/StillFrameScript.h"
 
 #include "script/ScriptBinding.h"
+#include "script/ScriptVariable.h"
+#include "script/ScriptVariableRef.h"
 #include "ui/StillFrameData.h"
+#include "ui/UnicodeInputBox.h"
 
 #include <luabind/luabind.hpp>
 
@@ -107,6 +110,36 @@ bool setVideo(Item& item, const std::string& name)
 {
     return item.setVideo(name);
 }
+// A font argument: nil keeps the item's font texture.
+std::string fontText(const luabind::object& font, bool& present)
+{
+    return nameText(font, present);
+}
+ScriptVariable* variableOf(const luabind::object& value)
+{
+    const auto ref = luabind::object_cast_nothrow<ScriptVariableRef>(value);
+    return ref ? ref->get() : nullptr;
+}
+bool setTextString(Item& item, const std::string& text, float size, const luabind::object& font)
+{
+    bool present = false;
+    const std::string name = fontText(font, present);
+    return item.setText(text, size, present ? name.c_str() : nullptr);
+}
+bool setTextVariable(Item& item, const ScriptVariableRef& variable, float size, const luabind::object& font)
+{
+    bool present = false;
+    const std::string name = fontText(font, present);
+    return item.setTextFromVariable(variable.get(), size, present ? name.c_str() : nullptr);
+}
+bool setTextStringSized(Item& item, const std::string& text, float size)
+{
+    return item.setText(text, size, nullptr);
+}
+bool setTextVariableSized(Item& item, const ScriptVariableRef& variable, float size)
+{
+    return item.setTextFromVariable(variable.get(), size, nullptr);
+}
 bool setParticle(Item& item, const std::string& name)
 {
     return item.setParticle(name);
@@ -185,6 +218,10 @@ luabind::scope imageClass()
         .def("setAnim", scriptMethod<&setAnim>)
         .def("setMask", scriptMethod<&setMask>)
         .def("setVideo", scriptMethod<&setVideo>)
+        .def("setText", scriptMethod<&setTextVariable>)
+        .def("setText", scriptMethod<&setTextString>)
+        .def("setText", scriptMethod<&setTextVariableSized>)
+        .def("setText", scriptMethod<&setTextStringSized>)
         .def("setParticle", scriptMethod<&setParticle>)
         .def("resetParticle", scriptMethod<&Item::resetParticle>)
         .def("pauseParticle", scriptMethod<&Item::pauseParticle>)
@@ -226,7 +263,47 @@ luabind::scope imageClass()
                                     value("TextureAnimate", SFE_TEXTURE_ANIMATE))];
 }
 
+bool edit(UnicodeInputBox& box, const luabind::object& image, const luabind::object& variable, bool startEmpty)
+{
+    const auto item = luabind::object_cast_nothrow<ItemRef>(image);
+    return box.edit(item ? item->get() : nullptr, variableOf(variable), startEmpty);
+}
+bool editEnabled(UnicodeInputBox& box)
+{
+    return box.enabled();
+}
+template <auto Member>
+auto boxField(UnicodeInputBox& box)
+{
+    return box.*Member;
+}
+template <auto Member>
+void setBoxField(UnicodeInputBox& box, std::remove_cvref_t<decltype(std::declval<UnicodeInputBox&>().*Member)> value)
+{
+    box.*Member = value;
+}
+
 } // namespace
+
+void registerUnicodeEditClass(lua_State* state, UnicodeInputBox& box)
+{
+    using namespace luabind;
+    using Box = UnicodeInputBox;
+    module(state)[class_<ScriptRef<Box>>("UnicodeEdit")
+                      .def("classof", &scriptClassOf<Box>)
+                      .def("edit", scriptMethod<&edit>)
+                      .def("apply", scriptMethod<&Box::apply>)
+                      .def("cancel", scriptMethod<&Box::cancel>)
+                      .property("enabled", scriptMethod<&editEnabled>)
+                      .property("max_length", scriptMethod<&boxField<&Box::maxLength>>,
+                                scriptSetter<&setBoxField<&Box::maxLength>>)
+                      .property("font", scriptMethod<&boxField<&Box::font>>, scriptSetter<&setBoxField<&Box::font>>)
+                      .property("onValidateText", scriptMethod<&boxField<&Box::onValidateText>>,
+                                scriptSetter<&setBoxField<&Box::onValidateText>>)
+                      .property("onFinish", scriptMethod<&boxField<&Box::onFinish>>,
+                                scriptSetter<&setBoxField<&Box::onFinish>>)];
+    globals(state)["unicode_edit"] = ScriptRef<Box>(&box);
+}
 
 void registerStillFrameClasses(lua_State* state, StillFrameData& overlay)
 {

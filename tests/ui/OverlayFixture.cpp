@@ -1,7 +1,9 @@
 #include "OverlayFixture.h"
 
 #include "ImageMaker.h"
+#include "core/stream/MemoryStream.h"
 #include "core/time/FrameTimeStep.h"
+#include "render/font/FontData.h"
 #include "script/ScriptRegistrations.h"
 #include "ui/StillFrameScript.h"
 
@@ -70,8 +72,11 @@ void OverlayFixture::SetUp()
     gui->stillFrames().setScriptHost(&this->host);
     core->setOverlay(std::move(owned));
     StillFrameData& data = gui->stillFrames();
-    this->host.registrations().set(ScriptRegistrations::kStillFrame,
-                                   [&data](lua_State* L) { registerStillFrameClasses(L, data); });
+    UnicodeInputBox& box = gui->inputBox();
+    this->host.registrations().set(ScriptRegistrations::kStillFrame, [&data, &box](lua_State* L) {
+        registerStillFrameClasses(L, data);
+        registerUnicodeEditClass(L, box);
+    });
 }
 
 void OverlayFixture::TearDown()
@@ -93,12 +98,25 @@ std::vector<uint8_t> OverlayFixture::dds(uint32_t color, uint32_t size)
     return bytes;
 }
 
+std::vector<uint8_t> OverlayFixture::testFont()
+{
+    FontData font;
+    font.lineHeight = 8;
+    for (int g = 0; g < 103; ++g)
+        font.glyphs.push_back({float(g) / 128, float(g + 1) / 128, 0, 1, 1, 0});
+    font.ranges = {{32, 126, 0, 0}, {0x410, 0x417, 95, 0}, {0xFFFFFFC0u, 0xFFFFFFC7u, 95, 0}};
+    MemoryStream out;
+    EXPECT_GT(font.write(out), 0);
+    return std::vector<uint8_t>(out.data(), out.data() + out.size());
+}
+
 bool OverlayFixture::startOverlay(const std::vector<std::pair<std::string, std::vector<uint8_t>>>& textures,
                                   const std::string& script)
 {
     Files files;
     for (const auto& [name, bytes] : textures)
         files.push_back(this->bytes(".dds", "", name, bytes));
+    files.insert(files.end(), extraFiles.begin(), extraFiles.end());
     if (!files.empty())
         writePackage(1, files);
     if (!start({{"main", "function system_reset() end\n" + script}})) {
@@ -106,6 +124,7 @@ bool OverlayFixture::startOverlay(const std::vector<std::pair<std::string, std::
         return false;
     }
     core->setPackages(&db);
+    gui->attachFonts(fontContext);
     VideoSettings row;
     IniFile config;
     const bool ok = renderer->start(row) && core->initForDevice() && core->initResources(config) &&

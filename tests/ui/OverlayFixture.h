@@ -1,7 +1,10 @@
 #pragma once
 
 #include "ScriptFixture.h"
+#include "core/time/TimeManager.h"
 #include "render/RecordingRenderer.h"
+#include "resources/manager/ResourceContext.h"
+#include "support/RecordingSession.h"
 #include "render/RenderCore.h"
 #include "ui/GuiSystem.h"
 
@@ -92,6 +95,12 @@ protected:
     bool startOverlay(const std::vector<std::pair<std::string, std::vector<uint8_t>>>& textures,
                       const std::string& script = "");
     static std::vector<uint8_t> dds(uint32_t color = 0xFF808080u, uint32_t size = 4);
+    // The test font: codes 32..126 are glyphs 0..94 (glyph g spans u g/128 .. (g+1)/128,
+    // v 0 .. 1), U+0410..U+0417 and the signed bytes 0xC0..0xC7 glyphs 95..102; every
+    // advance 1, line height 8.
+    static std::vector<uint8_t> testFont();
+    // Files added to the textures' package by startOverlay (fonts, for instance).
+    Files extraFiles;
 
     StillFrameData& overlay() { return gui->stillFrames(); }
     StillFrameDataItem* item(const char* name) { return overlay().find(name); }
@@ -105,6 +114,9 @@ protected:
     std::vector<std::string> frameCalls(const std::string& name) const;
     bool run(const std::string& chunk);
 
+    TimeManager clocks;
+    RecordingSession session;
+    ResourceContext fontContext{db, clocks, session};
     FakeStillFrameHost* fake = nullptr;
     std::unique_ptr<RecordingRenderer> renderer;
     std::unique_ptr<RenderCore> core;

@@ -96,6 +96,8 @@ ImageBuffer bufferOf(const Texels& t, bool alpha)
 
 uint32_t Texels::at(uint32_t x, uint32_t y) const
 {
+    if (pixels && size_t(y) * width + x < pixels->size())
+        return (*pixels)[size_t(y) * width + x];
     if (!gradient)
         return color;
     return (color & 0xFF0000FFu) | (x & 0xFF) << 16 | (y & 0xFF) << 8;

@@ -14,6 +14,8 @@ struct Texels {
     uint32_t height = 1;
     uint32_t color = 0xFF808080u;
     bool gradient = false;
+    // Given texels, row by row, instead of the colour (width x height of them).
+    const std::vector<uint32_t>* pixels = nullptr;
 
     uint32_t at(uint32_t x, uint32_t y) const;
 };

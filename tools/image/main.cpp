@@ -6,10 +6,12 @@
 //   qm-image jpeg OUT W H COLOR [quality=N] [gradient]
 //   qm-image png OUT W H COLOR [alpha] [grey-alpha] [gradient]
 //   qm-image pair BASE W H COLOR        BASE.jpg (colour) and BASE.png (the alpha as grey)
+//   qm-image font8x8 OUT                 the built-in font's atlas (a8r8g8b8 DDS, one level)
 //   qm-image series PATTERN COUNT FORMAT W H
 //       PATTERN holds %04i ("fire%04i.dds"); frame k is a DDS of colour 0xFF0000kk
 // COLOR is 0xAARRGGBB in hex. Name variants ("wall-low", "wall0012-m03-high", "rock-s",
 // "rock-n2", "rock-b") are just output names.
+#include "Font8x8.h"
 #include "ImageMaker.h"
 
 #include <cstdio>
@@ -110,6 +112,18 @@ bool run(const std::string& kind, int argc, char** argv)
         const Texels t = texelsOf(a, 1);
         return write(a.positional[0] + ".jpg", qm::image::makeJpeg(t, 95)) &&
                write(a.positional[0] + ".png", qm::image::makePng(t, true, true));
+    }
+    if (kind == "font8x8") {
+        const Args a = parse(argc, argv, 1);
+        if (a.positional.size() != 1)
+            return false;
+        const std::vector<uint32_t> atlas = qm::image::Font8x8::atlas();
+        Texels t;
+        t.width = qm::image::Font8x8::kAtlasWidth;
+        t.height = qm::image::Font8x8::kAtlasHeight;
+        t.pixels = &atlas;
+        std::vector<uint8_t> out;
+        return qm::image::makeDds("a8r8g8b8", t, 1, false, out) && write(a.positional[0], out);
     }
     if (kind == "series") {
         const Args a = parse(argc, argv, 5);

@@ -60,6 +60,13 @@
 //         particle size|rotation|red|green|blue|alpha|stretch CURVE
 //         texture NAME | quad KIND | billboard OFFSET | blend MODE
 //         frames COUNT HEIGHT [MODE [FPS_MIN FPS_MAX]] | columns COUNT WIDTH
+//   qm-mkdata font IN.txt OUT.font4     a bitmap font (# starts a comment):
+//       builtin                       the 8x8 font: ASCII and U+0410..U+0417 (its texture:
+//                                     qm-image font8x8 OUT.dds)
+//       line_height H | value V
+//       glyph U_LEFT U_RIGHT V_TOP V_BOTTOM ADVANCE
+//       range FIRST LAST GLYPH        codes first..last are the glyphs from GLYPH on
+//       bytes B...                    the trailing bytes kept with the font
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -68,6 +75,7 @@
 
 #include "AnimText.h"
 #include "EffectText.h"
+#include "FontText.h"
 #include "ModelText.h"
 #include "GridText.h"
 #include "PhysicsText.h"
@@ -81,6 +89,7 @@
 #include "core/xml/XmlNode.h"
 #include "pathgrid/KzGridData.h"
 #include "physics/KzPhysicsModelData.h"
+#include "render/font/FontData.h"
 #include "physics/SurfaceRecord.h"
 #include "physics/SurfaceSource.h"
 #include "scene/LightSetSource.h"
@@ -317,9 +326,23 @@ int effect(const std::string& text, const std::string& input, const std::string&
     return writeStream(output, file) ? 0 : 1;
 }
 
+int font(const std::string& text, const std::string& input, const std::string& output)
+{
+    qm::FontData data;
+    std::string error;
+    if (!qm::mkdata::buildFont(text, data, error)) {
+        std::fprintf(stderr, "%s: %s\n", input.c_str(), error.c_str());
+        return 1;
+    }
+    qm::MemoryStream file;
+    if (data.write(file) < 0)
+        return 1;
+    return writeStream(output, file) ? 0 : 1;
+}
+
 int usage()
 {
-    std::fprintf(stderr, "usage: qm-mkdata scene|lightset|sky|rain|raindata|model|sprite|grid|physics|surface|anim|effect|lip|adb|amap|wp IN.txt OUT\n"
+    std::fprintf(stderr, "usage: qm-mkdata scene|lightset|sky|rain|raindata|model|sprite|grid|physics|surface|anim|effect|lip|adb|amap|wp|font IN.txt OUT\n"
                          "       qm-mkdata --xml scene|model|physics IN OUT.xml\n");
     return 2;
 }
@@ -373,5 +396,7 @@ int main(int argc, char** argv)
         return qm::mkdata::amapCommand(text, input, output);
     if (kind == "wp")
         return qm::mkdata::waypoints(text, input, output);
+    if (kind == "font")
+        return font(text, input, output);
     return usage();
 }

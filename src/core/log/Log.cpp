@@ -270,6 +270,15 @@ size_t Log::recordCount() const
     return records_.size();
 }
 
+bool Log::recordAt(size_t index, LogRecord& out) const
+{
+    std::lock_guard lock(mutex_);
+    if (index >= records_.size())
+        return false;
+    out = records_[index];
+    return true;
+}
+
 int formatString(char* buffer, size_t size, const char* format, ...)
 {
     if (!buffer || size == 0 || !format || !*format)

@@ -98,6 +98,8 @@ public:
     // A copy of the records, for tests and the crash report.
     std::vector<LogRecord> records() const;
     size_t recordCount() const;
+    // One record by index (0 the oldest kept); false past the end.
+    bool recordAt(size_t index, LogRecord& out) const;
 
 private:
     void addFormatted(int32_t channel, int32_t severity, const char* format, va_list args);

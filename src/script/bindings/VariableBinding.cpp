@@ -128,6 +128,19 @@ luabind::object getTwo(const Handle& self, A a, B b, lua_State* L)
     return found ? luabind::object(L, *found) : luabind::object();
 }
 
+VariableFrameBuilder& frameBuilder()
+{
+    static VariableFrameBuilder builder;
+    return builder;
+}
+
+bool imageCreate(ScriptVariable& node)
+{
+    if (!frameBuilder())
+        return Log::error("Variable:image_Create(): no user interface to build still frames");
+    return frameBuilder()(node);
+}
+
 // The path table "dump" writes through, kept in the registry.
 const char kPathsKey = 0;
 
@@ -163,7 +176,13 @@ void registerVariableClass(lua_State* state, AppPaths* paths)
                       .def("get", &getTwo<const char*, int32_t>)
                       .def("get", &getTwo<const char*, const char*>)
                       .def("get", &getTwo<int32_t, const char*>)
-                      .def("dump", scriptMethod<&dump>)];
+                      .def("dump", scriptMethod<&dump>)
+                      .def("image_Create", scriptMethod<&imageCreate>)];
+}
+
+void setVariableFrameBuilder(VariableFrameBuilder builder)
+{
+    frameBuilder() = std::move(builder);
 }
 
 void registerVariableRoot(lua_State* state, const char* name, ScriptVariable& root)

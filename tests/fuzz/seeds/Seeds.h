@@ -39,6 +39,7 @@ void writeMovieSeeds(Seeds& seeds);
 void writeModelSeeds(Seeds& seeds);
 void writeGridSeeds(Seeds& seeds);
 void writeControlSeeds(Seeds& seeds);
+void writeFontSeeds(Seeds& seeds);
 void writePhysicsDataSeeds(Seeds& seeds);
 void writeShaderSeeds(Seeds& seeds);
 void writeSceneSeeds(Seeds& seeds);

@@ -58,6 +58,7 @@ int main(int argc, char** argv)
     qm::fuzz::writeModelSeeds(seeds);
     qm::fuzz::writeGridSeeds(seeds);
     qm::fuzz::writeControlSeeds(seeds);
+    qm::fuzz::writeFontSeeds(seeds);
     qm::fuzz::writePhysicsDataSeeds(seeds);
     qm::fuzz::writeShaderSeeds(seeds);
     qm::fuzz::writeSceneSeeds(seeds);
