@@ -23,6 +23,8 @@
 #include "pathfind/SceneTrail.h"
 #include "render/RenderCore.h"
 #include "render/RenderDevice.h"
+#include "render/RenderEnvironment.h"
+#include "render/StillFrameOverlay.h"
 #include "resources/manager/ResourceKinds.h"
 #include "scene/Light.h"
 #include "scene/LightScriptBinding.h"
@@ -158,13 +160,25 @@ void EngineScenes::setScriptsDisabled(bool disabled)
     engine_.scriptHost->setScriptsDisabled(disabled);
 }
 
+// What the old scene left on screen and in the sound system goes before the next one loads.
 void EngineScenes::releaseSceneData()
 {
-    engine_.sound->setScene(nullptr);
+    EngineCore& e = engine_;
+    e.sound->setScene(nullptr);
+    e.sound->deleteGlobalSounds();
+    // The console's line still-frames are deleted here once the console exists.
+    e.renderCore->removePostEffects(true, true);
+    e.renderCore->clearStillFrameSlots();
+    e.renderCore->overlay().clear();
+    e.renderCore->environment().resetDevice();
+    runQueuedEvents();
+    e.renderCore->resetBatchAndAllocationFlags();
+    e.log->flush(false);
 }
 
 bool EngineScenes::restoreSceneData()
 {
+    // The sky dome and the rain maps are allocated here first once the scene draws them.
     engine_.renderCore->releaseUnreferenced();
     if (!engine_.renderCore->allocateAll(1))
         Log::error("Fail to allocate render data");
