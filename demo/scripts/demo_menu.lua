@@ -45,12 +45,11 @@ end
 function onMenuUp(img)
     log("demo: click " .. img:getName())
     if img:getName() == "menu_start" then
-        local timer = timersAPI:getGlobal():create("demo_menu_start", 0.1)
-        timer:setEvent(6, "onMenuStart")
+        sendEvent("onMenuStart")
     end
 end
 
-function onMenuStart(timer)
-    log("demo: load " .. tostring(game:load("demo_scene")))
+function onMenuStart()
+    log("demo: load " .. tostring(game:load("demo_room")))
     return true
 end

@@ -99,6 +99,14 @@ void MovieDataManager::attach(TextureEnvironment& environment)
         if (MovieBinkData* movie = find(handler))
             popMovie(movie);
     };
+    environment.openMovie = [this](DXTextureHandler& handler) {
+        MovieBinkData* movie = pushMovie(handler, kPlay);
+        return movie && movie->play();
+    };
+    environment.moviePlaying = [this](const DXTextureHandler& handler) {
+        const MovieBinkData* movie = find(handler);
+        return movie && movie->has(MovieBinkData::kPlaying);
+    };
 }
 
 } // namespace qm

@@ -6,6 +6,8 @@
 #include "core/log/Log.h"
 #include "engine/DebugSwitches.h"
 #include "engine/EngineCore.h"
+#include "input/InputManager.h"
+#include "input/InputVirtualDevices.h"
 #include "model/Model.h"
 #include "model/MorphDataManager.h"
 #include "objects/ObjectHandle.h"
@@ -134,10 +136,15 @@ int32_t EngineModelHost::cameraMode() const
     return (engine_.engineFlags & kCameraCommandsPlay) ? kCameraModePlayer : engine_.cameraMode;
 }
 
-// The cursor comes with the input layer; until then no zone is under it.
-bool EngineModelHost::cursor(float&, float&) const
+// The virtual cursor on the 1024 x 768 screen the camera projects into.
+bool EngineModelHost::cursor(float& x, float& y) const
 {
-    return false;
+    if (!engine_.input)
+        return false;
+    const InputVirtualPointer& pointer = engine_.input->virtualDevices().cursor;
+    x = pointer.x;
+    y = pointer.y;
+    return true;
 }
 
 bool EngineModelHost::raycastClosest(const Model& model, const Vector3& origin, const Vector3& direction,

@@ -38,6 +38,8 @@ void detachMovies(EngineCore& e)
     TextureEnvironment& environment = e.renderCore->textures().environment();
     environment.pushMovie = nullptr;
     environment.popMovie = nullptr;
+    environment.openMovie = nullptr;
+    environment.moviePlaying = nullptr;
 }
 
 void updateMovies(EngineCore& e)

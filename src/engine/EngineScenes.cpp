@@ -29,6 +29,8 @@
 #include "pathfind/SceneTrail.h"
 #include "render/RenderCore.h"
 #include "render/RenderDevice.h"
+#include "render/RenderEnvironment.h"
+#include "render/StillFrameOverlay.h"
 #include "resources/manager/ResourceKinds.h"
 #include "scene/Light.h"
 #include "scene/LightScriptBinding.h"
@@ -185,12 +187,23 @@ void EngineScenes::setScriptsDisabled(bool disabled)
     engine_.scriptHost->setScriptsDisabled(disabled);
 }
 
+// What the old scene left on screen and in the sound system goes before the next one loads.
 void EngineScenes::releaseSceneData()
 {
-    engine_.sound->setScene(nullptr);
-    if (engine_.renderCore)
-        engine_.renderCore->environment().resetDevice();
-    deleteConsoleLines(engine_);
+    EngineCore& e = engine_;
+    e.sound->setScene(nullptr);
+    e.sound->deleteGlobalSounds();
+    deleteConsoleLines(e);
+    if (e.renderCore) {
+        e.renderCore->removePostEffects(true, true);
+        e.renderCore->clearStillFrameSlots();
+        e.renderCore->overlay().clear();
+        e.renderCore->environment().resetDevice();
+    }
+    runQueuedEvents();
+    if (e.renderCore)
+        e.renderCore->resetBatchAndAllocationFlags();
+    e.log->flush(false);
 }
 
 bool EngineScenes::restoreSceneData()

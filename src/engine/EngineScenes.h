@@ -79,6 +79,7 @@ public:
     void callHandler(const std::string& name) override;
     void redrawProgress() override;
     void resetInput() override;
+    void resetCameras() override;
     bool captureSaveImage(ImageBuffer& image) override;
     int32_t writeEngineState(DataStream& stream) override;
     int32_t readEngineState(DataStream& stream) override;

@@ -9,6 +9,8 @@
 #include "engine/EngineCore.h"
 #include "game/QuestLogic.h"
 #include "game/SaveGame.h"
+#include "input/InputController.h"
+#include "input/InputHooks.h"
 #include "input/InputManager.h"
 #include "physics/PhysicsScene.h"
 #include "render/RenderCore.h"
@@ -96,6 +98,13 @@ void EngineScenes::resetInput()
     engine_.input->resetAll(step);
 }
 
+void EngineScenes::resetCameras()
+{
+    FrameTimeStep step;
+    step.capture(*engine_.time, -1.0);
+    engine_.input->resetCameras(step);
+}
+
 bool EngineScenes::captureSaveImage(ImageBuffer& image)
 {
     ProcSaveScreenShot* target = saveScreenShot(*engine_.renderCore, "procsavescreenshot");
@@ -112,8 +121,12 @@ int32_t EngineScenes::readEngineState(DataStream& stream)
     return engine_.readState(stream);
 }
 
-// The main character's controller forgets its movement once it exists (a controller seam).
-void EngineScenes::gameLoaded() {}
+// The main character's controller forgets the movement it had when the game was saved.
+void EngineScenes::gameLoaded()
+{
+    if (InputController* controller = engine_.input->hooks().mainController())
+        controller->resetMovement();
+}
 
 void EngineScenes::finalizeGame()
 {

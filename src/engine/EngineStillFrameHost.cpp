@@ -2,13 +2,18 @@
 
 #include "core/time/FrameTimeStep.h"
 #include "engine/EngineCore.h"
+#include "engine/EngineOverlayParticle.h"
+#include "engine/EngineScenes.h"
 #include "input/InputManager.h"
 #include "input/InputModes.h"
 #include "input/InputVirtualDevices.h"
+#include "model/Model.h"
+#include "objects/ObjectHandle.h"
 #include "render/RenderCore.h"
 #include "render/RenderDevice.h"
 #include "resources/FileMapping.h"
 #include "resources/FilePackageDBData.h"
+#include "scene/Scene.h"
 
 namespace qm {
 
@@ -55,6 +60,42 @@ double EngineStillFrameHost::worldTime() const
 bool EngineStillFrameHost::blurHalos() const
 {
     return engine_.renderDevice && engine_.renderDevice->current().details > 0;
+}
+
+uint32_t EngineStillFrameHost::findObject(const std::string& name)
+{
+    Scene* scene = engine_.currentScene();
+    GameObject* object = scene ? scene->findObject(name.c_str()) : nullptr;
+    return object ? makeObjectHandle(object) : 0;
+}
+
+int32_t EngineStillFrameHost::actionZone(uint32_t object, const std::string& name)
+{
+    auto* model = dynamic_cast<Model*>(resolveObjectHandle(object));
+    return model ? model->actions().find(name.c_str()) : -1;
+}
+
+// The zone's point through the current scene camera; a freed slot is a broken link.
+StillFrameHost::LinkState EngineStillFrameHost::linkPosition(uint32_t object, int32_t zone, float& x, float& y)
+{
+    GameObject* found = resolveObjectHandle(object);
+    if (!found)
+        return LinkState::Broken;
+    if (found->kind() != GO_MODEL)
+        return LinkState::NotModel;
+    const Vector3 at = static_cast<Model*>(found)->actions().screenPosition(zone);
+    x = at.x;
+    y = at.y;
+    return LinkState::Ok;
+}
+
+std::unique_ptr<OverlayParticle> EngineStillFrameHost::createParticle(const std::string& effect,
+                                                                     const std::string& label)
+{
+    EngineScenes* scenes = engine_.scenes.get();
+    if (!scenes || !scenes->particleData || !scenes->particleHost)
+        return nullptr;
+    return EngineOverlayParticle::create(*scenes->particleData, *scenes->particleHost, effect, label);
 }
 
 bool EngineStillFrameHost::readDataFile(const std::string& name, std::vector<uint8_t>& out)

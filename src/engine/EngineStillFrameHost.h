@@ -18,6 +18,10 @@ public:
     float cursorY() const override;
     double worldTime() const override;
     bool blurHalos() const override;
+    uint32_t findObject(const std::string& name) override;
+    int32_t actionZone(uint32_t object, const std::string& name) override;
+    LinkState linkPosition(uint32_t object, int32_t zone, float& x, float& y) override;
+    std::unique_ptr<OverlayParticle> createParticle(const std::string& effect, const std::string& label) override;
     bool readDataFile(const std::string& name, std::vector<uint8_t>& out) override;
 
 private:

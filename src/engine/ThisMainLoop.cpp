@@ -34,10 +34,11 @@ void ThisMainLoop::frame()
     {
         SaveGame::FrameHandlerScope handlers(*e.session);
         e.input->update(step);
+        // Timer handlers run while the timer lists are walked.
+        e.timers->global().update(step.game.step, step.real.step);
+        if (Scene* scene = e.currentScene())
+            scene->updateTimers(step);
     }
-    e.timers->global().update(step.game.step, step.real.step);
-    if (Scene* scene = e.currentScene())
-        scene->updateTimers(step);
     // The session's current scene is the sound system's; it is told only of a change.
     if (SoundScene* scene = e.currentScene(); scene != e.sound->scene())
         e.sound->setScene(scene);

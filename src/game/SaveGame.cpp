@@ -154,6 +154,7 @@ bool SaveGame::loadScene(const char* name)
     Log::systemInfo("Success load scene [%s]", scene->name());
     Log::current().flush(true);
     hooks_->setSoundScene(scene);
+    hooks_->resetCameras();
     flags |= kStateOk;
     loading_ = false;
     return true;

@@ -37,6 +37,8 @@ public:
 
     // Flushes the input devices and resets cameras, look sums and buttons.
     virtual void resetInput() = 0;
+    // The input cameras start again from the current scene's main character.
+    virtual void resetCameras() = 0;
     // The save screenshot of the current view; false when the capture failed.
     virtual bool captureSaveImage(ImageBuffer& image) = 0;
     // The engine state of a save game: bytes, or a negative value.

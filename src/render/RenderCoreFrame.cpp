@@ -5,6 +5,7 @@
 #include "core/util/CameraModeTable.h"
 #include "render/RenderDevice.h"
 #include "render/RenderListScene.h"
+#include "render/proc/MirrorPass.h"
 #include "render/proc/RenderTargetContext.h"
 #include "render/shader/ShaderSet.h"
 #include "render/texture/DXTextureHandler.h"
@@ -48,9 +49,8 @@ bool RenderCore::renderFrame()
     if (view.scene && refreshes(effective)) {
         view.scene->renderShadowsAndBloom();
         // The reflection is drawn when the camera asked for one; its result is not used.
-        if (device_.current().details > 0 && device_.current().waterReflection == 1)
-            if (DXTextureHandler* mirror = textures_.find("procmirror"))
-                mirror->allocate();
+        if (isMirrorActive(*this))
+            textures_.find("procmirror")->allocate();
     }
     if (refreshes(effective)) {
         renderList_.refreshActiveFlags();

@@ -20,6 +20,15 @@ namespace qm {
 
 namespace {
 
+// A pushed scene is seen through its camera afresh: nothing under the cursor, the
+// configured field of view, the view volumes and visibility lists sized to the scene.
+bool resetActiveCamera(const Scene& scene)
+{
+    if (SceneCameraPart* camera = scene.activeCamera())
+        camera->reset(-1.0f);
+    return true;
+}
+
 constexpr const char* kChannelNames[4] = {"effect", "voice", "ambient", "music"};
 constexpr uint32_t kLightPushed = 1u << 17;
 
@@ -44,7 +53,7 @@ bool Scene::push()
     flags_ |= kPushed;
     progressTick();
     if (debug_)
-        return true;
+        return resetActiveCamera(*this);
     if (!data())
         return Log::error("Can't load scene source data [%s]", name());
     progressTick();
@@ -68,8 +77,11 @@ bool Scene::push()
     if (triggers_ && !triggers_->pushAll())
         result = Log::error("Can't push scene triggers data");
     progressTick();
-    return pushMembers() && result;
+    const bool members = pushMembers();
+    return resetActiveCamera(*this) && members && result;
 }
+
+
 
 bool Scene::pushMembers()
 {

@@ -99,7 +99,7 @@ bool StillFrameDataItem::setVideo(const std::string& name)
     DXTextureHandler* movie = nullptr;
     if (image_.allocate(TextureHandle::kNormal, 0, 0, true))
         movie = image_.handler();
-    if (!movie || movie->kindId() != DXTextureHandler::kMovie || !movie->createMovieSurface()) {
+    if (!movie || movie->kindId() != DXTextureHandler::kMovie) {
         image_.release(true);
         return Log::error("Can't create video surface [%s] for stillframe [%s]", name.c_str(), name_.c_str());
     }

@@ -317,6 +317,28 @@ TEST_F(MovieTextures, PackagedFileThatIsNoMovieIsReportedAsNotOpened)
     EXPECT_EQ(others, 0u);
 }
 
+TEST_F(MovieTextures, AMovieTextureOpenedOncePlaysAtItsSizeUntilItsLastFrame)
+{
+    package({bik("clip", "--frames 3 --rate 10")});
+    DXTextureHandler* handler = texture("clip");
+    ASSERT_TRUE(movieOf(handler)->has(MovieBinkData::kLooping));
+    ASSERT_TRUE(handler->openMovie());
+    MovieBinkData* movie = movieOf(handler);
+    ASSERT_NE(movie, nullptr);
+    EXPECT_FALSE(movie->has(MovieBinkData::kLooping));
+    EXPECT_EQ(movies->instances().size(), 1u);
+    // Opened at once: the surface has the frame size before any update.
+    ASSERT_NE(handler->texture(), nullptr);
+    EXPECT_GT(handler->width(), 0u);
+    EXPECT_GT(handler->height(), 0u);
+    EXPECT_TRUE(handler->isMoviePlaying());
+    frame(50, 0);
+    for (int i = 0; i < 5 && handler->isMoviePlaying(); ++i)
+        frame(50, 100);
+    EXPECT_FALSE(handler->isMoviePlaying());
+    EXPECT_EQ(shownFrame(handler), 3u);
+}
+
 TEST_F(MovieTextures, AskingTwiceForAnOpenMovieGivesTheSameInstance)
 {
     package({bik("intro", "--frames 2")});

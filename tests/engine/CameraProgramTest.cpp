@@ -46,6 +46,32 @@ function later(timer)
 end
 )";
 
+// Each mode's pose source places the scene camera: the free camera where input start-up put
+// it, the still frame's own pose unchanged, the fixed camera's smoother, the eye with the
+// script's offset and pull-back.
+const char* const kModesScript = R"(
+function system_reset() end
+function game_start()
+  log('modes: load ' .. tostring(game:load('yard')))
+  world:set_fps_pose(0, 1, 0)
+  world:set_fps_offset(2)
+  STEPS = {0, 6, 4, 1}
+  AT = 1
+  world.camera = STEPS[AT]
+  local t = timersAPI:getGlobal():create('look', 0.2); t:setEvent(6, 'look'); t.loop = true
+end
+function look(timer)
+  if AT > #STEPS then return end
+  log('modes: ' .. world.camera .. ' at ' .. probe:cameraPosition())
+  AT = AT + 1
+  if AT > #STEPS then
+    call('modes_done') -- its error message flushes the log
+    return
+  end
+  world.camera = STEPS[AT]
+end
+)";
+
 std::string messages(const std::vector<std::string>& log)
 {
     std::string text;
@@ -108,6 +134,30 @@ TEST_F(CameraProgram, AScriptSwitchesModesAndEffectsAndTheLogShowsThem)
                               "log():camera: flat"}))
         << messages(log);
     EXPECT_EQ(countStartingWith(log, "Set camera mode to [EditorFly]"), 1u);
+}
+
+TEST_F(CameraProgram, EachModeTakesThePoseOfItsSource)
+{
+    run.install(true, "quenmire_probe");
+    PackageWriter writer(0, 0);
+    const std::string source = kModesScript;
+    ASSERT_TRUE(writer.add({".lua", "", "modes", std::vector<uint8_t>(source.begin(), source.end())}));
+    ASSERT_TRUE(writer.add({".ptxt4", "var", "globals", builtFile("demo/text/globals.ptxt4")}));
+    ASSERT_TRUE(writer.add({".ptxt4", "loc", "locale", builtFile("demo/text/locale.ptxt4")}));
+    ASSERT_TRUE(writer.add({".ms4", "", "yard", fileBytes(make("scene", "ms4", "yard", "name yard\n"))}));
+    ASSERT_TRUE(writer.add({".sky", "", "yard", fileBytes(make("sky", "sky", "yard", "[day]\n(clear)\nskycolor 1 1 1\n"))}));
+    ASSERT_TRUE(writer.add({".ls", "", "yard_default",
+                            fileBytes(make("lightset", "ls", "yard_default", "exterior\n diffuse 255 128 0\n"))}));
+    ASSERT_TRUE(writer.save(run.native("bin/data/demo000.pak")));
+
+    const ProgramExit exit = run.runUntilLogged("Can't call undefined script function [modes_done]", kTimeout);
+    ASSERT_TRUE(exit.exited) << "signal " << exit.signal;
+    EXPECT_EQ(exit.code, 0);
+    const std::vector<std::string> log = run.logMessages();
+    EXPECT_TRUE(inOrder(log, {"log():modes: load true", "log():modes: 0 at 0.000 0.000 -3.000",
+                              "log():modes: 6 at 0.000 0.000 -3.000", "log():modes: 4 at 0.000 0.000 0.000",
+                              "log():modes: 1 at 0.000 1.000 2.000"}))
+        << messages(log);
 }
 
 } // namespace

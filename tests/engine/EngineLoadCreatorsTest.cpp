@@ -5,6 +5,7 @@
 #include "game/TriggerStatic.h"
 #include "scene/Scene.h"
 #include "objects/TestObjects.h"
+#include "physics/PhysicsTrigger.h"
 
 #include <gtest/gtest.h>
 
@@ -45,6 +46,8 @@ TEST_F(LoadCreators, EachKindRefusesWithItsMessage)
          "Can't find parent scene for model [hero]"},
         {"model of no data", [&] { return creators.createModelForLoading("hero", scene); },
          "Can't create model [hero] for loading"},
+        {"physics model without physics", [&] { return creators.createPhysicsModelForLoading("hull"); },
+         "Can't create physics model [hull] for loading"},
         {"scene without scene data", [&] { return creators.createSceneForLoading("town"); },
          "Can't create scene [town] for loading"},
         {"sound without sound system", [&] { return creators.createSoundForLoading("bell", 1, 0); },
@@ -85,6 +88,19 @@ TEST_F(LoadCreators, SavedTriggersAreStaticTriggersOfTheirScene)
     EXPECT_STREQ(trigger->name(), "island.door");
     EXPECT_EQ(trigger->parentSceneId(), island->id());
     EXPECT_EQ(trigger->kind(), GO_TRIGGER);
+}
+
+TEST_F(LoadCreators, APhysicsTriggerIsMadeEmptyUnderItsName)
+{
+    GameObject* made = creators.createPhysicsTriggerForLoading("gate");
+    ASSERT_NE(made, nullptr);
+    ASSERT_EQ(made->kind(), GO_PHYSICS_TRIGGER);
+    auto* trigger = static_cast<PhysicsTrigger*>(made);
+    EXPECT_STREQ(trigger->name(), "gate");
+    EXPECT_EQ(trigger->triggerHandle(), 0u);
+    EXPECT_EQ(trigger->actor(), nullptr);
+    EXPECT_FALSE(trigger->isPushed());
+    EXPECT_EQ(objects.find(trigger->id()), made);
 }
 
 TEST_F(LoadCreators, ASavedMovieFailsTheRead)

@@ -1,7 +1,9 @@
 // What the renderer, the shaders and the listener see of the engine's current scene: its
 // camera's matrices and pose, its sky texture and the sky's render values.
 #include "support/TempFolder.h"
+#include "camera/CameraEye.h"
 #include "camera/SceneCamera.h"
+#include "input/InputManager.h"
 #include "core/log/Log.h"
 #include "core/paths/AppPaths.h"
 #include "engine/DebugSwitches.h"
@@ -10,6 +12,7 @@
 #include "engine/EngineView.h"
 #include "engine/GameState.h"
 #include "render/RenderCore.h"
+#include "render/StillFrameOverlay.h"
 #include "render/proc/RenderTargetContext.h"
 #include "game/SaveGame.h"
 #include "objects/ObjectRepository.h"
@@ -122,6 +125,27 @@ TEST_F(EngineViewTest, CurrentSceneGivesItsCameraSkyTextureAndRenderValues)
     const FrameView view = engineFrameView(engine);
     EXPECT_TRUE(view.hasCamera);
     EXPECT_EQ(view.skyTexture, &town->sky()->currentTexture());
+}
+
+TEST_F(EngineViewTest, ALoadedSceneStartsTheInputCamerasAgain)
+{
+    CameraEye& eye = engine.input->cameraEye();
+    eye.height = eye.heightFrom = eye.heightTo = 1.6f;
+    ASSERT_NE(loadTown(), nullptr);
+    // No main character: the eye drops to the character's space.
+    EXPECT_EQ(eye.height, 0.0f);
+    EXPECT_EQ(eye.heightTo, 0.0f);
+}
+
+TEST_F(EngineViewTest, LoadingASceneClearsTheOverlayOfTheOldOne)
+{
+    attachOverlay(engine);
+    StillFrameOverlay& overlay = engine.renderCore->overlay();
+    ASSERT_NE(overlay.createItem("menu").slot, 0u);
+    ASSERT_EQ(overlay.itemCount(), 1u);
+    ASSERT_NE(loadTown(), nullptr);
+    EXPECT_EQ(overlay.itemCount(), 0u);
+    EXPECT_EQ(overlay.findItem("menu").slot, 0u);
 }
 
 TEST_F(EngineViewTest, CameraModeIsCheckedAndKeepsTheFlatFlag)

@@ -66,6 +66,27 @@ TEST(InputProgram, TheDemoPlaysTheSameFromAnInputFileEveryRun)
     EXPECT_EQ(runs[0], runs[1]);
 }
 
+// The cursor starts at (100, 100) and moves 0.8 a device unit: onto "Start" at (500, 320).
+const char* const kClickOnStart = "3 mouse move 500 275\n"
+                                  "8 mouse button 0 down\n"
+                                  "12 mouse button 0 up\n";
+
+TEST(InputProgram, TheDemoMenuAnswersAHoverAndAClickOnStart)
+{
+    ProgramRun run;
+    const ProgramExit exit = played(run, kClickOnStart).runUntilLogged("Success load scene [demo_room]", kTimeout);
+    ASSERT_TRUE(exit.exited) << "signal " << exit.signal;
+    const std::vector<std::string> log = run.logMessages();
+    // The handlers ask for the load by a queued call, which runs it after the frame.
+    EXPECT_TRUE(inOrder(log, {"log():demo: menu in stillframe mode", "log():demo: menu shown 2",
+                              "log():demo: over menu_start", "log():demo: down menu_start",
+                              "log():demo: click menu_start", "Start to load scene [demo_room]",
+                              "Success load scene [demo_room]"}))
+        << ::testing::PrintToString(log);
+    EXPECT_FALSE(contains(log, "log():demo: over menu_quit"));
+    EXPECT_EQ(countStartingWith(log, "Load NOT enabled"), 0u);
+}
+
 struct FailedStart {
     const char* input;
     const char* message;

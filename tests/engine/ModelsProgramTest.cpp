@@ -45,6 +45,9 @@ function drive(timer)
   local crate = world:object('crate')
   log('models: after load ' .. tostring(crate:element_visible('lid')) .. ' ' .. crate.look_distance)
   log('models: kept ' .. tostring(KEPT:element_count()))
+  sendEvent('other') -- a timer's handler may not load
+end
+function other()
   log('models: other ' .. tostring(game:load('empty')))
   call('models_done') -- its error message flushes the log
 end

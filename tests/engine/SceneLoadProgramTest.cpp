@@ -57,6 +57,10 @@ end
 function finish(timer)
   if DONE then return end
   DONE = true
+  log('scene: from timer ' .. tostring(game:load('nosky')) .. ' ' .. game.scene)
+  sendEvent('finishLoads')
+end
+function finishLoads()
   log('scene: nosky ' .. tostring(game:load('nosky')))
   log('scene: dark ' .. tostring(game:load('dark')))
   log('scene: town still current ' .. tostring(soundManager:get(SoundManager.Effect, 'bell') ~= nil))
@@ -127,6 +131,13 @@ TEST_F(SceneLoadProgram, ScriptsLoadScenesWhoseTimersSoundsAndStateSurviveASaveA
                               "log():scene: saved true", "log():scene: tick", "log():scene: loaded true town",
                               "log():scene: bell after load true", "log():scene: tick after load",
                               "log():scene: bell stopped true"}))
+        << sceneMessages(log);
+    // A timer's handler runs while the timers are walked: its load is refused; a queued call's runs.
+    EXPECT_TRUE(inOrder(log, {"log():scene: bell stopped true",
+                              "Load NOT enabled from this execution point (called from SCENE object event handler), "
+                              "use delayed call instead)",
+                              "Can't load scene [nosky]", "log():scene: from timer false town",
+                              "Start to load scene [nosky]"}))
         << sceneMessages(log);
     EXPECT_TRUE(inOrder(log, {"Start to load scene [nosky]", "sky data[nosky]: KzSky [nosky] resource is invalid",
                               "Required sky settings sky for scene [nosky]", "Can't create new scene [nosky]",

@@ -1,7 +1,10 @@
+#include "SaveTimes.h"
 #include "SessionFixture.h"
 
 #include "core/paths/AppPaths.h"
 #include "game/GameBinding.h"
+#include "script/ScriptVariable.h"
+#include "script/bindings/VariableBinding.h"
 #include "support/LogCapture.h"
 #include "support/TempFolder.h"
 
@@ -55,6 +58,7 @@ protected:
     SaveGame session;
     FakeSessionHooks hooks{session};
     int traces = 0;
+    ScriptVariable vars{"vars"};
     lua_State* state_ = nullptr;
 };
 
@@ -107,6 +111,26 @@ TEST_F(GameBinding, ListingIndexAndSlotAreCheckedFirst)
     EXPECT_EQ(hooks.calls.back(), "show 3");
     EXPECT_EQ(eval("return game:dir_date(0, nil)"), "false");
     EXPECT_EQ(log.texts().back(), "Can't get directory data: Variable NULL ptr");
+}
+
+TEST_F(GameBinding, ListingTextsReachAScriptVariable)
+{
+    LocaleAndZone pinned;
+    for (const char* name : {"id", "date", "time"})
+        vars.addChild(name, SVT_NUMBER).setNumber(1.0f);
+    registerVariableClass(state_, nullptr);
+    registerVariableRoot(state_, "vars", vars);
+    const std::string saves = os::toNativePath(paths.get(AppPaths::kUserSaveFolder));
+    std::filesystem::create_directories(saves);
+    writeFile(saves + "/slot.jpg", saveFileBytes(std::vector<uint8_t>(16, 1)), kMonday);
+    ASSERT_EQ(eval("game:dir_build(); return game:dir_count()"), "1");
+    EXPECT_EQ(eval("return tostring(game:dir_date(0, vars:get('date'))) .. '|' .. vars:get('date').value"),
+              "true|Monday 14 December 2026");
+    EXPECT_EQ(eval("return tostring(game:dir_time(0, vars:get('time'))) .. '|' .. vars:get('time').value"),
+              "true|08:30");
+    EXPECT_EQ(eval("return tostring(game:dir_id(0, vars:get('id'))) .. '|' .. vars:get('id').value"), "true|");
+    for (const char* name : {"id", "date", "time"})
+        EXPECT_EQ(vars.get(name)->type(), SVT_WSTRING) << name;
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "SessionFixture.h"
+#include "SaveTimes.h"
 
 #include "game/SaveListing.h"
 #include "support/LogCapture.h"
@@ -15,41 +16,6 @@
 
 namespace qm::test {
 namespace {
-
-// 14 December 2026 08:30:00 UTC as a Unix time.
-constexpr time_t kMonday = 1797237000;
-
-// Pins the time zone and the time locale for the texts, and restores them.
-class LocaleAndZone {
-public:
-    LocaleAndZone()
-    {
-        for (const char* name : {"TZ", "LC_ALL", "LC_TIME"})
-            if (const char* value = std::getenv(name))
-                saved_.emplace_back(name, value);
-        ::setenv("TZ", "UTC", 1);
-        ::setenv("LC_ALL", "C.UTF-8", 1);
-        ::tzset();
-    }
-    ~LocaleAndZone()
-    {
-        for (const char* name : {"TZ", "LC_ALL", "LC_TIME"})
-            ::unsetenv(name);
-        for (const auto& [name, value] : saved_)
-            ::setenv(name.c_str(), value.c_str(), 1);
-        ::tzset();
-    }
-
-private:
-    std::vector<std::pair<std::string, std::string>> saved_;
-};
-
-void writeFile(const std::string& path, const std::vector<uint8_t>& bytes, time_t modified)
-{
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    const timespec times[2] = {{modified, 0}, {modified, 0}};
-    ::utimensat(AT_FDCWD, path.c_str(), times, 0);
-}
 
 std::vector<std::string> names(const SaveListing& listing)
 {

@@ -34,6 +34,7 @@ public:
     }
     void redrawProgress() override { ++redraws; }
     void resetInput() override {}
+    void resetCameras() override { calls.push_back("reset cameras"); }
     bool captureSaveImage(ImageBuffer&) override { return true; }
     int32_t writeEngineState(DataStream& stream) override { return session_.writeState(stream); }
     int32_t readEngineState(DataStream& stream) override

@@ -5,6 +5,7 @@
 #include "render/RenderSettings.h"
 #include "render/proc/ProcDeph.h"
 #include "render/proc/ProcHDR.h"
+#include "render/proc/MirrorPass.h"
 #include "render/proc/ProcMirror.h"
 #include "render/proc/ProcRainMap.h"
 #include "render/proc/ProcShadow.h"
@@ -225,6 +226,25 @@ TEST_F(RenderTargetTest, RenderFrameDrawsTheRequestedReflection)
     ASSERT_TRUE(rig.frame());
     EXPECT_NE(mirror.texture(), nullptr);
     EXPECT_FALSE(mirror.requested());
+}
+
+TEST_F(RenderTargetTest, MirrorPassRunsOnlyWhileRequestedWithTheReflectionOn)
+{
+    ProcMirror& mirror = target<ProcMirror>("procmirror");
+    EXPECT_FALSE(isMirrorActive(*rig.core));
+    const float point[3] = {0, 0, 0}, normal[3] = {0, 1, 0};
+    mirror.setMirrorPlane(point, normal);
+    EXPECT_TRUE(isMirrorActive(*rig.core));
+    // With the reflection switched off the request waits and nothing is drawn.
+    rig.core->device().current().waterReflection = 0;
+    EXPECT_FALSE(isMirrorActive(*rig.core));
+    ASSERT_TRUE(rig.frame());
+    EXPECT_EQ(mirror.texture(), nullptr);
+    EXPECT_TRUE(mirror.requested());
+    rig.core->device().current().waterReflection = 1;
+    ASSERT_TRUE(rig.frame());
+    EXPECT_NE(mirror.texture(), nullptr);
+    EXPECT_FALSE(isMirrorActive(*rig.core));
 }
 
 TEST_F(RenderTargetTest, RainMapSeesTheGroundRectangleFromAbove)

@@ -1,5 +1,6 @@
 #include "SceneFixture.h"
 
+#include "camera/SceneCamera.h"
 #include "core/time/FrameTimeStep.h"
 #include "core/volume/IntersectionSphere.h"
 #include "objects/ObjectHandle.h"
@@ -81,6 +82,21 @@ TEST_F(SceneObjectTest, PushingTwiceOrPoppingUnpushedFailsAndChangesNothing)
     EXPECT_EQ(door->pops, 1);
     EXPECT_FALSE(scene->flags() & Scene::kPushed);
     destroy(scene);
+}
+
+TEST_F(SceneObjectTest, PushingResetsTheActiveCamera)
+{
+    for (const char* name : {"town", "ghost"}) {
+        SCOPED_TRACE(name);
+        Scene* scene = makeScene(name);
+        ASSERT_NE(scene, nullptr);
+        auto* camera = dynamic_cast<SceneCamera*>(scene->activeCamera());
+        ASSERT_NE(camera, nullptr);
+        camera->setFov(0.0, 90.0f);
+        ASSERT_TRUE(scene->push());
+        EXPECT_FLOAT_EQ(camera->fieldOfView(), 60.0f);
+        destroy(scene);
+    }
 }
 
 TEST_F(SceneObjectTest, PushingASceneHandsItsSkyRenderValuesOnBeforeAnyUpdate)

@@ -30,6 +30,26 @@ bool DXMovieTextureHandler::allocate()
     return pushMovie(true);
 }
 
+bool DXMovieTextureHandler::openMovie()
+{
+    TextureRegistry* r = registry();
+    if (!r || !r->environment().openMovie)
+        return false;
+    releaseExtra();
+    // The surface is made again at the movie's frame size.
+    releaseTexture();
+    movie_ = r->environment().openMovie(*this);
+    return movie_ && texture() != nullptr;
+}
+
+bool DXMovieTextureHandler::isMoviePlaying() const
+{
+    const TextureRegistry* r = registry();
+    if (!movie_ || !r || !r->environment().moviePlaying)
+        return movie_;
+    return r->environment().moviePlaying(*this);
+}
+
 bool DXMovieTextureHandler::createMovieSurface()
 {
     setAlpha(frameAlpha_);

@@ -15,7 +15,9 @@ public:
     bool createMovieSurface() override;
     void releaseExtra() override;
     bool hasMovie() const override { return movie_; }
-    bool isMoviePlaying() const override { return movie_; }
+    // Plays the movie once from its start in place of the looping one.
+    bool openMovie() override;
+    bool isMoviePlaying() const override;
     uint32_t width() const override { return frameWidth_; }
     uint32_t height() const override { return frameHeight_; }
 

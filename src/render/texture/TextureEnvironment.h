@@ -30,6 +30,10 @@ struct TextureEnvironment {
     // Movies played into textures; unset: no movie can be opened.
     std::function<bool(DXTextureHandler&, bool loop)> pushMovie;
     std::function<void(DXTextureHandler&)> popMovie;
+    // A movie played once, opened at once so that its frame size is known; and whether the
+    // handler's movie still plays.
+    std::function<bool(DXTextureHandler&)> openMovie;
+    std::function<bool(const DXTextureHandler&)> moviePlaying;
 
     // The quality TextureHandle::allocateDefault uses.
     int32_t defaultQuality() const { return horizontalResolution < 800 ? 0 : quality; }

@@ -23,6 +23,7 @@
 #include "platform/physics/Sdk.h"
 #include "scene/Light.h"
 #include "scene/Scene.h"
+#include "scene/parts/SceneCameraPart.h"
 #include "scene/particle/Particle.h"
 #include "scene/waypoint/KzPose_Instance.h"
 #include "script/ScriptBinding.h"
@@ -218,6 +219,40 @@ int32_t cookedMeshes(LifetimeProbe& probe)
     return sdk ? int32_t(sdk->meshes().size()) : -1;
 }
 
+// The current scene's model of that name deleted, as a script's scene change would.
+bool deleteModel(LifetimeProbe& probe, const char* name)
+{
+    Scene* scene = probe.engine.currentScene();
+    GameObject* model = scene ? scene->findModel(name) : nullptr;
+    return model && scene->deleteModel(model);
+}
+
+// Where a model's action zone lies on the virtual screen, "x y".
+std::string zoneOnScreen(LifetimeProbe& probe, const char* name, int32_t zone)
+{
+    Scene* scene = probe.engine.currentScene();
+    auto* model = scene ? dynamic_cast<Model*>(scene->findModel(name)) : nullptr;
+    if (!model)
+        return "none";
+    const Vector3 at = model->actions().screenPosition(zone);
+    char text[64];
+    std::snprintf(text, sizeof text, "%.3f %.3f", at.x, at.y);
+    return text;
+}
+
+// Where the current scene's active camera stands, "x y z".
+std::string cameraPosition(LifetimeProbe& probe)
+{
+    Scene* scene = probe.engine.currentScene();
+    const SceneCameraPart* camera = scene ? scene->activeCamera() : nullptr;
+    if (!camera)
+        return "none";
+    const Vector3 at = camera->cameraPose().translation;
+    char text[96];
+    std::snprintf(text, sizeof text, "%.3f %.3f %.3f", at.x, at.y, at.z);
+    return text;
+}
+
 // One step's walk of a character's controller.
 bool walk(LifetimeProbe& probe, const char* name, float dx, float dz)
 {
@@ -282,7 +317,10 @@ void registerProbe(lua_State* state, LifetimeProbe& probe)
                       .def("physics", scriptMethod<&physicsState>)
                       .def("walk", scriptMethod<&walk>)
                       .def("route", scriptMethod<&route>)
-                      .def("meshes", scriptMethod<&cookedMeshes>),
+                      .def("meshes", scriptMethod<&cookedMeshes>)
+                      .def("deleteModel", scriptMethod<&deleteModel>)
+                      .def("cameraPosition", scriptMethod<&cameraPosition>)
+                      .def("zoneOnScreen", scriptMethod<&zoneOnScreen>),
                   class_<ScriptRef<ProbeSound>>("ProbeSound")
                       .def("play", scriptMethod<&play>)
                       .property("id", scriptMethod<&soundName>))];

@@ -1,0 +1,125 @@
+// The real program's overlay with a scene around it: an image follows a model's action
+// zone until the model goes, another shows a particle effect, and a movie's end reaches
+// the image's handler, which starts the movie again.
+#include "ProgramRun.h"
+
+#include "resources/PackageWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+
+namespace qm::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto kTimeout = 60s;
+
+const char* const kScript = R"(
+function system_reset() end
+function game_start()
+  log('overlay: load ' .. tostring(game:load('yard')))
+  world.camera = 6
+  TAG = stillframe:create('tag')
+  log('overlay: bad action ' .. tostring(TAG:attachModel('crate', 'nope')))
+  log('overlay: link ' .. tostring(TAG:attachModel('crate', 'open')))
+  SPARK = stillframe:create('spark')
+  log('overlay: no smoke ' .. tostring(SPARK:setParticle('smoke')))
+  log('overlay: flame ' .. tostring(SPARK:setParticle('flame')))
+  CLIP = stillframe:create('clip')
+  CLIP:setEvent(6, 'onClipEnd')
+  log('overlay: video ' .. tostring(CLIP:setVideo('clip')))
+end
+ENDS = 0
+function onClipEnd(img)
+  ENDS = ENDS + 1
+  log('overlay: movie ended ' .. ENDS)
+  if ENDS == 1 then
+    log('overlay: again ' .. tostring(img:setVideo('clip')))
+    return
+  end
+  if ENDS > 2 then return end
+  local at = string.format('%.3f %.3f', TAG.x, TAG.y)
+  log('overlay: follows ' .. tostring(at == probe:zoneOnScreen('crate', 0)))
+  log('overlay: deleted ' .. tostring(probe:deleteModel('crate')))
+  local t = timersAPI:getGlobal():create('later', 0.3); t:setEvent(6, 'later')
+end
+function later(timer)
+  if DONE then return end
+  DONE = true
+  call('overlay_done') -- its error message flushes the log
+end
+)";
+
+const char* const kChest = "source 0 0 0\n"
+                           "element body\n vertex 0 0 0 0 0\n vertex 1 0 0 1 0\n vertex 0 1 0 0 1\n"
+                           " vertex 1 1 0 1 1\n triangle 0 1 2\n triangle 2 1 3\n bone root\n"
+                           "zone open 0 1 0 0.5 0.5 0.5 bone root\n";
+
+// A file made by one of the engine's tools ("qm-movie ... <path>").
+std::vector<uint8_t> madeBy(ProgramRun& run, const std::string& tool, const std::string& arguments)
+{
+    const std::string path = run.native("made." + tool);
+    const std::string command = std::string(QM_BINARY_DIR) + "/bin/" + tool + " " + arguments + " " + path;
+    if (std::system(command.c_str()) != 0)
+        return {};
+    return fileBytes(path);
+}
+
+std::string messages(const std::vector<std::string>& log)
+{
+    std::string text;
+    for (const std::string& line : log)
+        text += line + "\n";
+    return text;
+}
+
+TEST(OverlayProgram, AnImageFollowsAModelZoneAndAMovieEndReachesItsHandler)
+{
+    ProgramRun run;
+    run.install(true, "quenmire_probe");
+    std::ofstream(run.native("bin/data.txt"), std::ios::app) << ".bik >> movies\n";
+    const std::vector<uint8_t> clip = madeBy(run, "qm-movie", "--frames 5 --rate 10");
+    ASSERT_FALSE(clip.empty());
+    PackageWriter writer(0, 0);
+    const std::string source = kScript;
+    ASSERT_TRUE(writer.add({".lua", "", "overlay", std::vector<uint8_t>(source.begin(), source.end())}));
+    ASSERT_TRUE(writer.add({".ptxt4", "var", "globals", builtFile("demo/text/globals.ptxt4")}));
+    ASSERT_TRUE(writer.add({".ptxt4", "loc", "locale", builtFile("demo/text/locale.ptxt4")}));
+    ASSERT_TRUE(writer.add({".bik", "movie", "clip", clip, 0, false}));
+    ASSERT_TRUE(writer.add({".effect", "", "flame",
+                            fileBytes(run.makeData("effect", "effect", "flame",
+                                                   "name flame\nmax 50\nlayer sparks\n  velocity 0 1 0\n"
+                                                   "  lifetime 2\n  emission 0:20\n"))}));
+    const std::string chest = run.makeData("model", "mh4", "chest", kChest);
+    ASSERT_TRUE(writer.add({".mh4", "", "chest", fileBytes(chest)}));
+    ASSERT_TRUE(writer.add({".mkz", "", "chest", fileBytes(chest.substr(0, chest.size() - 3) + "mkz")}));
+    ASSERT_TRUE(writer.add(
+        {".ms4", "", "yard", fileBytes(run.makeData("scene", "ms4", "yard", "name yard\nobject crate chest 0 0 -5\n"))}));
+    ASSERT_TRUE(writer.add(
+        {".sky", "", "yard", fileBytes(run.makeData("sky", "sky", "yard", "[day]\n(clear)\nskycolor 1 1 1\n"))}));
+    ASSERT_TRUE(writer.add({".ls", "", "yard_default",
+                            fileBytes(run.makeData("lightset", "ls", "yard_default", "exterior\n diffuse 255 128 0\n"))}));
+    ASSERT_TRUE(writer.save(run.native("bin/data/demo000.pak")));
+
+    const ProgramExit exit = run.runUntilLogged("Can't call undefined script function [overlay_done]", kTimeout);
+    ASSERT_TRUE(exit.exited) << "signal " << exit.signal;
+    EXPECT_EQ(exit.code, 0);
+
+    const std::vector<std::string> log = run.logMessages();
+    EXPECT_TRUE(inOrder(log, {"log():overlay: load true", "model [crate] action name invalid: >>[nope]<< ",
+                              "log():overlay: bad action false", "log():overlay: link true",
+                              "Can't create particle [smoke] for sf [spark]", "log():overlay: no smoke false",
+                              "log():overlay: flame true",
+                              "log():overlay: video true", "log():overlay: movie ended 1", "log():overlay: again true",
+                              "log():overlay: movie ended 2", "log():overlay: follows true",
+                              "log():overlay: deleted true"}))
+        << messages(log);
+    // The freed model's link is reported once, then the image stops following.
+    EXPECT_EQ(countStartingWith(log, "Broken link to game object ["), 1u) << messages(log);
+}
+
+} // namespace
+} // namespace qm::test
