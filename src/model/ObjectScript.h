@@ -42,8 +42,6 @@ std::string animationName(Model& model, int32_t index);
 
 bool hideSprite(Model& model, const std::string& sprite);
 bool showSprite(Model& model, const std::string& sprite);
-// "none", "character", "boat" or "position", in any case.
-bool addControl(Model& model, const std::string& type);
 bool isOnPathGrid(Model& model);
 bool isInCameraArea(Model& model);
 double voice(Model& model, const std::string& sound);

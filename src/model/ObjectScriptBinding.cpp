@@ -216,11 +216,6 @@ bool showSprite(Model& m, luabind::object name)
     return ObjectScript::showSprite(m, text(name));
 }
 
-bool addControl(Model& m, luabind::object type)
-{
-    return ObjectScript::addControl(m, text(type));
-}
-
 bool isOnPathGrid(Model& m)
 {
     return ObjectScript::isOnPathGrid(m);
@@ -229,13 +224,6 @@ bool isOnPathGrid(Model& m)
 bool isInCameraArea(Model& m)
 {
     return ObjectScript::isInCameraArea(m);
-}
-
-// The movement controllers are built above the models and reach no script through the model
-// yet: every model answers none.
-luabind::object control(Model&)
-{
-    return luabind::object();
 }
 
 double voice(Model& m, luabind::object sound)

@@ -12,7 +12,6 @@ namespace qm::ObjectScript {
 
 namespace {
 
-constexpr std::array<const char*, 4> kControllerTypes = {"none", "character", "boat", "position"};
 constexpr float kGridRaise = 0.5f;
 constexpr float kGridSpan = 2.0f;
 
@@ -37,17 +36,6 @@ bool showSprite(Model& model, const std::string& sprite)
     if (result > 0)
         Log::info("Script call: Show object [%s] for sprite [%s]", model.displayName(), sprite.c_str());
     return true;
-}
-
-bool addControl(Model& model, const std::string& type)
-{
-    std::string lowered = type;
-    for (char& c : lowered)
-        c = char(std::tolower(static_cast<unsigned char>(c)));
-    for (uint32_t i = 0; i < kControllerTypes.size(); ++i)
-        if (lowered == kControllerTypes[i])
-            return model.createController(i);
-    return Log::error("Unsupported controller type");
 }
 
 bool isOnPathGrid(Model& model)
