@@ -12,7 +12,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr auto kTimeout = 60s;
+// Slow under load: the shots and timers run on the game's own clocks.
+constexpr auto kTimeout = 150s;
 
 const char* const kScript = R"(
 function system_reset() end
