@@ -7,12 +7,14 @@
 #include "core/time/FrameTimeStep.h"
 #include "input/InputManager.h"
 #include "model/Model.h"
+#include "model/ModelController.h"
 #include "objects/ObjectHandle.h"
 #include "scene/Scene.h"
 
 #include "scene/sprite/Sprite.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace qm {
 
@@ -26,19 +28,20 @@ uint32_t EngineCore::mainCharacter() const
     return scene->mainCharacter();
 }
 
-// Models carry no movement controller yet: a resolved main character answers none.
 ModelController* EngineCore::mainController() const
 {
     const uint32_t id = mainCharacter();
     if (!id)
         return nullptr;
-    if (!resolveObjectHandle(id))
+    auto* model = dynamic_cast<Model*>(resolveObjectHandle(id));
+    if (!model) {
         Log::error("Can't get main controller: Set main character first");
-    return nullptr;
+        return nullptr;
+    }
+    return model->controller();
 }
 
 // The cameras realign to the new main character; its controller's movement starts afresh.
-// Models carry no movement controller yet, so a main character is reported without one.
 bool EngineCore::onMainCharacterSet(const FrameTimeStep& step)
 {
     const Scene* scene = currentScene();
@@ -47,11 +50,19 @@ bool EngineCore::onMainCharacterSet(const FrameTimeStep& step)
         return true;
     Pose heading;
     model->getHeadingPose(heading);
+    ModelController* controller = model->controller();
+    const std::optional<float> eyeHeight =
+        controller ? std::optional<float>(controller->getEyeHeight()) : std::nullopt;
     if (input) {
         input->resetCameras(step);
-        input->cameraEye().reset(step.real.time, heading, std::nullopt);
+        input->cameraEye().reset(step.real.time, heading, eyeHeight);
     }
-    return Log::error("Main character without controller: Attach conroller first");
+    if (!controller)
+        return Log::error("Main character without controller: Attach conroller first");
+    controller->resetMovement();
+    if (input)
+        input->cameraEye().resetHeight(step.real.time, eyeHeight);
+    return true;
 }
 
 SceneWaypointsPart* EngineCore::currentWaypointData() const
