@@ -139,6 +139,9 @@ TEST_F(CameraProgram, AScriptSwitchesModesAndEffectsAndTheLogShowsThem)
 TEST_F(CameraProgram, EachModeTakesThePoseOfItsSource)
 {
     run.install(true, "quenmire_probe");
+    // A fixed frame step: under load a timer would otherwise fire twice in one frame and read
+    // the camera before the new mode has drawn a frame.
+    run.setEnvironment("QM_CLOCK=fixed:0.0166667");
     PackageWriter writer(0, 0);
     const std::string source = kModesScript;
     ASSERT_TRUE(writer.add({".lua", "", "modes", std::vector<uint8_t>(source.begin(), source.end())}));
