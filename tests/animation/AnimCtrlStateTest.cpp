@@ -1,5 +1,5 @@
 #include "AnimFiles.h"
-#include "Bytes.h"
+#include "support/Bytes.h"
 #include "ModelObjectFixture.h"
 #include "animation/AnimCtrlRulesManager.h"
 #include "animation/AnimCtrlState.h"

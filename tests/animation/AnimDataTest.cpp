@@ -1,4 +1,4 @@
-#include "Bytes.h"
+#include "support/Bytes.h"
 #include "animation/KzAnimData.h"
 #include "core/log/Log.h"
 #include "core/stream/MemoryStream.h"

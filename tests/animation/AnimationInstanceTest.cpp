@@ -1,5 +1,5 @@
 #include "AnimFiles.h"
-#include "Bytes.h"
+#include "support/Bytes.h"
 #include "SceneDataFixture.h"
 #include "animation/AnimationDataManager.h"
 #include "animation/AnimationInstance.h"

@@ -1,4 +1,4 @@
-#include "Bytes.h"
+#include "support/Bytes.h"
 #include "Logged.h"
 #include "animation/AnimationSequence.h"
 #include "animation/SequenceLexer.h"

@@ -1,4 +1,4 @@
-#include "Bytes.h"
+#include "support/Bytes.h"
 #include "ModelObjectFixture.h"
 #include "animation/BoneTracking.h"
 #include "animation/LookTargetChoice.h"

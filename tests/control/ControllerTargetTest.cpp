@@ -1,4 +1,4 @@
-#include "Bytes.h"
+#include "support/Bytes.h"
 #include "control/ControllerTarget.h"
 #include "control/ControllerTargetFollow.h"
 #include "control/ControllerTargetPose.h"

@@ -1,4 +1,4 @@
-#include "Bytes.h"
+#include "support/Bytes.h"
 #include "ControllerFixture.h"
 #include "control/PositionController.h"
 #include "core/stream/MemoryStream.h"

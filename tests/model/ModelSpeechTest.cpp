@@ -1,4 +1,4 @@
-#include "../animation/Bytes.h"
+#include "support/Bytes.h"
 #include "ModelObjectFixture.h"
 #include "core/time/FrameTimeStep.h"
 #include "model/MorphDataManager.h"

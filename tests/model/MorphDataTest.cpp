@@ -1,4 +1,4 @@
-#include "../animation/Bytes.h"
+#include "support/Bytes.h"
 #include "SceneDataFixture.h"
 #include "core/stream/MemoryStream.h"
 #include "model/MorphDataManager.h"

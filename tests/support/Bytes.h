@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,13 @@ struct Bytes {
     Bytes& i32(int32_t v) { return raw(&v, 4); }
     Bytes& f32(float v) { return raw(&v, 4); }
     Bytes& f64(double v) { return raw(&v, 8); }
+    Bytes& zeros(size_t n)
+    {
+        data.insert(data.end(), n, 0);
+        return *this;
+    }
+    // A zero-filled field of size bytes holding the text.
+    Bytes& field(const std::string& t, size_t size) { return text(t).zeros(size - t.size()); }
     Bytes& floats(std::initializer_list<float> values)
     {
         for (float v : values)
@@ -36,6 +44,7 @@ struct Bytes {
         data.insert(data.end(), b, b + n);
         return *this;
     }
+    size_t size() const { return data.size(); }
     MemoryStream stream() const
     {
         MemoryStream s;
