@@ -89,6 +89,20 @@ protected:
         return out;
     }
 
+    // The package of a bare "yard" scene with the script under that name.
+    void writeYardPackage(const std::string& scriptName, const std::string& source)
+    {
+        PackageWriter writer(0, 0);
+        ASSERT_TRUE(writer.add({".lua", "", scriptName, std::vector<uint8_t>(source.begin(), source.end())}));
+        ASSERT_TRUE(writer.add({".ptxt4", "var", "globals", builtFile("demo/text/globals.ptxt4")}));
+        ASSERT_TRUE(writer.add({".ptxt4", "loc", "locale", builtFile("demo/text/locale.ptxt4")}));
+        ASSERT_TRUE(writer.add({".ms4", "", "yard", fileBytes(make("scene", "ms4", "yard", "name yard\n"))}));
+        ASSERT_TRUE(writer.add({".sky", "", "yard", fileBytes(make("sky", "sky", "yard", "[day]\n(clear)\nskycolor 1 1 1\n"))}));
+        ASSERT_TRUE(writer.add({".ls", "", "yard_default",
+                                fileBytes(make("lightset", "ls", "yard_default", "exterior\n diffuse 255 128 0\n"))}));
+        ASSERT_TRUE(writer.save(run.native("bin/data/demo000.pak")));
+    }
+
     ProgramRun run;
 };
 
@@ -97,16 +111,9 @@ TEST_F(CameraProgram, AScriptSwitchesModesAndEffectsAndTheLogShowsThem)
     run.install(true);
     const std::vector<uint8_t> ini = fileBytes(run.native("bin/game.ini"));
     run.write("bin/game.ini", std::string(ini.begin(), ini.end()) + "\n[debug]\ncamera_log = on\n[camera]\nfov = 75\n");
-    PackageWriter writer(0, 0);
-    const std::string source = kScript;
-    ASSERT_TRUE(writer.add({".lua", "", "camera", std::vector<uint8_t>(source.begin(), source.end())}));
-    ASSERT_TRUE(writer.add({".ptxt4", "var", "globals", builtFile("demo/text/globals.ptxt4")}));
-    ASSERT_TRUE(writer.add({".ptxt4", "loc", "locale", builtFile("demo/text/locale.ptxt4")}));
-    ASSERT_TRUE(writer.add({".ms4", "", "yard", fileBytes(make("scene", "ms4", "yard", "name yard\n"))}));
-    ASSERT_TRUE(writer.add({".sky", "", "yard", fileBytes(make("sky", "sky", "yard", "[day]\n(clear)\nskycolor 1 1 1\n"))}));
-    ASSERT_TRUE(writer.add({".ls", "", "yard_default",
-                            fileBytes(make("lightset", "ls", "yard_default", "exterior\n diffuse 255 128 0\n"))}));
-    ASSERT_TRUE(writer.save(run.native("bin/data/demo000.pak")));
+    writeYardPackage("camera", kScript);
+    if (HasFatalFailure())
+        return;
 
     const ProgramExit exit = run.runUntilLogged("Can't call undefined script function [camera_done]", kTimeout);
     ASSERT_TRUE(exit.exited) << "signal " << exit.signal;
@@ -142,16 +149,9 @@ TEST_F(CameraProgram, EachModeTakesThePoseOfItsSource)
     // A fixed frame step: under load a timer would otherwise fire twice in one frame and read
     // the camera before the new mode has drawn a frame.
     run.setEnvironment("QM_CLOCK=fixed:0.0166667");
-    PackageWriter writer(0, 0);
-    const std::string source = kModesScript;
-    ASSERT_TRUE(writer.add({".lua", "", "modes", std::vector<uint8_t>(source.begin(), source.end())}));
-    ASSERT_TRUE(writer.add({".ptxt4", "var", "globals", builtFile("demo/text/globals.ptxt4")}));
-    ASSERT_TRUE(writer.add({".ptxt4", "loc", "locale", builtFile("demo/text/locale.ptxt4")}));
-    ASSERT_TRUE(writer.add({".ms4", "", "yard", fileBytes(make("scene", "ms4", "yard", "name yard\n"))}));
-    ASSERT_TRUE(writer.add({".sky", "", "yard", fileBytes(make("sky", "sky", "yard", "[day]\n(clear)\nskycolor 1 1 1\n"))}));
-    ASSERT_TRUE(writer.add({".ls", "", "yard_default",
-                            fileBytes(make("lightset", "ls", "yard_default", "exterior\n diffuse 255 128 0\n"))}));
-    ASSERT_TRUE(writer.save(run.native("bin/data/demo000.pak")));
+    writeYardPackage("modes", kModesScript);
+    if (HasFatalFailure())
+        return;
 
     const ProgramExit exit = run.runUntilLogged("Can't call undefined script function [modes_done]", kTimeout);
     ASSERT_TRUE(exit.exited) << "signal " << exit.signal;
