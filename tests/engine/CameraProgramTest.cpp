@@ -3,7 +3,9 @@
 // configured field of view.
 #include "ProgramRun.h"
 
+#include "core/stream/MemoryStream.h"
 #include "resources/PackageWriter.h"
+#include "scene/waypoint/KzPose_Camera.h"
 
 #include <gtest/gtest.h>
 
@@ -47,12 +49,13 @@ end
 )";
 
 // Each mode's pose source places the scene camera: the free camera where input start-up put
-// it, the still frame's own pose unchanged, the fixed camera's smoother, the eye with the
+// it, the still frame's own pose unchanged, the fixed camera's smoother at a camera waypoint, the eye with the
 // script's offset and pull-back.
 const char* const kModesScript = R"(
 function system_reset() end
 function game_start()
   log('modes: load ' .. tostring(game:load('yard')))
+  log('modes: fixed ' .. tostring(world:setCameraPose('eye', 0)))
   world:set_fps_pose(0, 1, 0)
   world:set_fps_offset(2)
   STEPS = {0, 6, 4, 1}
@@ -90,7 +93,7 @@ protected:
     }
 
     // The package of a bare "yard" scene with the script under that name.
-    void writeYardPackage(const std::string& scriptName, const std::string& source)
+    void writeYardPackage(const std::string& scriptName, const std::string& source, const std::string& waypoints = "")
     {
         PackageWriter writer(0, 0);
         ASSERT_TRUE(writer.add({".lua", "", scriptName, std::vector<uint8_t>(source.begin(), source.end())}));
@@ -100,6 +103,8 @@ protected:
         ASSERT_TRUE(writer.add({".sky", "", "yard", fileBytes(make("sky", "sky", "yard", "[day]\n(clear)\nskycolor 1 1 1\n"))}));
         ASSERT_TRUE(writer.add({".ls", "", "yard_default",
                                 fileBytes(make("lightset", "ls", "yard_default", "exterior\n diffuse 255 128 0\n"))}));
+        if (!waypoints.empty())
+            ASSERT_TRUE(writer.add({".wp", "", "yard", fileBytes(make("wp", "wp", "yard", waypoints))}));
         ASSERT_TRUE(writer.save(run.native("bin/data/demo000.pak")));
     }
 
@@ -149,7 +154,13 @@ TEST_F(CameraProgram, EachModeTakesThePoseOfItsSource)
     // A fixed frame step: under load a timer would otherwise fire twice in one frame and read
     // the camera before the new mode has drawn a frame.
     run.setEnvironment("QM_CLOCK=fixed:0.0166667");
-    writeYardPackage("modes", kModesScript);
+    KzPose_Camera eye;
+    eye.name = "eye";
+    eye.pose.translation = {5, 1, -2};
+    MemoryStream waypoints;
+    KzPose::writeText(waypoints, eye);
+    writeYardPackage("modes", kModesScript,
+                     std::string(reinterpret_cast<const char*>(waypoints.data()), size_t(waypoints.size())));
     if (HasFatalFailure())
         return;
 
@@ -157,8 +168,8 @@ TEST_F(CameraProgram, EachModeTakesThePoseOfItsSource)
     ASSERT_TRUE(exit.exited) << "signal " << exit.signal;
     EXPECT_EQ(exit.code, 0);
     const std::vector<std::string> log = run.logMessages();
-    EXPECT_TRUE(inOrder(log, {"log():modes: load true", "log():modes: 0 at 0.000 0.000 -3.000",
-                              "log():modes: 6 at 0.000 0.000 -3.000", "log():modes: 4 at 0.000 0.000 0.000",
+    EXPECT_TRUE(inOrder(log, {"log():modes: load true", "log():modes: fixed true", "log():modes: 0 at 0.000 0.000 -3.000",
+                              "log():modes: 6 at 0.000 0.000 -3.000", "log():modes: 4 at 5.000 1.000 -2.000",
                               "log():modes: 1 at 0.000 1.000 2.000"}))
         << messages(log);
 }
