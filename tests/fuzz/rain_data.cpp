@@ -1,5 +1,5 @@
-// The rain map's files: the first byte picks ".rain" (even) or ".raindata" (odd). A file that
-// reads must write back to the same bytes.
+// The rain map's files: the first byte picks ".rain" (even) or ".raindata" (odd). A grid that
+// reads must write back to the same bytes; a setup's written form must read back to itself.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -21,11 +21,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const int32_t read = rain.read(in, header);
         if (read >= 0) {
             qm::MemoryStream out;
-            if (rain.write(out, header) != read)
+            const int32_t written = rain.write(out, header);
+            if (written < 0)
                 std::abort();
-            // Names and texture names are cut at their first zero, so only the grid compares.
-            if (!header && std::memcmp(out.data(), data + 1, size_t(read)) != 0)
-                std::abort();
+            if (!header) {
+                if (written != read || std::memcmp(out.data(), data + 1, size_t(read)) != 0)
+                    std::abort();
+            } else {
+                // Names are cut at their first zero: the written form reads back to itself.
+                qm::MemoryStream again(static_cast<const void*>(out.data()), written);
+                qm::KzRainMapData copy("fuzz");
+                qm::MemoryStream rewritten;
+                if (copy.read(again, true) != written || copy.write(rewritten, true) != written ||
+                    std::memcmp(rewritten.data(), out.data(), size_t(written)) != 0)
+                    std::abort();
+            }
         }
     }
     qm::Log::setCurrent(nullptr);
