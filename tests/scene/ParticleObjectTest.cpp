@@ -217,7 +217,8 @@ TEST_F(ParticleObjectTest, BrokenSaveRecordsAreRefused)
                           {"cut in the reserved values", written - 1, -1, 0},
                           {"layer index of another layer", written, layerIndexAt, 1},
                           {"more layers than the effect", written, layerCountAt, 2},
-                          {"particle count past the end", written, layerCountAt + 4 + 4 + 112 + 72, 0x10000}};
+                          {"particle count past the end", written, layerCountAt + 4 + 4 + 112 + 72, 0x10000},
+                          {"negative live count", written, 0, 0x80000001u}};
     for (const Case& c : cases) {
         std::vector<uint8_t> patched = bytes;
         if (c.patchAt >= 0)

@@ -1,6 +1,7 @@
 #include "scene/particle/ParticleSimulation.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cmath>
 
 #include "core/log/Log.h"
@@ -160,9 +161,9 @@ bool ParticleSimulation::emit(int32_t n, ParticleOwnerState& owner)
         limit = int32_t(std::floor(effect_.maxParticles * m));
         n = int32_t(std::floor(n * m));
     }
-    const int32_t over = owner.liveCount + n - limit;
+    const int64_t over = int64_t(owner.liveCount) + n - limit;
     if (over > 0) {
-        const int32_t unmet = makeRoom(over, owner);
+        const int32_t unmet = makeRoom(int32_t(std::min<int64_t>(over, INT32_MAX)), owner);
         emitter_.pending = std::min(emitter_.pending + unmet, kMaxPending);
         n -= unmet;
     }

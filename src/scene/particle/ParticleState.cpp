@@ -73,7 +73,8 @@ int32_t Particle::readState(DataStream& stream)
     const Vector3 remembered = readVector(in);
     const Pose world = readPose(in);
     const Pose inverse = readPose(in);
-    if (in.failed())
+    // A negative live count is no count of particles.
+    if (in.failed() || liveCount < 0)
         return -1;
     instanceName_ = name;
     if (!initialize(world, true)) {
