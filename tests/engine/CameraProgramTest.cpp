@@ -103,8 +103,9 @@ protected:
         ASSERT_TRUE(writer.add({".sky", "", "yard", fileBytes(make("sky", "sky", "yard", "[day]\n(clear)\nskycolor 1 1 1\n"))}));
         ASSERT_TRUE(writer.add({".ls", "", "yard_default",
                                 fileBytes(make("lightset", "ls", "yard_default", "exterior\n diffuse 255 128 0\n"))}));
-        if (!waypoints.empty())
+        if (!waypoints.empty()) {
             ASSERT_TRUE(writer.add({".wp", "", "yard", fileBytes(make("wp", "wp", "yard", waypoints))}));
+        }
         ASSERT_TRUE(writer.save(run.native("bin/data/demo000.pak")));
     }
 
