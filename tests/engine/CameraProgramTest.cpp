@@ -96,13 +96,9 @@ protected:
     void writeYardPackage(const std::string& scriptName, const std::string& source, const std::string& waypoints = "")
     {
         PackageWriter writer(0, 0);
-        ASSERT_TRUE(writer.add({".lua", "", scriptName, std::vector<uint8_t>(source.begin(), source.end())}));
-        ASSERT_TRUE(writer.add({".ptxt4", "var", "globals", builtFile("demo/text/globals.ptxt4")}));
-        ASSERT_TRUE(writer.add({".ptxt4", "loc", "locale", builtFile("demo/text/locale.ptxt4")}));
+        ASSERT_TRUE(run.addScript(writer, scriptName, source));
         ASSERT_TRUE(writer.add({".ms4", "", "yard", fileBytes(make("scene", "ms4", "yard", "name yard\n"))}));
-        ASSERT_TRUE(writer.add({".sky", "", "yard", fileBytes(make("sky", "sky", "yard", "[day]\n(clear)\nskycolor 1 1 1\n"))}));
-        ASSERT_TRUE(writer.add({".ls", "", "yard_default",
-                                fileBytes(make("lightset", "ls", "yard_default", "exterior\n diffuse 255 128 0\n"))}));
+        ASSERT_TRUE(run.addSceneLighting(writer, "yard"));
         if (!waypoints.empty()) {
             ASSERT_TRUE(writer.add({".wp", "", "yard", fileBytes(make("wp", "wp", "yard", waypoints))}));
         }

@@ -42,15 +42,9 @@ TEST(CameraScriptProgram, ScriptedShotsPlayAndThePreviousModeResumes)
     const std::vector<uint8_t> ini = fileBytes(run.native("bin/game.ini"));
     run.write("bin/game.ini", std::string(ini.begin(), ini.end()) + "\n[debug]\ncamera_log = on\n");
     PackageWriter writer(0, 0);
-    const std::string source = kScript;
-    ASSERT_TRUE(writer.add({".lua", "", "shots", std::vector<uint8_t>(source.begin(), source.end())}));
-    ASSERT_TRUE(writer.add({".ptxt4", "var", "globals", builtFile("demo/text/globals.ptxt4")}));
-    ASSERT_TRUE(writer.add({".ptxt4", "loc", "locale", builtFile("demo/text/locale.ptxt4")}));
+    ASSERT_TRUE(run.addScript(writer, "shots", kScript));
     ASSERT_TRUE(writer.add({".ms4", "", "yard", fileBytes(run.makeData("scene", "ms4", "yard", "name yard\n"))}));
-    ASSERT_TRUE(writer.add(
-        {".sky", "", "yard", fileBytes(run.makeData("sky", "sky", "yard", "[day]\n(clear)\nskycolor 1 1 1\n"))}));
-    ASSERT_TRUE(writer.add({".ls", "", "yard_default",
-                            fileBytes(run.makeData("lightset", "ls", "yard_default", "exterior\n diffuse 255 128 0\n"))}));
+    ASSERT_TRUE(run.addSceneLighting(writer, "yard"));
     ASSERT_TRUE(writer.save(run.native("bin/data/demo000.pak")));
 
     const ProgramExit exit = run.runUntilLogged("Can't call undefined script function [shots_done]", kTimeout);

@@ -65,10 +65,7 @@ TEST(ControllersProgram, ScriptsCommandPositionControllersAndRoutesCrossTheWalkG
     const auto made = [&](const std::string& kind, const std::string& extension, const std::string& name,
                           const std::string& text) { return fileBytes(run.makeData(kind, extension, name, text)); };
     PackageWriter writer(0, 0);
-    const std::string source = kScript;
-    ASSERT_TRUE(writer.add({".lua", "", "controllers", std::vector<uint8_t>(source.begin(), source.end())}));
-    ASSERT_TRUE(writer.add({".ptxt4", "var", "globals", builtFile("demo/text/globals.ptxt4")}));
-    ASSERT_TRUE(writer.add({".ptxt4", "loc", "locale", builtFile("demo/text/locale.ptxt4")}));
+    ASSERT_TRUE(run.addScript(writer, "controllers", kScript));
     const std::string chest = run.makeData("model", "mh4", "chest",
                                            "source 0 0 0\nelement body\n vertex 0 0 0\n vertex 1 0 0\n vertex 0 1 0\n"
                                            " triangle 0 1 2\n");
@@ -77,9 +74,7 @@ TEST(ControllersProgram, ScriptsCommandPositionControllersAndRoutesCrossTheWalkG
     ASSERT_TRUE(writer.add({".ms4", "", "yard",
                             made("scene", "ms4", "yard",
                                  "name yard\nobject crate chest 1.5 0.1 1.5\nobject barrel chest 4 0 8\n")}));
-    ASSERT_TRUE(writer.add({".sky", "", "yard", made("sky", "sky", "yard", "[day]\n(clear)\nskycolor 1 1 1\n")}));
-    ASSERT_TRUE(writer.add({".ls", "", "yard_default",
-                            made("lightset", "ls", "yard_default", "exterior\n diffuse 255 128 0\n")}));
+    ASSERT_TRUE(run.addSceneLighting(writer, "yard"));
     // A wall along column 5 with a gap in the last two rows: the route goes round it.
     ASSERT_TRUE(writer.add({".grid", "", "grid_yard", made("grid", "grid", "grid_yard", "lattice 12 10\ncell 1\nhole 5 0 5 7\n")}));
     ASSERT_TRUE(writer.save(run.native("bin/data/demo000.pak")));

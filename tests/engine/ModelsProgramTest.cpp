@@ -123,10 +123,7 @@ TEST_F(ModelsProgram, PlacedModelsAnswerScriptsAndSurviveASaveAndALoad)
 {
     run.install(true, "quenmire_probe");
     PackageWriter writer(0, 0);
-    const std::string source = kScript;
-    ASSERT_TRUE(writer.add({".lua", "", "models", std::vector<uint8_t>(source.begin(), source.end())}));
-    ASSERT_TRUE(writer.add({".ptxt4", "var", "globals", builtFile("demo/text/globals.ptxt4")}));
-    ASSERT_TRUE(writer.add({".ptxt4", "loc", "locale", builtFile("demo/text/locale.ptxt4")}));
+    ASSERT_TRUE(run.addScript(writer, "models", kScript));
     const std::string chest = make("model", "mh4", "chest", kChest);
     ASSERT_TRUE(writer.add({".mh4", "", "chest", fileBytes(chest)}));
     ASSERT_TRUE(writer.add({".mkz", "", "chest", fileBytes(chest.substr(0, chest.size() - 3) + "mkz")}));
@@ -134,12 +131,8 @@ TEST_F(ModelsProgram, PlacedModelsAnswerScriptsAndSurviveASaveAndALoad)
                             fileBytes(make("scene", "ms4", "yard",
                                            "name yard\nobject crate chest 0 0 0\nobject barrel chest 2 0 0\n"))}));
     ASSERT_TRUE(writer.add({".ms4", "", "empty", fileBytes(make("scene", "ms4", "empty", "name empty\n"))}));
-    for (const char* name : {"yard", "empty"}) {
-        ASSERT_TRUE(writer.add({".sky", "", name, fileBytes(make("sky", "sky", name, "[day]\n(clear)\nskycolor 1 1 1\n"))}));
-        ASSERT_TRUE(writer.add({".ls", "", std::string(name) + "_default",
-                                fileBytes(make("lightset", "ls", std::string(name) + "_default",
-                                               "exterior\n diffuse 255 128 0\n"))}));
-    }
+    for (const char* name : {"yard", "empty"})
+        ASSERT_TRUE(run.addSceneLighting(writer, name));
     ASSERT_TRUE(writer.save(run.native("bin/data/demo000.pak")));
 
     const ProgramExit exit = run.runUntilLogged("Can't call undefined script function [models_done]", kTimeout);
@@ -169,18 +162,13 @@ TEST_F(ModelsProgram, ScriptsPlaySequencesOnModelsThatSurviveASaveAndALoad)
 {
     run.install(true, "quenmire_probe");
     PackageWriter writer(0, 0);
-    const std::string source = kAnimatedScript;
-    ASSERT_TRUE(writer.add({".lua", "", "anim", std::vector<uint8_t>(source.begin(), source.end())}));
-    ASSERT_TRUE(writer.add({".ptxt4", "var", "globals", builtFile("demo/text/globals.ptxt4")}));
-    ASSERT_TRUE(writer.add({".ptxt4", "loc", "locale", builtFile("demo/text/locale.ptxt4")}));
+    ASSERT_TRUE(run.addScript(writer, "anim", kAnimatedScript));
     const std::string chest = make("model", "mh4", "chest", kChest);
     ASSERT_TRUE(writer.add({".mh4", "", "chest", fileBytes(chest)}));
     ASSERT_TRUE(writer.add({".mkz", "", "chest", fileBytes(chest.substr(0, chest.size() - 3) + "mkz")}));
     ASSERT_TRUE(writer.add({".ani4", "", "walk", fileBytes(make("anim", "ani4", "walk", walkText()))}));
     ASSERT_TRUE(writer.add({".ms4", "", "yard", fileBytes(make("scene", "ms4", "yard", "name yard\nobject crate chest 0 0 0\n"))}));
-    ASSERT_TRUE(writer.add({".sky", "", "yard", fileBytes(make("sky", "sky", "yard", "[day]\n(clear)\nskycolor 1 1 1\n"))}));
-    ASSERT_TRUE(writer.add({".ls", "", "yard_default",
-                            fileBytes(make("lightset", "ls", "yard_default", "exterior\n diffuse 255 128 0\n"))}));
+    ASSERT_TRUE(run.addSceneLighting(writer, "yard"));
     ASSERT_TRUE(writer.save(run.native("bin/data/demo000.pak")));
 
     const ProgramExit exit = run.runUntilLogged("Can't call undefined script function [anim_done]", kTimeout);

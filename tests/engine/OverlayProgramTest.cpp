@@ -84,10 +84,7 @@ TEST(OverlayProgram, AnImageFollowsAModelZoneAndAMovieEndReachesItsHandler)
     const std::vector<uint8_t> clip = madeBy(run, "qm-movie", "--frames 5 --rate 10");
     ASSERT_FALSE(clip.empty());
     PackageWriter writer(0, 0);
-    const std::string source = kScript;
-    ASSERT_TRUE(writer.add({".lua", "", "overlay", std::vector<uint8_t>(source.begin(), source.end())}));
-    ASSERT_TRUE(writer.add({".ptxt4", "var", "globals", builtFile("demo/text/globals.ptxt4")}));
-    ASSERT_TRUE(writer.add({".ptxt4", "loc", "locale", builtFile("demo/text/locale.ptxt4")}));
+    ASSERT_TRUE(run.addScript(writer, "overlay", kScript));
     ASSERT_TRUE(writer.add({".bik", "movie", "clip", clip, 0, false}));
     ASSERT_TRUE(writer.add({".effect", "", "flame",
                             fileBytes(run.makeData("effect", "effect", "flame",
@@ -98,10 +95,7 @@ TEST(OverlayProgram, AnImageFollowsAModelZoneAndAMovieEndReachesItsHandler)
     ASSERT_TRUE(writer.add({".mkz", "", "chest", fileBytes(chest.substr(0, chest.size() - 3) + "mkz")}));
     ASSERT_TRUE(writer.add(
         {".ms4", "", "yard", fileBytes(run.makeData("scene", "ms4", "yard", "name yard\nobject crate chest 0 0 -5\n"))}));
-    ASSERT_TRUE(writer.add(
-        {".sky", "", "yard", fileBytes(run.makeData("sky", "sky", "yard", "[day]\n(clear)\nskycolor 1 1 1\n"))}));
-    ASSERT_TRUE(writer.add({".ls", "", "yard_default",
-                            fileBytes(run.makeData("lightset", "ls", "yard_default", "exterior\n diffuse 255 128 0\n"))}));
+    ASSERT_TRUE(run.addSceneLighting(writer, "yard"));
     ASSERT_TRUE(writer.save(run.native("bin/data/demo000.pak")));
 
     const ProgramExit exit = run.runUntilLogged("Can't call undefined script function [overlay_done]", kTimeout);

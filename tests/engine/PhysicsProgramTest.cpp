@@ -111,10 +111,7 @@ TEST_F(PhysicsProgram, PropsFallCharactersWalkAndPhysicsSurvivesALoad)
 {
     run.install(true, "quenmire_probe");
     PackageWriter writer(0, 0);
-    const std::string source = kScript;
-    ASSERT_TRUE(writer.add({".lua", "", "physics", std::vector<uint8_t>(source.begin(), source.end())}));
-    ASSERT_TRUE(writer.add({".ptxt4", "var", "globals", builtFile("demo/text/globals.ptxt4")}));
-    ASSERT_TRUE(writer.add({".ptxt4", "loc", "locale", builtFile("demo/text/locale.ptxt4")}));
+    ASSERT_TRUE(run.addScript(writer, "physics", kScript));
     const char* shape = "source 0 0 0\nelement body\n vertex 0 0 0\n vertex 1 0 0\n vertex 0 1 0\n triangle 0 1 2\n";
     for (const char* model : {"chest", "person", "slab"}) {
         ASSERT_TRUE(writer.add({".mh4", "", model, make("model", "mh4", model, shape)}));
@@ -133,9 +130,7 @@ TEST_F(PhysicsProgram, PropsFallCharactersWalkAndPhysicsSurvivesALoad)
                             make("scene", "ms4", "yard",
                                  "name yard\nobject crate chest -4 3 0\nobject hero person 0 1 0\n"
                                  "object box chest 2 0.5 0\nobject slab slab 0 0 -6\n")}));
-    ASSERT_TRUE(writer.add({".sky", "", "yard", make("sky", "sky", "yard", "[day]\n(clear)\nskycolor 1 1 1\n")}));
-    ASSERT_TRUE(writer.add({".ls", "", "yard_default",
-                            make("lightset", "ls", "yard_default", "exterior\n diffuse 255 128 0\n")}));
+    ASSERT_TRUE(run.addSceneLighting(writer, "yard"));
     ASSERT_TRUE(writer.save(run.native("bin/data/demo000.pak")));
 
     const ProgramExit exit = run.runUntilLogged("Can't call undefined script function [physics_done]", kTimeout);

@@ -1,5 +1,7 @@
 #include "ProgramRun.h"
 
+#include "resources/PackageWriter.h"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -65,6 +67,20 @@ std::string ProgramRun::makeData(const std::string& kind, const std::string& ext
     if (std::system(command.c_str()) != 0)
         ADD_FAILURE() << command;
     return out;
+}
+
+bool ProgramRun::addScript(PackageWriter& writer, const std::string& name, const std::string& source)
+{
+    return writer.add({".lua", "", name, std::vector<uint8_t>(source.begin(), source.end())}) &&
+           writer.add({".ptxt4", "var", "globals", builtFile("demo/text/globals.ptxt4")}) &&
+           writer.add({".ptxt4", "loc", "locale", builtFile("demo/text/locale.ptxt4")});
+}
+
+bool ProgramRun::addSceneLighting(PackageWriter& writer, const std::string& scene)
+{
+    const std::string lights = scene + "_default";
+    return writer.add({".sky", "", scene, fileBytes(makeData("sky", "sky", scene, "[day]\n(clear)\nskycolor 1 1 1\n"))}) &&
+           writer.add({".ls", "", lights, fileBytes(makeData("lightset", "ls", lights, "exterior\n diffuse 255 128 0\n"))});
 }
 
 void ProgramRun::install(bool demo, const std::string& program)

@@ -10,6 +10,10 @@
 #include <string>
 #include <vector>
 
+namespace qm {
+class PackageWriter;
+}
+
 namespace qm::test {
 
 // How a run of the program ended.
@@ -38,6 +42,12 @@ public:
     // A data file qm-mkdata makes of kind from the text, as src/<name>.<extension>; its path.
     std::string makeData(const std::string& kind, const std::string& extension, const std::string& name,
                          const std::string& text);
+
+    // What a test package starts with: the script under its name, and the demo's variables
+    // and locale texts.
+    bool addScript(PackageWriter& writer, const std::string& name, const std::string& source);
+    // A scene's clear-day sky and its default light set, made by qm-mkdata.
+    bool addSceneLighting(PackageWriter& writer, const std::string& scene);
 
     // An environment entry ("NAME=value") that replaces the headless default of that name.
     void setEnvironment(const std::string& entry) { extraEnvironment_.push_back(entry); }

@@ -101,10 +101,7 @@ TEST_F(SceneLoadProgram, ScriptsLoadScenesWhoseTimersSoundsAndStateSurviveASaveA
     const std::string sky = "[day]\n(clear)\nskycolor 128 128 255\n";
     const std::string light = "exterior\n diffuse 255 128 0\n";
     PackageWriter writer(0, 0);
-    const std::string source = kScript;
-    ASSERT_TRUE(writer.add({".lua", "", "scene", std::vector<uint8_t>(source.begin(), source.end())}));
-    ASSERT_TRUE(writer.add({".ptxt4", "var", "globals", builtFile("demo/text/globals.ptxt4")}));
-    ASSERT_TRUE(writer.add({".ptxt4", "loc", "locale", builtFile("demo/text/locale.ptxt4")}));
+    ASSERT_TRUE(run.addScript(writer, "scene", kScript));
     ASSERT_TRUE(writer.add({".ogg", "effect", "tone", builtFile("demo/sounds/tone.ogg")}));
     // town has everything; nosky lacks its sky; dark lacks its default light set; ghost
     // lacks its scene data.

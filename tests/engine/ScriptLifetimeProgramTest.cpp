@@ -74,12 +74,6 @@ function deleteB(sound)
 end
 )";
 
-std::vector<uint8_t> builtFile(const std::string& relative)
-{
-    std::ifstream in(std::string(QM_BINARY_DIR) + "/" + relative, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // A file made by one of the engine's tools ("qm-ogg ... <path>").
 std::vector<uint8_t> madeBy(ProgramRun& run, const std::string& tool, const std::string& arguments)
 {
@@ -108,10 +102,7 @@ TEST(ScriptLifetimeProgram, ObjectsReleasedUnderTheirHandlersAndHeldAcrossAGameL
     const std::vector<uint8_t> clip = madeBy(run, "qm-movie", "--frames 300 --rate 10");
     ASSERT_FALSE(chime.empty() || track.empty() || clip.empty());
     PackageWriter writer(0, 0);
-    const std::string source = kScript;
-    ASSERT_TRUE(writer.add({".lua", "", "probe", std::vector<uint8_t>(source.begin(), source.end())}));
-    ASSERT_TRUE(writer.add({".ptxt4", "var", "globals", builtFile("demo/text/globals.ptxt4")}));
-    ASSERT_TRUE(writer.add({".ptxt4", "loc", "locale", builtFile("demo/text/locale.ptxt4")}));
+    ASSERT_TRUE(run.addScript(writer, "probe", kScript));
     ASSERT_TRUE(writer.add({".ogg", "effect", "chime", chime, 0, true}));
     ASSERT_TRUE(writer.add({".ogg", "ambient", "clip", track, 0, true}));
     ASSERT_TRUE(writer.add({".bik", "movie", "clip", clip, 0, false}));

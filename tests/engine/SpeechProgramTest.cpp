@@ -122,10 +122,7 @@ TEST(SpeechProgram, ACharacterSpeaksAnimatesAndAnswersEveryObjectMethod)
     const std::vector<uint8_t> voice = madeBy(run, "qm-ogg", "--seconds 2");
     ASSERT_FALSE(voice.empty());
     PackageWriter writer(0, 0);
-    const std::string source = kScript;
-    ASSERT_TRUE(writer.add({".lua", "", "speech", std::vector<uint8_t>(source.begin(), source.end())}));
-    ASSERT_TRUE(writer.add({".ptxt4", "var", "globals", builtFile("demo/text/globals.ptxt4")}));
-    ASSERT_TRUE(writer.add({".ptxt4", "loc", "locale", builtFile("demo/text/locale.ptxt4")}));
+    ASSERT_TRUE(run.addScript(writer, "speech", kScript));
     ASSERT_TRUE(writer.add({".ogg", "voice", "hello", voice, 0, true}));
     ASSERT_TRUE(writer.add({".lip", "", "hello", fileBytes(run.makeData("lip", "lip", "hello", trackText()))}));
     const std::string chest = run.makeData("model", "mh4", "chest", kChest);
@@ -137,9 +134,7 @@ TEST(SpeechProgram, ACharacterSpeaksAnimatesAndAnswersEveryObjectMethod)
     ASSERT_TRUE(writer.add({".ms4", "", "yard",
                             fileBytes(run.makeData("scene", "ms4", "yard",
                                                    "name yard\nobject crate chest 0 0 0\nobject barrel chest 2 0 0\n"))}));
-    ASSERT_TRUE(writer.add({".sky", "", "yard", fileBytes(run.makeData("sky", "sky", "yard", "[day]\n(clear)\nskycolor 1 1 1\n"))}));
-    ASSERT_TRUE(writer.add({".ls", "", "yard_default",
-                            fileBytes(run.makeData("lightset", "ls", "yard_default", "exterior\n diffuse 255 128 0\n"))}));
+    ASSERT_TRUE(run.addSceneLighting(writer, "yard"));
     ASSERT_TRUE(writer.save(run.native("bin/data/demo000.pak")));
 
     const ProgramExit exit = run.runUntilLogged("Can't call undefined script function [speech_done]", kTimeout);

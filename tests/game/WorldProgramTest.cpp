@@ -81,10 +81,7 @@ TEST(WorldProgram, ScriptsFindShowAndHideObjectsOfALoadedScene)
     ProgramRun run;
     run.install(true);
     PackageWriter writer(0, 0);
-    const std::string source = kScript;
-    ASSERT_TRUE(writer.add({".lua", "", "world", std::vector<uint8_t>(source.begin(), source.end())}));
-    ASSERT_TRUE(writer.add({".ptxt4", "var", "globals", builtFile("demo/text/globals.ptxt4")}));
-    ASSERT_TRUE(writer.add({".ptxt4", "loc", "locale", builtFile("demo/text/locale.ptxt4")}));
+    ASSERT_TRUE(run.addScript(writer, "world", kScript));
     const char* shape = "source 0 0 0\nelement body\n vertex 0 0 0\n vertex 1 0 0\n vertex 0 1 0\n triangle 0 1 2\n";
     ASSERT_TRUE(writer.add({".mh4", "", "chest", fileBytes(run.makeData("model", "mh4", "chest", shape))}));
     ASSERT_TRUE(writer.add({".mkz", "", "chest", fileBytes(run.native("src/chest.mkz"))}));
@@ -93,9 +90,7 @@ TEST(WorldProgram, ScriptsFindShowAndHideObjectsOfALoadedScene)
                                                    "name yard\nobject lamp1 chest 0 0 0\nobject crate chest 2 0 0\n"
                                                    "object lamp2 chest 4 0 0\n"))}));
     ASSERT_TRUE(writer.add({".wp", "", "yard", fileBytes(run.makeData("wp", "wp", "yard", builtWaypointText()))}));
-    ASSERT_TRUE(writer.add({".sky", "", "yard", fileBytes(run.makeData("sky", "sky", "yard", "[day]\n(clear)\nskycolor 1 1 1\n"))}));
-    ASSERT_TRUE(writer.add({".ls", "", "yard_default",
-                            fileBytes(run.makeData("lightset", "ls", "yard_default", "exterior\n diffuse 255 128 0\n"))}));
+    ASSERT_TRUE(run.addSceneLighting(writer, "yard"));
     ASSERT_TRUE(writer.save(run.native("bin/data/demo000.pak")));
 
     const ProgramExit exit = run.run(kTimeout);
