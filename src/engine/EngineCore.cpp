@@ -88,7 +88,7 @@ EngineCore::EngineCore()
       waypoints(std::make_unique<WaypointDataManager>(*resources)),
       questData(std::make_unique<QuestDataManager>()),
       questLogic(std::make_unique<QuestLogic>()),
-      dialogData(std::make_unique<DialogDataManager>()),
+      dialogData(std::make_unique<DialogDataManager>(*resourceDatabase, *resources)),
       input(std::make_unique<InputManager>()),
       sound(std::make_unique<SoundSystem>()),
       renderDevice(std::make_unique<RenderDevice>()),

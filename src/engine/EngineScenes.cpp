@@ -15,6 +15,7 @@
 #include "engine/EngineCore.h"
 #include "game/Dialog.h"
 #include "game/GameBinding.h"
+#include "game/DialogDataManager.h"
 #include "game/KzDialogData.h"
 #include "game/ScriptWorld.h"
 #include "game/WorldBinding.h"
@@ -169,7 +170,7 @@ bool EngineScenes::splitDialogName(const char* name, std::string& dataName, std:
 
 GameObject* EngineScenes::createDialog(Scene& scene, const char* dataName, const char* label)
 {
-    return KzDialogData::createDialog(dataName, scene, label);
+    return KzDialogData::createDialog(engine_.dialogData->findOrCreate(dataName ? dataName : ""), scene, label);
 }
 
 void EngineScenes::runQueuedEvents()
