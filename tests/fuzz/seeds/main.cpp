@@ -68,5 +68,6 @@ int main(int argc, char** argv)
     qm::fuzz::writeParticleSeeds(seeds);
     qm::fuzz::writeGameSeeds(seeds);
     qm::fuzz::writeCameraSeeds(seeds);
+    qm::fuzz::writeDialogSeeds(seeds);
     return seeds.failed() ? 1 : 0;
 }
