@@ -49,6 +49,12 @@ public:
 
 using DialogRecord = ResourceRecord<KzDialogData>;
 
+// A dialog record lists its players with the dialog's own messages.
+template <>
+bool ResourceRecord<KzDialogData>::pushReference(ResourceUser& user);
+template <>
+bool ResourceRecord<KzDialogData>::popReference(ResourceUser& user);
+
 // "dialog.label", lower-cased and split at the first dot; false (with the message) when
 // there is no dot.
 bool splitDialogLabelName(const char* name, std::string& dataName, std::string& label);

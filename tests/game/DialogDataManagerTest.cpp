@@ -28,6 +28,11 @@ label a.b
 phrase hero\dots
 )";
 
+// A player of a dialog, as the record lists it.
+struct Player : ResourceUser {
+    const char* resourceUserName() const override { return "intro.hello"; }
+};
+
 class DialogDataManagerTest : public test::SceneDataFixture {
 protected:
     void TearDown() override
@@ -140,6 +145,41 @@ TEST_F(DialogDataManagerTest, AMissingOrBrokenDialogIsTriedOnceAndThenTreatedAsM
     EXPECT_EQ(countOf("Can't find dialog [broken]. Full request name is [broken.hello]"), 2u);
     EXPECT_TRUE(dialogs.findOrCreate("broken").entry().has(ResourceEntryBase::UNAVAILABLE));
     EXPECT_EQ(dialogs.dialogData("ghost"), nullptr);
+}
+
+TEST_F(DialogDataManagerTest, ARecordListsItsPlayersOnceAndRefusesMissingDialogs)
+{
+    ASSERT_TRUE(build({file(".dlg", "intro", {0, 0, 0, 0})}));
+    DialogRecord& intro = dialogs.findOrCreate("intro");
+    Player a, b;
+    ASSERT_TRUE(intro.pushReference(a));
+    ASSERT_TRUE(intro.pushReference(b));
+    EXPECT_TRUE(a.resourcePushed());
+    EXPECT_FALSE(intro.pushReference(a));
+    EXPECT_TRUE(logged("dialog data[intro]: Can't push dialog data [intro.hello] twice"));
+    a.setResourcePushed(false); // listed, yet not marked: the list says no
+    EXPECT_FALSE(intro.pushReference(a));
+    EXPECT_TRUE(logged("Can't push dialog [intro.hello] to dialog data [intro]: Already registered"));
+    EXPECT_TRUE(logged("Can't push dialog data [intro.hello] instance to repository"));
+    a.setResourcePushed(true);
+
+    ASSERT_TRUE(intro.popReference(a));
+    EXPECT_FALSE(a.resourcePushed());
+    EXPECT_EQ(intro.references().count(), 1u);
+    EXPECT_EQ(intro.references().at(0), &b);
+    EXPECT_FALSE(intro.popReference(a));
+    EXPECT_TRUE(logged("Can't pop dialog data [intro.hello]: push first"));
+    a.setResourcePushed(true);
+    EXPECT_FALSE(intro.popReference(a));
+    EXPECT_TRUE(logged("Can't delete dialog [intro.hello] from dialog data references list [intro]"));
+    EXPECT_TRUE(logged("Can't pop dialog data [intro.hello] instance from repository"));
+    EXPECT_TRUE(a.resourcePushed());
+    ASSERT_TRUE(intro.popReference(b));
+
+    Player c;
+    EXPECT_FALSE(dialogs.findOrCreate("ghost").pushReference(c));
+    EXPECT_TRUE(logged("Can't push dialog data: resourse [ghost] is invalid"));
+    EXPECT_FALSE(c.resourcePushed());
 }
 
 TEST_F(DialogDataManagerTest, TheToolRefusesWhatTheFormatCannotHold)

@@ -49,6 +49,28 @@ bool ResourceReferences::pop(ResourceUser& user, const ResourceEntryBase& entry)
     return true;
 }
 
+bool ResourceReferences::contains(const ResourceUser& user) const
+{
+    return std::find(users_.begin(), users_.end(), &user) != users_.end();
+}
+
+void ResourceReferences::add(ResourceUser& user)
+{
+    users_.push_back(&user);
+    user.setResourcePushed(true);
+}
+
+bool ResourceReferences::remove(ResourceUser& user)
+{
+    const auto found = std::find(users_.begin(), users_.end(), &user);
+    if (found == users_.end())
+        return false;
+    *found = users_.back();
+    users_.pop_back();
+    user.setResourcePushed(false);
+    return true;
+}
+
 void ResourceReferences::reportLost(const ResourceEntryBase& entry) const
 {
     if (users_.empty())

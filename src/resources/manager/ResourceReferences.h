@@ -12,6 +12,11 @@ class ResourceReferences {
 public:
     bool push(ResourceUser& user, const ResourceEntryBase& entry);
     bool pop(ResourceUser& user, const ResourceEntryBase& entry);
+    // The list without messages, for kinds with texts of their own: add appends and sets
+    // the pushed flag; remove moves the last user into the place and clears it.
+    bool contains(const ResourceUser& user) const;
+    void add(ResourceUser& user);
+    bool remove(ResourceUser& user);
     // Reports the users still listed when the record goes.
     void reportLost(const ResourceEntryBase& entry) const;
 
