@@ -60,6 +60,7 @@
 //         particle size|rotation|red|green|blue|alpha|stretch CURVE
 //         texture NAME | quad KIND | billboard OFFSET | blend MODE
 //         frames COUNT HEIGHT [MODE [FPS_MIN FPS_MAX]] | columns COUNT WIDTH
+//   qm-mkdata dlg IN.txt OUT.dlg         a dialog, its labels sorted by name (DialogText.h)
 //   qm-mkdata font IN.txt OUT.font4     a bitmap font (# starts a comment):
 //       builtin                       the 8x8 font: ASCII and U+0410..U+0417 (its texture:
 //                                     qm-image font8x8 OUT.dds)
@@ -74,6 +75,7 @@
 #include <string>
 
 #include "AnimText.h"
+#include "DialogText.h"
 #include "EffectText.h"
 #include "FontText.h"
 #include "ModelText.h"
@@ -342,7 +344,7 @@ int font(const std::string& text, const std::string& input, const std::string& o
 
 int usage()
 {
-    std::fprintf(stderr, "usage: qm-mkdata scene|lightset|sky|rain|raindata|model|sprite|grid|physics|surface|anim|effect|lip|adb|amap|wp|font IN.txt OUT\n"
+    std::fprintf(stderr, "usage: qm-mkdata scene|lightset|sky|rain|raindata|model|sprite|grid|physics|surface|anim|effect|lip|adb|amap|wp|font|dlg IN.txt OUT\n"
                          "       qm-mkdata --xml scene|model|physics IN OUT.xml\n");
     return 2;
 }
@@ -398,5 +400,7 @@ int main(int argc, char** argv)
         return qm::mkdata::waypoints(text, input, output);
     if (kind == "font")
         return font(text, input, output);
+    if (kind == "dlg")
+        return qm::mkdata::dialogs(text, input, output);
     return usage();
 }
