@@ -49,6 +49,7 @@ void writeInputSeeds(Seeds& seeds);
 void writeParticleSeeds(Seeds& seeds);
 void writeGameSeeds(Seeds& seeds);
 void writeCameraSeeds(Seeds& seeds);
+void writeDialogSeeds(Seeds& seeds);
 
 // The bytes a memory stream holds.
 std::vector<std::uint8_t> bytesOf(MemoryStream& stream);
