@@ -46,7 +46,8 @@ bool EngineDialogHost::hasScene()
 uint32_t EngineDialogHost::findParticle(const char* name)
 {
     Scene* scene = engine_.currentScene();
-    return scene ? makeObjectHandle(scene->findParticle(name)) : 0;
+    GameObject* particle = scene ? scene->findParticle(name) : nullptr;
+    return particle ? makeObjectHandle(particle) : 0;
 }
 
 uint32_t EngineDialogHost::findModel(const char* name)
