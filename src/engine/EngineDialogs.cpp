@@ -3,11 +3,9 @@
 #include "engine/EngineCore.h"
 #include "engine/EngineDialogHost.h"
 #include "engine/EngineModelWorld.h"
-#include "game/Dialog.h"
 #include "game/DialogDataManager.h"
 #include "game/DialogDataManagerScript.h"
 #include "model/Model.h"
-#include "objects/ObjectHandle.h"
 #include "scene/Scene.h"
 #include "script/ScriptHost.h"
 #include "script/ScriptRegistrations.h"
@@ -36,11 +34,10 @@ void attachDialogs(EngineCore& engine)
 bool EngineModelWorld::mainDialogAim(const Model& model, bool& found, Vector3& target)
 {
     Scene* scene = engine_.currentScene();
-    auto* dialog = scene ? dynamic_cast<Dialog*>(resolveObjectHandle(scene->mainDialog())) : nullptr;
-    if (!dialog || !dialog->isPlay())
+    if (!scene || !scene->isMainDialogPlaying())
         return false;
     Pose aim;
-    found = dialog->aimTransform(model.id(), aim);
+    found = scene->mainDialogAimTransform(model.id(), aim);
     if (found)
         target = aim.translation;
     return true;

@@ -4,6 +4,7 @@
 #include "game/DialogPhrasePlayer.h"
 #include "objects/GameObject.h"
 #include "resources/manager/ResourceUser.h"
+#include "scene/parts/SceneDialogPart.h"
 #include "script/ScriptReferable.h"
 
 #include <array>
@@ -33,7 +34,7 @@ enum DialogEvent : int32_t {
 // A dialog of a scene: plays one label of a dialog resource phrase by phrase, running each
 // phrase's timed commands on the scene's objects through its alias table. The game object
 // name is the resource name; the dialog is found by "resource.label".
-class Dialog : public GameObject, public ResourceUser, public ScriptReferable<Dialog> {
+class Dialog : public GameObject, public ResourceUser, public SceneDialogPart, public ScriptReferable<Dialog> {
 public:
     static constexpr const char* kClassName = "Dialog";
     static constexpr uint32_t kPushed = 0x1;
@@ -69,7 +70,7 @@ public:
     bool play(int32_t phrase);
     bool stop();
     bool skip();
-    bool isPlay() const { return phrase_ >= 0; }
+    bool isPlay() const override { return phrase_ >= 0; }
     bool alias(const std::string& objectName, const std::string& alias, const std::string& lookTarget);
     bool update(const FrameTimeStep& step);
 
@@ -78,10 +79,10 @@ public:
     void watchCommand(DialogCommand& command, const FrameTimeStep& step, bool stopping);
     uint32_t resolveCommandObject(const DialogCommand& command);
     // The object an alias of the dialog stands for; added from the scene when new.
-    int32_t resolveAlias(const char* name);
+    int32_t resolveAlias(const char* name) override;
     bool look(const std::string& objectName, const std::string& target);
     // Where a model of the dialog looks; false when the dialog gives it no target.
-    bool aimTransform(int32_t objectId, Pose& out);
+    bool aimTransform(int32_t objectId, Pose& out) override;
 
     // The phrase index: 1-based while playing, -1 new, -2 finished, -100 closing requested.
     int32_t playState() const { return phrase_; }
