@@ -1,42 +1,57 @@
-// Seeds of the dialog state: a dialog with two aliases, a look and its handler names.
+// Seeds of the dialog harness: a dialog with every payload kind, and one data block.
 #include "Seeds.h"
 #include "core/stream/MemoryStream.h"
-#include "game/Dialog.h"
-#include "objects/ObjectRepository.h"
-#include "scene/Scene.h"
+#include "game/KzDialogCommandDataAnimation.h"
+#include "game/KzDialogData.h"
 
 namespace qm::fuzz {
 
+namespace {
+
+DialogCommand command(uint32_t type, const char* object, int32_t kind, const char* text)
+{
+    DialogCommand made;
+    made.type = type;
+    made.object = object;
+    made.delay = 0.5f;
+    if (kind != DIALOG_DATA_NONE) {
+        made.data = KzDialogCommandData::create(kind);
+        if (kind == DIALOG_DATA_ANIMATION) {
+            static_cast<KzDialogCommandDataAnimation&>(*made.data).setLookup(
+                [](const std::string&) { return std::optional<AnimationFacts>(AnimationFacts{10, true}); });
+        }
+        made.data->setFromText(text);
+    }
+    return made;
+}
+
+} // namespace
+
 void writeDialogSeeds(Seeds& seeds)
 {
-    ObjectRepository repository;
-    ObjectRepository::setCurrent(&repository);
-    {
-        Scene scene("room");
-        Dialog dialog(nullptr, scene, "intro", "hello");
-        DialogAlias hero;
-        hero.alias = "hero";
-        hero.objectName = "hero";
-        hero.objectId = 3;
-        hero.targetKind = LOOK_OBJECT;
-        hero.otherObjectId = 4;
-        hero.aimName = "bip01 head";
-        dialog.aliases().insert(hero);
-        DialogAlias door;
-        door.alias = "door";
-        door.objectName = "door_model";
-        door.targetKind = LOOK_WAYPOINT;
-        door.aimName = "door_front";
-        dialog.aliases().insert(door);
-        dialog.aliases().speakerSpoke(3);
-        dialog.handlers[DIALOG_STARTED] = "onIntro";
-        dialog.handlers[DIALOG_SUBTITLE_STARTED] = "showSubtitle";
-        MemoryStream state;
-        if (dialog.writeState(state) < 0)
-            seeds.fail("dialog state");
-        seeds.put("dialog_state", "aliases", bytesOf(state));
-    }
-    ObjectRepository::setCurrent(nullptr);
+    DialogPhrase phrase;
+    phrase.name = "hero\\hello";
+    phrase.delay = 1.0f;
+    phrase.commands.push_back(command(DialogCommand::DC_VOICE, "hero", DIALOG_DATA_NONE, ""));
+    phrase.commands.push_back(command(DialogCommand::DC_CAMERA, "", DIALOG_DATA_CAMERA, "[2 hall_cam *hero]"));
+    phrase.commands.push_back(command(DialogCommand::DC_ANIM, "hero", DIALOG_DATA_ANIMATION, "[talk x2]"));
+    phrase.skip.push_back(command(DialogCommand::DC_SCRIPT, "", DIALOG_DATA_STRING, "demo_step 1"));
+    MemoryStream block;
+    if (KzDialogCommandData::writeBlock(block, phrase.commands[1].data.get()) < 0)
+        seeds.fail("dialog command block");
+    seeds.put("dialog_data", "camera_block", bytesOf(block));
+
+    KzDialogData data;
+    data.labels.resize(2);
+    data.labels[0].name = "hello";
+    data.labels[0].phrases.push_back(std::move(phrase));
+    data.labels[0].phrases.emplace_back().name = "#end";
+    data.labels[1].name = "a.b";
+    MemoryStream file;
+    if (data.write(file) < 0)
+        seeds.fail("dialog data");
+    seeds.put("dialog_data", "two_labels", bytesOf(file));
+    data.releaseObjects();
 }
 
 } // namespace qm::fuzz

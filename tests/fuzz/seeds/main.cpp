@@ -67,7 +67,8 @@ int main(int argc, char** argv)
     qm::fuzz::writeInputSeeds(seeds);
     qm::fuzz::writeParticleSeeds(seeds);
     qm::fuzz::writeGameSeeds(seeds);
-    qm::fuzz::writeDialogSeeds(seeds);
     qm::fuzz::writeCameraSeeds(seeds);
+    qm::fuzz::writeDialogSeeds(seeds);
+    qm::fuzz::writeDialogStateSeeds(seeds);
     return seeds.failed() ? 1 : 0;
 }
