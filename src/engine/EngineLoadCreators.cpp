@@ -104,8 +104,13 @@ GameObject* EngineLoadCreators::createDialogForLoading(const char* name, int32_t
     if (!dialogs_ || !hasScene(parentSceneId))
         return createInScene("dialog", name, parentSceneId);
     auto& scene = static_cast<Scene&>(*objects_.find(parentSceneId));
-    // Without a label: the saved state names none.
-    GameObject* dialog = KzDialogData::createDialog(dialogs_->findOrCreate(name ? name : ""), scene, "");
+    // The saved name is "resource.label", or the resource alone (no label: the restored
+    // dialog ends at its first update).
+    const std::string saved = name ? name : "";
+    const size_t dot = saved.find('.');
+    const std::string label = dot == std::string::npos ? std::string() : saved.substr(dot + 1);
+    GameObject* dialog =
+        KzDialogData::createDialog(dialogs_->findOrCreate(saved.substr(0, dot)), scene, label.c_str());
     if (!dialog)
         Log::error("Can't create dialog [%s] for loading", name);
     return dialog;

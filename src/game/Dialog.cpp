@@ -24,8 +24,10 @@ std::string fullName(std::string_view dataName, std::string_view label)
 
 } // namespace
 
+// The object name, which saves keep, holds the label too so that a restore finds it again;
+// a dialog without a label keeps the resource name alone.
 Dialog::Dialog(DialogRecord* record, Scene& scene, std::string_view dataName, std::string_view label)
-    : GameObject(dataName), host_(DialogHost::instance()), dataName_(dataName),
+    : GameObject(label.empty() ? std::string(dataName) : fullName(dataName, label)), host_(DialogHost::instance()), dataName_(dataName),
       label_(label.substr(0, kNameLimit)), fullName_(fullName(dataName, label)), record_(record), scene_(&scene)
 {
 }

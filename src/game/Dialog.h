@@ -32,8 +32,8 @@ enum DialogEvent : int32_t {
 };
 
 // A dialog of a scene: plays one label of a dialog resource phrase by phrase, running each
-// phrase's timed commands on the scene's objects through its alias table. The game object
-// name is the resource name; the dialog is found by "resource.label".
+// phrase's timed commands on the scene's objects through its alias table. It is found by
+// "resource.label", its game object name.
 class Dialog : public GameObject, public ResourceUser, public SceneDialogPart, public ScriptReferable<Dialog> {
 public:
     static constexpr const char* kClassName = "Dialog";

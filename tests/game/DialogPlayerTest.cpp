@@ -123,7 +123,7 @@ TEST_F(DialogPlayerTest, PlaysThreePhrasesWithTheirEventsInOrder)
 {
     load({phrase("a\\1", 0.5f), phrase("a\\2", 0.5f), phrase("a\\3", 0.5f)});
     EXPECT_STREQ(dialog->displayName(), "talk.main");
-    EXPECT_STREQ(dialog->name(), "talk");
+    EXPECT_STREQ(dialog->name(), "talk.main"); // the saved object name keeps the label
     ASSERT_TRUE(dialog->play(1));
     run(0.0, 3.0);
     EXPECT_EQ(host.events, (Events{"Dialog.onStarted started talk.main", "Dialog.onPhraseStarted phraseStarted talk.main",

@@ -71,13 +71,13 @@ function game_start()
 end
 )";
 
-TEST(DialogProgram, AScriptPlaysAMadeDialogThroughItsPhrases)
+// The scene "yard" with the models hero and crate, the dialog "demo" and the script.
+void installGame(ProgramRun& run, const char* script)
 {
-    ProgramRun run;
     run.install(true);
     run.setEnvironment("QM_CLOCK=fixed:0.0166667");
     PackageWriter writer(0, 0);
-    ASSERT_TRUE(run.addScript(writer, "dialogs", kScript));
+    ASSERT_TRUE(run.addScript(writer, "dialogs", script));
     const char* shape = "source 0 0 0\nelement body\n vertex 0 0 0\n vertex 1 0 0\n vertex 0 1 0\n triangle 0 1 2\n";
     ASSERT_TRUE(writer.add({".mh4", "", "chest", fileBytes(run.makeData("model", "mh4", "chest", shape))}));
     ASSERT_TRUE(writer.add({".mkz", "", "chest", fileBytes(run.native("src/chest.mkz"))}));
@@ -87,7 +87,12 @@ TEST(DialogProgram, AScriptPlaysAMadeDialogThroughItsPhrases)
     ASSERT_TRUE(run.addSceneLighting(writer, "yard"));
     ASSERT_TRUE(writer.add({".dlg", "", "demo", fileBytes(run.makeData("dlg", "dlg", "demo", kDialog))}));
     ASSERT_TRUE(writer.save(run.native("bin/data/demo000.pak")));
+}
 
+TEST(DialogProgram, AScriptPlaysAMadeDialogThroughItsPhrases)
+{
+    ProgramRun run;
+    installGame(run, kScript);
     const ProgramExit exit = run.run(kTimeout);
     ASSERT_TRUE(exit.exited) << "signal " << exit.signal << " timed out " << exit.timedOut;
     EXPECT_EQ(exit.code, 0);
@@ -110,6 +115,47 @@ TEST(DialogProgram, AScriptPlaysAMadeDialogThroughItsPhrases)
               "log():dlg: main again true", "Called exit from script", "Exit"}))
         << joined(log);
     EXPECT_TRUE(contains(log, "Can't find LOOK object target [auto]. Use auto look target instead")) << joined(log);
+}
+
+const char* const kSaveScript = R"(
+function system_reset() end
+function onPhrase(name)
+  log('dlg: phrase ' .. name .. ' ' .. D.phrase)
+  if D.phrase == 1 then
+    log('dlg: save ' .. tostring(game:save('slot1')))
+    sendEvent('restoreDialog')
+  end
+end
+function restoreDialog()
+  game:restore('slot1')
+  D = dlg:get('demo.intro')
+  log('dlg: restored ' .. tostring(D ~= nil) .. ' ' .. D.phrase .. ' ' .. D.onFinished .. ' ' .. tostring(D:isPlay()))
+end
+function onFinished(name)
+  log('dlg: finished ' .. name)
+  world:quitGame()
+end
+function game_start()
+  log('dlg: load ' .. tostring(game:load('yard')))
+  D = dlg:createMain('demo.intro')
+  D.onPhraseStarted = 'onPhrase'
+  D.onFinished = 'onFinished'
+  D:play(1)
+end
+)";
+
+TEST(DialogProgram, ARestoredDialogGoesOnAfterItsSavedPhrase)
+{
+    ProgramRun run;
+    installGame(run, kSaveScript);
+    const ProgramExit exit = run.run(kTimeout);
+    ASSERT_TRUE(exit.exited) << "signal " << exit.signal << " timed out " << exit.timedOut;
+    EXPECT_EQ(exit.code, 0);
+    const std::vector<std::string> log = run.logMessages();
+    EXPECT_TRUE(inOrder(log, {"log():dlg: load true", "log():dlg: phrase demo.intro 1", "log():dlg: save true",
+                              "log():dlg: restored true 1 onFinished true", "log():dlg: phrase demo.intro 2",
+                              "log():dlg: phrase demo.intro 3", "log():dlg: finished demo.intro", "Exit"}))
+        << joined(log);
 }
 
 } // namespace
