@@ -5,6 +5,7 @@
 #include "core/config/IniFile.h"
 #include "core/crash/CrashReport.h"
 #include "core/crash/GuardedCall.h"
+#include "engine/EngineDialogHost.h"
 #include "engine/EngineLoadCreators.h"
 #include "engine/EngineModelHost.h"
 #include "engine/EngineScenes.h"
@@ -19,6 +20,7 @@
 #include "core/paths/AppPaths.h"
 #include "core/time/TimeManager.h"
 #include "game/DialogDataManager.h"
+#include "game/DialogDataManagerScript.h"
 #include "game/GameSetup.h"
 #include "game/QuestDataManager.h"
 #include "game/QuestLogic.h"
@@ -106,6 +108,7 @@ EngineCore::EngineCore()
     startupTimes = std::make_unique<StartupTimes>();
     scenes = std::make_unique<EngineScenes>(*this);
     loadCreators_->attachScenes(scenes.get());
+    loadCreators_->attachDialogs(dialogData.get());
     config->savePending = true;
     std::memcpy(sceneRenderSettings, kDefaultSceneRenderSettings, sizeof sceneRenderSettings);
     Sky::setRenderTuning(sceneRenderSettings);
@@ -136,6 +139,7 @@ void EngineCore::connectMembers()
     scenes->connect();
     connectModels();
     attachGameSetup(*this);
+    attachDialogs(*this);
 }
 
 int EngineCore::start(const StartArguments& arguments)

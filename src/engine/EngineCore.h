@@ -15,6 +15,8 @@ class AnimationManagers;
 class AppPaths;
 class DataStream;
 class DialogDataManager;
+class DialogHost;
+class DialogDataManagerScript;
 class FilePackageDBData;
 class GameSetup;
 class IniFile;
@@ -206,6 +208,9 @@ public:
     std::unique_ptr<QuestDataManager> questData;
     std::unique_ptr<QuestLogic> questLogic;
     std::unique_ptr<DialogDataManager> dialogData;
+    // What dialogs ask of the engine, and the script global "dlg".
+    std::unique_ptr<DialogHost> dialogHost;
+    std::unique_ptr<DialogDataManagerScript> dialogScript;
     std::unique_ptr<InputManager> input;
     std::unique_ptr<SoundSystem> sound;
     // Movies into textures: made at start, after the sound system.

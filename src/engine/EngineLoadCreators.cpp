@@ -3,6 +3,8 @@
 #include "core/log/Log.h"
 #include "engine/EngineScenes.h"
 #include "engine/EngineSoundCommands.h"
+#include "game/Dialog.h"
+#include "game/DialogDataManager.h"
 #include "game/TriggerStatic.h"
 #include "objects/GameObject.h"
 #include "objects/ObjectRepository.h"
@@ -99,7 +101,19 @@ GameObject* EngineLoadCreators::createGridForLoading(const char* name, int32_t p
 
 GameObject* EngineLoadCreators::createDialogForLoading(const char* name, int32_t parentSceneId)
 {
-    return createInScene("dialog", name, parentSceneId);
+    if (!dialogs_ || !hasScene(parentSceneId))
+        return createInScene("dialog", name, parentSceneId);
+    auto& scene = static_cast<Scene&>(*objects_.find(parentSceneId));
+    // The saved name is "resource.label", or the resource alone (no label: the restored
+    // dialog ends at its first update).
+    const std::string saved = name ? name : "";
+    const size_t dot = saved.find('.');
+    const std::string label = dot == std::string::npos ? std::string() : saved.substr(dot + 1);
+    GameObject* dialog =
+        KzDialogData::createDialog(dialogs_->findOrCreate(saved.substr(0, dot)), scene, label.c_str());
+    if (!dialog)
+        Log::error("Can't create dialog [%s] for loading", name);
+    return dialog;
 }
 
 GameObject* EngineLoadCreators::createTriggerForLoading(const char* name, uint32_t triggerType, int32_t parentSceneId)

@@ -7,6 +7,7 @@ namespace qm {
 class EngineScenes;
 class ObjectRepository;
 class SoundSystem;
+class DialogDataManager;
 
 // The engine's creators of saved objects. Scenes, physics scenes and sounds can be built;
 // each other creator logs why and answers null.
@@ -18,6 +19,7 @@ public:
     }
 
     void attachScenes(EngineScenes* scenes) { scenes_ = scenes; }
+    void attachDialogs(DialogDataManager* dialogs) { dialogs_ = dialogs; }
 
     GameObject* createSceneForLoading(const char* name) override;
     GameObject* createPhysicsSceneForLoading(const char* name) override;
@@ -40,6 +42,7 @@ private:
     ObjectRepository& objects_;
     SoundSystem* sound_;
     EngineScenes* scenes_ = nullptr;
+    DialogDataManager* dialogs_ = nullptr;
 };
 
 } // namespace qm

@@ -23,6 +23,8 @@ public:
     bool stopVoice(const Model& model, const char* sound) override;
     int32_t setSpriteHidden(const Model& model, const char* sprite, bool hide) override;
     GameObject* mainCharacter() override;
+    // Defined with the dialogs (EngineDialogs.cpp).
+    bool mainDialogAim(const Model& model, bool& found, Vector3& target) override;
     float randomUnit() override;
 
 private:

@@ -16,7 +16,9 @@
 #include "core/log/Log.h"
 #include "core/paths/AppPaths.h"
 #include "core/time/TimeManager.h"
+#include "engine/EngineDialogHost.h"
 #include "game/DialogDataManager.h"
+#include "game/DialogDataManagerScript.h"
 #include "game/GameSetup.h"
 #include "game/QuestDataManager.h"
 #include "game/QuestLogic.h"
@@ -111,6 +113,8 @@ void EngineCore::destroyMembers()
     renderCore.reset();
     animation.reset();
     renderDevice.reset();
+    dialogScript.reset(); // the "dlg" handle stops resolving
+    dialogHost.reset();
     dialogData.reset();
     questData.reset();
     questLogic.reset();

@@ -96,7 +96,7 @@ Dialog* KzDialogData::createDialog(ResourceRecord<KzDialogData>& record, Scene& 
         record.entry().error("resource is invalid");
         return nullptr;
     }
-    return new Dialog(scene, record.name(), label ? label : "");
+    return new Dialog(&record, scene, record.name(), label ? label : "");
 }
 
 bool splitDialogLabelName(const char* name, std::string& dataName, std::string& label)

@@ -20,6 +20,8 @@
 
 namespace qm {
 
+class SceneDialogPart;
+
 class Intersection;
 class KzPose;
 class KzSceneDataInstance;
@@ -106,6 +108,12 @@ public:
     GameObject* createDialog(const char* name, bool main);
     bool deleteDialog(const char* name);
     GameObject* findDialog(const char* name) const;
+    // The main dialog's alias lookup, look target and play state (SceneMainDialog.cpp);
+    // 0 or false without a main dialog.
+    int32_t resolveMainDialogAlias(const char* name) const;
+    bool mainDialogAimTransform(int32_t objectId, Pose& out) const;
+    bool isMainDialogPlaying() const;
+    SceneDialogPart* mainDialogPart() const;
     GameObject* createGrid(const char* name);
     bool deleteGrid(GameObject* grid);
     GameObject* findGrid(const char* name, int32_t* position = nullptr) const;

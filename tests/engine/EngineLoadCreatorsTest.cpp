@@ -60,6 +60,10 @@ TEST_F(LoadCreators, EachKindRefusesWithItsMessage)
          "Can't find parent scene for sprite [leaf]"},
         {"grid without scene", [&] { return creators.createGridForLoading("walk", 0); },
          "Can't find parent scene for grid [walk]"},
+        {"dialog without scene", [&] { return creators.createDialogForLoading("demo.intro", 0); },
+         "Can't find parent scene for dialog [demo.intro]"},
+        {"dialog without dialog data", [&] { return creators.createDialogForLoading("demo.intro", scene); },
+         "Can't create dialog [demo.intro] for loading"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -50,6 +50,7 @@ void writeParticleSeeds(Seeds& seeds);
 void writeGameSeeds(Seeds& seeds);
 void writeCameraSeeds(Seeds& seeds);
 void writeDialogSeeds(Seeds& seeds);
+void writeDialogStateSeeds(Seeds& seeds);
 
 // The bytes a memory stream holds.
 std::vector<std::uint8_t> bytesOf(MemoryStream& stream);

@@ -69,5 +69,6 @@ int main(int argc, char** argv)
     qm::fuzz::writeGameSeeds(seeds);
     qm::fuzz::writeCameraSeeds(seeds);
     qm::fuzz::writeDialogSeeds(seeds);
+    qm::fuzz::writeDialogStateSeeds(seeds);
     return seeds.failed() ? 1 : 0;
 }
