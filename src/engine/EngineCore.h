@@ -177,6 +177,24 @@ public:
     uint32_t findObject(const char* name, bool report) const;
     bool setMainCharacter(const char* name);
     bool setMainCharacterId(uint32_t id);
+    // Channels 0..2 play on the body layer, 3 and 4 on the face; the model's controller stops.
+    bool playAnimationSequence(uint32_t object, int32_t channel, const char* sequence);
+    // A null name stands for the current screen; an empty one finds nothing, silently.
+    uint32_t findSprite(const char* name, bool report) const;
+    // The object the scene's main dialog binds to the alias; 0 without one.
+    uint32_t resolveDialogAlias(const char* alias) const;
+
+    // Scene services (EngineSceneCommands.cpp).
+    // Creates the scene sound and plays it (not autorelease).
+    bool playSceneSound(int32_t channel, const char* name, const char* soundName, uint32_t flags);
+    // A null trigger sets the default light set; else the trigger waypoint's area or, without
+    // one, the camera of that name.
+    bool setSceneLightSet(const char* trigger, const char* lightSet, int32_t mode);
+    // Shows or hides one element (null: all) of the scene's own physics model.
+    bool setScenePhysicsVisible(const char* element, bool visible);
+    // The aim objects: the point under the cursor, and the direction towards a named target.
+    bool catchAim();
+    bool alignAim(const char* target);
 
     uint64_t debugFlags = 0;
     uint32_t engineFlags = 0;
@@ -259,5 +277,11 @@ void actionMaskCell(float x, float y, int32_t& column, int32_t& row);
 
 // 0xRRGGBB as three fractions of 255.
 bool unpackColorRgb(uint32_t rgb, float& red, float& green, float& blue);
+
+// Speech of a model by object id (EngineVoiceCommands.cpp): play a voice with lip-sync, ask
+// whether it still plays, stop it. An id that resolves to no model is refused.
+bool object_voice(uint32_t model, const char* voice);
+bool test_voice(uint32_t model);
+bool stop_voice(uint32_t model);
 
 } // namespace qm

@@ -7,8 +7,10 @@
 #include "core/math/Pose.h"
 #include "core/time/FrameTimeStep.h"
 #include "core/time/TimeManager.h"
+#include "game/Dialog.h"
 #include "model/Model.h"
 #include "model/ModelElement.h"
+#include "model/ObjectScript.h"
 #include "objects/ObjectHandle.h"
 #include "scene/Scene.h"
 #include "scene/parts/SceneWaypointsPart.h"
@@ -149,6 +151,10 @@ bool EngineCore::teleport(uint32_t object, const char* waypoint, float distance)
         return Log::error("Can't teleport zero object");
     switch (target->kind()) {
     case GO_PARTICLE: return static_cast<Particle*>(target)->teleport(waypoint, distance);
+    case GO_MODEL:
+        if (auto* model = dynamic_cast<Model*>(target))
+            return ObjectScript::teleport(*model, waypoint ? waypoint : "", distance);
+        return refuse("teleport", *target);
     case GO_SOUND: return static_cast<Sound*>(target)->teleportToWaypoint(waypoint);
     default: return refuse("teleport", *target);
     }
@@ -204,6 +210,25 @@ uint32_t EngineCore::findObject(const char* name, bool report) const
     if (!found && report)
         Log::error("Can't find game object with name [%s]", name ? name : "");
     return found ? makeObjectHandle(found) : 0;
+}
+
+uint32_t EngineCore::findSprite(const char* name, bool report) const
+{
+    const std::string wanted = name ? std::string(name) : currentScreenName();
+    if (wanted.empty())
+        return 0;
+    const Scene* scene = currentScene();
+    GameObject* found = scene ? scene->findSprite(wanted.c_str()) : nullptr;
+    if (!found && report)
+        Log::error("Can't find game sprite with name [%s]", wanted.c_str());
+    return found ? makeObjectHandle(found) : 0;
+}
+
+uint32_t EngineCore::resolveDialogAlias(const char* alias) const
+{
+    const Scene* scene = currentScene();
+    auto* dialog = scene ? dynamic_cast<Dialog*>(resolveObjectHandle(scene->mainDialog())) : nullptr;
+    return dialog ? uint32_t(dialog->resolveAlias(alias ? alias : "")) : 0;
 }
 
 bool EngineCore::setMainCharacter(const char* name)

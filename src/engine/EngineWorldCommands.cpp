@@ -61,4 +61,49 @@ std::string EngineWorldCommands::locale() const
     return language && *language ? language : "en";
 }
 
+bool EngineWorldCommands::setSceneLightSet(const char* trigger, const char* lightSet, int32_t mode)
+{
+    return engine_.setSceneLightSet(trigger, lightSet, mode);
+}
+
+bool EngineWorldCommands::setScenePhysicsVisible(const char* element, bool visible)
+{
+    return engine_.setScenePhysicsVisible(element, visible);
+}
+
+bool EngineWorldCommands::catchAim()
+{
+    return engine_.catchAim();
+}
+
+bool EngineWorldCommands::alignAim(const char* target)
+{
+    return engine_.alignAim(target);
+}
+
+bool EngineWorldCommands::playAnimationSequence(uint32_t object, int32_t channel, const char* sequence)
+{
+    return engine_.playAnimationSequence(object, channel, sequence);
+}
+
+bool EngineWorldCommands::objectVoice(uint32_t model, const char* voice)
+{
+    return object_voice(model, voice);
+}
+
+bool EngineWorldCommands::testVoice(uint32_t model)
+{
+    return test_voice(model);
+}
+
+bool EngineWorldCommands::stopVoice(uint32_t model)
+{
+    return stop_voice(model);
+}
+
+uint32_t EngineWorldCommands::resolveDialogAlias(const char* alias) const
+{
+    return engine_.resolveDialogAlias(alias);
+}
+
 } // namespace qm

@@ -21,6 +21,15 @@ public:
     bool customizeByName(int32_t kind, const char* part, bool visible) override;
     bool openWeb(const char* address) override;
     std::string locale() const override;
+    bool setSceneLightSet(const char* trigger, const char* lightSet, int32_t mode) override;
+    bool setScenePhysicsVisible(const char* element, bool visible) override;
+    bool catchAim() override;
+    bool alignAim(const char* target) override;
+    bool playAnimationSequence(uint32_t object, int32_t channel, const char* sequence) override;
+    bool objectVoice(uint32_t model, const char* voice) override;
+    bool testVoice(uint32_t model) override;
+    bool stopVoice(uint32_t model) override;
+    uint32_t resolveDialogAlias(const char* alias) const override;
 
 private:
     EngineCore& engine_;

@@ -2,6 +2,8 @@
 
 #include "core/log/Log.h"
 #include "game/SaveGame.h"
+#include "model/Model.h"
+#include "model/ObjectScript.h"
 #include "scene/Scene.h"
 #include "scene/sky/Sky.h"
 
@@ -107,6 +109,23 @@ bool ScriptWorld::setLightSet(const char* name, int32_t mode)
     if (!current)
         return Log::error("Can't set scene lightset: Create scene first");
     return current->setDefaultLightSet(name, mode);
+}
+
+bool ScriptWorld::linkObjects(const char* name, const char* target, const char* bone)
+{
+    auto* model = dynamic_cast<Model*>(object(name));
+    if (!model || !ObjectScript::linkObject(*model, target ? target : "", bone ? bone : ""))
+        return Log::error("Failed attach model [%s] to [%s->%s]", name ? name : "", target ? target : "",
+                          bone ? bone : "");
+    return true;
+}
+
+bool ScriptWorld::unlinkObject(const char* name)
+{
+    auto* model = dynamic_cast<Model*>(object(name));
+    if (!model || !ObjectScript::unlink(*model))
+        return Log::error("Failed deattach model [%s]", name ? name : "");
+    return true;
 }
 
 } // namespace qm

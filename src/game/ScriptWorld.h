@@ -50,6 +50,9 @@ public:
     bool rain(bool visible);
     bool buildRain();
     bool setLightSet(const char* name, int32_t mode);
+    // The named model links to a bone of the target object, or loses its link.
+    bool linkObjects(const char* name, const char* target, const char* bone);
+    bool unlinkObject(const char* name);
     // The camera commands; null until the engine plugs its facade in.
     void setCamera(WorldCamera* camera) { camera_ = camera; }
     WorldCamera* camera() const { return camera_; }

@@ -1,5 +1,6 @@
 #include "game/WorldBinding.h"
 
+#include "core/log/Log.h"
 #include "core/session/EngineCommands.h"
 #include "game/ScriptWorld.h"
 #include "platform/os/Clipboard.h"
@@ -15,6 +16,7 @@
 #include <luabind/luabind.hpp>
 
 #include <algorithm>
+#include <optional>
 
 namespace qm {
 
@@ -92,6 +94,50 @@ bool buildRain(ScriptWorld& world)
 bool setLightSet(ScriptWorld& world, luabind::object name, int32_t mode)
 {
     return world.setLightSet(text(name).c_str(), mode);
+}
+
+// nil stands for no name; other values count as texts.
+std::optional<std::string> optionalText(const luabind::object& value)
+{
+    if (luabind::type(value) == LUA_TNIL)
+        return std::nullopt;
+    return text(value);
+}
+
+bool setTriggerLightSet(ScriptWorld& world, luabind::object trigger, luabind::object name, int32_t mode)
+{
+    const std::optional<std::string> triggerName = optionalText(trigger);
+    if (!triggerName)
+        return world.setLightSet(text(name).c_str(), mode);
+    if (!world.commands())
+        return Log::error("Can't set scene lightset: Create scene first");
+    return world.commands()->setSceneLightSet(triggerName->c_str(), text(name).c_str(), mode);
+}
+
+bool collision(ScriptWorld& world, luabind::object element, bool visible)
+{
+    const std::optional<std::string> name = optionalText(element);
+    return world.commands() && world.commands()->setScenePhysicsVisible(name ? name->c_str() : nullptr, visible);
+}
+
+bool catchAim(ScriptWorld& world)
+{
+    return world.commands() && world.commands()->catchAim();
+}
+
+bool alignAim(ScriptWorld& world, luabind::object target)
+{
+    return world.commands() && world.commands()->alignAim(text(target).c_str());
+}
+
+bool linkObjects(ScriptWorld& world, luabind::object name, luabind::object target, luabind::object bone)
+{
+    return world.linkObjects(text(name).c_str(), text(target).c_str(), text(bone).c_str());
+}
+
+bool unlinkObject(ScriptWorld& world, luabind::object name)
+{
+    return world.unlinkObject(text(name).c_str());
 }
 
 int32_t camera(ScriptWorld& world)
@@ -266,6 +312,12 @@ void registerWorldClass(lua_State* state, ScriptWorld& world)
                       .def("rain", scriptMethod<&rain>)
                       .def("build_rain", scriptMethod<&buildRain>)
                       .def("setLightSet", scriptMethod<&setLightSet>)
+                      .def("setTriggerLightSet", scriptMethod<&setTriggerLightSet>)
+                      .def("collision", scriptMethod<&collision>)
+                      .def("catchAim", scriptMethod<&catchAim>)
+                      .def("alignAim", scriptMethod<&alignAim>)
+                      .def("link_objects", scriptMethod<&linkObjects>)
+                      .def("unlink_object", scriptMethod<&unlinkObject>)
                       .property("camera", scriptMethod<&camera>, scriptSetter<&setCamera>)
                       .property("camera_mask", scriptMethod<&cameraMask>, scriptSetter<&setCameraMask>)
                       .def("setCameraPose", scriptMethod<&setCameraPose>)

@@ -151,6 +151,13 @@ public:
     // The screen the 2d camera shows when no camera commands play; null otherwise.
     const char* shownScreen() const;
 
+    // The aim objects (SceneAimObjects.cpp): "aimPoint" on the first hit of the ray within the
+    // aim range, turned from the main character; "aimDirection" turned towards the target.
+    bool catchAim(const Vector3& origin, const Vector3& direction);
+    bool alignAim(const Vector3& target);
+    const KzPose* aimPoint() const { return aimPoint_.get(); }
+    const KzPose* aimDirection() const { return aimDirection_.get(); }
+
     // Rain: the rain map named like the scene, made on first show and destroyed when hidden.
     bool createRainMap();
     bool showRain(bool show);

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 
 namespace qm::test {
@@ -25,6 +26,12 @@ protected:
         engine.objects->releaseAll(soundLock);
         ObjectRepository::setCurrent(nullptr);
         Log::setCurrent(nullptr);
+    }
+    static std::string hex(uint32_t id)
+    {
+        char text[16];
+        std::snprintf(text, sizeof text, "%08X", id);
+        return text;
     }
     std::string last() const { return log.records().empty() ? std::string() : log.records().back().text; }
 
@@ -62,12 +69,36 @@ TEST_F(EngineObjectCommands, WithoutASceneEachCommandRefusesWithItsMessage)
          "Can't change play for zero object"},
         {"link", [&] { return std::to_string(engine.linkObjects(nullptr, 0, 0, "hand")); }, "0",
          "Can't link game objects: set slave model first"},
+        {"animation", [&] { return std::to_string(engine.playAnimationSequence(0x1234, 0, "walk")); }, "0",
+         "Can't play animation on Zero object"},
+        {"voice", [&] { return std::to_string(object_voice(0xABCD12, "hello")); }, "0",
+         "object_voice: Can't find model link [00ABCD12] object"},
+        {"test voice", [&] { return std::to_string(test_voice(7)); }, "0",
+         "test_voice: Can't find model link [00000007] object"},
+        {"stop voice", [&] { return std::to_string(stop_voice(0)); }, "0",
+         "stop_voice: Can't find model link [00000000] object"},
+        {"sprite", [&] { return std::to_string(engine.findSprite("door", true)); }, "0",
+         "Can't find game sprite with name [door]"},
+        {"play sound", [&] { return std::to_string(engine.playSceneSound(0, "bell", "bell", 0)); }, "0",
+         "can't play sound [bell]: Sound not created"},
+        {"light set", [&] { return std::to_string(engine.setSceneLightSet("gate", "night", 0)); }, "0",
+         "Can't set scene lightset: Create scene first"},
+        {"physics", [&] { return std::to_string(engine.setScenePhysicsVisible(nullptr, false)); }, "0",
+         "Can't change scene physics elements visibility: Create scene first"},
+        {"catch aim", [&] { return std::to_string(engine.catchAim()); }, "0",
+         "Can't update current scene aim point: load scene first"},
+        {"align aim", [&] { return std::to_string(engine.alignAim("door")); }, "0",
+         "Can't align current scene aim point: load scene first"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(c.run(), c.answer);
         EXPECT_EQ(last(), c.message);
     }
+    const size_t quiet = log.records().size();
+    EXPECT_EQ(engine.findSprite(nullptr, true), 0u); // no current screen: nothing to name
+    EXPECT_EQ(engine.resolveDialogAlias("guard"), 0u);
+    EXPECT_EQ(log.records().size(), quiet);
     EXPECT_EQ(engine.actionUnderCursor(), -1);
     EXPECT_FALSE(engine.customizeByName(1, "lamp", false)); // no list without a scene
 }
@@ -84,6 +115,11 @@ TEST_F(EngineObjectCommands, KindsACommandDoesNotSupportAreNamedInTheRefusal)
     EXPECT_EQ(last(), "Object type [model] (hero) not support reset command");
     EXPECT_FALSE(engine.customizeElement(makeObjectHandle(light), nullptr, true));
     EXPECT_EQ(last(), "Object type [light] (lamp) not support customize command");
+    // A model's commands refuse an object of another kind as no model at all.
+    EXPECT_FALSE(object_voice(makeObjectHandle(light), "hello"));
+    EXPECT_EQ(last(), "object_voice: Can't find model link [" + hex(makeObjectHandle(light)) + "] object");
+    EXPECT_FALSE(engine.playAnimationSequence(makeObjectHandle(light), 3, "blink"));
+    EXPECT_EQ(last(), "Can't play animation on Zero object");
 
     // Master 0 clears the slave's link.
     EXPECT_TRUE(engine.linkObjects(nullptr, makeObjectHandle(model), makeObjectHandle(light), nullptr));

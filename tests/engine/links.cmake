@@ -5,3 +5,6 @@ add_executable(quenmire_probe "${dir}/probe/LifetimeProbe.cpp")
 target_link_libraries(quenmire_probe PRIVATE ${all_libs})
 add_dependencies(${exe} qm-mkdata) # the scene program test makes its scenes with the data tool
 add_dependencies(${exe} qm-savedump) # the save program test checks its saves with it
+# The model command test places models over the model tests' fixtures.
+target_sources(${exe} PRIVATE "${PROJECT_SOURCE_DIR}/tests/scene/SceneDataFixture.cpp")
+target_include_directories(${exe} PRIVATE "${PROJECT_SOURCE_DIR}/tests/scene" "${PROJECT_SOURCE_DIR}/tests/model")

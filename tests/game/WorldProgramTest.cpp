@@ -1,7 +1,8 @@
 // The real program in demo mode: after its save and restore the demo room's hero becomes the
 // main character, falls into the trigger "door" whose onEnter the script logs, and the
 // script's world:quitGame() ends the run with exit code 0. A second run loads a scene made
-// by qm-mkdata and exercises the world's object commands.
+// by qm-mkdata and exercises the world's object commands: links, light sets, the scene's
+// physics elements and the aim objects (a target on the aim point itself is too near).
 #include "ProgramRun.h"
 
 #include "core/stream/MemoryStream.h"
@@ -67,6 +68,15 @@ function game_start()
       .. ' ' .. tostring(world:setGroupVisibility(World.OBJ_LIGHT, 'lamp', false)))
   log('world: trigger ' .. tostring(trigger:test('gate')) .. ' ' .. tostring(trigger:enable('gate', true))
       .. ' ' .. tostring(trigger:enable('gate', true)) .. ' ' .. trigger:count('gate'))
+  log('world: link ' .. tostring(world:link_objects('crate', 'lamp1', '')) .. ' ' .. tostring(world:unlink_object('crate'))
+      .. ' ' .. tostring(world:link_objects('crate', 'nothing', 'hand')) .. ' ' .. tostring(world:unlink_object('ghost')))
+  log('world: lights ' .. tostring(world:setTriggerLightSet('gate', 'yard_default', 0))
+      .. ' ' .. tostring(world:setTriggerLightSet('north', 'yard_default', 0))
+      .. ' ' .. tostring(world:setTriggerLightSet(nil, 'yard_default', 0)))
+  log('world: collision ' .. tostring(world:collision('post', false)) .. ' ' .. tostring(world:collision('gone', true))
+      .. ' ' .. tostring(world:collision(nil, true)))
+  log('world: aim ' .. tostring(world:catchAim()) .. ' ' .. tostring(world:alignAim('crate'))
+      .. ' ' .. tostring(world:alignAim('lamp1')) .. ' ' .. tostring(world:alignAim('nowhere')))
   world.camera = 12
   world.camera = -1
   world.pause = true
@@ -91,6 +101,13 @@ TEST(WorldProgram, ScriptsFindShowAndHideObjectsOfALoadedScene)
                                                    "object lamp2 chest 4 0 0\n"))}));
     ASSERT_TRUE(writer.add({".wp", "", "yard", fileBytes(run.makeData("wp", "wp", "yard", builtWaypointText()))}));
     ASSERT_TRUE(run.addSceneLighting(writer, "yard"));
+    ASSERT_TRUE(writer.add({".fh4", "", "yard",
+                            fileBytes(run.makeData("physics", "fh4", "yard",
+                                                   "rigit mesh ground flags static\n"
+                                                   "vertex -10 0 -10\nvertex 10 0 -10\nvertex -10 0 10\nvertex 10 0 10\n"
+                                                   "triangle 0 2 1\ntriangle 1 2 3\n"
+                                                   "rigit box post 0.2 1 0.2 at 3 1 3 flags static\n"))}));
+    ASSERT_TRUE(writer.add({".fkz", "", "yard", fileBytes(run.native("src/yard.fkz"))}));
     ASSERT_TRUE(writer.save(run.native("bin/data/demo000.pak")));
 
     const ProgramExit exit = run.run(kTimeout);
@@ -103,6 +120,14 @@ TEST(WorldProgram, ScriptsFindShowAndHideObjectsOfALoadedScene)
                               "Can't enum  obj find [x]: requested type is empty", "log():world: enum 3 3 INVALID 0 1 0",
                               "log():world: hide true true false",
                               "log():world: trigger true true true 0",
+                              "Can't find game object with name [nothing]",
+                              "Object  [crate] link: Can't find parent object [nothing] to link",
+                              "Failed attach model [crate] to [nothing->hand]", "Can't find game object with name [ghost]",
+                              "Failed deattach model [ghost]", "log():world: link true true false false",
+                              "Can't find [Trigger] with name [north]", "log():world: lights true true true",
+                              "Can't find physics element [gone] in model [yard]",
+                              "log():world: collision true false true", "Can't find [Model] with name [nowhere]",
+                              "log():world: aim false true false false",
                               "Can't set game camera mode to invalid value [12]. Valid range is 0..11",
                               "Can't set game camera mode to invalid value [-1]. Valid range is 0..11", "Pause [ON]",
                               "log():world: pause true", "Pause [OFF]", "Called exit from script", "Exit"}))

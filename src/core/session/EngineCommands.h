@@ -6,7 +6,8 @@
 namespace qm {
 
 // The engine commands that layers below the engine reach (the world script object):
-// pause, quit, the main character, object enumeration and visibility, the web browser.
+// pause, quit, the main character, object enumeration and visibility, the web browser,
+// light sets, aim, physics visibility and the models' speech and animation.
 // The engine implements it and plugs it in at start-up. Main thread only.
 class EngineCommands {
 public:
@@ -25,6 +26,22 @@ public:
     // Only "http://" and "https://" addresses; false when not handed to the browser.
     virtual bool openWeb(const char* address) = 0;
     virtual std::string locale() const = 0;
+
+    // Scene services; an implementation without a scene to act on answers false.
+    // A null trigger sets the scene's default light set.
+    virtual bool setSceneLightSet(const char*, const char*, int32_t) { return false; }
+    // Elements of the scene's own physics model; a null element: all of them.
+    virtual bool setScenePhysicsVisible(const char*, bool) { return false; }
+    virtual bool catchAim() { return false; }
+    virtual bool alignAim(const char*) { return false; }
+
+    // Models by object id, for the dialogs: animation channels 0..4, speech, and the
+    // object the main dialog binds to an alias (0 for none).
+    virtual bool playAnimationSequence(uint32_t, int32_t, const char*) { return false; }
+    virtual bool objectVoice(uint32_t, const char*) { return false; }
+    virtual bool testVoice(uint32_t) { return false; }
+    virtual bool stopVoice(uint32_t) { return false; }
+    virtual uint32_t resolveDialogAlias(const char*) const { return 0; }
 };
 
 } // namespace qm

@@ -65,11 +65,9 @@ void sendChanged(const ConstantBank<T>& bank, std::uint64_t& sent, Send send)
     sent = bank.serial();
 }
 
-// The location of element `r` of a uniform array (GL 3.3 does not promise neighbouring
-// elements neighbouring locations); -1 when the program does not read it.
 int element(GlProgram& program, const std::string& array, std::uint32_t r)
 {
-    return program.location(array + "[" + std::to_string(r) + "]");
+    return program.element(array, r);
 }
 
 void sendBank(GlProgram& program, const ShaderConstants& c, const std::string& prefix, std::uint64_t (&sent)[3])

@@ -3,6 +3,7 @@
 #define GL_GLEXT_PROTOTYPES
 #include <GL/glcorearb.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace qm::gfx {
@@ -12,6 +13,7 @@ namespace {
 constexpr int kAttributes = 16;
 constexpr int kSamplers = 16;
 constexpr int kVertexSamplers = 4;
+constexpr int kUnknown = -2;
 
 std::string shaderLog(GLuint shader)
 {
@@ -105,6 +107,30 @@ int GlProgram::location(std::string_view name)
         it = locations_.emplace(std::move(key), at).first;
     }
     return it->second;
+}
+
+int GlProgram::element(std::string_view array, std::uint32_t index)
+{
+    auto it = arrays_.find(array);
+    if (it == arrays_.end()) {
+        // The active size of an array counts the elements up to the last one the program reads.
+        const std::string first = std::string(array) + "[0]";
+        const char* names[] = {first.c_str()};
+        GLuint uniform = GL_INVALID_INDEX;
+        glGetUniformIndices(program_, 1, names, &uniform);
+        GLint size = 0;
+        if (uniform != GL_INVALID_INDEX)
+            glGetActiveUniformsiv(program_, 1, &uniform, GL_UNIFORM_SIZE, &size);
+        it = arrays_.emplace(std::string(array), std::vector<int>(static_cast<std::size_t>(std::max(size, 0)), kUnknown))
+                 .first;
+    }
+    std::vector<int>& elements = it->second;
+    if (index >= elements.size())
+        return -1;
+    int& at = elements[index];
+    if (at == kUnknown)
+        at = glGetUniformLocation(program_, (it->first + "[" + std::to_string(index) + "]").c_str());
+    return at;
 }
 
 } // namespace qm::gfx

@@ -4,6 +4,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qm::gfx {
 
@@ -24,6 +25,9 @@ public:
     void use() const;
     // The uniform's location, -1 when the program does not use it.
     int location(std::string_view name);
+    // The location of element `index` of a uniform array (GL 3.3 does not promise neighbouring
+    // elements neighbouring locations); -1 past the elements the program reads.
+    int element(std::string_view array, std::uint32_t index);
 
     // The constant bank serials this program last received, and from which state.
     struct Sent {
@@ -36,6 +40,8 @@ public:
 private:
     std::uint32_t program_ = 0;
     std::map<std::string, int, std::less<>> locations_; // looked up without building a string
+    // Per uniform array, one location per element the program reads, filled on first use.
+    std::map<std::string, std::vector<int>, std::less<>> arrays_;
 };
 
 } // namespace qm::gfx
