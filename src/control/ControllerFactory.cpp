@@ -1,15 +1,17 @@
 #include "control/ModelController.h"
 
+#include "control/Character.h"
 #include "control/PositionController.h"
 
 namespace qm {
 
-// Characters and boats come with their own controllers; until then they get none.
 std::unique_ptr<ModelController> createModelController(Model& model, int32_t type)
 {
-    if (type == ModelController::POSITION)
-        return std::make_unique<PositionController>(model);
-    return nullptr;
+    switch (type) {
+    case ModelController::CHARACTER: return std::make_unique<Character>(model);
+    case ModelController::POSITION: return std::make_unique<PositionController>(model);
+    default: return nullptr;
+    }
 }
 
 } // namespace qm
