@@ -134,14 +134,18 @@ float Character::currentSpeed() const
     }
 }
 
-Vector3 Character::moveDirection() const
+Vector3 stepDirection(const Quaternion& orientation, int32_t direction)
 {
-    const int32_t direction = animState().value(AnimCtrlState::DIRECTION);
     if (direction <= 0 || direction > 8)
         return {};
     Matrix3 rows;
-    getRotation(rows);
+    quaternionToMatrix3(orientation, rows);
     return normalize(rows.row[0] * kWeights[direction][0] + rows.row[2] * kWeights[direction][1]);
+}
+
+Vector3 Character::moveDirection() const
+{
+    return stepDirection(orientation_, animState().value(AnimCtrlState::DIRECTION));
 }
 
 void Character::stop()

@@ -41,9 +41,9 @@ CharacterAnimator::CharacterAnimator(Model& model, Character& controller)
 
 CharacterAnimator::~CharacterAnimator() = default;
 
-Grid* CharacterAnimator::grid() const
+Grid* CharacterAnimator::resolveGrid(uint32_t id)
 {
-    GameObject* object = gridId_ ? resolveObjectHandle(gridId_) : nullptr;
+    GameObject* object = id ? resolveObjectHandle(id) : nullptr;
     return object && object->kind() == GO_GRID ? static_cast<Grid*>(object) : nullptr;
 }
 

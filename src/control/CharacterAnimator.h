@@ -73,7 +73,9 @@ public:
     ControllerTarget* target() const { return target_.get(); }
     uint32_t gridId() const { return gridId_; }
     // The animator's Grid when its id still names a grid object.
-    Grid* grid() const;
+    Grid* grid() const { return resolveGrid(gridId_); }
+    // The grid object of an id; null when the id names nothing or another kind.
+    static Grid* resolveGrid(uint32_t id);
     const Vector3& savedDirection() const { return savedDirection_; }
     ControlAnimState& animState() const { return *animState_; }
 

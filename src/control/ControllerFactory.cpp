@@ -1,5 +1,6 @@
 #include "control/ModelController.h"
 
+#include "control/BoatControl.h"
 #include "control/Character.h"
 #include "control/PositionController.h"
 
@@ -9,6 +10,7 @@ std::unique_ptr<ModelController> createModelController(Model& model, int32_t typ
 {
     switch (type) {
     case ModelController::CHARACTER: return std::make_unique<Character>(model);
+    case ModelController::BOAT: return std::make_unique<BoatControl>(model);
     case ModelController::POSITION: return std::make_unique<PositionController>(model);
     default: return nullptr;
     }

@@ -82,4 +82,8 @@ protected:
     float speeds_[kSpeedSlots] = {};
 };
 
+// The step direction of an animation direction (0..8) from the facing and side rows of the
+// orientation; zero for none.
+Vector3 stepDirection(const Quaternion& orientation, int32_t direction);
+
 } // namespace qm

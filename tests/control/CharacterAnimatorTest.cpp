@@ -1,117 +1,20 @@
-#include "CharacterFixture.h"
+#include "GridMoverFixture.h"
 #include "control/CharacterAnimator.h"
 #include "control/MovementEncoder.h"
-#include "control/TargetWorld.h"
-#include "core/config/IniFile.h"
 #include "pathfind/Grid.h"
-#include "pathfind/PathFindSettings.h"
-#include "pathgrid/GridBuilder.h"
-#include "pathgrid/KzGridData.h"
-#include "pathgrid/PathGridDataManager.h"
 #include "support/Bytes.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <map>
 
 namespace qm {
 namespace {
 
-// Waypoints by name; the nearest of a prefix for the braced form.
-class Waypoints : public TargetWorld {
-public:
-    bool hasScene() const override { return true; }
-    bool findNearestWaypoint(const char* prefix, const Vector3&, Pose& out) override
-    {
-        for (const auto& [name, pose] : poses)
-            if (name.starts_with(prefix)) {
-                out = pose;
-                return true;
-            }
-        return false;
-    }
-    bool findWaypoint(const char* name, Pose& out) override
-    {
-        const auto it = poses.find(name);
-        if (it == poses.end())
-            return false;
-        out = it->second;
-        return true;
-    }
-    uint32_t findModel(const char*) override { return 0; }
-    bool modelPose(uint32_t, Pose&) override { return false; }
-    bool gridReady(uint32_t) override { return false; }
-    bool isOnPathGrid(uint32_t, Vector3&) override { return false; }
+using test::at;
 
-    std::map<std::string, Pose> poses;
-};
-
-// Grid objects over a flat 12 x 8 walk grid of unit cells ("grid_hall"), made on request.
-class GridWorld : public test::FakeCharacterWorld {
-public:
-    explicit GridWorld(PathGridDataManager& grids) : grids_(grids) {}
-    bool animatorLog() const override { return log; }
-    uint32_t createGrid(Model& model) override
-    {
-        ++created;
-        if (!withGrid)
-            return 0;
-        made.emplace_back(Grid::createInScene(false, grids_.findOrCreate("grid_hall"), nullptr, model.displayName()));
-        return uint32_t(made.back()->id());
-    }
-    void deleteGrid(uint32_t id) override
-    {
-        std::erase_if(made, [id](const std::unique_ptr<Grid>& g) { return uint32_t(g->id()) == id; });
-        ++deleted;
-    }
-
-    bool log = false;
-    bool withGrid = true;
-    int created = 0;
-    int deleted = 0;
-    std::vector<std::unique_ptr<Grid>> made;
-
-private:
-    PathGridDataManager& grids_;
-};
-
-Pose at(float x, float z, const Vector3& facing = {1.0f, 0.0f, 0.0f})
-{
-    Pose p;
-    p.rotation.row[0] = facing;
-    p.rotation.row[1] = {0.0f, 1.0f, 0.0f};
-    p.rotation.row[2] = normalize(cross(facing, {0.0f, 1.0f, 0.0f}));
-    p.translation = {x, 0.0f, z};
-    return p;
-}
-
-class CharacterAnimatorTest : public test::CharacterFixture {
+class CharacterAnimatorTest : public test::GridMoverFixture {
 protected:
-    void SetUp() override
-    {
-        CharacterFixture::SetUp();
-        GridLattice lattice;
-        lattice.heightScale = 10.0f;
-        GridBuilder builder(12, 8, lattice);
-        KzGridData grid;
-        builder.build(grid);
-        MemoryStream file;
-        grid.writeFile(file);
-        ASSERT_TRUE(build({this->file(".grid", "grid_hall", test::streamBytes(file))}));
-        setPathFindConfig(&config);
-        setCharacterWorld(&gridWorld);
-        setTargetWorld(&waypoints);
-    }
-    void TearDown() override
-    {
-        models.clear();
-        gridWorld.made.clear();
-        setTargetWorld(nullptr);
-        setPathFindConfig(nullptr);
-        CharacterFixture::TearDown();
-    }
-
     // One frame: the animator steps, then the gathered movement is put on the model as its
     // physics body would (root motion of `rootMotion` a frame while walking).
     void frame(Character& c, float rootMotion = 0.0f)
@@ -136,11 +39,6 @@ protected:
             frame(c, rootMotion);
     }
 
-    IniFile config;
-    PathGridDataManager grids{context};
-    GridWorld gridWorld{grids};
-    Waypoints waypoints;
-    double time = 0.0;
 };
 
 TEST_F(CharacterAnimatorTest, AGoalWithinTheSkipDistanceIsNotWalkedTo)
