@@ -49,7 +49,8 @@ Character::Character(Model& model) : MoverController(model)
 
 Character::~Character()
 {
-    if (animator_->state() > CharacterAnimator::STOPPED) {
+    // A done command still past state 1 is not moving: only one with its target is stopped.
+    if (animator_->state() > CharacterAnimator::STOPPED && animator_->target()) {
         Log::error("Stop character [%s] target before destructor call", model().displayName());
         animator_->stop();
     }

@@ -10,6 +10,7 @@
 #include "model/Model.h"
 #include "model/ModelHost.h"
 #include "objects/ObjectHandle.h"
+#include "pathfind/Grid.h"
 #include "pathfind/SceneTrail.h"
 #include "scene/Scene.h"
 
@@ -46,11 +47,16 @@ uint32_t EngineCharacterWorld::createGrid(Model& model)
     return grid ? uint32_t(grid->id()) : 0;
 }
 
+// A route nobody pushed is dropped first, so the scene does not pop what was never pushed.
 void EngineCharacterWorld::deleteGrid(uint32_t id)
 {
     GameObject* grid = resolveObjectHandle(id);
-    if (Scene* scene = grid ? sceneOf(*grid) : nullptr)
-        scene->deleteGrid(grid);
+    Scene* scene = grid ? sceneOf(*grid) : nullptr;
+    if (!scene)
+        return;
+    if (auto* g = dynamic_cast<Grid*>(grid); g && !(g->flags() & Grid::kPushed))
+        g->release();
+    scene->deleteGrid(grid);
 }
 
 void EngineCharacterWorld::addTrailPoint(const Model& model, const Vector3& position, double time)
