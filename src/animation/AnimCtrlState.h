@@ -60,6 +60,8 @@ public:
     int32_t activeRule(size_t channel) const { return active_[channel]; }
     float period(size_t channel) const { return period_[channel]; }
     float duration(size_t channel) const { return duration_[channel]; }
+    // The controller counts a channel's animation length down as its states pass.
+    void setDuration(size_t channel, float value) { duration_[channel] = value; }
 
 private:
     bool setPlain(Field field, int32_t value, int32_t limit, const char* message, uint32_t changeTo);

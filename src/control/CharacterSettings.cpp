@@ -6,12 +6,18 @@ namespace qm {
 namespace {
 
 CompanionSettings g_companion;
+CharacterSettings g_character;
 
 } // namespace
 
 const CompanionSettings& companionSettings()
 {
     return g_companion;
+}
+
+const CharacterSettings& characterSettings()
+{
+    return g_character;
 }
 
 void readCompanionSettings(IniFile& config)
@@ -22,6 +28,18 @@ void readCompanionSettings(IniFile& config)
     g_companion.updatePeriod = character.variable("companion_update_period").getFloat(2.0f);
 }
 
-void readCharacterSettings(IniFile&) {}
+void readCharacterSettings(IniFile& config)
+{
+    IniCategory& c = config.category("character");
+    const CharacterSettings d;
+    g_character.angularStay = c.variable("angular_stay").getFloat(d.angularStay);
+    g_character.angularStayRun = c.variable("angular_stay_run").getFloat(d.angularStayRun);
+    g_character.angularWalk = c.variable("angular_walk").getFloat(d.angularWalk);
+    g_character.angularRun = c.variable("angular_run").getFloat(d.angularRun);
+    g_character.distanceNear = c.variable("distance_near").getFloat(d.distanceNear);
+    g_character.distanceClose = c.variable("distance_close").getFloat(d.distanceClose);
+    g_character.distanceSkip = c.variable("distance_skip").getFloat(d.distanceSkip);
+    g_character.firstAnglePrecision = c.variable("first_angle_precision").getFloat(d.firstAnglePrecision);
+}
 
 } // namespace qm

@@ -29,6 +29,7 @@
 #include "game/WaypointDataManager.h"
 #include "input/InputManager.h"
 #include "objects/ObjectRepository.h"
+#include "control/CharacterWorld.h"
 #include "control/TargetWorld.h"
 #include "pathgrid/PathGridDataManager.h"
 #include "physics/PhysicsFilterGlobals.h"

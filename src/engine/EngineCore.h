@@ -36,6 +36,7 @@ class PackageDataSource;
 class Log;
 class PathGridDataManager;
 class TargetWorld;
+class CharacterWorld;
 class PhysicsSystem;
 class QuestDataManager;
 class QuestLogic;
@@ -240,6 +241,7 @@ public:
     std::unique_ptr<PathGridDataManager> pathGrids;
     // What controller targets ask of the current scene.
     std::unique_ptr<TargetWorld> targetWorld;
+    std::unique_ptr<CharacterWorld> characterHooks;
     std::unique_ptr<IniFile> config;
     // The model resources; the render core drives them through the model slot.
     std::unique_ptr<ModelDataManager> modelData;

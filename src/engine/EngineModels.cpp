@@ -6,6 +6,7 @@
 #include "engine/DebugSwitches.h"
 #include "engine/EngineModelHost.h"
 #include "engine/EngineScenes.h"
+#include "engine/EngineCharacterWorld.h"
 #include "engine/EngineTargetWorld.h"
 #include "model/Model.h"
 #include "model/ModelDataManager.h"
@@ -41,6 +42,8 @@ void EngineCore::connectModels()
     setModelControllerFactory(&createModelController);
     targetWorld = std::make_unique<EngineTargetWorld>(*this);
     setTargetWorld(targetWorld.get());
+    characterHooks = std::make_unique<EngineCharacterWorld>(*this);
+    setCharacterWorld(characterHooks.get());
     setPathFindConfig(config.get());
     scriptHost->registrations().set(ScriptRegistrations::kController, [host = scriptHost.get()](lua_State* state) {
         registerControllerScriptClass(state, host);
@@ -63,6 +66,8 @@ void EngineCore::disconnectModels()
     modelHost.reset();
     setTargetWorld(nullptr);
     targetWorld.reset();
+    setCharacterWorld(nullptr);
+    characterHooks.reset();
     setPathFindConfig(nullptr);
 }
 

@@ -28,6 +28,7 @@
 #include "input/InputManager.h"
 #include "model/ModelDataManager.h"
 #include "objects/ObjectRepository.h"
+#include "control/CharacterWorld.h"
 #include "control/TargetWorld.h"
 #include "pathgrid/PathGridDataManager.h"
 #include "physics/PhysicsSystem.h"

@@ -135,6 +135,9 @@ public:
     // Replaces the movement controller with a new one of the type (0 none) from the factory.
     bool createController(uint32_t type);
     ModelController* controller() const { return controller_.get(); }
+    // The controller asks to go while its own code runs: it is freed once the model's call
+    // into it has returned.
+    void dropController() { dropController_ = true; }
     // Orders the skeleton when bones came or went and maps the elements' bones onto it.
     void synchronizeSkeleton();
 
@@ -211,6 +214,8 @@ private:
     int32_t readAnimation(DataStream& stream);
     // The movement the animation carried, added along the scaled axes.
     void applyRootMotion();
+    // Frees a controller that asked to go.
+    void settleController();
     // The morph's weights for this sub-step go to the skeleton's mouth channels.
     void updateMorph(const FrameTimeStep& step);
     bool footstepEvent(const char* foot);
@@ -227,6 +232,7 @@ private:
     // The movement controller's type (0 none), kept while no controller of that kind exists.
     int32_t controllerType_ = 0;
     std::unique_ptr<ModelController> controller_;
+    bool dropController_ = false;
     std::string referenceBone_;
     ModelProperty property_;
     std::vector<uint32_t> lights_;

@@ -78,7 +78,7 @@ bool ModelController::setCharacterSpeed(int32_t slot, float speed, const ScriptH
     }
     speedSlots_[slot] = speed;
     Log::info(type == CHARACTER ? "Set character [%s] speed [%i] to [%f]" : "Set boat [%s] speed [%i] to [%f]",
-              model_.name(), slot, double(speed));
+              model_.displayName(), slot, double(speed));
     return true;
 }
 

@@ -294,6 +294,13 @@ void Model::applyRootMotion()
     const BoneTransform motion = animation_->takeRootMotion();
     if (link().target())
         return;
+    // A controller carries the model by the motion (through its physics body).
+    if (controller_) {
+        const float rotation[4] = {motion.rotation.x, motion.rotation.y, motion.rotation.z, motion.rotation.w};
+        controller_->move(motion.translation, rotation);
+        settleController();
+        return;
+    }
     const Pose world = scaledPose();
     Pose moved = pose_;
     moved.translation = moved.translation + world.rotation.row[0] * motion.translation.x +
@@ -310,6 +317,7 @@ bool Model::subStepLateUpdate(const FrameTimeStep& step, uint32_t)
         moveToPose(world);
     if (controller_)
         controller_->update(step);
+    settleController();
     physicsLateStep(step);
     synchronizeSkeleton();
     // Blended bones get their matrices from the animation; still ones keep their transforms.
@@ -344,8 +352,19 @@ bool Model::frameUpdate(const FrameTimeStep&, uint32_t)
 
 // The controllers themselves are built above the models, by the factory the engine registers:
 // 1 character, 2 boat, 3 position; type 0 is none and others are refused.
+void Model::settleController()
+{
+    if (!dropController_)
+        return;
+    dropController_ = false;
+    flags_ &= ~kHasController;
+    controllerType_ = 0;
+    controller_.reset();
+}
+
 bool Model::createController(uint32_t type)
 {
+    dropController_ = false;
     flags_ &= ~kHasController;
     controllerType_ = 0;
     controller_.reset();

@@ -56,6 +56,8 @@ public:
 
     uint32_t flags() const { return flags_; }
     const Pose& endPose() const { return endPose_; }
+    // A mover's target turns the end facing in place (the route stays).
+    void setEndRotation(const Matrix3& rotation) { endPose_.rotation = rotation; }
     const std::vector<uint32_t>& pathCells() const { return pathCells_; }
     int32_t progress() const { return progress_; }
     const Vector3& movement() const { return movement_; }

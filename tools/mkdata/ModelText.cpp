@@ -24,6 +24,7 @@ struct ElementBuild {
     std::vector<float> vertices; // x y z u v per vertex
     std::vector<uint32_t> indices;
     std::vector<std::string> bones;
+    std::vector<std::string> motionBones;
     std::string texture;
 };
 
@@ -70,6 +71,8 @@ bool finishElement(ElementBuild& b, std::string& error)
     for (const std::string& name : b.bones) {
         MeshBone bone;
         bone.name = name;
+        if (std::find(b.motionBones.begin(), b.motionBones.end(), name) != b.motionBones.end())
+            bone.paletteSlot |= MeshBone::kRootMotionBit;
         level.bones.push_back(bone);
     }
     std::sort(level.bones.begin(), level.bones.end(), [](const MeshBone& a, const MeshBone& c) { return a.name < c.name; });
@@ -115,6 +118,9 @@ bool parseModelLine(std::istringstream& in, const std::string& word, KzModelDefa
     } else if (word == "bone") {
         b.bones.emplace_back();
         in >> b.bones.back();
+        if (std::string flag; in >> flag && flag == "motion")
+            b.motionBones.push_back(b.bones.back());
+        in.clear();
     } else if (word == "texture") {
         in >> b.texture;
     } else {

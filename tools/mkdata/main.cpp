@@ -21,7 +21,7 @@
 //         kind K                      vertex layout 0..24 (default 4)
 //         vertex X Y Z [U V]
 //         triangle A B C
-//         bone NAME
+//         bone NAME [motion]          motion: the bone carries the root motion
 //         texture NAME                the diffuse texture
 //       zone NAME X Y Z HX HY HZ [bone NAME]
 //   qm-mkdata sprite IN.txt OUT.mh4    a sprite model from lines

@@ -2,6 +2,8 @@
 // the four target forms, a moved position controller, a grid with a route and a trail.
 #include "ModelStateWorld.h"
 #include "Seeds.h"
+#include "control/BoatControl.h"
+#include "control/Character.h"
 #include "control/ControllerTargetFollow.h"
 #include "control/ControllerTargetPose.h"
 #include "control/ControllerTargetWaypoint.h"
@@ -56,6 +58,34 @@ void writePositionController(Seeds& seeds)
     ObjectRepository::setCurrent(nullptr);
 }
 
+// A character and a boat sent to a waypoint with a handler, keys held and a slot changed.
+void writeMovers(Seeds& seeds)
+{
+    ObjectRepository repository;
+    ObjectRepository::setCurrent(&repository);
+    {
+        ModelStateWorld world;
+        std::unique_ptr<Model> model = world.model("box");
+        Character character(*model);
+        BoatControl boat(*model);
+        for (ModelController* c : {static_cast<ModelController*>(&character), static_cast<ModelController*>(&boat)}) {
+            c->flipRun();
+            c->setCrouch(true);
+            c->moveLeft(true);
+            c->go2waypoint("{door==open}");
+            c->setEvent("onmovedone", "moved");
+            c->setCharacterSpeed(3, 1.5f);
+            MemoryStream out(true);
+            if (c->write(out) <= 0)
+                seeds.fail("mover");
+            seeds.put(c == &character ? "character_state" : "boat_state", "commanded", bytesOf(out));
+        }
+        character.stop();
+        boat.stop();
+    }
+    ObjectRepository::setCurrent(nullptr);
+}
+
 // The grid state's fields by hand: the object needs a scene's resource to write itself.
 void writeGridState(Seeds& seeds)
 {
@@ -92,6 +122,7 @@ void writeControlSeeds(Seeds& seeds)
 {
     writeTargets(seeds);
     writePositionController(seeds);
+    writeMovers(seeds);
     writeGridState(seeds);
     writeTrail(seeds);
 }

@@ -1,0 +1,188 @@
+// The real program walks a character from a script: it turns, walks a qm-mkdata walk grid by
+// its walk animation's root motion to an aim waypoint, turns to its facing, opens and posts
+// the three controller events; a model without physics loses its controller on its first
+// step; a boat sent to its waypoint drives towards it.
+#include "ProgramRun.h"
+
+#include "core/stream/MemoryStream.h"
+#include "resources/PackageWriter.h"
+#include "scene/waypoint/KzPose.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+namespace qm::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto kTimeout = 120s;
+
+const char* const kScript = R"(
+function system_reset() end
+function game_start()
+  log('chr: load ' .. tostring(game:load('yard')))
+  local hero = world:object('hero')
+  log('chr: add ' .. tostring(hero:add_control('character')))
+  local c = hero:control()
+  log('chr: go ' .. tostring(c:go2waypoint('{door==open}')))
+  log('chr: events ' .. tostring(c:setEvent('onbeforemovedone', 'before')) .. ' '
+      .. tostring(c:setEvent('onactiondone', 'acted')) .. ' ' .. tostring(c:setEvent('onmovedone', 'moved')))
+  local crate = world:object('crate')
+  crate:add_control('character')
+  KEPT = crate:control()
+  log('chr: crate go ' .. tostring(KEPT:go2waypoint('by_crate')))
+  local skiff = world:object('skiff')
+  log('chr: boat ' .. tostring(skiff:add_control('boat')))
+  log('chr: boat go ' .. tostring(skiff:control():go2waypoint('mooring')) .. ' '
+      .. tostring(skiff:control():setCharacterSpeed(0, 6)))
+end
+function before(m) log('chr: before ' .. m) end
+function acted(m, t, a) log('chr: acted ' .. m .. ' ' .. t .. ' ' .. a) end
+function moved(m)
+  log('chr: moved ' .. m .. ' at ' .. probe:physics(m) .. ' action ' .. world:object(m):control():getState('action'))
+  log('chr: crate kept ' .. tostring(KEPT:isRun()) .. ' ' .. tostring(world:object('crate'):control()))
+  local boat = world:object('skiff'):control()
+  log('chr: boat ' .. boat:getState('movement') .. ' ' .. boat:getState('direction') .. ' ' .. tostring(boat:isRun()))
+  call('chr_done')
+end
+)";
+
+// The root bone walks two units a second along its x (the model's facing).
+std::string walkText()
+{
+    std::string text = "frames 26\nloop\ntrack root\n";
+    for (int f = 0; f < 26; ++f)
+        text += " key " + std::to_string(f * 0.08) + " 0 0\n";
+    return text;
+}
+
+std::string stillText(int frames)
+{
+    std::string text = "frames " + std::to_string(frames) + "\ntrack root\n";
+    for (int f = 0; f < frames; ++f)
+        text += " key 0 0 0\n";
+    return text;
+}
+
+std::string waypoint(const std::string& name, float x, float z, float fx, float fz)
+{
+    KzPose_Point point;
+    point.name = name;
+    point.pose.rotation.row[0] = {fx, 0.0f, fz};
+    point.pose.rotation.row[1] = {0.0f, 1.0f, 0.0f};
+    point.pose.rotation.row[2] = {-fz, 0.0f, fx};
+    point.pose.translation = {x, 0.0f, z};
+    MemoryStream out;
+    KzPose::writeText(out, point);
+    return std::string(reinterpret_cast<const char*>(out.data()), size_t(out.size()));
+}
+
+std::string messages(const std::vector<std::string>& log)
+{
+    std::string text;
+    for (const std::string& line : log)
+        text += line + "\n";
+    return text;
+}
+
+std::string lineAfter(const std::vector<std::string>& log, const std::string& start)
+{
+    for (const std::string& line : log)
+        if (line.rfind(start, 0) == 0)
+            return line.substr(start.size());
+    return {};
+}
+
+class CharactersProgram : public ::testing::Test {
+protected:
+    std::vector<uint8_t> make(const std::string& kind, const std::string& extension, const std::string& name,
+                              const std::string& text)
+    {
+        return fileBytes(run.makeData(kind, extension, name, text));
+    }
+    void addModel(PackageWriter& writer, const std::string& name, const std::string& text)
+    {
+        const std::string header = run.makeData("model", "mh4", name, text);
+        ASSERT_TRUE(writer.add({".mh4", "", name, fileBytes(header)}));
+        ASSERT_TRUE(writer.add({".mkz", "", name, fileBytes(header.substr(0, header.size() - 3) + "mkz")}));
+    }
+    void addPhysics(PackageWriter& writer, const std::string& name, const std::string& text)
+    {
+        ASSERT_TRUE(writer.add({".fh4", "", name, make("physics", "fh4", name, text)}));
+        ASSERT_TRUE(writer.add({".fkz", "", name, fileBytes(run.native("src/" + name + ".fkz"))}));
+    }
+
+    ProgramRun run;
+};
+
+TEST_F(CharactersProgram, ACharacterWalksToItsWaypointOpensAndReportsWhileABoatSetsOff)
+{
+    run.install(true, "quenmire_probe");
+    run.setEnvironment("QM_CLOCK=fixed:0.1");
+    PackageWriter writer(0, 0);
+    ASSERT_TRUE(run.addScript(writer, "characters", kScript));
+    addModel(writer, "person",
+             "source 0 0 0\nelement body\n vertex 0 0 0\n vertex 1 0 0\n vertex 0 1 0\n triangle 0 1 2\n"
+             " bone root motion\n");
+    addModel(writer, "chest", "source 0 0 0\nelement body\n vertex 0 0 0\n vertex 1 0 0\n vertex 0 1 0\n"
+                              " triangle 0 1 2\n");
+    ASSERT_TRUE(writer.add({".ani4", "", "walk", make("anim", "ani4", "walk", walkText())}));
+    ASSERT_TRUE(writer.add({".ani4", "", "idle", make("anim", "ani4", "idle", stillText(26))}));
+    ASSERT_TRUE(writer.add({".ani4", "", "open", make("anim", "ani4", "open", stillText(10))}));
+    // Idle while standing or turning, the walk while walking or running, "open" for action 1.
+    ASSERT_TRUE(writer.add({".adb", "", "person",
+                            make("adb", "adb", "person",
+                                 "name person\n"
+                                 "rule 0 * 0,1 * 0 *\nitem idle 26 0.2 100\n"
+                                 "rule 0 * 2,3 * 0 *\nitem walk 26 0.2 100\n"
+                                 "rule 0 * * * 1 *\nitem open 10 0.2 0.4\n")}));
+    if (HasFatalFailure())
+        return;
+    addPhysics(writer, "yard",
+               "rigit mesh ground flags static material stone\n"
+               "vertex -20 0 -20\nvertex 20 0 -20\nvertex -20 0 20\nvertex 20 0 20\n"
+               "triangle 0 2 1\ntriangle 1 2 3\n");
+    addPhysics(writer, "person", "rigit capsule body 1.2 0.3 group 2 material flesh flags controller\n");
+    addPhysics(writer, "boat", "rigit box hull 0.5 0.2 0.3 at 0 0.2 0 mass 1 material wood\n");
+    addModel(writer, "boat", "source 0 0 0\nelement hull\n vertex 0 0 0\n vertex 1 0 0\n vertex 0 1 0\n"
+                             " triangle 0 1 2\n");
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(writer.add({".wp", "", "yard",
+                            make("wp", "wp", "yard",
+                                 waypoint("aim_door1", 4.5f, 1.5f, 0.0f, 1.0f) + waypoint("by_crate", 9.5f, 6.5f, 1, 0) +
+                                     waypoint("mooring", 6.5f, 8.5f, 1.0f, 0.0f))}));
+    ASSERT_TRUE(writer.add({".ms4", "", "yard",
+                            make("scene", "ms4", "yard",
+                                 "name yard\nobject hero person 1.5 0 1.5\nobject crate chest 8.5 0 6.5\n"
+                                 "object skiff boat 3.5 0 8.5\n")}));
+    ASSERT_TRUE(run.addSceneLighting(writer, "yard"));
+    ASSERT_TRUE(writer.add({".grid", "", "grid_yard", make("grid", "grid", "grid_yard", "lattice 12 10\ncell 1\n")}));
+    ASSERT_TRUE(writer.save(run.native("bin/data/demo000.pak")));
+
+    const ProgramExit exit = run.runUntilLogged("Can't call undefined script function [chr_done]", kTimeout);
+    const std::vector<std::string> log = run.logMessages();
+    ASSERT_TRUE(exit.exited) << "signal " << exit.signal << "\n" << messages(log);
+    EXPECT_EQ(exit.code, 0);
+    EXPECT_TRUE(inOrder(log, {"log():chr: load true", "log():chr: add true", "log():chr: go true",
+                              "log():chr: events true true true", "log():chr: crate go true",
+                              "Set boat [skiff] speed [0] to [6.000000]", "log():chr: boat go true true",
+                              " Try to walk model [crate] without physics: Movement encoder failed",
+                              "log():chr: before hero", "log():chr: acted hero {door} open"}))
+        << messages(log);
+    EXPECT_TRUE(inOrder(log, {"log():chr: acted hero {door} open", "Controller: object was released",
+                              "log():chr: crate kept nil nil"}))
+        << messages(log);
+    float x = 0.0f, y = 0.0f, z = 0.0f;
+    const std::string at = lineAfter(log, "log():chr: moved hero at ");
+    ASSERT_EQ(std::sscanf(at.c_str(), "%f %f %f", &x, &y, &z), 3) << messages(log);
+    EXPECT_NEAR(x, 4.5f, 0.2f) << at;
+    EXPECT_NEAR(z, 1.5f, 0.2f) << at;
+    EXPECT_NE(at.find("action none"), std::string::npos) << at;
+    EXPECT_TRUE(contains(log, "log():chr: boat walk fw false")) << messages(log);
+}
+
+} // namespace
+} // namespace qm::test
