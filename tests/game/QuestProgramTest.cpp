@@ -1,6 +1,6 @@
 // The real program runs a quest made by qm-mkdata: an event locks the door, an action on it
 // with the right mode unlocks it, and a save and restore bring back the quest, its values
-// and its pending call.
+// and its pending call. The demo's own quest does the same with its door.
 #include "ProgramRun.h"
 
 #include "resources/PackageWriter.h"
@@ -103,6 +103,22 @@ TEST(QuestProgram, AQuestAdvancesAndSurvivesASaveAndRestore)
                               "log():quest: unlocked door1 with key", "log():quest: before door open 2 false",
                               "log():quest: save true", "Can't create quest context with name [none]: NOT found",
                               "log():quest: restored 1 door open 2 false", "Called exit from script"}))
+        << joined(log);
+}
+
+// The demo's quest locks the door before the save; after the restore the door, still
+// locked, is opened with the key.
+TEST(QuestProgram, TheDemoQuestOpensTheDoorAfterARestore)
+{
+    ProgramRun run;
+    run.install(true);
+    run.write("bin/game.ini", "[game]\nid = quenmire_demo\nlang = en\nmin_simulation_fps = 60\ndemo = yes\n");
+    const ProgramExit exit = run.run(kTimeout);
+    ASSERT_TRUE(exit.exited) << "signal " << exit.signal << " timed out " << exit.timedOut;
+    const std::vector<std::string> log = run.logMessages();
+    EXPECT_TRUE(inOrder(log, {"log():demo: quest true", "log():demo: door locked", "log():demo: save true",
+                              "log():demo: restored 1 demo_room", "log():demo: door opened with the key",
+                              "log():demo: door open"}))
         << joined(log);
 }
 
