@@ -5,9 +5,14 @@
 #include "game/QuestDataManager.h"
 #include "script/ScriptHost.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace qm {
 
 namespace {
+
+constexpr char kPrefix[] = "quest_";
 
 // The quest functions after which a run ends even with requests left.
 bool stopsRun(const std::string& name)
@@ -52,10 +57,15 @@ bool QuestLogic::runStack()
 
 bool QuestLogic::callFunction(const QuestCall& call, bool test)
 {
-    const std::string function = "quest_" + call.name;
+    // Call names hold at most 63 characters: the script name fits without an allocation.
+    char function[sizeof(kPrefix) + kQuestCallNameSize];
+    const size_t length = std::min(call.name.size(), kQuestCallNameSize - 1);
+    std::memcpy(function, kPrefix, sizeof(kPrefix) - 1);
+    std::memcpy(function + sizeof(kPrefix) - 1, call.name.data(), length);
+    function[sizeof(kPrefix) - 1 + length] = '\0';
     bool result = false;
     if (host_)
-        result = test ? host_->testFunction(function.c_str()) : host_->run(function.c_str());
+        result = test ? host_->testFunction(function) : host_->run(function);
     if (tracing())
         Log::questInfo("QCALL> %s(%s,%s,%s)=%s", call.name.c_str(), call.args[0].c_str(), call.args[1].c_str(),
                        call.args[2].c_str(), result ? "TRUE" : "FALSE");
