@@ -11,6 +11,7 @@
 #include "engine/EngineScenes.h"
 #include "engine/EngineMovies.h"
 #include "engine/EngineOptions.h"
+#include "engine/EngineQuests.h"
 #include "engine/EngineSoundCommands.h"
 #include "engine/StartupTimes.h"
 #include "script/PackageDataSource.h"
@@ -89,7 +90,7 @@ EngineCore::EngineCore()
       scriptVariables(std::make_unique<ScriptVariableDatabases>(*resourceDatabase)),
       sceneActions(std::make_unique<SceneActionDataManager>()),
       waypoints(std::make_unique<WaypointDataManager>(*resources)),
-      questData(std::make_unique<QuestDataManager>()),
+      questData(std::make_unique<QuestDataManager>(*resourceDatabase, *resources)),
       questLogic(std::make_unique<QuestLogic>()),
       dialogData(std::make_unique<DialogDataManager>(*resourceDatabase, *resources)),
       input(std::make_unique<InputManager>()),
@@ -141,6 +142,7 @@ void EngineCore::connectMembers()
     connectModels();
     attachGameSetup(*this);
     attachDialogs(*this);
+    attachQuests(*this);
 }
 
 int EngineCore::start(const StartArguments& arguments)

@@ -14,6 +14,7 @@
 //   qm-mkdata rain IN.txt OUT.rain     a rain setup (RainText.h), named after OUT
 //   qm-mkdata raindata IN.txt OUT.raindata   a rain grid with flat cells (RainText.h)
 //   qm-mkdata wp IN.txt OUT.wp         scene waypoints from their text records, sorted by name
+//   qm-mkdata quest IN.txt OUT.quest   quests from their text (QuestText.h)
 //   qm-mkdata --xml scene IN.ms4 OUT.xml
 //   qm-mkdata model IN.txt OUT.mh4     a mesh model, header OUT.mh4 and data OUT.mkz:
 //       source X Y Z
@@ -83,6 +84,7 @@
 #include "PhysicsText.h"
 #include "SceneText.h"
 #include "SpeechText.h"
+#include "QuestText.h"
 #include "WaypointFile.h"
 #include "animation/KzAnimData.h"
 #include "core/stream/MemoryStream.h"
@@ -344,7 +346,7 @@ int font(const std::string& text, const std::string& input, const std::string& o
 
 int usage()
 {
-    std::fprintf(stderr, "usage: qm-mkdata scene|lightset|sky|rain|raindata|model|sprite|grid|physics|surface|anim|effect|lip|adb|amap|wp|font|dlg IN.txt OUT\n"
+    std::fprintf(stderr, "usage: qm-mkdata scene|lightset|sky|rain|raindata|model|sprite|grid|physics|surface|anim|effect|lip|adb|amap|wp|font|dlg|quest IN.txt OUT\n"
                          "       qm-mkdata --xml scene|model|physics IN OUT.xml\n");
     return 2;
 }
@@ -402,5 +404,7 @@ int main(int argc, char** argv)
         return font(text, input, output);
     if (kind == "dlg")
         return qm::mkdata::dialogs(text, input, output);
+    if (kind == "quest")
+        return qm::mkdata::quests(text, input, output);
     return usage();
 }
