@@ -14,6 +14,7 @@
 //   qm-mkdata rain IN.txt OUT.rain     a rain setup (RainText.h), named after OUT
 //   qm-mkdata raindata IN.txt OUT.raindata   a rain grid with flat cells (RainText.h)
 //   qm-mkdata wp IN.txt OUT.wp         scene waypoints from their text records, sorted by name
+//   qm-mkdata actions IN.txt OUT.as    screen actions from their source text (ActionsFile.h)
 //   qm-mkdata --xml scene IN.ms4 OUT.xml
 //   qm-mkdata model IN.txt OUT.mh4     a mesh model, header OUT.mh4 and data OUT.mkz:
 //       source X Y Z
@@ -82,6 +83,7 @@
 #include "SceneText.h"
 #include "SpeechText.h"
 #include "WaypointFile.h"
+#include "ActionsFile.h"
 #include "animation/KzAnimData.h"
 #include "core/stream/MemoryStream.h"
 #include "core/stream/StreamWriter.h"
@@ -342,7 +344,7 @@ int font(const std::string& text, const std::string& input, const std::string& o
 
 int usage()
 {
-    std::fprintf(stderr, "usage: qm-mkdata scene|lightset|sky|rain|raindata|model|sprite|grid|physics|surface|anim|effect|lip|adb|amap|wp|font IN.txt OUT\n"
+    std::fprintf(stderr, "usage: qm-mkdata scene|lightset|sky|rain|raindata|model|sprite|grid|physics|surface|anim|effect|lip|adb|amap|wp|actions|font IN.txt OUT\n"
                          "       qm-mkdata --xml scene|model|physics IN OUT.xml\n");
     return 2;
 }
@@ -396,6 +398,8 @@ int main(int argc, char** argv)
         return qm::mkdata::amapCommand(text, input, output);
     if (kind == "wp")
         return qm::mkdata::waypoints(text, input, output);
+    if (kind == "actions")
+        return qm::mkdata::actions(text, input, output);
     if (kind == "font")
         return font(text, input, output);
     return usage();
