@@ -36,7 +36,9 @@ int32_t ActionScreen::insert(ScreenAction action)
     const auto place = placeOf(actions, action.name);
     if (place != actions.end() && place->name == action.name)
         return -1;
-    return int32_t(actions.insert(place, std::move(action)) - actions.begin());
+    const auto index = place - actions.begin();
+    actions.insert(place, std::move(action));
+    return int32_t(index);
 }
 
 int32_t ActionScreen::write(DataStream& stream) const

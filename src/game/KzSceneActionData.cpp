@@ -95,7 +95,9 @@ int32_t KzSceneActionData::insert(ActionScreen screen)
     const auto place = placeOf(screens, screen.name);
     if (place != screens.end() && place->name == screen.name)
         return -1;
-    return int32_t(screens.insert(place, std::move(screen)) - screens.begin());
+    const auto index = place - screens.begin();
+    screens.insert(place, std::move(screen));
+    return int32_t(index);
 }
 
 } // namespace qm
