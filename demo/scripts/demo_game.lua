@@ -31,6 +31,7 @@ function demo_load_room()
     -- A short camera move over the room: orbit and dolly in, then back to the game camera.
     log("demo: camera " .. tostring(game:camera("1 [1 current r 20,5] 1 [1 .current z 150]")))
     log("demo: lip-sync tracks " .. morphs:count() .. " " .. morphs:name(1))
+    demo_start_quest()
     log("demo: save " .. tostring(game:save(SLOT)))
     game:dir_build()
     local names = {}
@@ -45,5 +46,6 @@ function demo_restore_slot()
     game:restore(SLOT)
     log("demo: restored " .. game:state() .. " " .. game.scene)
     call("demo_game_done")
+    demo_use_door()
     demo_start_world()
 end

@@ -10,6 +10,7 @@
 #include "engine/EngineScenes.h"
 #include "engine/EngineMovies.h"
 #include "engine/EngineOptions.h"
+#include "engine/EngineQuests.h"
 #include "engine/EngineSoundCommands.h"
 #include "engine/StartupTimes.h"
 #include "script/PackageDataSource.h"
@@ -86,7 +87,7 @@ EngineCore::EngineCore()
       scriptVariables(std::make_unique<ScriptVariableDatabases>(*resourceDatabase)),
       sceneActions(std::make_unique<SceneActionDataManager>(*resourceDatabase, *resources)),
       waypoints(std::make_unique<WaypointDataManager>(*resources)),
-      questData(std::make_unique<QuestDataManager>()),
+      questData(std::make_unique<QuestDataManager>(*resourceDatabase, *resources)),
       questLogic(std::make_unique<QuestLogic>()),
       dialogData(std::make_unique<DialogDataManager>()),
       input(std::make_unique<InputManager>()),
@@ -136,6 +137,7 @@ void EngineCore::connectMembers()
     scenes->connect();
     connectModels();
     attachGameSetup(*this);
+    attachQuests(*this);
 }
 
 int EngineCore::start(const StartArguments& arguments)

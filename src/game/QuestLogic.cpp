@@ -1,21 +1,125 @@
 #include "game/QuestLogic.h"
 
+#include "core/log/Log.h"
+#include "core/text/FixedText.h"
+#include "game/QuestDataManager.h"
+#include "script/ScriptHost.h"
+
 namespace qm {
 
-void QuestLogic::runStack() {}
+namespace {
 
-int32_t QuestLogic::writeState(DataStream&)
+// The quest functions after which a run ends even with requests left.
+bool stopsRun(const std::string& name)
 {
-    return 0;
+    return name == "call";
 }
 
-int32_t QuestLogic::readState(DataStream&)
+const char* orEmpty(const char* text)
 {
-    return 0;
+    return text ? text : "";
 }
 
-void QuestLogic::clearState() {}
+} // namespace
 
-void QuestLogic::releaseStacks() {}
+bool QuestLogic::runStack()
+{
+    if (stack.pending == 0 || (stack.flags & QuestStack::kRunning))
+        return false;
+    stack.flags |= QuestStack::kRunning;
+    while (stack.pending > 0) {
+        if (stack.calls.empty()) {
+            stack.pending = 0;
+            break;
+        }
+        stack.current = std::move(stack.calls.back());
+        stack.calls.pop_back();
+        const QuestCall call = stack.current.call;
+        const int32_t pending = stack.pending;
+        if (!callFunction(call, false)) {
+            if (stack.pending == pending)
+                ++stack.pending;
+            Log::questError("------------------------------- QUEST CRITICAL ERROR -----------------------------(%s)----",
+                            call.name.c_str());
+        }
+        --stack.pending;
+        if (stopsRun(call.name))
+            break;
+    }
+    stack.flags &= ~QuestStack::kRunning;
+    return true;
+}
+
+bool QuestLogic::callFunction(const QuestCall& call, bool test)
+{
+    const std::string function = "quest_" + call.name;
+    bool result = false;
+    if (host_)
+        result = test ? host_->testFunction(function.c_str()) : host_->run(function.c_str());
+    if (tracing())
+        Log::questInfo("QCALL> %s(%s,%s,%s)=%s", call.name.c_str(), call.args[0].c_str(), call.args[1].c_str(),
+                       call.args[2].c_str(), result ? "TRUE" : "FALSE");
+    return result;
+}
+
+bool QuestLogic::selectQuest(const char* name)
+{
+    const std::string wanted = fixedText(orEmpty(name), kQuestNameSize);
+    bool found = false;
+    if (data_)
+        found = data_->createContext(wanted.c_str(), state);
+    else
+        Log::questError("Can't create quest context with name [%s]: NOT found", wanted.c_str());
+    if (!found && (flags & kDebug))
+        Log::scriptError("Can't select quest [%s]: Quest NOT found", wanted.c_str());
+    for (const QuestValue& value : findValues(wanted).values)
+        applyActionValue(value);
+    return found;
+}
+
+bool QuestLogic::callEvent(const char* name)
+{
+    const std::string wanted = orEmpty(name);
+    if (tracing())
+        Log::questInfo("Call quest event [%s]", wanted.c_str());
+    for (const QuestFunction& function : state.functions) {
+        if (function.name != wanted)
+            continue;
+        if (tracing())
+            Log::questInfo("QEVENT> %s:%s()", state.name.c_str(), function.name.c_str());
+        pushCalls(function.calls, std::string(), function.name);
+        return true;
+    }
+    return Log::questError("Q: Error: Unknown event [%s] in quest [%s].", wanted.c_str(), state.name.c_str());
+}
+
+void QuestLogic::pushCalls(const std::vector<QuestCall>& calls, const std::string& object, const std::string& source)
+{
+    for (size_t i = calls.size(); i-- > 0;)
+        stack.calls.push_back(QuestCallRecord{int32_t(i + 1), calls[i], object, source});
+}
+
+void QuestLogic::pushCall(const char* name, const char* arg1, const char* arg2)
+{
+    QuestCallRecord record;
+    record.call.name = fixedText(orEmpty(name), kQuestCallNameSize);
+    record.call.args[0] = orEmpty(arg1);
+    record.call.args[1] = orEmpty(arg2);
+    record.object = stack.current.object;
+    record.source = stack.current.source;
+    stack.calls.push_back(std::move(record));
+}
+
+void QuestLogic::clearState()
+{
+    state.clear();
+    stack.clear();
+    values.clear();
+}
+
+void QuestLogic::releaseStacks()
+{
+    stack.clear();
+}
 
 } // namespace qm

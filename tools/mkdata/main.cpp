@@ -15,6 +15,7 @@
 //   qm-mkdata raindata IN.txt OUT.raindata   a rain grid with flat cells (RainText.h)
 //   qm-mkdata wp IN.txt OUT.wp         scene waypoints from their text records, sorted by name
 //   qm-mkdata actions IN.txt OUT.as    screen actions from their source text (ActionsFile.h)
+//   qm-mkdata quest IN.txt OUT.quest   quests from their text (QuestText.h)
 //   qm-mkdata --xml scene IN.ms4 OUT.xml
 //   qm-mkdata model IN.txt OUT.mh4     a mesh model, header OUT.mh4 and data OUT.mkz:
 //       source X Y Z
@@ -82,6 +83,7 @@
 #include "PhysicsText.h"
 #include "SceneText.h"
 #include "SpeechText.h"
+#include "QuestText.h"
 #include "WaypointFile.h"
 #include "ActionsFile.h"
 #include "animation/KzAnimData.h"
@@ -344,7 +346,7 @@ int font(const std::string& text, const std::string& input, const std::string& o
 
 int usage()
 {
-    std::fprintf(stderr, "usage: qm-mkdata scene|lightset|sky|rain|raindata|model|sprite|grid|physics|surface|anim|effect|lip|adb|amap|wp|actions|font IN.txt OUT\n"
+    std::fprintf(stderr, "usage: qm-mkdata scene|lightset|sky|rain|raindata|model|sprite|grid|physics|surface|anim|effect|lip|adb|amap|wp|actions|font|quest IN.txt OUT\n"
                          "       qm-mkdata --xml scene|model|physics IN OUT.xml\n");
     return 2;
 }
@@ -402,5 +404,7 @@ int main(int argc, char** argv)
         return qm::mkdata::actions(text, input, output);
     if (kind == "font")
         return font(text, input, output);
+    if (kind == "quest")
+        return qm::mkdata::quests(text, input, output);
     return usage();
 }

@@ -4,6 +4,8 @@
 #include "core/stream/StreamWriter.h"
 #include "game/SaveFile.h"
 #include "game/SaveGame.h"
+#include "game/KzQuestData.h"
+#include "game/QuestLogic.h"
 #include "game/TriggerStatic.h"
 #include "game/WaypointDataInstance.h"
 #include "objects/ObjectRepository.h"
@@ -48,6 +50,39 @@ void writeWaypointSeeds(Seeds& seeds)
     ObjectRepository::setCurrent(nullptr);
 }
 
+// A quest with an event and an object entry; the interpreter's state with a stack, a backup
+// and values.
+void writeQuestSeeds(Seeds& seeds)
+{
+    KzQuestData data;
+    QuestRecord quest{"q1", {}, {}};
+    quest.functions.push_back(QuestFunction{"start", {QuestCall{"open", {"a", "", "c"}}}});
+    QuestObject door;
+    door.names = {"door1", "door2"};
+    QuestCase locked{"locked", {QuestRuleLine{{QuestCall{"isLocked", {"x", "", ""}}}}}, {QuestCall{"say", {}}}};
+    door.actions = {QuestAction{"look", {}}, QuestAction{"use", {locked}}};
+    quest.objects.push_back(door);
+    data.quests.push_back(quest);
+    MemoryStream file;
+    if (data.write(file) < 0)
+        seeds.fail("quest data");
+    seeds.put("quest_data", "door", bytesOf(file));
+
+    QuestLogic logic;
+    logic.flags = QuestLogic::kDebug;
+    logic.stack.pending = 1;
+    logic.stack.calls.push_back(QuestCallRecord{2, QuestCall{"say", {"hi", "", ""}}, "door1", "use"});
+    logic.stack.calls.push_back(QuestCallRecord{0, QuestCall{"open", {}}, "", "start"});
+    logic.stack.backups.push_back(QuestBackup{"later", {QuestCallRecord{1, QuestCall{"wait", {}}, "", "start"}}});
+    QuestValue& value = logic.findValue(logic.findValues("q1"), "door1");
+    value.mode = "open";
+    value.action = 2;
+    MemoryStream state;
+    if (logic.writeState(state) < 0)
+        seeds.fail("quest state");
+    seeds.put("quest_state", "stack", bytesOf(state));
+}
+
 } // namespace
 
 void writeGameSeeds(Seeds& seeds)
@@ -73,6 +108,7 @@ void writeGameSeeds(Seeds& seeds)
         seeds.fail("save file");
     seeds.put("save_file", "small", bytesOf(file));
     writeWaypointSeeds(seeds);
+    writeQuestSeeds(seeds);
 }
 
 } // namespace qm::fuzz
