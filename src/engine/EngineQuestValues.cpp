@@ -5,10 +5,13 @@
 
 namespace qm {
 
-// The quest values are not kept yet: every object's action reads as a new value's (-1).
-int32_t EngineScreenActions::objectAction(const std::string&)
+// The object's value in the current quest's values, made (action -1) when missing.
+int32_t EngineScreenActions::objectAction(const std::string& object)
 {
-    return -1;
+    if (!engine_.questLogic)
+        return -1;
+    QuestLogic& quests = *engine_.questLogic;
+    return QuestLogic::findValue(quests.findValues(quests.state.name), object).action;
 }
 
 } // namespace qm
