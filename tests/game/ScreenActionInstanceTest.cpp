@@ -169,6 +169,19 @@ TEST_F(ScreenActionInstance, SpriteLinkedLayersFollowTheirElements)
     EXPECT_EQ(instance->hitTest(255, 191), -1);
 }
 
+// Export writes the named resource's ".as" form; a resource that cannot be loaded is reported.
+TEST_F(ScreenActionInstance, ExportWritesTheCompiledFormOfALoadableResource)
+{
+    MemoryStream out;
+    const std::vector<uint8_t> file = hallActions();
+    ASSERT_EQ(actions.exportResource(out, "town"), int32_t(file.size()));
+    EXPECT_EQ(bytesOf(out), file);
+    MemoryStream none;
+    EXPECT_EQ(actions.exportResource(none, "attic"), -1);
+    EXPECT_TRUE(logged("Can't export to file screen actions resource [attic]"));
+    EXPECT_EQ(actions.loadResource(none, "town", 0), -1);
+}
+
 // The save: u16 name length + name, u32 flags, s32 cursor, the second value, the first.
 TEST_F(ScreenActionInstance, StateIsSavedFieldByFieldAndReadingLeavesItUnpushed)
 {
