@@ -112,5 +112,19 @@ TEST(ScreenActionProgram, TheCursorOverAHotspotFiresTheWorldHandlers)
         << joined(log);
 }
 
+// The demo room's screen survives the demo's save and restore with its two hotspots.
+TEST(ScreenActionProgram, TheDemoRoomListsItsHotspots)
+{
+    ProgramRun run;
+    run.install(true);
+    run.write("bin/game.ini", "[game]\nid = quenmire_demo\nlang = en\nmin_simulation_fps = 60\ndemo = yes\n");
+    const ProgramExit exit = run.run(kTimeout);
+    ASSERT_TRUE(exit.exited) << "signal " << exit.signal << " timed out " << exit.timedOut;
+    const std::vector<std::string> log = run.logMessages();
+    EXPECT_TRUE(inOrder(log, {"log():demo: hotspots room 2 door door none", "log():demo: restored 1 demo_room"}))
+        << joined(log);
+    EXPECT_FALSE(contains(log, "Current selected screen is invalid: Maybe screens structure changed?")) << joined(log);
+}
+
 } // namespace
 } // namespace qm::test
