@@ -32,6 +32,7 @@ function demo_load_room()
     log("demo: camera " .. tostring(game:camera("1 [1 current r 20,5] 1 [1 .current z 150]")))
     log("demo: lip-sync tracks " .. morphs:count() .. " " .. morphs:name(1))
     demo_start_quest()
+    demo_start_hotspots()
     log("demo: save " .. tostring(game:save(SLOT)))
     game:dir_build()
     local names = {}

@@ -92,6 +92,8 @@ public:
     uint32_t actionCandidate() const { return actionCandidate_; }
     uint32_t actionOver() const { return actionOver_; }
     int32_t actionLayer() const { return actionLayer_; }
+    // The model and zone of the action point under the cursor; null when none.
+    Model* actionOverModel(int32_t& zone) const { return resolveAction(actionOver_, zone); }
     const IntersectionOBBox& viewBox() const { return viewBox_; }
     const IntersectionSphere& nearSphere() const { return nearSphere_; }
     Scene& scene() const { return scene_; }

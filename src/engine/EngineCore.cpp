@@ -88,7 +88,7 @@ EngineCore::EngineCore()
                                                   [this] { return renderDevice->current().details; })),
       scriptHost(std::make_unique<ScriptHost>()),
       scriptVariables(std::make_unique<ScriptVariableDatabases>(*resourceDatabase)),
-      sceneActions(std::make_unique<SceneActionDataManager>()),
+      sceneActions(std::make_unique<SceneActionDataManager>(*resourceDatabase, *resources)),
       waypoints(std::make_unique<WaypointDataManager>(*resources)),
       questData(std::make_unique<QuestDataManager>(*resourceDatabase, *resources)),
       questLogic(std::make_unique<QuestLogic>()),

@@ -45,6 +45,8 @@ class RenderDevice;
 class SaveGame;
 class Scene;
 class SceneActionDataManager;
+class KzSceneActionData;
+struct ActionScreen;
 class ScriptHost;
 class SkyDataManager;
 class StartupTimes;
@@ -141,6 +143,16 @@ public:
     bool playCameraScript(const char* text, const FrameTimeStep& step);
     // The action of the current screen under the virtual cursor, -1 without a scene or one.
     int32_t actionUnderCursor() const;
+    // Screen actions of the current scene (EngineActionCommands.cpp); each refuses with its
+    // message without a scene.
+    KzSceneActionData* currentScreenActions() const;
+    ActionScreen* currentActionScreen() const;
+    bool onScreenSwitched() const;
+    bool setActionDraw(bool on);
+    bool endActionDraw();
+    bool selectActionScreen(const char* name);
+    bool setScreenCursor(int32_t value);
+    bool showActionScreen(bool show);
 
     // What scene members ask of the engine about the current scene (EngineFacade.cpp). Each
     // answers none without a current scene.

@@ -20,7 +20,8 @@
 #include "game/ScriptWorld.h"
 #include "game/WorldBinding.h"
 #include "game/SaveGame.h"
-#include "game/SceneActionInstance.h"
+#include "engine/EngineScreenActions.h"
+#include "scene/parts/SceneActionsPart.h"
 #include "game/SceneTriggers.h"
 #include "game/TriggerBinding.h"
 #include "game/TriggersCore.h"
@@ -69,7 +70,8 @@ EngineScenes::EngineScenes(EngineCore& engine)
       triggers_(std::make_unique<SceneTriggers>(engine.scriptHost.get(), engine.session.get())),
       cameraContext_(std::make_unique<EngineCameraContext>(engine)),
       worldCamera_(std::make_unique<EngineWorldCamera>(engine)),
-      worldCommands_(std::make_unique<EngineWorldCommands>(engine))
+      worldCommands_(std::make_unique<EngineWorldCommands>(engine)),
+      screenActions_(std::make_unique<EngineScreenActions>(engine))
 {
     rainMaps = std::make_unique<RainMapDataManager>(*engine.resourceDatabase, *engine.resources);
     context.rainMaps = rainMaps.get();
@@ -124,6 +126,7 @@ void EngineScenes::connect()
     ScriptWorld& world = *world_;
     engine_.scriptHost->registrations().set(ScriptRegistrations::kWorldAndTime,
                                             [&world](lua_State* L) { registerWorldClass(L, world); });
+    screenActions_->connect(world);
     engine_.scriptHost->registrations().set(ScriptRegistrations::kLight, registerLightScriptClass);
     SceneTriggers& triggers = *triggers_;
     SceneTriggers::setInstance(&triggers);
@@ -155,7 +158,7 @@ std::unique_ptr<SceneWaypointsPart> EngineScenes::createWaypoints(Scene& scene)
 
 std::unique_ptr<SceneActionsPart> EngineScenes::createActions(Scene& scene)
 {
-    return std::make_unique<SceneActionInstance>(scene);
+    return screenActions_->createInstance(scene);
 }
 
 GameObject* EngineScenes::createLight(Scene& scene, const char* dataName, const char* name)

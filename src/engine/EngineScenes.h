@@ -21,6 +21,7 @@ class EngineCameraContext;
 class RainMapDataManager;
 class SkyDome;
 class EngineWorldCamera;
+class EngineScreenActions;
 class EngineWorldCommands;
 class EngineCore;
 class SceneTriggers;
@@ -123,6 +124,7 @@ private:
     std::unique_ptr<EngineWorldCamera> worldCamera_;
     SkyDome* skyDome_ = nullptr;
     std::unique_ptr<EngineWorldCommands> worldCommands_;
+    std::unique_ptr<EngineScreenActions> screenActions_;
 };
 
 } // namespace qm

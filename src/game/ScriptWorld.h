@@ -14,6 +14,7 @@ class TimeManager;
 class Scene;
 class GameObject;
 class WorldCamera;
+class WorldActions;
 
 // The script class "Time" (the world's member "time"): the game clock's pause alone.
 class ScriptTime : public ScriptReferable<ScriptTime> {
@@ -56,6 +57,9 @@ public:
     // The camera commands; null until the engine plugs its facade in.
     void setCamera(WorldCamera* camera) { camera_ = camera; }
     WorldCamera* camera() const { return camera_; }
+    // The hotspot and action point under the cursor; null until the engine plugs them in.
+    void setActions(WorldActions* actions) { actions_ = actions; }
+    WorldActions* actions() const { return actions_; }
     // The engine's commands; null until the engine plugs them in.
     void setCommands(EngineCommands* commands) { commands_ = commands; }
     EngineCommands* commands() const { return commands_; }
@@ -78,6 +82,7 @@ private:
 
     SaveGame& session_;
     WorldCamera* camera_ = nullptr;
+    WorldActions* actions_ = nullptr;
     EngineCommands* commands_ = nullptr;
     ScriptHost* host_ = nullptr;
     ScriptTime time_;

@@ -5,6 +5,7 @@
 #include "game/ScriptWorld.h"
 #include "platform/os/Clipboard.h"
 #include "script/ScriptEvents.h"
+#include "game/WorldActions.h"
 #include "game/WorldCamera.h"
 #include "model/Model.h"
 #include "objects/GameObject.h"
@@ -184,6 +185,21 @@ bool cameraEffect(ScriptWorld& world, luabind::object name)
     return world.camera() && world.camera()->setCameraEffect(text(name).c_str());
 }
 
+std::string actionLayer(ScriptWorld& world)
+{
+    return world.actions() ? world.actions()->actionLayer() : std::string("none");
+}
+
+std::string actionModel(ScriptWorld& world)
+{
+    return world.actions() ? world.actions()->actionModel() : std::string("none");
+}
+
+std::string actionName(ScriptWorld& world)
+{
+    return world.actions() ? world.actions()->actionName() : std::string();
+}
+
 bool setEvent(ScriptWorld& world, int32_t event, luabind::object name)
 {
     const std::string handler = text(name);
@@ -324,6 +340,9 @@ void registerWorldClass(lua_State* state, ScriptWorld& world)
                       .def("set_fps_pose", scriptMethod<&setFpsPose>)
                       .def("set_fps_offset", scriptMethod<&setFpsOffset>)
                       .def("camera_effect", scriptMethod<&cameraEffect>)
+                      .def("getActionLayer", scriptMethod<&actionLayer>)
+                      .def("getActionModel", scriptMethod<&actionModel>)
+                      .def("getActionName", scriptMethod<&actionName>)
                       .def("setEvent", scriptMethod<&setEvent>)
                       .def("getEvent", scriptMethod<&getEvent>)
                       .def("quitGame", scriptMethod<&quitGame>)

@@ -3,6 +3,7 @@
 #include "core/stream/MemoryStream.h"
 #include "objects/ObjectHandle.h"
 #include "objects/ObjectRepository.h"
+#include "scene/parts/SceneActionsPart.h"
 #include "scene/parts/SceneCameraPart.h"
 #include "pathfind/SceneTrail.h"
 #include "scene/pvs/ScenePvs.h"
@@ -63,7 +64,8 @@ TEST_F(SceneStateTest, BlockFollowsItsTable)
     expected.u32(0).f32(4.0f).f32(1.5f); // trail
     const std::vector<uint8_t> sky = partBytes(*scene->sky());
     expected.data.insert(expected.data.end(), sky.begin(), sky.end());
-    expected.u16(0);                            // screen actions: no current screen
+    expected.u16(0);                            // screen actions: no current screen,
+    expected.u32(scene->actions()->pushed() ? 2u : 0u).i32(0).i32(-1).i32(-1); // flags, cursor, values
     expected.u16(0);                            // ambient zone
     expected.u32(0);                            // grids
     expected.u32(1).u32(uint32_t(door->id()));  // models

@@ -14,6 +14,7 @@
 //   qm-mkdata rain IN.txt OUT.rain     a rain setup (RainText.h), named after OUT
 //   qm-mkdata raindata IN.txt OUT.raindata   a rain grid with flat cells (RainText.h)
 //   qm-mkdata wp IN.txt OUT.wp         scene waypoints from their text records, sorted by name
+//   qm-mkdata actions IN.txt OUT.as    screen actions from their source text (ActionsFile.h)
 //   qm-mkdata quest IN.txt OUT.quest   quests from their text (QuestText.h)
 //   qm-mkdata --xml scene IN.ms4 OUT.xml
 //   qm-mkdata model IN.txt OUT.mh4     a mesh model, header OUT.mh4 and data OUT.mkz:
@@ -86,6 +87,7 @@
 #include "SpeechText.h"
 #include "QuestText.h"
 #include "WaypointFile.h"
+#include "ActionsFile.h"
 #include "animation/KzAnimData.h"
 #include "core/stream/MemoryStream.h"
 #include "core/stream/StreamWriter.h"
@@ -346,7 +348,7 @@ int font(const std::string& text, const std::string& input, const std::string& o
 
 int usage()
 {
-    std::fprintf(stderr, "usage: qm-mkdata scene|lightset|sky|rain|raindata|model|sprite|grid|physics|surface|anim|effect|lip|adb|amap|wp|font|dlg|quest IN.txt OUT\n"
+    std::fprintf(stderr, "usage: qm-mkdata scene|lightset|sky|rain|raindata|model|sprite|grid|physics|surface|anim|effect|lip|adb|amap|wp|font|dlg|quest|actions IN.txt OUT\n"
                          "       qm-mkdata --xml scene|model|physics IN OUT.xml\n");
     return 2;
 }
@@ -400,6 +402,8 @@ int main(int argc, char** argv)
         return qm::mkdata::amapCommand(text, input, output);
     if (kind == "wp")
         return qm::mkdata::waypoints(text, input, output);
+    if (kind == "actions")
+        return qm::mkdata::actions(text, input, output);
     if (kind == "font")
         return font(text, input, output);
     if (kind == "dlg")

@@ -48,6 +48,7 @@ void writeSpeechSeeds(Seeds& seeds);
 void writeInputSeeds(Seeds& seeds);
 void writeParticleSeeds(Seeds& seeds);
 void writeGameSeeds(Seeds& seeds);
+void writeScreenActionSeeds(Seeds& seeds);
 void writeCameraSeeds(Seeds& seeds);
 void writeDialogSeeds(Seeds& seeds);
 void writeDialogStateSeeds(Seeds& seeds);

@@ -67,6 +67,7 @@ int main(int argc, char** argv)
     qm::fuzz::writeInputSeeds(seeds);
     qm::fuzz::writeParticleSeeds(seeds);
     qm::fuzz::writeGameSeeds(seeds);
+    qm::fuzz::writeScreenActionSeeds(seeds);
     qm::fuzz::writeCameraSeeds(seeds);
     qm::fuzz::writeDialogSeeds(seeds);
     qm::fuzz::writeDialogStateSeeds(seeds);
