@@ -1,59 +1,21 @@
 // The sky's painter on OpenGL (llvmpipe when headless): the dome drawn around the camera
 // through the fixed shader table and through the fixed pipeline, read back from the centre
 // of the frame. Without a context the tests fail.
-#include "MaterialFixture.h"
-#include "platform/gfx/Device.h"
-#include "platform/gfx/DeviceFactory.h"
-#include "platform/gfx/Surface.h"
-#include "platform/gfx/gl/GlFactory.h"
+#include "PainterGlFixture.h"
 #include "scene/sky/SkyDome.h"
 #include "scene/sky/SkyDomePainter.h"
 #include "scene/sky/SkyLayers.h"
 
 #include <gtest/gtest.h>
 
-#include <cstring>
-
 namespace qm::test {
 namespace {
 
-constexpr uint32_t kSize = 32;
-
-// Looking along +z from the origin, 90 degrees wide, seeing up to 2000 units.
-gfx::Matrix perspective()
-{
-    gfx::Matrix m;
-    const float n = 1.0f, f = 2000.0f;
-    m.m[0][0] = 1.0f;
-    m.m[1][1] = 1.0f;
-    m.m[2][2] = f / (f - n);
-    m.m[2][3] = 1.0f;
-    m.m[3][2] = -n * f / (f - n);
-    return m;
-}
-
-class SkyPainterGlTest : public MaterialFixture {
+class SkyPainterGlTest : public PainterGlFixture {
 protected:
     void SetUp() override
     {
-        glFactory = gfx::createDeviceFactory("opengl");
-        ASSERT_TRUE(glFactory);
-        gfx::PresentParameters params;
-        params.backBufferWidth = kSize;
-        params.backBufferHeight = kSize;
-        params.backBufferFormat = gfx::Format::X8R8G8B8;
-        params.windowed = true;
-        params.enableAutoDepthStencil = true;
-        params.autoDepthStencilFormat = gfx::Format::D24S8;
-        const gfx::Result r = glFactory->createDevice(0, gfx::DeviceType::Hal, nullptr,
-                                                      gfx::createflag::HardwareVertexProcessing, params, gl);
-        ASSERT_EQ(r, gfx::Result::Ok) << "no OpenGL context: "
-                                      << static_cast<gfx::GlFactory&>(*glFactory).lastError();
-        registry.environment().device = gl.get();
-        registry.environment().formats = nullptr;
-        cache.setDevice(gl.get());
-        cache.init(false);
-        cache.applyDefaults(false);
+        PainterGlFixture::SetUp();
         ASSERT_TRUE(dome.build());
     }
 
@@ -62,10 +24,7 @@ protected:
         dome.release();
         for (TextureHandle& t : textures)
             t.release(false);
-        set.release();
-        declarations.release();
-        registry.destroyAll();
-        cache.invalidate();
+        PainterGlFixture::TearDown();
     }
 
     void startWith(uint32_t skyColour, bool shaders)
@@ -95,39 +54,12 @@ protected:
         return d;
     }
 
-    // Clears to black, draws, reads the centre back as 0xRRGGBB.
     template <typename Draw>
     uint32_t render(Draw draw)
     {
-        EXPECT_EQ(gl->clear({}, gfx::clearflag::Target | gfx::clearflag::ZBuffer, 0xFF000000u, 1.0f, 0),
-                  gfx::Result::Ok);
-        EXPECT_EQ(gl->beginScene(), gfx::Result::Ok);
-        EXPECT_TRUE(draw());
-        gl->endScene();
-        gfx::Surface* back = nullptr;
-        gfx::Ref<gfx::Surface> copy;
-        EXPECT_EQ(gl->getBackBuffer(0, 0, back), gfx::Result::Ok);
-        EXPECT_EQ(gl->createOffscreenPlainSurface(kSize, kSize, gfx::Format::X8R8G8B8, gfx::Pool::SystemMem, copy),
-                  gfx::Result::Ok);
-        EXPECT_EQ(gl->getRenderTargetData(back, copy.get()), gfx::Result::Ok);
-        gfx::LockedRect locked;
-        EXPECT_EQ(copy->lockRect(locked, nullptr, gfx::lock::ReadOnly), gfx::Result::Ok);
-        uint32_t pixel = 0;
-        std::memcpy(&pixel,
-                    static_cast<const uint8_t*>(locked.bits) + (kSize / 2) * uint32_t(locked.pitch) + kSize / 2 * 4, 4);
-        copy->unlockRect();
-        return pixel & 0xFFFFFF;
+        return centre(PainterGlFixture::render(draw));
     }
 
-    static void expectColour(uint32_t pixel, int r, int g, int b)
-    {
-        EXPECT_NEAR(int(pixel >> 16 & 0xFF), r, 3) << std::hex << pixel;
-        EXPECT_NEAR(int(pixel >> 8 & 0xFF), g, 3) << std::hex << pixel;
-        EXPECT_NEAR(int(pixel & 0xFF), b, 3) << std::hex << pixel;
-    }
-
-    std::unique_ptr<gfx::DeviceFactory> glFactory;
-    std::unique_ptr<gfx::Device> gl;
     SkyDome dome;
     std::array<TextureHandle, 2> textures;
     uint32_t clear = 0;
