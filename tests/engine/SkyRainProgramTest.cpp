@@ -81,7 +81,7 @@ TEST(ProgramSkyRain, TheSkyAndTheRainAreDrawnAroundTheCamera)
     EXPECT_TRUE(inOrder(log, {"log():sky: load true", "log():sky: rain true", "log():sky: weather 2"}))
         << ::testing::PrintToString(log);
     for (const std::string& m : log)
-        for (const char* fault : {"rain map", "rain data", "sky [", "Cannot allocate", "Can't allocate"})
+        for (const char* fault : {"rain map", "rain data", "sky [", "shadow", "Cannot allocate", "Can't allocate"})
             EXPECT_EQ(m.find(fault), std::string::npos) << m;
 
     const std::string transcript = fileText(transcriptPath);
