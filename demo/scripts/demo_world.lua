@@ -1,10 +1,12 @@
 -- The demo room's world: the hero becomes the main character, the trigger "door" on its
--- way down to the floor is enabled, and the hero landing in it ends the run.
+-- way down to the floor is enabled, and the hero landing in it ends the run. It rains.
 
 function demo_start_world()
     log("demo: main character " .. tostring(world:setMainCharacter("hero")))
     trigger.onEnter = "onDemoTriggerEnter"
     log("demo: trigger door " .. tostring(trigger:enable("door", true)))
+    world.weather = 2
+    log("demo: rain " .. tostring(world:rain(true)))
 end
 
 function onDemoTriggerEnter(object, name)

@@ -57,6 +57,10 @@ void attachRenderTargetHooks(EngineCore& e)
         saved->reset();
     };
     targets.engineFlags = [&e] { return e.engineFlags; };
+    targets.renderShadowCasters = [&e] {
+        if (Scene* scene = e.currentScene())
+            scene->renderShadowCasters();
+    };
     targets.overrideCameraMode = [&e](int32_t mode) {
         const int32_t previous = e.cameraMode;
         e.cameraMode = mode;

@@ -32,6 +32,8 @@
 #include "render/RenderCore.h"
 #include "render/RenderDevice.h"
 #include "render/RenderEnvironment.h"
+#include "scene/rain/RainPainter.h"
+#include "scene/sky/SkyPainter.h"
 #include "render/StillFrameOverlay.h"
 #include "resources/manager/ResourceKinds.h"
 #include "scene/Light.h"

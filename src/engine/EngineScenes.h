@@ -19,7 +19,9 @@ namespace qm {
 
 class EngineCameraContext;
 class RainMapDataManager;
+class RainPainter;
 class SkyDome;
+class SkyPainter;
 class EngineWorldCamera;
 class EngineScreenActions;
 class EngineWorldCommands;
@@ -123,6 +125,8 @@ private:
     std::unique_ptr<EngineCameraContext> cameraContext_;
     std::unique_ptr<EngineWorldCamera> worldCamera_;
     SkyDome* skyDome_ = nullptr;
+    std::unique_ptr<SkyPainter> skyPainter_;
+    std::unique_ptr<RainPainter> rainPainter_;
     std::unique_ptr<EngineWorldCommands> worldCommands_;
     std::unique_ptr<EngineScreenActions> screenActions_;
 };

@@ -41,6 +41,8 @@ FrameView engineFrameView(const EngineCore& engine)
     view.hasCamera = currentCamera(engine) != nullptr;
     if (scene && scene->sky())
         view.skyTexture = &scene->sky()->currentTexture();
+    if (scene)
+        view.shadowTexture = &scene->shadows().texture();
     return view;
 }
 

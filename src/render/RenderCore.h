@@ -37,6 +37,7 @@ struct FrameView {
     bool forcedCamera = false; // a camera command list plays
     bool hasCamera = false;    // the scene has a current camera
     TextureHandle* skyTexture = nullptr; // the current scene sky's current texture
+    TextureHandle* shadowTexture = nullptr; // the current scene's shadow texture
 };
 
 // The render engine: owns what is drawn and what must be rebuilt with the device, and

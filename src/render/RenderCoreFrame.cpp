@@ -77,6 +77,7 @@ void RenderCore::applyViewToEnvironment(const FrameView& view)
     materials_.hasScene = view.scene != nullptr;
     materials_.hasCamera = view.scene != nullptr && view.hasCamera;
     materials_.skyTexture = view.scene ? view.skyTexture : nullptr;
+    materials_.shadowTexture = view.scene ? view.shadowTexture : nullptr;
     // The targets' passes count the depth-of-field and bright-pass values from 1.
     if (const float* values = materials_.sceneRenderSettings)
         std::copy(values, values + 7, targets_->sceneRenderSettings + 1);

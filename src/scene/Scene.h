@@ -81,6 +81,12 @@ public:
     bool lightingChanged() override;
     void release() override;
     void renderSky(bool fixedFunction) override;
+    // Shadows (SceneShadowRender.cpp): the shadow texture of the frame with its blur, the casters
+    // drawn into it (the engine's shadow target calls this) and the receivers of a light pass.
+    void renderShadowsAndBloom() override { renderShadowTexture(); }
+    bool renderShadowTexture();
+    void renderShadowCasters();
+    void renderShadowsForCurrentLight() override;
 
     // Once per frame after the global timers; a game delta of 0 while not simulating.
     void updateTimers(const FrameTimeStep& step);
@@ -191,6 +197,8 @@ public:
     SceneShadows& shadows() { return shadows_; }
     // One sub-step of the shadow registry over this scene's models and active camera.
     void updateShadows(double delta);
+    // Registers the models that ask to cast or receive shadows and drops those gone.
+    void syncShadowModels();
     const std::string& ambientZone() const { return ambientZone_; }
     void setAmbientZone(std::string_view zone) { ambientZone_ = zone; }
     SceneMemberList& models() { return models_; }

@@ -69,6 +69,7 @@ void Scene::updateShadows(double delta)
 {
     const bool commands = context_ && context_->cameraCommandsPlaying && context_->cameraCommandsPlaying();
     const int32_t mode = context_ && context_->cameraMode ? context_->cameraMode() : 0;
+    syncShadowModels();
     SceneShadowWorld world(activeCamera(), mode, commands);
     shadows_.update(delta, world);
 }

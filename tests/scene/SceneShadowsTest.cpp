@@ -5,6 +5,10 @@
 
 #include "SceneTestBytes.h"
 #include "core/stream/MemoryStream.h"
+#include "render/VideoSettings.h"
+#include "render/material/MaterialEnvironment.h"
+#include "render/pass/PassElement.h"
+#include "scene/Scene.h"
 #include "scene/shadow/SceneShadows.h"
 #include "scene/shadow/ShadowWorld.h"
 #include "support/LogCapture.h"
@@ -202,6 +206,53 @@ TEST(SceneShadowsRegistryTest, DuplicatesAreRefused)
     EXPECT_FALSE(shadows.removeCaster(4));
     EXPECT_TRUE(shadows.removeReceiver(5));
     EXPECT_FALSE(shadows.removeReceiver(5));
+}
+
+// The frame's shadow step: nothing at detail level 0 or with shadows off; a texture that
+// cannot be made turns shadows off for good.
+TEST(SceneShadowFrameTest, ATextureThatCannotBeMadeTurnsShadowsOff)
+{
+    test::LogCapture log;
+    VideoSettings video;
+    MaterialEnvironment env;
+    env.video = &video;
+    MaterialEnvironment::setCurrent(&env);
+    Scene scene("yard");
+    video.details = 0;
+    EXPECT_TRUE(scene.renderShadowTexture());
+    video.details = 2;
+    video.shadows = 0;
+    EXPECT_TRUE(scene.renderShadowTexture());
+    EXPECT_TRUE(log.texts().empty());
+    video.shadows = 2; // no texture registry: no shadow target
+    EXPECT_FALSE(scene.renderShadowTexture());
+    EXPECT_STREQ(scene.shadows().texture().name(), "");
+    EXPECT_TRUE(scene.renderShadowTexture());
+    EXPECT_EQ(log.texts(), std::vector<std::string>{"Can't initialize shadow core texture. Shadows disabled"});
+    scene.renderShadowsForCurrentLight(); // no texture: no receivers drawn
+    MaterialEnvironment::setCurrent(nullptr);
+}
+
+TEST(ShadowCasterRecordTest, PassRecordCarriesTileFadeAndProjection)
+{
+    ShadowCasterRecord r;
+    r.lightDirection = {0, -1, 0};
+    r.casterCentre = {1, 2, 3};
+    r.tileRect = {0.5f, 0.25f, 0.125f, 0.125f};
+    r.fade = 0.75f;
+    r.projection[12] = 4.0f;
+    EXPECT_FALSE(r.render()); // no tile
+    r.tileSize = 256;
+    EXPECT_FALSE(r.render()); // no light, no caster
+    const ShadowPassRecord p = r.passRecord();
+    EXPECT_EQ(p.lightDirection.y, -1.0f);
+    EXPECT_EQ(p.lightPosition.z, 3.0f);
+    EXPECT_EQ(p.offsetX, 0.5f);
+    EXPECT_EQ(p.offsetY, 0.25f);
+    EXPECT_EQ(p.width, 0.125f);
+    EXPECT_EQ(p.strengthFactor, 0.75f);
+    EXPECT_EQ(p.shadowMatrix.m[3][0], 4.0f);
+    EXPECT_FALSE(p.hasLightData);
 }
 
 Bytes recordBytes(uint32_t caster, uint32_t light, double progress)

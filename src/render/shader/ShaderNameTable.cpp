@@ -1,5 +1,7 @@
 #include "render/shader/ShaderNameTable.h"
 
+#include <cstring>
+
 namespace qm {
 
 namespace {
@@ -41,6 +43,16 @@ const SourceFile kSources[] = {
     {811, "hdynamic.fxh"},
 };
 
+int32_t numberIn(const Named* table, int32_t count, const char* name)
+{
+    if (!name || !*name)
+        return -1;
+    for (int32_t i = 0; i < count; ++i)
+        if (std::strcmp(table[i].name, name) == 0)
+            return i;
+    return -1;
+}
+
 } // namespace
 
 ShaderNameTable::Named ShaderNameTable::vertex(int32_t number)
@@ -51,6 +63,16 @@ ShaderNameTable::Named ShaderNameTable::vertex(int32_t number)
 ShaderNameTable::Named ShaderNameTable::pixel(int32_t number)
 {
     return number >= 0 && number < kPixelCount ? kPixel[number] : kNone;
+}
+
+int32_t ShaderNameTable::vertexNumber(const char* name)
+{
+    return numberIn(kVertex, kVertexCount, name);
+}
+
+int32_t ShaderNameTable::pixelNumber(const char* name)
+{
+    return numberIn(kPixel, kPixelCount, name);
 }
 
 const char* ShaderNameTable::sourceFile(int32_t sourceId)

@@ -17,6 +17,9 @@ public:
 
     static Named vertex(int32_t number);
     static Named pixel(int32_t number);
+    // The number of a named entry; -1 for a name the table does not hold.
+    static int32_t vertexNumber(const char* name);
+    static int32_t pixelNumber(const char* name);
     // The effect source file of a source id; empty when unknown.
     static const char* sourceFile(int32_t sourceId);
 };

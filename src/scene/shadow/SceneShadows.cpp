@@ -154,6 +154,9 @@ void SceneShadows::textureCreated(int32_t width, int32_t height, int32_t texture
 
 void SceneShadows::textureReleased()
 {
+    for (TextureHandle* t : {&texture_, &blur_[0], &blur_[1]})
+        if (t->handler())
+            t->release(true);
     textureCreated_ = false;
     atlas_.clear();
     for (Caster& c : casters_)
@@ -221,6 +224,7 @@ int32_t SceneShadows::readState(DataStream& stream)
 
 void SceneShadows::release()
 {
+    textureReleased();
     atlas_.clear();
     casters_.clear();
     receivers_.clear();

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "render/texture/TextureHandle.h"
 #include "scene/shadow/ShadowCasterRecord.h"
 #include "scene/shadow/ShadowTileAtlas.h"
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -22,7 +24,10 @@ public:
         std::vector<ShadowCasterRecord> records; // sorted by light handle
     };
 
-    explicit SceneShadows(std::string sceneName = {}) : sceneName_(std::move(sceneName)) {}
+    explicit SceneShadows(std::string sceneName = {}) : sceneName_(std::move(sceneName))
+    {
+        texture_.init("ProcShadow", TextureHandle::kFlat, 0, 0, 0);
+    }
 
     bool addCaster(uint32_t model);
     bool removeCaster(uint32_t model);
@@ -34,7 +39,7 @@ public:
     // The records of one caster; false when it takes no part (its records go at once).
     void updateCaster(Caster& caster, float speed, double delta, ShadowWorld& world);
 
-    // The shadow texture was made (width x height of the atlas) or went.
+    // The shadow texture was made (width x height of the atlas) or goes (its handle released).
     void textureCreated(int32_t width, int32_t height, int32_t textureWidth, int32_t minItem);
     void textureReleased();
     bool hasTexture() const { return textureCreated_; }
@@ -50,12 +55,18 @@ public:
     const std::vector<uint32_t>& receivers() const { return receivers_; }
     const ShadowTileAtlas& atlas() const { return atlas_; }
     const Caster* findCaster(uint32_t model) const;
+    // The shadow texture; a handle without a name keeps shadows off.
+    TextureHandle& texture() { return texture_; }
+    // The two targets its blur runs through: the first shares the shadow texture.
+    TextureHandle& blurTexture(int32_t index) { return blur_[size_t(index)]; }
 
 private:
     Caster* caster(uint32_t model);
     void assignTiles(ShadowWorld& world);
 
     std::string sceneName_;
+    TextureHandle texture_;
+    std::array<TextureHandle, 2> blur_;
     bool textureCreated_ = false;
     ShadowTileAtlas atlas_;
     std::vector<Caster> casters_; // sorted by handle

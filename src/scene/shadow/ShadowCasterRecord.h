@@ -7,7 +7,9 @@
 
 namespace qm {
 
+class Light;
 class StreamReader;
+struct ShadowPassRecord;
 class StreamWriter;
 struct ShadowTile;
 
@@ -40,6 +42,14 @@ struct ShadowCasterRecord {
     void clearTile();
     // One sub-step: starts, runs or ends the fade by the active and stale bits; speed in 1/s.
     void updateFade(float speed, double delta);
+
+    // Draws the caster into its tile (ShadowCasterRender.cpp): false without a tile, light or
+    // visible caster.
+    bool render();
+    // The record's light; null when the handle names no light.
+    Light* lightObject() const;
+    // What the element passes draw the caster and the receivers with.
+    ShadowPassRecord passRecord() const;
 
     void write(StreamWriter& out) const;
     // A fade in progress finishes within 0.1 s after a load; the tile comes with the next update.

@@ -1,7 +1,10 @@
-ps_1_1
+ps_2_0
 .creator "qm-shaderpack"
-; The vertex colour with the first layer's alpha.
+; The first layer's alpha tinted by the first colour.
 .constant sDiffuseMap s0 sampler2D
-tex t0
-mov r0.xyz, v0
-+mul r0.w, t0.w, v0.w
+.constant vColorMain c0 float4
+dcl t0.xy
+dcl_2d s0
+texld r0, t0, s0
+mul r0, r0.w, c0
+mov oC0, r0

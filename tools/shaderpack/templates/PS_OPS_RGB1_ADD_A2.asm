@@ -1,9 +1,16 @@
-ps_1_1
+ps_2_0
 .creator "qm-shaderpack"
-; The first layer's colour with the second layer's alpha added.
+; The first layer tinted, with the second layer's alpha tinted by the second colour added.
 .constant sDiffuseMap s0 sampler2D
 .constant sLightMap s1 sampler2D
-tex t0
-tex t1
-mul r0.xyz, t0, v0
-+add r0.w, t0.w, t1.w
+.constant vColorMain c0 float4
+.constant vColorGlobal c1 float4
+dcl t0.xy
+dcl t1.xy
+dcl_2d s0
+dcl_2d s1
+texld r0, t0, s0
+texld r1, t1, s1
+mul r0, r0, c0
+mad r0, r1.w, c1, r0
+mov oC0, r0
