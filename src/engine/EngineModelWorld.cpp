@@ -5,6 +5,7 @@
 #include "core/log/Log.h"
 #include "core/math/Random.h"
 #include "engine/EngineCore.h"
+#include "game/Dialog.h"
 #include "model/Model.h"
 #include "objects/ObjectHandle.h"
 #include "scene/Scene.h"
@@ -130,6 +131,13 @@ GameObject* EngineModelWorld::mainCharacter()
 {
     Scene* scene = engine_.currentScene();
     return scene && scene->mainCharacter() ? resolveObjectHandle(scene->mainCharacter()) : nullptr;
+}
+
+bool EngineModelWorld::mainDialogPlaying()
+{
+    const Scene* scene = engine_.currentScene();
+    const auto* dialog = scene ? dynamic_cast<const Dialog*>(resolveObjectHandle(scene->mainDialog())) : nullptr;
+    return dialog && dialog->playState() >= 0;
 }
 
 float EngineModelWorld::randomUnit()

@@ -23,6 +23,7 @@ public:
     bool stopVoice(const Model& model, const char* sound) override;
     int32_t setSpriteHidden(const Model& model, const char* sprite, bool hide) override;
     GameObject* mainCharacter() override;
+    bool mainDialogPlaying() override;
     float randomUnit() override;
 
 private:
