@@ -133,11 +133,28 @@ GameObject* EngineModelWorld::mainCharacter()
     return scene && scene->mainCharacter() ? resolveObjectHandle(scene->mainCharacter()) : nullptr;
 }
 
-bool EngineModelWorld::mainDialogPlaying()
+Dialog* EngineModelWorld::playingMainDialog()
 {
     const Scene* scene = engine_.currentScene();
-    const auto* dialog = scene ? dynamic_cast<const Dialog*>(resolveObjectHandle(scene->mainDialog())) : nullptr;
-    return dialog && dialog->playState() >= 0;
+    auto* dialog = scene ? dynamic_cast<Dialog*>(resolveObjectHandle(scene->mainDialog())) : nullptr;
+    return dialog && dialog->playState() >= 0 ? dialog : nullptr;
+}
+
+bool EngineModelWorld::mainDialogPlaying()
+{
+    return playingMainDialog() != nullptr;
+}
+
+bool EngineModelWorld::mainDialogAim(const Model& model, bool& found, Vector3& target)
+{
+    Dialog* dialog = playingMainDialog();
+    if (!dialog)
+        return false;
+    Pose aim;
+    found = dialog->aimTransform(model.id(), aim);
+    if (found)
+        target = aim.translation;
+    return true;
 }
 
 float EngineModelWorld::randomUnit()

@@ -4,6 +4,7 @@
 
 namespace qm {
 
+class Dialog;
 class EngineCore;
 class Scene;
 
@@ -24,9 +25,12 @@ public:
     int32_t setSpriteHidden(const Model& model, const char* sprite, bool hide) override;
     GameObject* mainCharacter() override;
     bool mainDialogPlaying() override;
+    bool mainDialogAim(const Model& model, bool& found, Vector3& target) override;
     float randomUnit() override;
 
 private:
+    Dialog* playingMainDialog();
+
     EngineCore& engine_;
 };
 
