@@ -17,7 +17,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr auto kTimeout = 60s;
+constexpr auto kTimeout = 150s; // three timer steps under the sanitizers on a loaded machine
 
 const char* const kScript = R"(
 function system_reset() end
