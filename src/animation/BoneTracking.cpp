@@ -94,8 +94,12 @@ void trackBone(Model& model, LookTargetState& state, int32_t index, double time)
     AnimationBone& bone = skeleton.bones[size_t(index)];
     if (bone.trackerRecord < 0 || size_t(bone.trackerRecord) >= skeleton.trackerRecords.size())
         return;
-    const BoneTrackerRecord& record = skeleton.trackerRecords[size_t(bone.trackerRecord)];
+    BoneTrackerRecord& record = skeleton.trackerRecords[size_t(bone.trackerRecord)];
     const TrackerSettings& settings = trackerSettings();
+    if (!(record.flags & BoneTrackerRecord::kSmootherReady)) {
+        record.smoother.reset(bone.current.rotation, time);
+        record.flags |= BoneTrackerRecord::kSmootherReady;
+    }
     Pose parent;
     if (!model.parentBoneWorldMatrix(index, parent))
         return;
@@ -125,7 +129,13 @@ void trackBone(Model& model, LookTargetState& state, int32_t index, double time)
     const BoneTransform toward = blendBones(bone.current, aimed, record.weight);
     if (arc(toward.rotation, bone.current.rotation) > settings.angleLimit * std::numbers::pi_v<float>)
         return;
-    bone.current = blendBones(bone.current, toward, b);
+    BoneTransform result = blendBones(bone.current, toward, b);
+    if (!record.smoother.stages.empty()) {
+        record.smoother.setTarget(result.rotation, time);
+        record.smoother.update(time);
+        result.rotation = record.smoother.rotation;
+    }
+    bone.current = result;
 }
 
 } // namespace qm

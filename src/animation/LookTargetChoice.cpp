@@ -3,6 +3,7 @@
 #include "animation/LookTargetState.h"
 #include "core/math/Pose.h"
 #include "model/Model.h"
+#include "model/ModelController.h"
 #include "model/ModelHost.h"
 #include "model/ModelWorld.h"
 
@@ -66,7 +67,7 @@ void chooseLookTarget(Model& object, LookTargetState& state, double dt)
         state.lookTimer = 0.0;
         return;
     }
-    if (world.controllerEye(object, target)) {
+    if (object.getEyePoint(target)) {
         state.target = target;
         state.found = true;
         state.lookTimer = 0.0;
@@ -81,7 +82,7 @@ void chooseLookTarget(Model& object, LookTargetState& state, double dt)
     state.found = boneWorldPosition(*main, "bip01 head", state.target);
     auto* mainModel = dynamic_cast<Model*>(main);
     if (state.found && mainModel && object.host().cameraMode() == kCameraModeFirstPerson &&
-        world.controllerCrouching(*mainModel))
+        mainModel->controller() && mainModel->controller()->isCrouch())
         state.target.y -= kCrouchEyeShare * mainModel->getEyeHeight();
 }
 

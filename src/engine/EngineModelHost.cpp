@@ -182,6 +182,11 @@ bool EngineModelHost::animationDebug() const
     return (engine_.debugFlags & DEBUG_ANIMATION_EVENT) != 0;
 }
 
+bool EngineModelHost::controllerDebug() const
+{
+    return (engine_.debugFlags & DEBUG_CONTROLLER_LOG) != 0;
+}
+
 bool EngineModelHost::findPointWaypoint(const Model& model, const char* name, Pose& out) const
 {
     Scene* scene = sceneOf(model);

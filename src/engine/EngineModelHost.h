@@ -40,6 +40,7 @@ public:
     bool receptorDisplay(const Model& model) const override;
     bool gridDisplay(const Model& model) const override;
     bool animationDebug() const override;
+    bool controllerDebug() const override;
     std::vector<MaterialColorSet> lightSetColours(const LightSet& set) const override;
     std::unique_ptr<ModelAnimation> createAnimation(Model& model) override;
     bool registerVisibility(Model& model) override;

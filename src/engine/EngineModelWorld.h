@@ -4,6 +4,7 @@
 
 namespace qm {
 
+class Dialog;
 class EngineCore;
 class Scene;
 
@@ -23,11 +24,14 @@ public:
     bool stopVoice(const Model& model, const char* sound) override;
     int32_t setSpriteHidden(const Model& model, const char* sprite, bool hide) override;
     GameObject* mainCharacter() override;
+    bool mainDialogPlaying() override;
     // Defined with the dialogs (EngineDialogs.cpp).
     bool mainDialogAim(const Model& model, bool& found, Vector3& target) override;
     float randomUnit() override;
 
 private:
+    Dialog* playingMainDialog();
+
     EngineCore& engine_;
 };
 

@@ -94,6 +94,19 @@ void AnimationSkeleton::popBones(const std::vector<MeshBone>& table)
         removeBone(table, i);
 }
 
+BoneTrackerRecord trackerRecordOf(const TrackedBone& row, float weight)
+{
+    BoneTrackerRecord record;
+    record.kind = row.kind;
+    record.weight = weight;
+    record.rangeFactor = row.rangeFactor;
+    record.reserved = row.reserved;
+    record.stages = row.stages;
+    record.stageTime = row.stageTime;
+    record.stageStep = row.stageStep;
+    return record;
+}
+
 int32_t AnimationSkeleton::insertBone(const std::vector<MeshBone>& table, const std::vector<LipOffsetRecord>& offsets,
                                       int32_t index)
 {
@@ -122,10 +135,10 @@ int32_t AnimationSkeleton::insertBone(const std::vector<MeshBone>& table, const 
         }
         if (const int32_t tracked = trackedBoneIndex(bone.name); tracked >= 0) {
             const TrackedBone& row = kTrackedBones[tracked];
-            BoneTrackerRecord record{0, row.kind, row.weightScale, row.rangeFactor, row.reserved, row.stages,
-                                     row.stageTime, row.stageStep};
+            BoneTrackerRecord record = trackerRecordOf(row, row.weightScale);
             if (!initTracking || initTracking(record, tracked, bone.name)) {
-                trackerRecords.push_back(record);
+                record.smoother.setStageTimes(record.stages, record.stageTime, record.stageStep);
+                trackerRecords.push_back(std::move(record));
                 bone.trackerRecord = int16_t(trackerRecords.size() - 1);
                 bone.flags |= AnimationBone::kTracked;
             }

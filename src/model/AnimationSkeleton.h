@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/math/Pose.h"
+#include "core/smooth/QuadSmooth.h"
 #include "model/AnimatedSkeleton.h"
 #include "model/MeshParts.h"
 
@@ -39,6 +40,11 @@ struct AnimationBone {
 // The look-at state of one tracked bone, filled from the tracked-bone table and the model's
 // bone map.
 struct BoneTrackerRecord {
+    static constexpr uint32_t kSmootherReady = 1u << 0;
+
+    // The smoother's stages go with the record.
+    ~BoneTrackerRecord() { smoother.release(); }
+
     uint32_t flags = 0;
     // 0 eye, 1 head, 2 spine
     int32_t kind = 0;
@@ -48,6 +54,8 @@ struct BoneTrackerRecord {
     int32_t stages = 0;
     float stageTime = 0.0f;
     float stageStep = 0.0f;
+    // Eases the tracked rotation; reset to the bone's transform on its first frame.
+    QuadSmooth smoother;
 };
 
 // The six bones that can track, in their table order: a row's bone, tracker kind, weight
@@ -63,6 +71,8 @@ struct TrackedBone {
     float stageStep;
 };
 extern const TrackedBone kTrackedBones[6];
+// A tracking record of the row's values with the weight given; its smoother still empty.
+BoneTrackerRecord trackerRecordOf(const TrackedBone& row, float weight);
 // The table row of the exact name, or -1.
 int32_t trackedBoneIndex(std::string_view bone);
 

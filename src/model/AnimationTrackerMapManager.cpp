@@ -48,7 +48,7 @@ bool AnimationTrackerMapManager::initBoneTracking(BoneTrackerRecord& out, int32_
     const float weight = weights->weight[4] * t.weightScale;
     if (weight == 0.0f)
         return false;
-    out = BoneTrackerRecord{0, t.kind, weight, t.rangeFactor, t.reserved, t.stages, t.stageTime, t.stageStep};
+    out = trackerRecordOf(t, weight);
     return true;
 }
 

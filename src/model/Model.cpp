@@ -320,6 +320,17 @@ void Model::getHeadPose(Pose& out)
         out = pose_;
 }
 
+bool Model::getEyePoint(Vector3& out)
+{
+    Pose eye;
+    if (!controller_ || !controller_->getEye(eye))
+        return false;
+    Pose head;
+    getHeadPose(head);
+    out = {eye.translation.x, head.translation.y, eye.translation.z};
+    return true;
+}
+
 void Model::getBounds(Vector3& min, Vector3& max) const
 {
     if (flags_ & (kShadowReceptor | kGridDebug))

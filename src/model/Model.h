@@ -118,6 +118,9 @@ public:
     void getHeadingPose(Pose& out) const;
     float getEyeHeight();
     void getHeadPose(Pose& out);
+    // What the controller looks at: its eye frame's x and z at the head's height; false
+    // without a controller or an eye.
+    bool getEyePoint(Vector3& out);
     // Leaves both untouched for receptors and grid objects.
     void getBounds(Vector3& min, Vector3& max) const;
     // The pose with its rows multiplied by the scale.
@@ -206,6 +209,9 @@ private:
     void physicsStep();
     void physicsLateStep(const FrameTimeStep& step);
     void followPhysicsBones();
+    // walkDistance: an unseen follower keeps near the main character; a character controller
+    // is sent after it or told to stay.
+    void followMainCharacter();
     void showPhysics(bool visible);
     // Item 11 of the saved state.
     int32_t readElements(StreamReader& in);

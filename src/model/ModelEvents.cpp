@@ -1,6 +1,7 @@
 #include "model/Model.h"
 
 #include "core/log/Log.h"
+#include "model/ModelController.h"
 #include "model/ModelHost.h"
 #include "model/ModelWorld.h"
 #include "physics/PhysicsScene.h"
@@ -40,8 +41,11 @@ std::string variableOr(ModelWorld& world, const std::string& path, const char* f
 
 } // namespace
 
-bool Model::onAnimationEvent(const char*, const char* event, const FrameTimeStep& step, bool leave, bool force)
+bool Model::onAnimationEvent(const char* animation, const char* event, const FrameTimeStep& step, bool leave,
+                             bool force)
 {
+    if (host_.controllerDebug())
+        Log::info("%s(%s)|%s> %s", name_.c_str(), animation ? animation : "", leave ? "-" : "+", event ? event : "");
     if (!force) {
         if (!(flags_ & kInView))
             return false;
@@ -56,7 +60,7 @@ bool Model::onAnimationEvent(const char*, const char* event, const FrameTimeStep
     ModelWorld& world = host_.world();
 
     if (code == "action") {
-        if (!leave && !world.controllerTakesEvent(*this, argument.c_str()))
+        if (!leave && !(controller_ && controller_->onAnimationEvent(argument.c_str())))
             world.postScriptEvent("callback_animation_enter", {name_, argument}, "Animation callback");
         return true;
     }

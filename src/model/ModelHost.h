@@ -78,6 +78,8 @@ public:
     virtual bool receptorDisplay(const Model& model) const = 0;
     virtual bool gridDisplay(const Model& model) const = 0;
     virtual bool animationDebug() const { return false; }
+    // Controller debugging: animation events are logged as they run.
+    virtual bool controllerDebug() const { return false; }
     // The pose of the point waypoint of that name in the model's scene; false when none.
     virtual bool findPointWaypoint(const Model&, const char*, Pose&) const { return false; }
     // A free place on the current scene's trail for a model that follows the main character.

@@ -7,6 +7,7 @@
 #include "model/ModelContext.h"
 #include "model/ModelElement.h"
 #include "model/ModelHost.h"
+#include "model/ModelWorld.h"
 #include "model/MorphInstance.h"
 #include "objects/ObjectHandle.h"
 
@@ -315,6 +316,8 @@ bool Model::subStepLateUpdate(const FrameTimeStep& step, uint32_t)
     // The link reports a target that went away; an invisible target leaves the model.
     if (Pose world; link().target() && link().evaluate(world))
         moveToPose(world);
+    if ((controller_ || (flags_ & kInView)) && !host_.world().mainDialogPlaying())
+        followMainCharacter();
     if (controller_)
         controller_->update(step);
     settleController();

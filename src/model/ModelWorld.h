@@ -56,15 +56,8 @@ public:
     // random number in [0, 1) of the engine's generator.
     virtual bool mainDialogAim(const Model&, bool& /*found*/, Vector3& /*target*/) { return false; }
     virtual GameObject* mainCharacter() { return nullptr; }
+    virtual bool mainDialogPlaying() { return false; }
     virtual float randomUnit() { return 0.5f; }
-
-    // The movement controller the model carries (the controllers are built above the models).
-    // An "action" event the controller handles itself; its eye target; crouching.
-    virtual bool controllerTakesEvent(const Model&, const char* /*argument*/) { return false; }
-    virtual bool controllerEye(const Model&, Vector3& /*target*/) { return false; }
-    virtual bool controllerCrouching(const Model&) { return false; }
-    // The model was placed elsewhere: the controller drops the move it was making.
-    virtual void controllerCancelMove(const Model&) {}
 };
 
 } // namespace qm

@@ -6,6 +6,7 @@
 #include "core/stream/StreamWriter.h"
 #include "model/KzModelDefault.h"
 #include "model/Model.h"
+#include "model/ModelController.h"
 #include "model/ModelElement.h"
 #include "model/ModelHost.h"
 #include "model/ModelWorld.h"
@@ -186,7 +187,8 @@ bool teleport(Model& model, const std::string& waypoint, float distance)
                           model.displayName());
     pose.translation = pose.translation + pose.rotation.row[0] * distance;
     model.moveToPose(pose);
-    model.host().world().controllerCancelMove(model);
+    if (ModelController* controller = model.controller())
+        controller->cancelMove();
     return true;
 }
 

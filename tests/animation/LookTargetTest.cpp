@@ -1,5 +1,6 @@
 #include "support/Bytes.h"
 #include "ModelObjectFixture.h"
+#include "TestController.h"
 #include "animation/BoneTracking.h"
 #include "animation/LookTargetChoice.h"
 #include "animation/LookTargetState.h"
@@ -86,6 +87,85 @@ TEST_F(LookTargetTest, ADialogAimsWhateverTheDistanceAndTheCameraAnswersANegativ
     chooseLookTarget(guard, state, 0.1);
     ASSERT_TRUE(isTargetInRange(guard, state, out, Vector3{}, -1.0f));
     EXPECT_EQ(out, (Vector3{0.0f, 0.0f, 10.0f - 100.0f}));
+}
+
+// The model asks its own controller for an eye target, and the main character's for crouching.
+TEST_F(LookTargetTest, ControllersGiveTheEyeTargetAndLowerACrouchingMainCharacter)
+{
+    test::TestControllerFactory controllers;
+    Model& guard = place(chest(), "guard");
+    Pose there;
+    there.translation = {0.0f, 0.0f, 5.0f};
+    Model& hero = place(chest(), "hero", there);
+    world.main = &hero;
+    ASSERT_TRUE(guard.createController(ModelController::CHARACTER));
+    test::TestController& eyes = *test::TestControllerFactory::last;
+    eyes.hasEye = true;
+    eyes.eye.translation = {3.0f, 7.0f, 4.0f};
+    state.lookTimer = -1.0;
+    chooseLookTarget(guard, state, 0.1);
+    EXPECT_TRUE(state.found && state.freeLook);
+    EXPECT_EQ(state.target, (Vector3{3.0f, 0.0f, 4.0f})) << "the eye's x and z at the head's height";
+    EXPECT_EQ(state.lookTimer, 0.0);
+
+    eyes.hasEye = false;
+    ASSERT_TRUE(hero.createController(ModelController::CHARACTER));
+    test::TestController& heroControl = *test::TestControllerFactory::last;
+    heroControl.crouching = true;
+    chooseLookTarget(guard, state, 0.1);
+    EXPECT_EQ(state.target, there.translation) << "crouching counts in the first-person camera only";
+    host.mode = 1;
+    ASSERT_GT(hero.getEyeHeight(), 0.0f);
+    chooseLookTarget(guard, state, 0.1);
+    EXPECT_FLOAT_EQ(state.target.y, -0.3f * hero.getEyeHeight());
+    heroControl.crouching = false;
+    chooseLookTarget(guard, state, 0.1);
+    EXPECT_EQ(state.target, there.translation);
+}
+
+// A tracked bone's turn goes through its smoother: the first frame starts it at the bone's
+// own rotation, and given time it reaches the unsmoothed turn.
+TEST_F(LookTargetTest, TheSmootherEasesATrackedBoneIntoItsTurn)
+{
+    Model& guard = place(chest(), "guard");
+    MeshBone root, head;
+    root.name = "bip01";
+    head.name = "bip01 head";
+    head.paletteSlot = 1u << 8; // parent: the table's bone 0
+    root.bind = head.bind = {0, 0, 0, 1, 0, 0, 0, 1, 1, 1};
+    guard.skeleton().pushBones({root, head}, {}, true);
+    guard.skeleton().synchronize();
+    const int32_t index = guard.skeleton().find("bip01 head");
+    ASSERT_GE(index, 0);
+    AnimationBone& bone = guard.skeleton().bones[size_t(index)];
+    ASSERT_GE(bone.trackerRecord, 0);
+    BoneTrackerRecord& record = guard.skeleton().trackerRecords[size_t(bone.trackerRecord)];
+    ASSERT_EQ(record.smoother.stages.size(), 3u) << "the head row's three stages";
+    const Quaternion rest = bone.current.rotation;
+    const auto unsmoothed = [&](double time) {
+        BoneTrackerRecord plain = record;
+        plain.smoother.release();
+        std::swap(plain, record);
+        trackBone(guard, state, index, time);
+        std::swap(plain, record);
+        const Quaternion turned = bone.current.rotation;
+        bone.current = bone.bind;
+        return turned;
+    };
+    const Quaternion early = unsmoothed(2.0);
+    const Quaternion late = unsmoothed(60.0);
+    ASSERT_GT(std::fabs(early.x) + std::fabs(early.y), 1e-4f) << "the idle sway turns the bone";
+
+    trackBone(guard, state, index, 2.0);
+    EXPECT_TRUE(record.flags & BoneTrackerRecord::kSmootherReady);
+    EXPECT_NEAR(bone.current.rotation.x, rest.x, 1e-6f) << "no time has passed for the smoother";
+    EXPECT_NEAR(bone.current.rotation.y, rest.y, 1e-6f);
+    EXPECT_NEAR(record.smoother.stages[0].rotation.x, early.x, 1e-6f) << "the turn is its target";
+    bone.current = bone.bind;
+    trackBone(guard, state, index, 60.0);
+    EXPECT_NEAR(bone.current.rotation.x, late.x, 1e-4f);
+    EXPECT_NEAR(bone.current.rotation.y, late.y, 1e-4f);
+    EXPECT_NEAR(bone.current.rotation.w, late.w, 1e-4f);
 }
 
 TEST_F(LookTargetTest, ASavedStateKeepsItsTargetAndStartsItsTimersAgain)

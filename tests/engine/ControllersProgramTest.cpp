@@ -1,9 +1,12 @@
 // The real program gives a scene's model a position controller from a script: every
 // "Controller" method answers, the controller survives a save and a load, one kept past its
-// replacement is refused, and a route is found over the scene's walk grid made by qm-mkdata.
+// replacement is refused, and routes are found over the scene's walk grid made by qm-mkdata,
+// to a point and to the goal of a go-to command among the scene's waypoints.
 #include "ProgramRun.h"
 
+#include "core/stream/MemoryStream.h"
 #include "resources/PackageWriter.h"
+#include "scene/waypoint/KzPose.h"
 
 #include <gtest/gtest.h>
 
@@ -39,6 +42,9 @@ function game_start()
   log('ctl: keys ' .. tostring(c:isCrouch()) .. ' ' .. tostring(c:isRun()))
   log('ctl: unknown ' .. tostring(crate:add_control('tank')) .. ' ' .. crate:control():classof())
   log('ctl: route ' .. probe:route('crate', 8.5, 0, 1.5))
+  log('ctl: go list ' .. probe:waypointRoute('crate', 'well, gate'))
+  log('ctl: go door ' .. probe:waypointRoute('crate', '{door==open}'))
+  log('ctl: go missing ' .. probe:waypointRoute('crate', 'nowhere, gate'))
   log('ctl: saved ' .. tostring(probe:save() > 0))
   log('ctl: loaded ' .. tostring(probe:load() > 0))
   log('ctl: after load ' .. world:object('crate'):control():classof())
@@ -49,6 +55,38 @@ function game_start()
   call('ctl_done') -- its error message flushes the log
 end
 )";
+
+// Point waypoints in their text form, for qm-mkdata.
+std::string pointWaypoints(const std::vector<std::pair<std::string, Vector3>>& points)
+{
+    MemoryStream text;
+    for (const auto& [name, at] : points) {
+        std::unique_ptr<KzPose> point = KzPose::create(0);
+        point->name = name;
+        point->pose.translation = at;
+        KzPose::writeText(text, *point);
+    }
+    return std::string(reinterpret_cast<const char*>(text.data()), size_t(text.size()));
+}
+
+// The route's numbers after the prefix: cells, remaining length, first movement x and z.
+struct RouteLine {
+    int cells = 0;
+    float remaining = 0.0f, mx = 0.0f, mz = 0.0f;
+};
+
+bool parseRoute(const std::string& text, RouteLine& out)
+{
+    return std::sscanf(text.c_str(), "%d %f %f %f", &out.cells, &out.remaining, &out.mx, &out.mz) == 4;
+}
+
+std::string logged(const std::vector<std::string>& log, const std::string& prefix)
+{
+    for (const std::string& line : log)
+        if (line.starts_with(prefix))
+            return line.substr(prefix.size());
+    return {};
+}
 
 std::string messages(const std::vector<std::string>& log)
 {
@@ -77,6 +115,12 @@ TEST(ControllersProgram, ScriptsCommandPositionControllersAndRoutesCrossTheWalkG
     ASSERT_TRUE(run.addSceneLighting(writer, "yard"));
     // A wall along column 5 with a gap in the last two rows: the route goes round it.
     ASSERT_TRUE(writer.add({".grid", "", "grid_yard", made("grid", "grid", "grid_yard", "lattice 12 10\ncell 1\nhole 5 0 5 7\n")}));
+    // A gate beyond the wall, a well farther off, a door's aim point on this side.
+    const std::string waypoints = pointWaypoints({{"gate", {8.5f, 0.0f, 1.5f}},
+                                                  {"well", {10.5f, 0.0f, 8.5f}},
+                                                  {"aim_door_front", {3.0f, 0.0f, 8.5f}},
+                                                  {"aim_door_back", {11.0f, 0.0f, 1.0f}}});
+    ASSERT_TRUE(writer.add({".wp", "", "yard", made("wp", "wp", "yard", waypoints)}));
     ASSERT_TRUE(writer.save(run.native("bin/data/demo000.pak")));
 
     const ProgramExit exit = run.runUntilLogged("Can't call undefined script function [ctl_done]", kTimeout);
@@ -97,16 +141,27 @@ TEST(ControllersProgram, ScriptsCommandPositionControllersAndRoutesCrossTheWalkG
               "log():ctl: loaded true", "log():ctl: after load Controller", "log():ctl: replaced true",
               "Controller: object was released", "log():ctl: kept nil", "log():ctl: removed true nil"}))
         << messages(log);
-    std::string route;
-    for (const std::string& line : log)
-        if (line.starts_with("log():ctl: route "))
-            route = line.substr(17);
-    int cells = 0;
-    float remaining = 0.0f, mx = 0.0f, mz = 0.0f;
-    ASSERT_EQ(std::sscanf(route.c_str(), "%d %f %f %f", &cells, &remaining, &mx, &mz), 4) << messages(log);
-    EXPECT_GT(cells, 10) << "round the wall, not through it";
-    EXPECT_NEAR(remaining, float(cells), 1.0f) << "the whole route lies ahead at the start";
-    EXPECT_GT(mz, 0.3f) << "heading for the gap first";
+    RouteLine route;
+    ASSERT_TRUE(parseRoute(logged(log, "log():ctl: route "), route)) << messages(log);
+    EXPECT_GT(route.cells, 10) << "round the wall, not through it";
+    EXPECT_NEAR(route.remaining, float(route.cells), 1.0f) << "the whole route lies ahead at the start";
+    EXPECT_GT(route.mz, 0.3f) << "heading for the gap first";
+
+    // Go-to commands: the nearest listed waypoint, a door's nearest aim point, and a list with
+    // a missing name that stays where it is.
+    const std::string list = logged(log, "log():ctl: go list ");
+    ASSERT_TRUE(list.starts_with("8.5 1.5 -> ")) << messages(log);
+    RouteLine toGate;
+    ASSERT_TRUE(parseRoute(list.substr(11), toGate)) << list;
+    EXPECT_EQ(toGate.cells, route.cells) << "the same way round the wall";
+    const std::string door = logged(log, "log():ctl: go door ");
+    ASSERT_TRUE(door.starts_with("3.0 8.5 -> ")) << messages(log);
+    RouteLine toDoor;
+    ASSERT_TRUE(parseRoute(door.substr(11), toDoor)) << door;
+    EXPECT_LT(toDoor.cells, route.cells) << "this side of the wall";
+    EXPECT_GT(toDoor.mz, 0.3f);
+    EXPECT_TRUE(logged(log, "log():ctl: go missing ").starts_with("1.5 1.5 -> ")) << messages(log);
+    EXPECT_EQ(countStartingWith(log, "Can't find target waypoint with name [nowhere, gate]. Target DISABLED"), 1u);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // The real program with a speaking, animated character: a voice plays with its lip-sync
-// track, an animation's action event reaches the script's callback, and every remaining
+// track, an animation's action and footstep events run (logged under controller
+// debugging) and the action reaches the script's callback, and every remaining
 // "Object" method answers a script as its table says.
 #include "ProgramRun.h"
 
@@ -86,7 +87,7 @@ std::string waveText()
     std::string text = "frames 10\ntrack root\n";
     for (int f = 0; f < 10; ++f)
         text += " key 0 " + std::to_string(f) + " 0\n";
-    return text + "event 2 4 action=waved\n";
+    return text + "event 2 4 action=waved\nevent 5 6 footstep=left\n";
 }
 
 std::string trackText()
@@ -119,6 +120,9 @@ TEST(SpeechProgram, ACharacterSpeaksAnimatesAndAnswersEveryObjectMethod)
 {
     ProgramRun run;
     run.install(true, "quenmire_probe");
+    // Controller debugging logs every animation event as it runs.
+    const std::vector<uint8_t> ini = fileBytes(run.native("bin/game.ini"));
+    run.write("bin/game.ini", std::string(ini.begin(), ini.end()) + "\n[debug]\ncontroller_log = on\n");
     const std::vector<uint8_t> voice = madeBy(run, "qm-ogg", "--seconds 2");
     ASSERT_FALSE(voice.empty());
     PackageWriter writer(0, 0);
@@ -155,6 +159,8 @@ TEST(SpeechProgram, ACharacterSpeaksAnimatesAndAnswersEveryObjectMethod)
         << messages(log);
     // The event passes whenever the crate's animation is stepped with events (in view).
     EXPECT_TRUE(contains(log, "log():speech: callback crate waved")) << messages(log);
+    EXPECT_TRUE(contains(log, "crate(wave)|+> action=waved")) << messages(log);
+    EXPECT_TRUE(contains(log, "crate(wave)|+> footstep=left")) << messages(log);
     EXPECT_TRUE(inOrder(log, {"Can't play voice [hello] invisible object [barrel]",
                               "log():speech: hidden 0", "log():speech: saved true", "log():speech: loaded true"}))
         << messages(log);

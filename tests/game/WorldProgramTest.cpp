@@ -36,7 +36,8 @@ TEST(WorldProgram, TheDemoHeroEntersTheDoorTriggerAndTheScriptQuits)
     ASSERT_TRUE(exit.exited) << "signal " << exit.signal << " timed out " << exit.timedOut;
     EXPECT_EQ(exit.code, 0);
     const std::vector<std::string> log = run.logMessages();
-    EXPECT_TRUE(inOrder(log, {"log():demo: restored 1 demo_room", "log():demo: trigger door true",
+    EXPECT_TRUE(inOrder(log, {"log():demo: restored 1 demo_room", "log():demo: panel Controller",
+                              "log():demo: trigger door true",
                               "log():demo: hero entered door (1 inside)", "Called exit from script", "Exit"}))
         << joined(log);
     EXPECT_TRUE(contains(log, "Main character without controller: Attach conroller first") ||

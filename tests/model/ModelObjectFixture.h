@@ -94,6 +94,7 @@ public:
     }
     bool receptorDisplay(const Model&) const override { return receptors; }
     bool gridDisplay(const Model&) const override { return grid; }
+    bool controllerDebug() const override { return eventLog; }
     // One visibility block: the next registration index, and the elements the walk reaches.
     bool registerVisibility(Model& model) override
     {
@@ -115,6 +116,11 @@ public:
     ModelWorld& world() override { return worldOverride ? *worldOverride : ModelHost::world(); }
     MorphDataManager* morphs() override { return morphData; }
     PhysicsScene* physicsScene(const Model&) override { return physics; }
+    bool findFreeTrailPose(const Model&, Pose& out) override
+    {
+        out = trailPose;
+        return freeTrail;
+    }
 
     FakeCamera view;
     bool withCamera = true;
@@ -124,6 +130,7 @@ public:
     float occluder = 1e9f;
     bool receptors = false;
     bool grid = false;
+    bool eventLog = false;
     GameObject* target = nullptr;
     std::set<std::string> names;
     const LightSet* dynamicSet = nullptr;
@@ -138,6 +145,8 @@ public:
     ModelWorld* worldOverride = nullptr;
     MorphDataManager* morphData = nullptr;
     PhysicsScene* physics = nullptr;
+    bool freeTrail = false;
+    Pose trailPose;
     // Tests above the models plug their animation in.
     std::function<std::unique_ptr<ModelAnimation>(Model&)> makeAnimation;
     RenderList list;

@@ -1,5 +1,6 @@
 #include "support/Bytes.h"
 #include "ModelObjectFixture.h"
+#include "TestController.h"
 #include "core/time/FrameTimeStep.h"
 #include "model/MorphDataManager.h"
 #include "model/MorphInstance.h"
@@ -48,7 +49,6 @@ struct FakeWorld : ModelWorld {
     {
         events.push_back(std::string(description) + ":" + event + "(" + args[0] + "," + args[1] + ")");
     }
-    bool controllerTakesEvent(const Model&, const char*) override { return controllerTakes; }
     int32_t setSpriteHidden(const Model& model, const char* sprite, bool hide) override
     {
         if (std::string(sprite) != "screen")
@@ -67,7 +67,6 @@ struct FakeWorld : ModelWorld {
 
     double voiceLength = 2.0;
     bool withVoices = true;
-    bool controllerTakes = false;
     std::map<std::string, std::string> voices;
     std::map<std::string, bool> playing;
     std::vector<std::string> stopped;
@@ -234,9 +233,26 @@ TEST_F(ModelSpeechTest, EventCodesAndArguments)
 
     EXPECT_TRUE(m.onAnimationEvent("walk", "action=open", step, false, true));
     EXPECT_TRUE(m.onAnimationEvent("walk", "action=open", step, true, true));
-    world.controllerTakes = true;
+    test::TestControllerFactory controllers;
+    ASSERT_TRUE(m.createController(ModelController::CHARACTER));
+    test::TestController& controller = *test::TestControllerFactory::last;
+    EXPECT_TRUE(m.onAnimationEvent("walk", "action=wave", step, false, true));
+    controller.takesEvents = true;
     EXPECT_TRUE(m.onAnimationEvent("walk", "action=close", step, false, true));
-    EXPECT_EQ(world.events, std::vector<std::string>{"Animation callback:callback_animation_enter(box,open)"});
+    EXPECT_TRUE(m.onAnimationEvent("walk", "action=sit", step, true, true)) << "leave asks nobody";
+    EXPECT_EQ(controller.calls, (std::vector<std::string>{"event wave", "event close"}));
+    EXPECT_EQ(world.events, (std::vector<std::string>{"Animation callback:callback_animation_enter(box,open)",
+                                                      "Animation callback:callback_animation_enter(box,wave)"}));
+
+    const size_t before = log.records().size();
+    host.eventLog = true; // controller debugging
+    EXPECT_TRUE(m.onAnimationEvent("walk", "sound=bell", step, false, true));
+    EXPECT_TRUE(m.onAnimationEvent("run", "sound=bell", step, true, true));
+    ASSERT_EQ(log.records().size(), before + 2);
+    EXPECT_EQ(log.records()[before].text, "box(walk)|+> sound=bell");
+    EXPECT_EQ(log.records()[before + 1].text, "box(run)|-> sound=bell");
+    EXPECT_EQ(log.records()[before].severity, LOG_INFORMATION);
+    host.eventLog = false;
 
     m.setFlags(m.flags() & ~Model::kInView);
     EXPECT_FALSE(m.onAnimationEvent("walk", "sound=x", step, false, false)) << "out of view";

@@ -32,7 +32,7 @@ protected:
 };
 
 // The scene block from its table: every field in order, for a scene made for loading
-// (no cameras) holding one model.
+// (no cameras) holding one model, one grid and one trail point.
 TEST_F(SceneStateTest, BlockFollowsItsTable)
 {
     Scene* scene = Scene::create(scenes.findOrCreate("town"), sceneContext);
@@ -42,6 +42,15 @@ TEST_F(SceneStateTest, BlockFollowsItsTable)
     ASSERT_NE(door, nullptr);
     scene->setFlags(Scene::kPushed | Scene::kLightSetBits);
     scene->setMainCharacter(makeObjectHandle(door));
+    GameObject* walk = scene->createGrid("walk");
+    ASSERT_NE(walk, nullptr);
+    auto* trail = dynamic_cast<SceneTrail*>(scene->trail());
+    ASSERT_NE(trail, nullptr);
+    TrailPoint step;
+    step.time = 1.5;
+    step.position = {1.0f, 2.0f, 3.0f};
+    step.distance = 0.5f;
+    trail->points.push_back(step);
 
     Bytes expected;
     expected.u32(Scene::kPushed | Scene::kLightSetBits);
@@ -61,13 +70,15 @@ TEST_F(SceneStateTest, BlockFollowsItsTable)
     visibility.writeState(pvs);
     const std::vector<uint8_t> pvsBytes = bytesOf(pvs);
     expected.data.insert(expected.data.end(), pvsBytes.begin(), pvsBytes.end());
-    expected.u32(0).f32(4.0f).f32(1.5f); // trail
+    expected.u32(1).u32(0).u32(0x3FF80000u);             // one point: time 1.5
+    expected.identityPose(1.0f, 2.0f, 3.0f).f32(0.5f).u8(1).zeros(3); // rotation, position, distance, near
+    expected.f32(4.0f).f32(1.5f); // trail: one point, then the distances
     const std::vector<uint8_t> sky = partBytes(*scene->sky());
     expected.data.insert(expected.data.end(), sky.begin(), sky.end());
     expected.u16(0);                            // screen actions: no current screen,
     expected.u32(scene->actions()->pushed() ? 2u : 0u).i32(0).i32(-1).i32(-1); // flags, cursor, values
     expected.u16(0);                            // ambient zone
-    expected.u32(0);                            // grids
+    expected.u32(1).u32(uint32_t(walk->id()));  // grids
     expected.u32(1).u32(uint32_t(door->id()));  // models
     expected.u32(0).u32(0).u32(0);              // sprites, lights, particles
     expected.u32(0).u32(0).u32(0).u32(0);       // four sound channels
@@ -87,7 +98,13 @@ TEST_F(SceneStateTest, BlockFollowsItsTable)
     EXPECT_EQ(loaded->models().at(0), door);
     EXPECT_EQ(loaded->mainCharacter(), uint32_t(door->id()));
     EXPECT_TRUE(loaded->ambientZone().empty());
-    loaded->models().clear(); // the model belongs to the first scene
+    ASSERT_EQ(loaded->grids().size(), 1u);
+    EXPECT_EQ(loaded->grids().at(0), walk);
+    auto* loadedTrail = dynamic_cast<SceneTrail*>(loaded->trail());
+    ASSERT_TRUE(loadedTrail && loadedTrail->points.size() == 1);
+    EXPECT_EQ(loadedTrail->points[0].position, step.position);
+    loaded->models().clear(); // the model and the grid belong to the first scene
+    loaded->grids().clear();
     destroy(loaded);
     destroy(scene);
 }

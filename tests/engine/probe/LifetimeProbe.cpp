@@ -3,6 +3,7 @@
 // scene, saves and loads the engine state and plays a movie into a texture, so that a
 // script can hold objects across their release and release them from their handlers.
 #include "audio/MovieBinkData.h"
+#include "control/ControllerTargetWaypoint.h"
 #include "core/stream/MemoryStream.h"
 #include "core/time/FrameTimeStep.h"
 #include "engine/EngineCore.h"
@@ -287,6 +288,23 @@ std::string route(LifetimeProbe& probe, const char* name, float x, float y, floa
     return text;
 }
 
+// A go-to command from a script, as a character's controller takes it: its goal among the
+// current scene's waypoints, then the route over the walk grid to it.
+std::string waypointRoute(LifetimeProbe& probe, const char* name, const char* command)
+{
+    Scene* scene = probe.engine.currentScene();
+    auto* model = scene ? dynamic_cast<Model*>(scene->findModel(name)) : nullptr;
+    if (!model)
+        return "none";
+    ControllerTarget_WAYPOINT target(command);
+    Pose goal = model->pose();
+    if (!target.computeGoal(FrameTimeStep{}, goal, model->pose(), goal, true))
+        return "no goal";
+    char at[64];
+    std::snprintf(at, sizeof at, "%.1f %.1f -> ", double(goal.translation.x), double(goal.translation.z));
+    return at + route(probe, name, goal.translation.x, goal.translation.y, goal.translation.z);
+}
+
 bool play(ProbeSound&)
 {
     return true;
@@ -317,6 +335,7 @@ void registerProbe(lua_State* state, LifetimeProbe& probe)
                       .def("physics", scriptMethod<&physicsState>)
                       .def("walk", scriptMethod<&walk>)
                       .def("route", scriptMethod<&route>)
+                      .def("waypointRoute", scriptMethod<&waypointRoute>)
                       .def("meshes", scriptMethod<&cookedMeshes>)
                       .def("deleteModel", scriptMethod<&deleteModel>)
                       .def("cameraPosition", scriptMethod<&cameraPosition>)
