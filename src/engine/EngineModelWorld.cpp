@@ -5,7 +5,6 @@
 #include "core/log/Log.h"
 #include "core/math/Random.h"
 #include "engine/EngineCore.h"
-#include "game/Dialog.h"
 #include "model/Model.h"
 #include "objects/ObjectHandle.h"
 #include "scene/Scene.h"
@@ -133,28 +132,10 @@ GameObject* EngineModelWorld::mainCharacter()
     return scene && scene->mainCharacter() ? resolveObjectHandle(scene->mainCharacter()) : nullptr;
 }
 
-Dialog* EngineModelWorld::playingMainDialog()
-{
-    const Scene* scene = engine_.currentScene();
-    auto* dialog = scene ? dynamic_cast<Dialog*>(resolveObjectHandle(scene->mainDialog())) : nullptr;
-    return dialog && dialog->playState() >= 0 ? dialog : nullptr;
-}
-
 bool EngineModelWorld::mainDialogPlaying()
 {
-    return playingMainDialog() != nullptr;
-}
-
-bool EngineModelWorld::mainDialogAim(const Model& model, bool& found, Vector3& target)
-{
-    Dialog* dialog = playingMainDialog();
-    if (!dialog)
-        return false;
-    Pose aim;
-    found = dialog->aimTransform(model.id(), aim);
-    if (found)
-        target = aim.translation;
-    return true;
+    const Scene* scene = engine_.currentScene();
+    return scene && scene->isMainDialogPlaying();
 }
 
 float EngineModelWorld::randomUnit()

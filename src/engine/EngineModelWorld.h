@@ -4,7 +4,6 @@
 
 namespace qm {
 
-class Dialog;
 class EngineCore;
 class Scene;
 
@@ -30,7 +29,6 @@ public:
     float randomUnit() override;
 
 private:
-    Dialog* playingMainDialog();
 
     EngineCore& engine_;
 };
