@@ -21,6 +21,7 @@ namespace {
 class StackGuard {
 public:
     explicit StackGuard(lua_State* state) : state_(state), top_(lua_gettop(state)) {}
+    StackGuard(lua_State* state, int top) : state_(state), top_(top) {}
     ~StackGuard() { lua_settop(state_, top_); }
 
 private:
@@ -145,13 +146,13 @@ bool ScriptHost::callFunction(const char* name, const CallStyle& style, const Sc
 {
     if (scriptsDisabled())
         return true;
-    if (!functionExists(name))
+    // The function stays on the stack for the call: one global lookup per call.
+    if (!pushFunction(name))
         return false;
     lua_State* L = queue_.state();
-    StackGuard guard(L);
+    StackGuard guard(L, lua_gettop(L) - 1);
     const ScriptCallScope running;
     try {
-        lua_getglobal(L, name);
         if (object && *object)
             object->push(L, object->object);
         else if (object)
