@@ -1,6 +1,7 @@
 #include "control/BoatAnimator.h"
 
 #include "control/AnimationStateNames.h"
+#include "control/AnimatorRecord.h"
 #include "control/BoatControl.h"
 #include "control/BoatDrive.h"
 #include "control/CharacterAnimator.h"
@@ -8,7 +9,6 @@
 #include "control/ControllerTargetFollow.h"
 #include "control/ControllerTargetWaypoint.h"
 #include "core/log/Log.h"
-#include "core/math/MathStream.h"
 #include "core/time/FrameTimeStep.h"
 #include "model/Model.h"
 #include "pathfind/Grid.h"
@@ -326,50 +326,24 @@ void BoatAnimator::faceState(Steer& s, const FrameTimeStep& step)
 
 int32_t BoatAnimator::write(DataStream& stream) const
 {
-    StreamWriter out(stream);
-    out.u32(uint32_t(state_));
-    out.u32(target_ ? flags_ | HAS_TARGET : flags_ & ~HAS_TARGET);
-    if (!out.ok())
-        return out.result();
-    int32_t target = 0;
-    if (target_ && (target = writeControllerTarget(target_.get(), stream)) < 0)
-        return target;
-    StreamWriter tail(stream);
-    writeF64(tail, stateTime_);
-    tail.u32(gridId_);
-    writeVector(tail, reserved_);
-    if (!tail.ok())
-        return tail.result();
-    const int32_t anim = animState_->save(stream);
-    return anim < 0 ? anim : out.result() + target + tail.result() + anim;
+    return writeAnimatorRecord(stream, state_, flags_, target_.get(), stateTime_, gridId_, reserved_, *animState_);
 }
 
 int32_t BoatAnimator::read(DataStream& stream)
 {
     teardown();
-    const int32_t start = stream.tell();
-    StreamReader in(stream);
-    const int32_t state = in.i32();
-    const uint32_t flags = in.u32();
-    if (in.failed())
+    AnimatorRecord record;
+    const int32_t size = readAnimatorRecord(stream, record, *animState_);
+    if (size < 0)
         return -1;
-    std::unique_ptr<ControllerTarget> target;
-    if ((flags & HAS_TARGET) && readControllerTarget(stream, target) < 0)
-        return -1;
-    StreamReader tail(stream);
-    const double time = readF64(tail);
-    const uint32_t gridId = tail.u32();
-    const Vector3 reserved = readVector(tail);
-    if (tail.failed() || animState_->load(stream) < 0)
-        return -1;
-    state_ = state;
-    flags_ = flags;
-    target_ = std::move(target);
-    stateTime_ = time;
-    gridId_ = gridId;
-    reserved_ = reserved;
+    state_ = record.state;
+    flags_ = record.flags;
+    target_ = std::move(record.target);
+    stateTime_ = record.stateTime;
+    gridId_ = record.gridId;
+    reserved_ = record.extra;
     gridTried_ = false;
-    return stream.tell() - start;
+    return size;
 }
 
 } // namespace qm

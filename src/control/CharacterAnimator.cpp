@@ -1,12 +1,12 @@
 #include "control/CharacterAnimator.h"
 
 #include "control/AnimationStateNames.h"
+#include "control/AnimatorRecord.h"
 #include "control/Character.h"
 #include "control/CharacterWorld.h"
 #include "control/ControllerTargetFollow.h"
 #include "control/ControllerTargetWaypoint.h"
 #include "core/log/Log.h"
-#include "core/math/MathStream.h"
 #include "core/time/FrameTimeStep.h"
 #include "model/Model.h"
 #include "objects/GameObjectKind.h"
@@ -239,50 +239,24 @@ void CharacterAnimator::pathStep(const FrameTimeStep& step)
 
 int32_t CharacterAnimator::write(DataStream& stream) const
 {
-    StreamWriter out(stream);
-    out.u32(uint32_t(state_));
-    out.u32(target_ ? flags_ | HAS_TARGET : flags_ & ~HAS_TARGET);
-    if (!out.ok())
-        return out.result();
-    int32_t target = 0;
-    if (target_ && (target = writeControllerTarget(target_.get(), stream)) < 0)
-        return target;
-    StreamWriter tail(stream);
-    writeF64(tail, stateTime_);
-    tail.u32(gridId_);
-    writeVector(tail, savedDirection_);
-    if (!tail.ok())
-        return tail.result();
-    const int32_t anim = animState_->save(stream);
-    return anim < 0 ? anim : out.result() + target + tail.result() + anim;
+    return writeAnimatorRecord(stream, state_, flags_, target_.get(), stateTime_, gridId_, savedDirection_, *animState_);
 }
 
 int32_t CharacterAnimator::read(DataStream& stream)
 {
     teardown();
-    const int32_t start = stream.tell();
-    StreamReader in(stream);
-    const int32_t state = in.i32();
-    const uint32_t flags = in.u32();
-    if (in.failed())
+    AnimatorRecord record;
+    const int32_t size = readAnimatorRecord(stream, record, *animState_);
+    if (size < 0)
         return -1;
-    std::unique_ptr<ControllerTarget> target;
-    if ((flags & HAS_TARGET) && readControllerTarget(stream, target) < 0)
-        return -1;
-    StreamReader tail(stream);
-    const double time = readF64(tail);
-    const uint32_t gridId = tail.u32();
-    const Vector3 saved = readVector(tail);
-    if (tail.failed() || animState_->load(stream) < 0)
-        return -1;
-    state_ = state;
-    flags_ = flags;
-    target_ = std::move(target);
-    stateTime_ = time;
-    gridId_ = gridId;
-    savedDirection_ = saved;
+    state_ = record.state;
+    flags_ = record.flags;
+    target_ = std::move(record.target);
+    stateTime_ = record.stateTime;
+    gridId_ = record.gridId;
+    savedDirection_ = record.extra;
     gridTried_ = false;
-    return stream.tell() - start;
+    return size;
 }
 
 } // namespace qm
