@@ -1,9 +1,9 @@
 // Running quest calls with three arguments through the quest interpreter's stack, compared
 // in the same run with calling the same Lua function directly through lua_pcall.
-#include "core/stream/MemoryStream.h"
 #include "game/QuestLogic.h"
-#include "script/ScriptDataSource.h"
 #include "script/ScriptHost.h"
+
+#include "BenchScriptSource.h"
 
 #include <benchmark/benchmark.h>
 #include <lua.hpp>
@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 
 namespace {
 
@@ -21,23 +20,10 @@ const char* const kSource = "count = 0\n"
                             "function quest_work(a, b, c) count = count + 1 end\n"
                             "function system_reset() end\n";
 
-// One Lua source held in memory.
-class BenchSource : public qm::ScriptDataSource {
-public:
-    std::vector<std::string> fileNames(std::string_view) override { return {"bench"}; }
-    bool contains(std::string_view, std::string_view, std::string_view) override { return true; }
-    bool findAndLoad(std::string_view, std::string_view, std::string_view, qm::MemoryStream& stream) override
-    {
-        stream.write(kSource, int32_t(std::strlen(kSource)));
-        stream.setPosition(0);
-        return true;
-    }
-};
-
 struct Interpreter {
     Interpreter()
     {
-        BenchSource source;
+        BenchScriptSource source(kSource);
         if (!host.initialize(source))
             std::fprintf(stderr, "script host did not start\n");
         quests.attach(nullptr, &host);

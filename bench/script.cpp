@@ -1,16 +1,15 @@
 // Dispatching queued script calls with two string arguments, compared in the same
 // run with calling the same Lua function directly through lua_pcall.
 #include "core/log/Log.h"
-#include "core/stream/MemoryStream.h"
-#include "script/ScriptDataSource.h"
 #include "script/ScriptHost.h"
+
+#include "BenchScriptSource.h"
 
 #include <benchmark/benchmark.h>
 #include <lua.hpp>
 
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 
 namespace {
 
@@ -20,23 +19,10 @@ const char* const kSource = "count = 0\n"
                             "function handler(a, b) count = count + #a + #b end\n"
                             "function system_reset() end\n";
 
-// One Lua source held in memory.
-class BenchSource : public qm::ScriptDataSource {
-public:
-    std::vector<std::string> fileNames(std::string_view) override { return {"bench"}; }
-    bool contains(std::string_view, std::string_view, std::string_view) override { return true; }
-    bool findAndLoad(std::string_view, std::string_view, std::string_view, qm::MemoryStream& stream) override
-    {
-        stream.write(kSource, int32_t(std::strlen(kSource)));
-        stream.setPosition(0);
-        return true;
-    }
-};
-
 struct Host {
     Host()
     {
-        BenchSource source;
+        BenchScriptSource source(kSource);
         if (!host.initialize(source))
             std::fprintf(stderr, "script host did not start\n");
     }

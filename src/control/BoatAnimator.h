@@ -34,7 +34,6 @@ public:
         FINISH = 10,
         REAIM = 13,
     };
-    static constexpr uint32_t HAS_TARGET = 1u << 10;
 
     BoatAnimator(Model& model, BoatControl& controller);
     ~BoatAnimator();

@@ -2,7 +2,6 @@
 
 #include "control/BoatControl.h"
 #include "control/CharacterWorld.h"
-#include "core/log/Log.h"
 #include "core/math/MathStream.h"
 #include "core/time/FrameTimeStep.h"
 #include "model/Model.h"
@@ -48,24 +47,14 @@ void BoatDrive::clear()
 
 void BoatDrive::apply(const FrameTimeStep& step)
 {
-    Model& model = owner_.model();
-    if (characterWorld().firstPerson(model))
+    if (characterWorld().firstPerson(owner_.model()))
         fpsStep(step);
     if (!pending)
         return;
-    Quaternion q = owner_.orientation();
-    q.x += rotation[0];
-    q.y += rotation[1];
-    q.z += rotation[2];
-    q.w += rotation[3];
-    owner_.setOrientation(q);
-    PhysicsModel* physics = model.physicsModel();
-    if (!physics) {
-        Log::error(" Try to walk model [%s] without physics: Movement encoder failed", model.displayName());
-        // The model frees this controller once its update has returned.
-        model.dropController();
+    owner_.addRotation(rotation);
+    PhysicsModel* physics = owner_.physicsOrDrop();
+    if (!physics)
         return;
-    }
     if (turn.x != 0.0f || turn.y != 0.0f || turn.z != 0.0f) {
         physics->applyImpulse(turn);
         turn = {};

@@ -38,7 +38,6 @@ public:
         REAIM = 15,
     };
     enum GoKind : int32_t { GO_STAY = 0, GO_WAYPOINT = 1, GO_FOLLOW = 4 };
-    static constexpr uint32_t HAS_TARGET = 1u << 10;
 
     CharacterAnimator(Model& model, Character& controller);
     ~CharacterAnimator();

@@ -2,7 +2,6 @@
 
 #include "control/Character.h"
 #include "control/CharacterWorld.h"
-#include "core/log/Log.h"
 #include "core/math/MathStream.h"
 #include "core/time/FrameTimeStep.h"
 #include "model/Model.h"
@@ -46,25 +45,15 @@ void MovementEncoder::setDisplacement(const Vector3& d)
 
 void MovementEncoder::apply(const FrameTimeStep& step)
 {
-    Model& model = owner_.model();
-    if (characterWorld().firstPerson(model))
+    if (characterWorld().firstPerson(owner_.model()))
         fpsStep(step);
     if (!pending)
         return;
-    Quaternion q = owner_.orientation();
-    q.x += rotation[0];
-    q.y += rotation[1];
-    q.z += rotation[2];
-    q.w += rotation[3];
-    owner_.setOrientation(q);
-    if (PhysicsModel* physics = model.physicsModel()) {
+    owner_.addRotation(rotation);
+    if (PhysicsModel* physics = owner_.physicsOrDrop()) {
         physics->move(displacement);
         pending = false;
-        return;
     }
-    Log::error(" Try to walk model [%s] without physics: Movement encoder failed", model.displayName());
-    // The model frees this controller once its update has returned.
-    model.dropController();
 }
 
 void MovementEncoder::fpsStep(const FrameTimeStep& step)

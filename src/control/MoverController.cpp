@@ -170,4 +170,21 @@ void MoverController::setItem(bool on)
         flipItem();
 }
 
+void MoverController::addRotation(const float rotation[4])
+{
+    orientation_.x += rotation[0];
+    orientation_.y += rotation[1];
+    orientation_.z += rotation[2];
+    orientation_.w += rotation[3];
+}
+
+PhysicsModel* MoverController::physicsOrDrop()
+{
+    if (PhysicsModel* physics = model().physicsModel())
+        return physics;
+    Log::error(" Try to walk model [%s] without physics: Movement encoder failed", model().displayName());
+    model().dropController();
+    return nullptr;
+}
+
 } // namespace qm

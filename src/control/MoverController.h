@@ -7,6 +7,8 @@
 
 namespace qm {
 
+class PhysicsModel;
+
 // What characters and boats share: the key bits and direction flags the input layer sets,
 // stance and run, the orientation, the event handlers and the eight speed slots. The kinds
 // derive the animation direction from the flags in their own way.
@@ -60,6 +62,11 @@ public:
     uint32_t directions() const { return directions_; }
     const Quaternion& orientation() const { return orientation_; }
     void setOrientation(const Quaternion& q) { orientation_ = q; }
+    // Adds a pending rotation to the orientation, component by component.
+    void addRotation(const float rotation[4]);
+    // The model's physics body; without one, logs the encoder message and marks this
+    // controller for removal once the model's update has returned.
+    PhysicsModel* physicsOrDrop();
     float speed(int32_t slot) const { return speeds_[slot]; }
     ControllerEvents& events() { return events_; }
     // The run key bit, as a follower's distance sets it.

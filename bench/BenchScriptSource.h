@@ -1,0 +1,22 @@
+#pragma once
+// One Lua source held in memory, for benchmarks that start a script host.
+#include "core/stream/MemoryStream.h"
+#include "script/ScriptDataSource.h"
+
+#include <cstring>
+
+class BenchScriptSource : public qm::ScriptDataSource {
+public:
+    explicit BenchScriptSource(const char* source) : source_(source) {}
+    std::vector<std::string> fileNames(std::string_view) override { return {"bench"}; }
+    bool contains(std::string_view, std::string_view, std::string_view) override { return true; }
+    bool findAndLoad(std::string_view, std::string_view, std::string_view, qm::MemoryStream& stream) override
+    {
+        stream.write(source_, int32_t(std::strlen(source_)));
+        stream.setPosition(0);
+        return true;
+    }
+
+private:
+    const char* source_;
+};
