@@ -5,7 +5,6 @@
 
 #include "engine/EngineCore.h"
 #include "engine/GameState.h"
-#include "game/Dialog.h"
 #include "model/Model.h"
 #include "objects/ObjectHandle.h"
 #include "render/RenderCore.h"
@@ -29,9 +28,8 @@ GameObject* EngineCameraContext::findLinkObject(const char* name)
     Scene* scene = engine_.currentScene();
     if (!scene || !name)
         return nullptr;
-    auto* dialog = dynamic_cast<Dialog*>(resolveObjectHandle(scene->mainDialog()));
-    if (dialog && dialog->playState() >= 0) {
-        const int32_t id = dialog->resolveAlias(name);
+    if (scene->isMainDialogPlaying()) {
+        const int32_t id = scene->resolveMainDialogAlias(name);
         return id > 0 ? resolveObjectHandle(uint32_t(id)) : nullptr;
     }
     return scene->findObject(name);

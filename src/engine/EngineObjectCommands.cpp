@@ -7,7 +7,6 @@
 #include "core/math/Pose.h"
 #include "core/time/FrameTimeStep.h"
 #include "core/time/TimeManager.h"
-#include "game/Dialog.h"
 #include "model/Model.h"
 #include "model/ModelElement.h"
 #include "model/ObjectScript.h"
@@ -227,8 +226,7 @@ uint32_t EngineCore::findSprite(const char* name, bool report) const
 uint32_t EngineCore::resolveDialogAlias(const char* alias) const
 {
     const Scene* scene = currentScene();
-    auto* dialog = scene ? dynamic_cast<Dialog*>(resolveObjectHandle(scene->mainDialog())) : nullptr;
-    return dialog ? uint32_t(dialog->resolveAlias(alias ? alias : "")) : 0;
+    return scene ? uint32_t(scene->resolveMainDialogAlias(alias ? alias : "")) : 0;
 }
 
 bool EngineCore::setMainCharacter(const char* name)

@@ -4,7 +4,6 @@
 #include "core/volume/IntersectionOBBox.h"
 #include "engine/EngineCore.h"
 #include "engine/EngineSceneGrid.h"
-#include "game/Dialog.h"
 #include "model/Model.h"
 #include "objects/ObjectHandle.h"
 #include "pathgrid/GridBlock.h"
@@ -33,8 +32,7 @@ bool EngineTrailHost::mainCharacterPosition(Vector3& out)
 
 bool EngineTrailHost::mainDialogPlaying()
 {
-    const auto* dialog = dynamic_cast<const Dialog*>(resolveObjectHandle(scene_.mainDialog()));
-    return dialog && dialog->playState() >= 0;
+    return scene_.isMainDialogPlaying();
 }
 
 bool EngineTrailHost::isOnPathGrid(Vector3& position)
