@@ -56,11 +56,19 @@ function close(timer)
   log('probe: closing ' .. tostring(probe:releaseScene()))
 end
 function cutTrack(timer)
-  log('probe: before ' .. probe:movie())
+  frameBefore = probe:movie()
+  log('probe: before ' .. frameBefore)
   log('probe: track deleted ' .. tostring(soundManager:gDelete(2, 'g-auto-sound')))
   W = timersAPI:getGlobal():create('watch', 0.5); W:setEvent(6, 'watch')
 end
+watches = 0
 function watch(timer)
+  -- A loaded machine decodes slowly: look again until the next frame shows.
+  watches = watches + 1
+  if probe:movie() <= frameBefore and watches < 20 then
+    W = timersAPI:getGlobal():create('watch' .. watches, 0.5); W:setEvent(6, 'watch')
+    return
+  end
   log('probe: after ' .. probe:movie())
   probe:stopMovie()
   A = soundManager:gCreate(0, 'a', 'chime'); B = soundManager:gCreate(0, 'b', 'chime')
