@@ -214,6 +214,12 @@ TEST_F(BoatControlTest, SaveFormPutsTheNamesBeforeTheSlots)
         MemoryStream s = part.stream();
         EXPECT_LT(boat(box()).read(s), 0) << cut;
     }
+    // A handler name above 127 fails the read.
+    test::Bytes longName;
+    longName.data.assign(g.data.begin(), g.data.end() - (2 + 4 + 2 + 2 + 32));
+    longName.u16(128).text(std::string(128, 'd')).u16(0).u16(0).floats({2.0f, 0.5f, 2.0f, 0, 0, 0, 0, 0});
+    MemoryStream s = longName.stream();
+    EXPECT_LT(boat(box()).read(s), 0);
 }
 
 } // namespace
