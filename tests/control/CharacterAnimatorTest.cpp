@@ -78,6 +78,11 @@ TEST_F(CharacterAnimatorTest, AGoalWithinTheSkipDistanceIsNotWalkedTo)
     EXPECT_TRUE(c.isMoving()) << "the finished command's target is still held";
     c.stay();
     EXPECT_FALSE(c.isMoving());
+    ASSERT_TRUE(c.go2waypoint("wp1"));
+    runToEnd(c);
+    EXPECT_TRUE(c.isMoving());
+    c.stop();
+    EXPECT_FALSE(c.isMoving());
 }
 
 TEST_F(CharacterAnimatorTest, HandlersSetBeforeTheCommandAreCleared)
