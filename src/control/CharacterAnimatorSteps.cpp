@@ -145,14 +145,17 @@ bool CharacterAnimator::runState(Steer& s, const FrameTimeStep& step)
         setState(0, 0, 0);
         encoder.setDisplacement({});
         const float blend = animState_->blendTime();
-        if (blend != 0.0f && double(blend) > stateTime_) {
-            const float k = std::clamp(float(stateTime_) / blend, 0.0f, 1.0f);
-            const Vector3 end{s.end.translation.x, s.own.translation.y, s.end.translation.z};
-            const Vector3 p = end * k + startPosition_ * (1.0f - k);
-            encoder.setDisplacement(p - s.own.translation);
-        } else {
+        if (blend == 0.0f) {
             changeState(ARRIVED);
+            return false;
         }
+        // The step that reaches the blend time lands on the end point, not a step short.
+        const float k = std::clamp(float(stateTime_) / blend, 0.0f, 1.0f);
+        const Vector3 end{s.end.translation.x, s.own.translation.y, s.end.translation.z};
+        const Vector3 p = end * k + startPosition_ * (1.0f - k);
+        encoder.setDisplacement(p - s.own.translation);
+        if (!(double(blend) > stateTime_))
+            changeState(ARRIVED);
         return false;
     }
     case ARRIVED:

@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace qm {
 namespace {
@@ -65,8 +68,10 @@ TEST_F(BoatControlTest, FirstPersonTurnIsTheTurningSlotOverTheStep)
     EXPECT_NEAR(b.drive().turn.y, -2.0f * 0.05f * 2.0f, 1e-6f);
     EXPECT_EQ(b.drive().force, (Vector3{})) << "turning gives no drive";
     b.setRun(true);
+    b.animState().set(AnimCtrlState::DIRECTION, 0);
     b.setRun(true);
     EXPECT_TRUE(b.isRun());
+    EXPECT_EQ(b.getState("direction"), "left") << "the second call derives the direction again";
     EXPECT_EQ(b.getState("stance"), "stand");
     EXPECT_EQ(b.getState("pose"), "");
     EXPECT_EQ(log.records().back().text, "Unsupported boat controller state value. Possible values is: [action, "
@@ -119,6 +124,48 @@ TEST_F(BoatControlTest, DriveForceIsFullFarAndAQuarterOfItNear)
     EXPECT_NEAR(forces.back().x, 0.125f * 2.0f * 0.1f, 1e-4f);
 }
 
+// The length of the action's animation is held against the frame step, so only the
+// animation event named like the action ends it.
+TEST_F(BoatControlTest, AnActionWaitsForItsAnimationEvent)
+{
+    gridWorld.rules = &rules;
+    BoatControl& b = boat(box(test::at(2.5f, 1.5f)));
+    waypoints.poses["aim_door1"] = test::at(2.7f, 1.5f);
+    ASSERT_TRUE(b.go2waypoint("{door==open}"));
+    b.setEvent("onactiondone", "acted");
+    b.setEvent("onmovedone", "done");
+    for (int i = 0; i < 50; ++i) {
+        frame(b);
+        b.animState().enable(true); // as the controller's update does every frame
+        b.animState().update();
+    }
+    EXPECT_EQ(b.animator().state(), BoatAnimator::ACTION);
+    EXPECT_EQ(b.getState("action"), "open");
+    EXPECT_GT(b.animState().length(), 0.1f);
+    EXPECT_TRUE(events.posted.empty());
+    EXPECT_TRUE(b.onAnimationEvent("Open"));
+    frame(b);
+    EXPECT_EQ(b.animator().state(), BoatAnimator::DONE);
+    EXPECT_EQ(events.posted, (std::vector<std::string>{"BoatAnimator.onBeforeFinish: acted box {door} open",
+                                                       "BoatAnimator.onFinished: done box"}));
+}
+
+// Without a Grid the end pose is the boat's own: it arrives where it is, with no drive.
+TEST_F(BoatControlTest, WithoutAGridTheBoatSteersToItsOwnPose)
+{
+    gridWorld.withGrid = false;
+    BoatControl& b = boat(box(test::at(2.5f, 1.5f)));
+    waypoints.poses["wp1"] = test::at(8.5f, 1.5f);
+    ASSERT_TRUE(b.go2waypoint("wp1"));
+    for (int i = 0; i < 10; ++i)
+        frame(b);
+    EXPECT_EQ(gridWorld.created, 1);
+    EXPECT_EQ(b.animator().state(), BoatAnimator::DONE);
+    for (const Vector3& f : forces)
+        EXPECT_EQ(f, (Vector3{}));
+    EXPECT_FALSE(std::isnan(b.drive().turn.y));
+}
+
 TEST_F(BoatControlTest, DrivingWithoutPhysicsDropsTheControllerAfterTheUpdate)
 {
     Model& model = box();
@@ -167,6 +214,12 @@ TEST_F(BoatControlTest, SaveFormPutsTheNamesBeforeTheSlots)
         MemoryStream s = part.stream();
         EXPECT_LT(boat(box()).read(s), 0) << cut;
     }
+    // A handler name above 127 fails the read.
+    test::Bytes longName;
+    longName.data.assign(g.data.begin(), g.data.end() - (2 + 4 + 2 + 2 + 32));
+    longName.u16(128).text(std::string(128, 'd')).u16(0).u16(0).floats({2.0f, 0.5f, 2.0f, 0, 0, 0, 0, 0});
+    MemoryStream s = longName.stream();
+    EXPECT_LT(boat(box()).read(s), 0);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "GridMoverFixture.h"
 #include "control/CharacterAnimator.h"
+#include "control/CharacterSettings.h"
 #include "control/MovementEncoder.h"
 #include "pathfind/Grid.h"
 #include "support/Bytes.h"
@@ -7,6 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <utility>
+#include <vector>
 
 namespace qm {
 namespace {
@@ -26,6 +30,7 @@ protected:
         }
         c.animator().update(stepAt(time += 0.1, 0.1));
         MovementEncoder& e = c.encoder();
+        lastMove = e.pending ? e.displacement : Vector3{};
         if (e.pending) {
             Pose p = c.model().pose();
             p.translation = p.translation + e.displacement;
@@ -39,6 +44,22 @@ protected:
             frame(c, rootMotion);
     }
 
+    Vector3 lastMove;
+};
+
+// Settings of the section "character" for one test; the defaults come back afterwards.
+struct CharacterSettingsFor {
+    CharacterSettingsFor(const char* key, const char* value)
+    {
+        IniFile config;
+        config.category("character").variable(key).setString(value);
+        readCharacterSettings(config);
+    }
+    ~CharacterSettingsFor()
+    {
+        IniFile defaults;
+        readCharacterSettings(defaults);
+    }
 };
 
 TEST_F(CharacterAnimatorTest, AGoalWithinTheSkipDistanceIsNotWalkedTo)
@@ -56,6 +77,11 @@ TEST_F(CharacterAnimatorTest, AGoalWithinTheSkipDistanceIsNotWalkedTo)
     EXPECT_NEAR(c.model().pose().translation.x, 2.5f, 1e-5f) << "no step was taken";
     EXPECT_TRUE(c.isMoving()) << "the finished command's target is still held";
     c.stay();
+    EXPECT_FALSE(c.isMoving());
+    ASSERT_TRUE(c.go2waypoint("wp1"));
+    runToEnd(c);
+    EXPECT_TRUE(c.isMoving());
+    c.stop();
     EXPECT_FALSE(c.isMoving());
 }
 
@@ -114,6 +140,94 @@ TEST_F(CharacterAnimatorTest, AWalkEndsOnTheSpotWithoutOvershooting)
     EXPECT_EQ(events.posted, (std::vector<std::string>{"CharacterAnimator.onBeforeFinish: before box",
                                                        "CharacterAnimator.onFinished: done box"}));
     EXPECT_EQ(gridWorld.made.size(), 0u) << "the finished command gave its grid back";
+}
+
+// With 0.1 left and 0.3 of root motion the approach moves 0.1 (the hand-over to the slide
+// is set nearer than that here).
+TEST_F(CharacterAnimatorTest, TheApproachCutsTheRootMotionToWhatRemains)
+{
+    const CharacterSettingsFor close("distance_close", "0.05");
+    Character& c = character(box(at(1.5f, 1.5f)));
+    waypoints.poses["wp1"] = at(7.6f, 1.5f);
+    ASSERT_TRUE(c.go2waypoint("wp1"));
+    std::vector<float> steps;
+    for (int i = 0; i < 100 && c.animator().state() != CharacterAnimator::DONE; ++i) {
+        frame(c, 0.3f);
+        if (c.animator().state() == CharacterAnimator::APPROACH)
+            steps.push_back(length(lastMove));
+    }
+    ASSERT_GE(steps.size(), 2u);
+    EXPECT_NEAR(steps[steps.size() - 2], 0.3f, 1e-4f);
+    EXPECT_NEAR(steps.back(), 0.1f, 1e-4f);
+    EXPECT_NEAR(c.model().pose().translation.x, 7.6f, 1e-4f);
+}
+
+// With a blend time of 0.5 the slide goes from where it began to the end point in equal
+// parts over 0.5 s of state time, at the character's own height, and ends on the point.
+TEST_F(CharacterAnimatorTest, TheFinalSlideCoversItsDistanceLinearlyInTheBlendTime)
+{
+    gridWorld.rules = &rules;
+    Character& c = character(box(at(1.5f, 1.5f)));
+    Pose end = at(7.6f, 1.5f);
+    end.translation.y = 1.0f;
+    waypoints.poses["wp1"] = end;
+    ASSERT_TRUE(c.go2waypoint("wp1"));
+    for (int i = 0; i < 100 && c.animator().state() != CharacterAnimator::SLIDE; ++i)
+        frame(c, 0.3f);
+    ASSERT_EQ(c.animator().state(), CharacterAnimator::SLIDE);
+    ASSERT_FLOAT_EQ(c.animator().animState().blendTime(), 0.5f);
+    const float start = c.model().pose().translation.x;
+    EXPECT_NEAR(start, 7.5f, 1e-4f);
+    std::vector<float> xs;
+    while (c.animator().state() == CharacterAnimator::SLIDE && xs.size() < 20) {
+        frame(c);
+        xs.push_back(c.model().pose().translation.x);
+        EXPECT_EQ(c.model().pose().translation.y, 0.0f);
+    }
+    ASSERT_EQ(xs.size(), 5u) << "0.5 s in steps of 0.1";
+    for (size_t i = 0; i < xs.size(); ++i)
+        EXPECT_NEAR(xs[i], start + (7.6f - start) * 0.2f * float(i + 1), 1e-4f) << i;
+}
+
+// The route going while walking (its Grid gone, or cut whole) stops the character where it
+// is: no walk animation is left to carry it on.
+TEST_F(CharacterAnimatorTest, ALostRouteStopsTheWalkInPlace)
+{
+    const std::pair<const char*, std::function<void(test::GridWorld&)>> cases[] = {
+        {"grid gone", [](test::GridWorld& w) { w.made.clear(); }},
+        {"route cut", [](test::GridWorld& w) { w.made.front()->release(); }},
+    };
+    for (const auto& [what, lose] : cases) {
+        Character& c = character(box(at(1.5f, 1.5f)));
+        waypoints.poses["wp1"] = at(9.5f, 1.5f);
+        ASSERT_TRUE(c.go2waypoint("wp1"));
+        for (int i = 0; i < 10 && c.getState("movement") != "walk"; ++i)
+            frame(c, 0.3f);
+        ASSERT_EQ(c.animator().state(), CharacterAnimator::WALK) << what;
+        ASSERT_EQ(gridWorld.made.size(), 1u) << what;
+        lose(gridWorld);
+        frame(c, 0.3f);
+        EXPECT_EQ(c.animator().state(), CharacterAnimator::DONE) << what;
+        EXPECT_EQ(c.getState("movement"), "idle") << what;
+        EXPECT_EQ(c.getState("direction"), "none") << what;
+        EXPECT_EQ(c.getState("action"), "none") << what;
+        c.stop();
+        gridWorld.made.clear();
+    }
+}
+
+// A goal off the grid is walked as near as the grid goes, and the command reports done.
+TEST_F(CharacterAnimatorTest, AnUnreachableGoalEndsAtTheBestCell)
+{
+    Character& c = character(box(at(1.5f, 1.5f)));
+    waypoints.poses["wp1"] = at(20.5f, 1.5f);
+    ASSERT_TRUE(c.go2waypoint("wp1"));
+    c.setEvent("onmovedone", "done");
+    runToEnd(c, 0.3f);
+    EXPECT_EQ(c.animator().state(), CharacterAnimator::DONE);
+    EXPECT_EQ(events.posted.back(), "CharacterAnimator.onFinished: done box");
+    EXPECT_GT(c.model().pose().translation.x, 10.0f);
+    EXPECT_LT(c.model().pose().translation.x, 12.0f);
 }
 
 TEST_F(CharacterAnimatorTest, AnActionCompletesOnItsAnimationEvent)
@@ -184,6 +298,26 @@ TEST_F(CharacterAnimatorTest, AMissingGridIsAskedForOncePerCommand)
     frame(c);
     frame(c);
     EXPECT_EQ(gridWorld.created, 2);
+}
+
+// Re-aiming without a Grid turns to the character's own pose, then finishes in place.
+TEST_F(CharacterAnimatorTest, AReaimWithoutAGridFacesItsOwnPose)
+{
+    Model& model = box(at(2.5f, 1.5f, {0.0f, 0.0f, 1.0f}));
+    Character& c = character(model);
+    test::Bytes b;
+    b.u32(CharacterAnimator::REAIM).u32(0).f64(0.5).u32(0).floats({0, 0, 0});
+    b.u32(1).i32(1).i32(0).i32(0).i32(0).i32(1).u32(0);
+    for (int i = 0; i < 5; ++i)
+        b.i32(-2);
+    b.zeros(40).u16(0);
+    MemoryStream stream = b.stream();
+    ASSERT_EQ(c.animator().read(stream), int32_t(b.size()));
+    frame(c);
+    EXPECT_EQ(c.animator().state(), CharacterAnimator::DONE);
+    const Pose& pose = c.model().pose();
+    EXPECT_EQ(pose.translation, (Vector3{2.5f, 0.0f, 1.5f}));
+    EXPECT_NEAR(pose.rotation.row[0].z, 1.0f, 1e-5f);
 }
 
 // A saved grid id naming something else than a grid gives no grid.

@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace qm {
 namespace {
@@ -104,6 +107,7 @@ TEST_F(CharacterTest, SpeedSlotsTakeZeroToSevenOnly)
         EXPECT_FALSE(c.setCharacterSpeed(slot, 9.0f));
         EXPECT_EQ(log.records().back().text, "Invalid controller speed target type " + std::to_string(slot));
     }
+    EXPECT_EQ(c.speed(7), 3.0f);
     const float defaults[] = {2.5f, 0.4f, 2.5f, 0.4f, 5.0f, 0.8f, 5.0f};
     for (int32_t slot = 0; slot < 7; ++slot)
         EXPECT_EQ(c.speed(slot), defaults[slot]) << slot;
@@ -113,6 +117,7 @@ TEST_F(CharacterTest, SpeedSlotsTakeZeroToSevenOnly)
 // only once the distance passes 0.5, left first.
 TEST_F(CharacterTest, FirstPersonSteppingRunsCrouchedAndAlternatesFeet)
 {
+    host.eventLog = true; // the model logs the events it runs
     Model& model = box();
     Character& c = character(model);
     world.look = {0.0f, 0.0f, 1.0f};
@@ -133,12 +138,19 @@ TEST_F(CharacterTest, FirstPersonSteppingRunsCrouchedAndAlternatesFeet)
     EXPECT_NEAR(e.displacement.z, 0.25f, 1e-5f);
     EXPECT_NEAR(e.stepDistance, 0.5f, 1e-5f);
     EXPECT_FALSE(e.foot) << "reaching the length is no footstep";
+    const std::string left = "box(fps-controller)|+> footstep=left";
+    const std::string right = "box(fps-controller)|+> footstep=right";
+    const std::vector<std::string> before = texts();
+    EXPECT_EQ(std::count(before.begin(), before.end(), left), 0);
     e.fpsStep(step);
     EXPECT_TRUE(e.foot) << "left first";
+    EXPECT_TRUE(loggedOnce(left));
     EXPECT_NEAR(e.stepDistance, 0.25f, 1e-5f);
     e.fpsStep(step);
     e.fpsStep(step);
     EXPECT_FALSE(e.foot) << "then right";
+    EXPECT_TRUE(loggedOnce(right));
+    EXPECT_EQ(texts().back(), right);
 }
 
 TEST_F(CharacterTest, WalkingWithoutPhysicsDropsTheControllerAfterTheModelsUpdate)

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "CharacterFixture.h"
+#include "animation/AnimCtrlRulesData.h"
+#include "animation/AnimCtrlRulesManager.h"
 #include "control/TargetWorld.h"
 #include "core/config/IniFile.h"
 #include "pathfind/Grid.h"
@@ -51,6 +53,7 @@ class GridWorld : public FakeCharacterWorld {
 public:
     explicit GridWorld(PathGridDataManager& grids) : grids_(grids) {}
     bool animatorLog() const override { return log; }
+    AnimCtrlRulesManager* animationRules() override { return rules; }
     uint32_t createGrid(Model& model) override
     {
         ++created;
@@ -67,6 +70,8 @@ public:
 
     bool log = false;
     bool withGrid = true;
+    // Movers made while set play the rules map "chest".
+    AnimCtrlRulesManager* rules = nullptr;
     int created = 0;
     int deleted = 0;
     std::vector<std::unique_ptr<Grid>> made;
@@ -85,6 +90,25 @@ inline Pose at(float x, float z, const Vector3& facing = {1.0f, 0.0f, 0.0f})
     return p;
 }
 
+// The rules map "chest": one rule on the first channel for every state, blending in 0.5 s.
+inline std::vector<uint8_t> blendingRules()
+{
+    AnimCtrlRule rule;
+    rule.masks.fill(0xffffffffu);
+    AnimationSequenceItem& item = rule.items.emplace_back();
+    item.name = "idle";
+    item.length = 1.04;
+    item.period = 0.5;
+    item.count = 1.0;
+    item.speed = 1.0;
+    AnimCtrlRulesData rules;
+    rules.name = "chest";
+    rules.channels[0] = {rule};
+    MemoryStream out(true);
+    rules.write(out);
+    return streamBytes(out);
+}
+
 // Movers over the walk grid: models commanded to waypoints of a flat 12 x 8 grid.
 class GridMoverFixture : public CharacterFixture {
 protected:
@@ -98,7 +122,8 @@ protected:
         builder.build(grid);
         MemoryStream file;
         grid.writeFile(file);
-        ASSERT_TRUE(build({this->file(".grid", "grid_hall", streamBytes(file))}));
+        ASSERT_TRUE(build({this->file(".grid", "grid_hall", streamBytes(file)),
+                           this->file(".adb", "chest", blendingRules())}));
         setPathFindConfig(&config);
         setCharacterWorld(&gridWorld);
         setTargetWorld(&waypoints);
@@ -114,6 +139,7 @@ protected:
 
     IniFile config;
     PathGridDataManager grids{context};
+    AnimCtrlRulesManager rules{db, context};
     GridWorld gridWorld{grids};
     Waypoints waypoints;
     double time = 0.0;

@@ -55,7 +55,7 @@ TEST(InputProgram, TheDemoPlaysTheSameFromAnInputFileEveryRun)
         const pid_t pid = played(run, kClickThenQuickSave).launch();
         ASSERT_TRUE(run.waitForLog("Engine initialization done", kTimeout));
         std::this_thread::sleep_for(4s); // a few dozen frames even on a loaded machine
-        ::kill(pid, SIGTERM);
+        ProgramRun::terminate(pid);
         const ProgramExit exit = run.wait(pid, kTimeout);
         ASSERT_TRUE(exit.exited) << "signal " << exit.signal;
         runs.push_back(scriptLinesUntilQuickSave(run.logMessages()));

@@ -148,6 +148,12 @@ pid_t ProgramRun::launch()
     return pid;
 }
 
+void ProgramRun::terminate(pid_t pid)
+{
+    if (pid > 0)
+        ::kill(pid, SIGTERM);
+}
+
 ProgramExit ProgramRun::wait(pid_t pid, Seconds timeout)
 {
     ProgramExit result;
@@ -185,7 +191,7 @@ ProgramExit ProgramRun::runUntilLogged(const std::string& text, Seconds timeout)
 {
     const pid_t pid = launch();
     waitForLog(text, timeout);
-    ::kill(pid, SIGTERM);
+    terminate(pid);
     return wait(pid, timeout);
 }
 

@@ -52,7 +52,11 @@ public:
     // An environment entry ("NAME=value") that replaces the headless default of that name.
     void setEnvironment(const std::string& entry) { extraEnvironment_.push_back(entry); }
 
+    // The program's pid, or -1 when it could not be started.
     pid_t launch();
+    // SIGTERM to a launched program. A failed launch signals nothing: kill(-1) would reach
+    // every process of the user.
+    static void terminate(pid_t pid);
     ProgramExit wait(pid_t pid, Seconds timeout);
     ProgramExit run(Seconds timeout) { return wait(launch(), timeout); }
     // Runs it until the log holds the text, then sends SIGTERM and waits.

@@ -80,7 +80,7 @@ TEST(Program, DemoRunsGameStartAndClosesOnSigterm)
     const pid_t pid = run.launch();
     ASSERT_TRUE(run.waitForLog("Engine initialization done", kTimeout));
     std::this_thread::sleep_for(2s); // the demo's one-second timer fires
-    ::kill(pid, SIGTERM);
+    ProgramRun::terminate(pid);
     const ProgramExit exit = run.wait(pid, kTimeout);
     ASSERT_TRUE(exit.exited) << "signal " << exit.signal;
     EXPECT_EQ(exit.code, 0);
@@ -106,7 +106,7 @@ TEST(Program, HugeMinimumSimulationRateStillEndsOnSigterm)
     const pid_t pid = run.launch();
     ASSERT_TRUE(run.waitForLog("Engine initialization done", kTimeout));
     std::this_thread::sleep_for(1s); // a few frames
-    ::kill(pid, SIGTERM);
+    ProgramRun::terminate(pid);
     const ProgramExit exit = run.wait(pid, kTimeout);
     ASSERT_FALSE(exit.timedOut) << "the first frame never ended";
     EXPECT_TRUE(exit.exited);
@@ -133,7 +133,7 @@ TEST(Program, SecondStartExitsWithOneAndLeavesTheLogAlone)
 
     for (int i = 0; i < 600 && !(fs::exists(run.native("times.txt")) && fs::file_size(run.native("times.txt")) > 0); ++i)
         std::this_thread::sleep_for(100ms); // its first frame ends
-    ::kill(first, SIGTERM);
+    ProgramRun::terminate(first);
     const ProgramExit firstExit = run.wait(first, kTimeout);
     EXPECT_TRUE(firstExit.exited);
     EXPECT_EQ(firstExit.code, 0);

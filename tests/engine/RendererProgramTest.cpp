@@ -59,7 +59,7 @@ std::vector<std::string> runUntilFrames(ProgramRun& run)
     const pid_t pid = run.launch();
     EXPECT_TRUE(run.waitForLog("Engine initialization done", kTimeout));
     std::this_thread::sleep_for(1s);
-    ::kill(pid, SIGTERM);
+    ProgramRun::terminate(pid);
     const ProgramExit exit = run.wait(pid, kTimeout);
     EXPECT_TRUE(exit.exited) << "signal " << exit.signal;
     EXPECT_EQ(exit.code, 0);

@@ -118,7 +118,7 @@ TEST(ScriptLifetimeProgram, ObjectsReleasedUnderTheirHandlersAndHeldAcrossAGameL
 
     const pid_t pid = run.launch();
     run.waitForLog("Can't call undefined script function [probe_done]", kTimeout);
-    ::kill(pid, SIGTERM);
+    ProgramRun::terminate(pid);
     const ProgramExit exit = run.wait(pid, kTimeout);
     ASSERT_TRUE(exit.exited) << "signal " << exit.signal << "\n" << run.errorOutput(pid);
     EXPECT_EQ(exit.code, 0) << run.errorOutput(pid);

@@ -22,7 +22,7 @@ TEST(ProgramShaders, TheDemoLoadsTheShaderPackageSilently)
     const pid_t pid = run.launch();
     ::unsetenv("QM_GFX");
     ASSERT_TRUE(run.waitForLog("Engine initialization done", 60s));
-    ::kill(pid, SIGTERM);
+    ProgramRun::terminate(pid);
     const ProgramExit exit = run.wait(pid, 60s);
     EXPECT_TRUE(exit.exited && exit.code == 0) << "signal " << exit.signal;
 

@@ -227,7 +227,7 @@ TEST(DialogData, RefusesLengthsAndCountsTheFieldsOrBytesCannotHold)
     Bytes hugeCount;
     hugeCount.u32(0x7fffffff);
     Bytes hugePhrases;
-    hugePhrases.u32(1).u32(0x10000000);
+    name8(hugePhrases.u32(1).u32(0x10000000), "l"); // a label's worth of bytes, not its phrases
     Bytes hugeText;
     name8(hugeText.u32(1).u32(1), "a\\b").f32(0).u32(1).f32(0);
     name16(hugeText, "").u32(DialogCommand::DC_SCRIPT).u32(kBlockMagic).u32(2).u16(0xffff).text("abc");
@@ -240,6 +240,8 @@ TEST(DialogData, RefusesLengthsAndCountsTheFieldsOrBytesCannotHold)
         EXPECT_LT(result, 0) << what;
     }
     EXPECT_EQ(countOf(log, "Can't read dialog [intro]"), std::size(bad));
+    // Each failure inside a label says so first; the label count and the empty file fail before one.
+    EXPECT_EQ(countOf(log, "Can't read dialog DATA"), std::size(bad) - 2);
 
     // The writer refuses what the reader would: nothing past the fields.
     KzDialogData data;

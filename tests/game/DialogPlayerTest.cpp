@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
 
 namespace qm {
 namespace {
@@ -135,8 +136,15 @@ TEST_F(DialogPlayerTest, PlaysThreePhrasesWithTheirEventsInOrder)
                                    "Dialog.onFinished finished talk.main"}));
     EXPECT_EQ(dialog->playState(), Dialog::kFinished);
     EXPECT_TRUE(logged("--------- phrase 3 -------"));
-    // A finished dialog plays again; a playing one refuses, and phrases count from 1.
-    EXPECT_FALSE(dialog->play(0));
+    // A finished dialog plays again; a playing one refuses, and phrases count from 1: a
+    // phrase below 1 is refused before onStarted, since onFinished would never follow.
+    const size_t posted = host.events.size();
+    for (int32_t below : {0, -3}) {
+        EXPECT_FALSE(dialog->play(below));
+        EXPECT_TRUE(logged("Dialog[talk.main]: Can't play phrase " + std::to_string(below) + ": phrases start at 1"));
+    }
+    EXPECT_EQ(host.events.size(), posted);
+    EXPECT_EQ(dialog->playState(), Dialog::kFinished);
     EXPECT_TRUE(dialog->play(2));
     EXPECT_FALSE(dialog->play(1));
     EXPECT_TRUE(logged("Dialog[talk.main]: Can't play: Stop first"));
@@ -227,6 +235,8 @@ TEST_F(DialogPlayerTest, InterruptedPhraseStopsVoicesAndRunsItsPendingCommands)
     EXPECT_EQ(eventsMatching("dialog call"), (Events{"dialog call dlg_wave talk.main talk high hero"}));
     EXPECT_EQ(std::count_if(host.calls.begin(), host.calls.end(), [](auto& c) { return c.rfind("sound", 0) == 0; }),
               0);
+    EXPECT_EQ(std::count(host.calls.begin(), host.calls.end(), "speak hero hero\\hello"), 1)
+        << "the voice not yet started is dropped";
     EXPECT_TRUE(logged("Dialog: Stopped voice [talk.main.hello]"));
 }
 
@@ -271,17 +281,24 @@ TEST_F(DialogPlayerTest, VoicesBindSpeakersOrBecomeSceneSounds)
               host.events.end());
 }
 
+// Every command but look runs on no object; the look still binds its object by name.
 TEST_F(DialogPlayerTest, StillFrameModeRunsCommandsOnNoObject)
 {
-    host.models = {{"hero", 7}};
+    host.models = {{"hero", 7}, {"girl", 8}};
     host.stillFrame = true;
-    load({phrase("hero\\hi", 0.0f, {command(2, 0.0f, "hero"), command(3, 0.0f, "hero")})});
+    load({phrase("hero\\hi", 0.0f, {command(2, 0.0f, "hero"), command(3, 0.0f, "hero"), command(9, 0.0f, "hero", "girl")})});
     dialog->play(1);
     at(0.1);
     EXPECT_TRUE(called("sound 1 talk.main.hi hero\\hi"));
     EXPECT_TRUE(logged("Can't play animation on zero object"));
     EXPECT_TRUE(logged("Fail to execute dialog command [anim]: phrase 1 [talk.main][main]"));
-    EXPECT_TRUE(dialog->aliases().records().empty());
+    EXPECT_TRUE(logged("Success executed dialog command [look]: phrase 1 [talk.main][main]"));
+    const DialogAlias* hero = dialog->aliases().find("hero");
+    ASSERT_TRUE(hero);
+    EXPECT_EQ(hero->objectId, 7u);
+    EXPECT_EQ(hero->targetKind, uint32_t(LOOK_OBJECT));
+    EXPECT_EQ(hero->otherObjectId, 8u);
+    EXPECT_EQ(dialog->aliases().speaker, 0u) << "the voice was a scene sound";
 }
 
 TEST_F(DialogPlayerTest, UnknownNamesGetOneAliasRecordAndLooksFindTargets)
@@ -359,6 +376,22 @@ TEST_F(DialogPlayerTest, SavedStateReadsAndWritesBackByteForByte)
     EXPECT_EQ(dialog->playState(), Dialog::kFinished);
 }
 
+// A restored dialog whose label is gone from the data ends at its first update.
+TEST_F(DialogPlayerTest, ARestoredDialogWithoutItsLabelFinishes)
+{
+    load({phrase("a\\1", 0.0f)});
+    play("gone");
+    const Bytes golden = goldenState();
+    MemoryStream in(golden.data.data(), int32_t(golden.data.size()));
+    ASSERT_EQ(dialog->readState(in), int32_t(golden.data.size()));
+    dialog->handlers[DIALOG_FINISHED] = "finished";
+    EXPECT_TRUE(dialog->isPlay());
+    at(1.0);
+    EXPECT_EQ(dialog->playState(), Dialog::kFinished);
+    EXPECT_TRUE(logged("Can't play dialog [talk] label gone: Label not found"));
+    EXPECT_EQ(host.events, (Events{"Dialog.onFinished finished talk.gone"}));
+}
+
 TEST_F(DialogPlayerTest, SavedStateRefusesOversizedNamesAndCounts)
 {
     load({phrase("a\\1", 0.0f)});
@@ -372,6 +405,15 @@ TEST_F(DialogPlayerTest, SavedStateRefusesOversizedNamesAndCounts)
         MemoryStream in(b->data.data(), int32_t(b->data.size()));
         EXPECT_LT(dialog->readState(in), 0);
     }
+    // The longest names the fields hold still read.
+    Bytes longest;
+    longest.u32(1).u32(0).u32(1).u16(127).text(std::string(127, 'a')).u16(0).u16(0).u32(0).u32(0).u32(0);
+    longest.u32(0).u32(0).u32(2047).text(std::string(2047, 'x'));
+    for (int i = 1; i < 6; ++i)
+        longest.u32(0);
+    MemoryStream in(longest.data.data(), int32_t(longest.data.size()));
+    EXPECT_EQ(dialog->readState(in), int32_t(longest.data.size()));
+    EXPECT_EQ(dialog->handlers[DIALOG_STARTED].size(), 2047u);
 }
 
 } // namespace

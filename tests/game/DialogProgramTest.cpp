@@ -1,6 +1,7 @@
 // The real program plays a dialog made by qm-mkdata: the script lists the packages'
-// dialogs, creates the main dialog, names its handlers, plays it through a voice, a script
-// call and the closing phrase, deletes it and finds its handle stale.
+// dialogs, creates the main dialog and an ordinary one, names its handlers, plays it
+// through a voice, a script call and the closing phrase, deletes it and finds its handle
+// stale.
 #include "ProgramRun.h"
 
 #include "resources/PackageWriter.h"
@@ -59,6 +60,9 @@ function game_start()
   D = dlg:createMain('DEMO.Intro')
   log('dlg: second ' .. tostring(dlg:createMain('demo.outro')))
   log('dlg: get ' .. tostring(dlg:get('DEMO.Intro')) .. ' ' .. tostring(dlg:test('demo.intro')))
+  local made = dlg:create('DEMO.Outro')
+  log('dlg: create ' .. tostring(made ~= nil) .. ' ' .. tostring(dlg:test('demo.outro')) .. ' '
+      .. tostring(dlg:get('DEMO.Outro')) .. ' ' .. tostring(dlg:delete('demo.outro')))
   log('dlg: object ' .. D:classof() .. ' ' .. D.phrase .. ' ' .. tostring(D:isPlay()))
   D.onStarted = 'onStarted'
   D.onFinished = 'onFinished'
@@ -104,6 +108,7 @@ TEST(DialogProgram, AScriptPlaysAMadeDialogThroughItsPhrases)
               "Can't find dialog label [none] in dialog [demo]", "log():dlg: phrases 3 0",
               "Can't create new main scene dialog: Delete old main scene dialog first", "log():dlg: second nil",
               "Can't find game dialog with name [DEMO.Intro]", "log():dlg: get nil true",
+              "Can't find game dialog with name [DEMO.Outro]", "log():dlg: create true true nil true",
               "log():dlg: object Dialog -1 false",
               "Can't add dialog alias ([box]->[hero]): alias already used with object [crate]",
               "log():dlg: alias true true", "Dialog[demo.intro]: Can't play: Stop first", "log():dlg: play true false",

@@ -47,7 +47,7 @@ ProgramExit playFewSeconds(ProgramRun& run)
     if (!run.waitForLog("Engine initialization done", kTimeout))
         ADD_FAILURE() << "no start";
     std::this_thread::sleep_for(4s); // a few dozen frames even on a loaded machine
-    ::kill(pid, SIGTERM);
+    ProgramRun::terminate(pid);
     return run.wait(pid, kTimeout);
 }
 

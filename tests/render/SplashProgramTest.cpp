@@ -48,7 +48,7 @@ std::vector<std::string> runOn(const char* backend, ProgramRun& run, bool withSp
     ::setenv("QM_GFX_TRANSCRIPT", run.native("transcript.txt").c_str(), 1);
     const pid_t pid = run.launch();
     EXPECT_TRUE(run.waitForLog("Engine initialization done", 60s));
-    ::kill(pid, SIGTERM);
+    ProgramRun::terminate(pid);
     const ProgramExit exit = run.wait(pid, 60s);
     ::unsetenv("QM_GFX");
     ::unsetenv("QM_GFX_TRANSCRIPT");

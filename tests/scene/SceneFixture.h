@@ -12,6 +12,7 @@
 #include "scene/parts/SceneMemberFactory.h"
 #include "scene/parts/ScenePartFactory.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -119,7 +120,10 @@ public:
     {
         return make(GO_DIALOG, std::string(dataName) + "." + label);
     }
-    GameObject* createGrid(Scene&, const char* name) override { return make(GO_GRID, name); }
+    GameObject* createGrid(Scene&, const char* name) override
+    {
+        return std::find(failing.begin(), failing.end(), name) == failing.end() ? make(GO_GRID, name) : nullptr;
+    }
 
     std::vector<std::string> calls;
     std::vector<std::string> applied;

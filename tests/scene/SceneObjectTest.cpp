@@ -202,6 +202,8 @@ TEST_F(SceneObjectTest, MemberNamesAreUniquePerList)
     members.failing = {"broken"};
     EXPECT_EQ(model(*scene, "broken"), nullptr);
     EXPECT_TRUE(logged("Fail to initialize object [broken](model [data]) for scene [town]"));
+    EXPECT_EQ(scene->createGrid("broken"), nullptr); // a scene without a grid resource
+    EXPECT_TRUE(logged("Cannot create grid instance [broken] in scene [town]"));
     EXPECT_EQ(scene->findModel("broken"), nullptr);
     destroy(scene);
 }

@@ -36,7 +36,7 @@ TEST(MenuProgram, TheDemoMenuIsBuiltAndDrawnWithoutComplaint)
     const bool started = run.waitForLog("Engine initialization done", kTimeout);
     if (started)
         std::this_thread::sleep_for(2s); // frames drawn with the menu
-    ::kill(pid, SIGTERM);
+    ProgramRun::terminate(pid);
     const ProgramExit exit = run.wait(pid, kTimeout);
     ASSERT_TRUE(started);
     ASSERT_TRUE(exit.exited) << "signal " << exit.signal;

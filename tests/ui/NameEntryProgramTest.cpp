@@ -53,7 +53,7 @@ std::vector<std::string> play(const std::string& input, bool console, std::chron
     const bool started = run.waitForLog("Engine initialization done", kTimeout);
     if (started)
         std::this_thread::sleep_for(playing);
-    ::kill(pid, SIGTERM);
+    ProgramRun::terminate(pid);
     const ProgramExit exit = run.wait(pid, kTimeout);
     EXPECT_TRUE(started);
     EXPECT_TRUE(exit.exited) << "signal " << exit.signal;

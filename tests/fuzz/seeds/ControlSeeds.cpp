@@ -58,7 +58,8 @@ void writePositionController(Seeds& seeds)
     ObjectRepository::setCurrent(nullptr);
 }
 
-// A character and a boat sent to a waypoint with a handler, keys held and a slot changed.
+// A character and a boat sent to a waypoint with a handler, keys held and a slot changed;
+// then following a model, then stopped.
 void writeMovers(Seeds& seeds)
 {
     ObjectRepository repository;
@@ -75,10 +76,23 @@ void writeMovers(Seeds& seeds)
             c->go2waypoint("{door==open}");
             c->setEvent("onmovedone", "moved");
             c->setCharacterSpeed(3, 1.5f);
+            const char* harness = c == &character ? "character_state" : "boat_state";
             MemoryStream out(true);
             if (c->write(out) <= 0)
                 seeds.fail("mover");
-            seeds.put(c == &character ? "character_state" : "boat_state", "commanded", bytesOf(out));
+            seeds.put(harness, "commanded", bytesOf(out));
+            // The follow target's form, then stopped.
+            c->follow2model("hero", 2.0f, 5.0f);
+            MemoryStream following(true);
+            if (c->write(following) <= 0)
+                seeds.fail("mover following");
+            seeds.put(harness, "following", bytesOf(following));
+            c->stop();
+            c->stay(); // the character drops its target, the boat keeps it
+            MemoryStream stopped(true);
+            if (c->write(stopped) <= 0)
+                seeds.fail("mover stopped");
+            seeds.put(harness, "stopped", bytesOf(stopped));
         }
         character.stop();
         boat.stop();

@@ -1,8 +1,11 @@
-// Seeds of the dialog harness: a dialog with every payload kind, and one data block.
+// Seeds of the dialog harness: a dialog with every payload kind, and a data block of each
+// kind and of none.
 #include "Seeds.h"
 #include "core/stream/MemoryStream.h"
 #include "game/KzDialogCommandDataAnimation.h"
 #include "game/KzDialogData.h"
+
+#include <utility>
 
 namespace qm::fuzz {
 
@@ -36,10 +39,18 @@ void writeDialogSeeds(Seeds& seeds)
     phrase.commands.push_back(command(DialogCommand::DC_CAMERA, "", DIALOG_DATA_CAMERA, "[2 hall_cam *hero]"));
     phrase.commands.push_back(command(DialogCommand::DC_ANIM, "hero", DIALOG_DATA_ANIMATION, "[talk x2]"));
     phrase.skip.push_back(command(DialogCommand::DC_SCRIPT, "", DIALOG_DATA_STRING, "demo_step 1"));
-    MemoryStream block;
-    if (KzDialogCommandData::writeBlock(block, phrase.commands[1].data.get()) < 0)
-        seeds.fail("dialog command block");
-    seeds.put("dialog_data", "camera_block", bytesOf(block));
+    const std::pair<const char*, const KzDialogCommandData*> blocks[] = {
+        {"camera_block", phrase.commands[1].data.get()},
+        {"animation_block", phrase.commands[2].data.get()},
+        {"string_block", phrase.skip[0].data.get()},
+        {"empty_block", nullptr},
+    };
+    for (const auto& [name, payload] : blocks) {
+        MemoryStream block;
+        if (KzDialogCommandData::writeBlock(block, payload) < 0)
+            seeds.fail("dialog command block");
+        seeds.put("dialog_data", name, bytesOf(block));
+    }
 
     KzDialogData data;
     data.labels.resize(2);
