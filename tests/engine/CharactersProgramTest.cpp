@@ -2,6 +2,7 @@
 // its walk animation's root motion to an aim waypoint, turns to its facing, opens and posts
 // the three controller events; a model without physics loses its controller on its first
 // step; a boat sent to its waypoint drives there over the frictionless water and reports.
+// The main character steps by the keys of a played input file with the eye on it.
 #include "ProgramRun.h"
 
 #include "core/stream/MemoryStream.h"
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace qm::test {
@@ -57,6 +59,26 @@ DONE = 0
 function finished()
   DONE = DONE + 1
   if DONE == 2 then call('chr_done') end
+end
+)";
+
+// The main character in the Game mode: the forward key held steps it in first person, the
+// eye stands on it at its eye height.
+const char* const kKeysScript = R"(
+function system_reset() end
+function game_start()
+  log('fps: load ' .. tostring(game:load('yard')))
+  log('fps: add ' .. tostring(world:object('hero'):add_control('character')))
+  log('fps: main ' .. tostring(world:setMainCharacter('hero')))
+  world.camera = 1
+  TICKS = 0
+  local t = timersAPI:getGlobal():create('tick', 0.5); t:setEvent(6, 'tick'); t.loop = true
+end
+function tick()
+  TICKS = TICKS + 1
+  log('fps: ' .. TICKS .. ' ' .. world:object('hero'):control():getState('direction') .. ' hero '
+      .. probe:physics('hero') .. ' eye ' .. probe:cameraPosition())
+  if TICKS == 14 then call('fps_done') end
 end
 )";
 
@@ -211,6 +233,47 @@ TEST_F(CharactersProgram, ACharacterWalksToItsWaypointOpensAndReportsAndABoatDri
     EXPECT_NEAR(x, 6.5f, 0.3f) << moored;
     EXPECT_NEAR(z, 8.5f, 0.3f) << moored;
     EXPECT_NE(moored.find("idle none"), std::string::npos) << moored;
+}
+
+TEST_F(CharactersProgram, TheForwardKeyStepsTheMainCharacterWithTheEyeOnIt)
+{
+    run.install(true, "quenmire_probe");
+    run.setEnvironment("QM_CLOCK=fixed:0.1");
+    run.write("input.txt", "20 key down KEY_W\n40 key up KEY_W\n");
+    run.setEnvironment("QM_INPUT=scripted:" + run.native("input.txt"));
+    PackageWriter writer(0, 0);
+    ASSERT_TRUE(run.addScript(writer, "characters", kKeysScript));
+    addModel(writer, "person",
+             "source 0 0 0\nelement body\n vertex 0 0 0\n vertex 1 0 0\n vertex 0 1 0\n triangle 0 1 2\n");
+    addPhysics(writer, "person", "rigit capsule body 1.2 0.3 group 2 material flesh flags controller\n");
+    addPhysics(writer, "yard",
+               "rigit mesh ground flags static material stone\n"
+               "vertex -20 0 -20\nvertex 20 0 -20\nvertex -20 0 20\nvertex 20 0 20\n"
+               "triangle 0 2 1\ntriangle 1 2 3\n");
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(
+        writer.add({".ms4", "", "yard", make("scene", "ms4", "yard", "name yard\nobject hero person 1.5 0 1.5\n")}));
+    ASSERT_TRUE(run.addSceneLighting(writer, "yard"));
+    ASSERT_TRUE(writer.save(run.native("bin/data/demo000.pak")));
+
+    const ProgramExit exit = run.runUntilLogged("Can't call undefined script function [fps_done]", kTimeout);
+    const std::vector<std::string> log = run.logMessages();
+    ASSERT_TRUE(exit.exited) << "signal " << exit.signal << "\n" << messages(log);
+    // Two seconds of the forward key at slot 0 (2.5): five units along the facing (+x).
+    EXPECT_TRUE(std::any_of(log.begin(), log.end(), [](const std::string& l) {
+                    return l.rfind("log():fps: ", 0) == 0 && l.find(" fw hero ") != std::string::npos;
+                })) << messages(log);
+    const std::string last = lineAfter(log, "log():fps: 14 ");
+    float x = 0.0f, y = 0.0f, z = 0.0f, ex = 0.0f, ey = 0.0f, ez = 0.0f;
+    ASSERT_EQ(std::sscanf(last.c_str(), "none hero %f %f %f standing eye %f %f %f", &x, &y, &z, &ex, &ey, &ez), 6)
+        << messages(log);
+    EXPECT_NEAR(x, 6.5f, 0.3f) << last;
+    EXPECT_NEAR(z, 1.5f, 0.05f) << last;
+    // At rest the eye stands on the character at 0.93 of its height.
+    EXPECT_NEAR(ex, x, 0.01f) << last;
+    EXPECT_NEAR(ey, 0.93f, 0.01f) << last;
+    EXPECT_NEAR(ez, z, 0.01f) << last;
 }
 
 } // namespace
