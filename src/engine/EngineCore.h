@@ -23,6 +23,7 @@ class IniFile;
 class InputManager;
 class LightSetLibrary;
 class IntersectionOBBox;
+class KzPose;
 class ModelController;
 class ModelDataManager;
 class GameObject;
@@ -171,6 +172,11 @@ public:
     // begins with the prefix; whether a box meets anything of the scene's physics.
     bool findNearestWaypoint(const char* prefix, const Vector3& position, Pose& out) const;
     bool intersectScene(const IntersectionOBBox& box) const;
+    // The waypoint of that kind and name (kind 0: the aim objects first); the scene's named
+    // point: an aim object, a point waypoint, else a model waypoint. Null without a scene,
+    // after "Can't search waypoints: Create scene first".
+    const KzPose* findWaypointOfKind(uint32_t kind, const char* name, bool report) const;
+    const KzPose* findWaypoint(const char* name, bool report) const;
 
     // Object commands on the current scene (EngineObjectCommands.cpp). Objects are handles.
     // The particle, model or sprite list of the kind; null for other kinds or without a scene.
@@ -205,6 +211,9 @@ public:
     bool setSceneLightSet(const char* trigger, const char* lightSet, int32_t mode);
     // Shows or hides one element (null: all) of the scene's own physics model.
     bool setScenePhysicsVisible(const char* element, bool visible);
+    // The current scene's rain map traced from above; false, after "Fail to generate rain
+    // map", when the scene's generation fails.
+    bool generateRainMap();
     // The aim objects: the point under the cursor, and the direction towards a named target.
     bool catchAim();
     bool alignAim(const char* target);

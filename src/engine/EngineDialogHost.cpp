@@ -13,6 +13,7 @@
 #include "model/MorphInstance.h"
 #include "objects/ObjectHandle.h"
 #include "scene/Scene.h"
+#include "scene/waypoint/KzPose.h"
 #include "script/ScriptHost.h"
 #include "script/ScriptStringArgs.h"
 
@@ -183,11 +184,10 @@ bool EngineDialogHost::linkSound(const char* sound, uint32_t object)
 
 bool EngineDialogHost::findPointWaypoint(const char* name, Pose& out)
 {
-    Scene* scene = engine_.currentScene();
-    if (!scene)
-        return Log::error("Can't search waypoints: Create scene first");
-    Vector3 extents;
-    return scene->findWaypointOfKind(kPointWaypoint, name, out, extents);
+    const KzPose* found = engine_.findWaypointOfKind(kPointWaypoint, name, false);
+    if (found)
+        out = found->pose;
+    return found != nullptr;
 }
 
 bool EngineDialogHost::aimPose(uint32_t object, const char* bone, Pose& out)

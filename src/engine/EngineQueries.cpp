@@ -5,7 +5,6 @@
 #include "core/volume/IntersectionOBBox.h"
 #include "physics/PhysicsScene.h"
 #include "scene/Scene.h"
-#include "scene/parts/SceneWaypointsPart.h"
 #include "scene/waypoint/KzPose.h"
 
 namespace qm {
@@ -22,12 +21,31 @@ bool EngineCore::findNearestWaypoint(const char* prefix, const Vector3& position
     const Scene* scene = currentScene();
     if (!scene)
         return Log::error("Can't search nearest waypoints: Create scene first");
-    const SceneWaypointsPart* waypoints = scene->waypoints();
-    const KzPose* nearest = waypoints ? waypoints->findNearest(prefix, position) : nullptr;
+    const KzPose* nearest = scene->findNearestWaypoint(prefix, position);
     if (!nearest)
         return false;
     out = nearest->pose;
     return true;
+}
+
+const KzPose* EngineCore::findWaypointOfKind(uint32_t kind, const char* name, bool report) const
+{
+    const Scene* scene = currentScene();
+    if (!scene) {
+        Log::error("Can't search waypoints: Create scene first");
+        return nullptr;
+    }
+    return scene->findWaypointOfKind(kind, name, report);
+}
+
+const KzPose* EngineCore::findWaypoint(const char* name, bool report) const
+{
+    const Scene* scene = currentScene();
+    if (!scene) {
+        Log::error("Can't search waypoints: Create scene first");
+        return nullptr;
+    }
+    return scene->findWaypoint(name, report);
 }
 
 bool EngineCore::intersectScene(const IntersectionOBBox& box) const

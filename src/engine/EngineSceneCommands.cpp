@@ -1,5 +1,5 @@
 // The engine's scene services: playing scene sounds, light sets, the scene's physics
-// elements and the aim objects.
+// elements, the rain map's generation and the aim objects.
 #include "engine/EngineCore.h"
 
 #include "audio/Sound.h"
@@ -70,6 +70,16 @@ bool EngineCore::setScenePhysicsVisible(const char* element, bool visible)
     return model->Visible(visible, element);
 }
 
+bool EngineCore::generateRainMap()
+{
+    Scene* scene = currentScene();
+    if (!scene)
+        return Log::error("Can't generate rain map: load scene first");
+    if (!scene->generateRainMap())
+        return Log::error("Fail to generate rain map");
+    return true;
+}
+
 bool EngineCore::catchAim()
 {
     Scene* scene = currentScene();
@@ -93,14 +103,11 @@ bool EngineCore::alignAim(const char* target)
         return Log::error("Can't align current scene aim point: load scene first");
     const char* name = target ? target : "";
     Pose pose;
-    Vector3 extents;
-    const SceneWaypointsPart* waypoints = scene->waypoints();
     if (GameObject* model = scene->findModel(name); !model || !model->worldMatrix(pose)) {
-        // A point waypoint, else a model waypoint (reported when missing).
-        const bool found = waypoints && (waypoints->find(KzPose::TYPE_POINT, name, false, pose, extents) ||
-                                         waypoints->find(KzPose::TYPE_MODEL, name, true, pose, extents));
-        if (!found)
+        const KzPose* waypoint = scene->findWaypoint(name, true);
+        if (!waypoint)
             return false;
+        pose = waypoint->pose;
     }
     return scene->alignAim(pose.translation);
 }

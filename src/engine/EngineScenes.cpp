@@ -77,6 +77,7 @@ EngineScenes::EngineScenes(EngineCore& engine)
 {
     rainMaps = std::make_unique<RainMapDataManager>(*engine.resourceDatabase, *engine.resources);
     context.rainMaps = rainMaps.get();
+    context.paths = engine.paths.get();
     world_->setCamera(worldCamera_.get());
     world_->setCommands(worldCommands_.get());
     world_->setScriptHost(engine.scriptHost.get());

@@ -35,13 +35,14 @@ bool EngineTargetWorld::findNearestWaypoint(const char* prefix, const Vector3& p
     return engine_.findNearestWaypoint(prefix, position, out);
 }
 
-// Point waypoints first, then model waypoints.
+// The aim objects, then point waypoints, then model waypoints.
 bool EngineTargetWorld::findWaypoint(const char* name, Pose& out)
 {
     const Scene* scene = engine_.currentScene();
-    Vector3 extents;
-    return scene && (scene->findWaypointOfKind(KzPose::TYPE_POINT, name, out, extents) ||
-                     scene->findWaypointOfKind(KzPose::TYPE_MODEL, name, out, extents));
+    const KzPose* found = scene ? scene->findWaypoint(name, false) : nullptr;
+    if (found)
+        out = found->pose;
+    return found != nullptr;
 }
 
 uint32_t EngineTargetWorld::findModel(const char* name)

@@ -71,6 +71,11 @@ bool EngineWorldCommands::setScenePhysicsVisible(const char* element, bool visib
     return engine_.setScenePhysicsVisible(element, visible);
 }
 
+bool EngineWorldCommands::generateRainMap()
+{
+    return engine_.generateRainMap();
+}
+
 bool EngineWorldCommands::catchAim()
 {
     return engine_.catchAim();

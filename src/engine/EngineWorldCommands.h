@@ -24,6 +24,7 @@ public:
     bool setSceneLightSet(const char* trigger, const char* lightSet, int32_t mode) override;
     bool setScenePhysicsVisible(const char* element, bool visible) override;
     bool catchAim() override;
+    bool generateRainMap() override;
     bool alignAim(const char* target) override;
     bool playAnimationSequence(uint32_t object, int32_t channel, const char* sequence) override;
     bool objectVoice(uint32_t model, const char* voice) override;

@@ -93,16 +93,6 @@ bool ScriptWorld::rain(bool visible)
     return true;
 }
 
-bool ScriptWorld::buildRain()
-{
-    Scene* current = scene();
-    if (!current)
-        return Log::error("Can't generate rain map: load scene first");
-    if (!current->generateRainMap())
-        return Log::error("Fail to generate rain map");
-    return true;
-}
-
 bool ScriptWorld::setLightSet(const char* name, int32_t mode)
 {
     Scene* current = scene();

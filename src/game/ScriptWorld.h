@@ -49,7 +49,6 @@ public:
     int32_t weather() const;
     void setWeather(int32_t weather);
     bool rain(bool visible);
-    bool buildRain();
     bool setLightSet(const char* name, int32_t mode);
     // The named model links to a bone of the target object, or loses its link.
     bool linkObjects(const char* name, const char* target, const char* bone);

@@ -89,7 +89,7 @@ bool rain(ScriptWorld& world, bool visible)
 
 bool buildRain(ScriptWorld& world)
 {
-    return world.buildRain();
+    return world.commands() && world.commands()->generateRainMap();
 }
 
 bool setLightSet(ScriptWorld& world, luabind::object name, int32_t mode)

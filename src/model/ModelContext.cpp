@@ -104,11 +104,14 @@ int32_t ModelContext::render(int32_t pass, int32_t level, int32_t mode)
     return negative ? -1 : 0;
 }
 
+// Every shown element of every instance, drawn or not: the rain map sees the whole scene.
 int32_t ModelContext::renderRainMap(int32_t, int32_t, float, float, int32_t)
 {
-    for (ModelElement* e : rainMapElements)
-        for (int32_t i = 0; i < int32_t(e->materials.size()); ++i)
-            renderElementRainMapPass(*e, i);
+    for (Model* model : instances)
+        for (const std::unique_ptr<ModelElement>& e : model->elements())
+            if (e->flags & ModelElement::kShown)
+                for (int32_t i = 0; i < int32_t(e->materials.size()); ++i)
+                    renderElementRainMapPass(*e, i);
     return 0;
 }
 

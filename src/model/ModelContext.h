@@ -24,6 +24,7 @@ public:
     // mode 0: every material's level, answering the smallest later level asked for, else -1
     // when some element answered a negative value other than -2, else 0.
     int32_t render(int32_t pass, int32_t level, int32_t mode) override;
+    // The shown elements of every instance in the rain map's height shaders.
     int32_t renderRainMap(int32_t pass, int32_t level, float originX, float originZ, int32_t value) override;
     // The late sub-step of every instance with changes pending or an animation running;
     // false when one fails.
@@ -37,7 +38,6 @@ public:
 
     // Elements drawn this frame: the instances' drawn elements, or the ones tests put here.
     std::vector<ModelElement*> elements;
-    std::vector<ModelElement*> rainMapElements;
     std::vector<Model*> instances;
 
 private:

@@ -184,23 +184,6 @@ SceneCameraPart* Scene::activeCamera() const
                                                                            : nullptr;
 }
 
-bool Scene::findWaypoint(const char* name, Vector3& position)
-{
-    Pose pose;
-    Vector3 extents;
-    for (uint32_t kind = 0; kind < KzPose::TYPE_COUNT; ++kind)
-        if (findWaypointOfKind(kind, name, pose, extents)) {
-            position = pose.translation;
-            return true;
-        }
-    return false;
-}
-
-bool Scene::findWaypointOfKind(uint32_t kind, const char* name, Pose& pose, Vector3& extents) const
-{
-    return waypoints_ && name && waypoints_->find(kind, name, false, pose, extents);
-}
-
 const char* Scene::shownScreen() const
 {
     if (!context_ || !actions_ || !context_->cameraMode)

@@ -33,6 +33,7 @@ class SceneTriggersPart;
 class SceneWaypointsPart;
 class Sky;
 class RainMap;
+struct RainGenerationPaths;
 class SoundPackages;
 struct LightSet;
 class ModelProperty;
@@ -138,8 +139,17 @@ public:
     bool restoreSounds(const FrameTimeStep& step);
     bool refreshPlayingSounds(bool skip) override;
     Sound* findSound(const char* name, int32_t channel) override;
+    // Waypoint queries (SceneWaypointQueries.cpp). This one: any kind, for the sounds.
     bool findWaypoint(const char* name, Vector3& position) override;
+    // "aimPoint" and "aimDirection" name the aim objects; else a point waypoint of that name,
+    // else a model waypoint (its miss reported as asked).
+    const KzPose* findWaypoint(const char* name, bool report) const;
+    // Kind 0 (point) answers the aim objects before the waypoint data.
+    const KzPose* findWaypointOfKind(uint32_t kind, const char* name, bool report) const;
     bool findWaypointOfKind(uint32_t kind, const char* name, Pose& pose, Vector3& extents) const;
+    // The aim object named like the prefix, else the nearest point or model waypoint whose
+    // name begins with it.
+    const KzPose* findNearestWaypoint(const char* prefix, const Vector3& position) const;
 
     // Light sets.
     bool setDefaultLightSet(const char* name, int32_t mode);
@@ -169,6 +179,8 @@ public:
     bool showRain(bool show);
     bool setRainVisible(bool show) { return showRain(show); }
     bool generateRainMap();
+    // The box around the scene's models (kind model only); (10000, ...) to (-10000, ...) when none.
+    void modelBounds(Vector3& min, Vector3& max) const;
     RainMap* rainMap() const { return rain_.get(); }
     bool hasRainMap() const override { return rain_ != nullptr; }
     int32_t renderRainPass(int32_t level, int32_t pass) override;
@@ -214,6 +226,7 @@ private:
     friend class SceneStateIo;
 
     void progressTick() const;
+    RainGenerationPaths rainGenerationPaths() const;
     void progress(float fraction) const;
     bool createMembersFromData();
     bool pushMembers();

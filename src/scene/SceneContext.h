@@ -5,6 +5,7 @@
 
 namespace qm {
 
+class AppPaths;
 class LightSetLibrary;
 class LoadingSession;
 class ScenePartFactory;
@@ -29,6 +30,8 @@ struct SceneContext {
     // The rain-map database and what draws the rain; without them a scene has no rain.
     RainMapDataManager* rainMaps = nullptr;
     RainPainter* rainPainter = nullptr;
+    // Where rain generation puts its traced images (beside the log) and names its data file.
+    const AppPaths* paths = nullptr;
     // The camera mode the updates go by: Player (11) while camera commands play.
     std::function<int32_t()> cameraMode;
     // Whether camera commands play now.

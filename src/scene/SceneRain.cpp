@@ -1,10 +1,17 @@
-// The scene's rain: created on demand, shown, hidden (destroyed) and drawn in the scene pass.
+// The scene's rain: created on demand, shown, hidden (destroyed), generated and drawn in the
+// scene pass.
 #include "scene/Scene.h"
 
+#include "core/file/FilePath.h"
 #include "core/log/Log.h"
+#include "core/paths/AppPaths.h"
+#include "model/Model.h"
 #include "scene/rain/RainMap.h"
 #include "scene/rain/RainMapDataManager.h"
 #include "scene/rain/RainPainter.h"
+
+#include <algorithm>
+#include <filesystem>
 
 namespace qm {
 
@@ -44,9 +51,44 @@ bool Scene::generateRainMap()
         entry.loadHeader(nullptr);
     if (!entry.has(ResourceEntryBase::HEADER_LOADED) || !entry.data())
         return Log::error("Can't generate rain map [%s]: Create rain map setup file first", name());
-    // The height tracer needs the scene drawn from above; the result could not be written by
-    // the game anyway, and an existing data file is left as it is.
-    return Log::error("Can't render rain for scene [%s]", name());
+    // Traced into a data object of its own: a rain map on show keeps its cells.
+    KzRainMapData traced(entry.data()->name);
+    traced.setup = entry.data()->setup;
+    Vector3 min, max;
+    modelBounds(min, max);
+    return traced.generate(min, max, rainGenerationPaths());
+}
+
+void Scene::modelBounds(Vector3& min, Vector3& max) const
+{
+    min = {10000.0f, 10000.0f, 10000.0f};
+    max = {-10000.0f, -10000.0f, -10000.0f};
+    for (size_t i = 0; i < models_.size(); ++i) {
+        GameObject* object = models_.at(i);
+        if (!object || object->kind() != GO_MODEL)
+            continue;
+        Vector3 low = min, high = max;
+        static_cast<Model*>(object)->getBounds(low, high);
+        min = {std::min(min.x, low.x), std::min(min.y, low.y), std::min(min.z, low.z)};
+        max = {std::max(max.x, high.x), std::max(max.y, high.y), std::max(max.z, high.z)};
+    }
+}
+
+RainGenerationPaths Scene::rainGenerationPaths() const
+{
+    RainGenerationPaths paths;
+    const AppPaths* table = context_ ? context_->paths : nullptr;
+    if (!table || !context_->rainMaps)
+        return paths;
+    FilePath images(table->get(AppPaths::kLogFile));
+    if (images.count() > 1) {
+        images.removeLast();
+        images.append("RainMap");
+        paths.imageFolder = images.toString();
+    }
+    const std::filesystem::path folder(table->get(AppPaths::kSourceFolderBase + context_->rainMaps->sourceFolder()));
+    paths.dataFile = (folder / (std::string(name()) + ".raindata")).string();
+    return paths;
 }
 
 int32_t Scene::renderRainPass(int32_t level, int32_t pass)

@@ -89,6 +89,12 @@ TEST_F(EngineObjectCommands, WithoutASceneEachCommandRefusesWithItsMessage)
          "Can't update current scene aim point: load scene first"},
         {"align aim", [&] { return std::to_string(engine.alignAim("door")); }, "0",
          "Can't align current scene aim point: load scene first"},
+        {"waypoint of kind", [&] { return std::to_string(engine.findWaypointOfKind(0, "aimPoint", true) == nullptr); },
+         "1", "Can't search waypoints: Create scene first"},
+        {"named point", [&] { return std::to_string(engine.findWaypoint("door", true) == nullptr); }, "1",
+         "Can't search waypoints: Create scene first"},
+        {"rain map", [&] { return std::to_string(engine.generateRainMap()); }, "0",
+         "Can't generate rain map: load scene first"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

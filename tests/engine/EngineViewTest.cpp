@@ -18,6 +18,7 @@
 #include "objects/ObjectRepository.h"
 #include "resources/FilePackageDBData.h"
 #include "resources/PackageWriter.h"
+#include "objects/TestObjects.h"
 #include "scene/Scene.h"
 #include "scene/SkyDataManager.h"
 #include "scene/LightSetLibrary.h"
@@ -280,6 +281,26 @@ TEST_F(EngineViewTest, CameraFacadeLogsModeChangesAndRefusesWhatItCannotDo)
     // In the 2d mode the camera sits on the current screen's sprite; there is none.
     EXPECT_TRUE(engine.setCameraMode(9));
     EXPECT_EQ(logged("Fail assign camera position to NULL screen"), 1u);
+}
+
+// The facade's waypoint lookups answer the scene's aim objects first; an enumerated slot
+// whose handle names no model reads "NULL".
+TEST_F(EngineViewTest, TheFacadeFindsTheAimObjectsAndNamesAnEmptiedSlotNull)
+{
+    Scene* town = loadTown();
+    ASSERT_NE(town, nullptr);
+    EXPECT_EQ(engine.findWaypoint("aimPoint", true), town->aimPoint());
+    EXPECT_EQ(engine.findWaypointOfKind(0, "aimDirection", true), town->aimDirection());
+    EXPECT_EQ(engine.findWaypointOfKind(2, "aimPoint", false), nullptr);
+    Pose nearest;
+    ASSERT_TRUE(engine.findNearestWaypoint("aimPoint", Vector3{5, 0, 0}, nearest));
+    EXPECT_EQ(nearest.translation, town->aimPoint()->pose.translation);
+
+    auto* lamp = new test::TestObject(GO_LIGHT, "lamp");
+    town->models().append(*lamp);
+    EXPECT_EQ(engine.enumObjectName(int32_t(town->models().size()) - 1, 1), "NULL");
+    town->models().remove(lamp);
+    delete lamp;
 }
 
 } // namespace

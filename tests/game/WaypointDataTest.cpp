@@ -251,6 +251,41 @@ TEST_F(WaypointSetTest, FindsByNameAndKindAndRefusesASecondPushOrInitialisation)
     destroy(scene);
 }
 
+// The aim objects answer to their names before the waypoint data, as points; a named point is
+// a point waypoint, else a model waypoint.
+TEST_F(WaypointSetTest, TheSceneAnswersItsAimObjectsBeforeTheWaypointData)
+{
+    WaypointDataInstance data;
+    data.insertSorted(waypoint(KzPose::TYPE_POINT, "aimPoint", {7, 0, 0}));
+    data.insertSorted(waypoint(KzPose::TYPE_MODEL, "chest", {3, 0, 0}));
+    data.insertSorted(waypoint(KzPose::TYPE_POINT, "door", {1, 0, 0}));
+    data.insertSorted(waypoint(KzPose::TYPE_CAMERA, "eye", {0.5f, 0, 0}));
+    MemoryStream wp;
+    ASSERT_GT(data.write(wp), 0);
+    ASSERT_TRUE(buildPackage({file(".wp", "town", std::vector<uint8_t>(wp.data(), wp.data() + wp.size()))}));
+    Scene* scene = makeScene("town");
+    ASSERT_NE(scene, nullptr);
+    EXPECT_EQ(scene->findWaypoint("aimPoint", true), scene->aimPoint());
+    EXPECT_EQ(scene->findWaypoint("aimDirection", true), scene->aimDirection());
+    EXPECT_EQ(scene->findWaypointOfKind(KzPose::TYPE_POINT, "aimPoint", true), scene->aimPoint());
+    EXPECT_EQ(scene->findNearestWaypoint("aimPoint", Vector3{7, 0, 0}), scene->aimPoint());
+    // Other kinds go to the data, where "aimPoint" is a point.
+    EXPECT_EQ(scene->findWaypointOfKind(KzPose::TYPE_MODEL, "aimPoint", false), nullptr);
+
+    const KzPose* door = scene->findWaypoint("door", true);
+    ASSERT_NE(door, nullptr);
+    EXPECT_EQ(door->pose.translation.x, 1.0f);
+    const KzPose* chest = scene->findWaypoint("chest", true);
+    ASSERT_NE(chest, nullptr);
+    EXPECT_EQ(chest->getType(), uint32_t(KzPose::TYPE_MODEL));
+    EXPECT_EQ(scene->findWaypoint("eye", false), nullptr); // a camera is no named point
+    EXPECT_FALSE(loggedContaining("Can't find"));
+    EXPECT_EQ(scene->findWaypoint("eye", true), nullptr);
+    EXPECT_TRUE(logged("Can't find [Model] with name [eye]"));
+    EXPECT_FALSE(logged("Can't find [Point] with name [eye]"));
+    destroy(scene);
+}
+
 TEST_F(WaypointSetTest, AMissingFileLeavesTheSceneWithoutWaypoints)
 {
     ASSERT_TRUE(buildPackage());

@@ -7,6 +7,7 @@
 #include "render/proc/ProcHDR.h"
 #include "render/proc/MirrorPass.h"
 #include "render/proc/ProcMirror.h"
+#include "render/image/ImageBuffer.h"
 #include "render/proc/ProcRainMap.h"
 #include "render/proc/ProcShadow.h"
 #include "render/proc/RenderTargetContext.h"
@@ -264,6 +265,15 @@ TEST_F(RenderTargetTest, RainMapSeesTheGroundRectangleFromAbove)
     EXPECT_THAT(project(60.0f, -1000.0f, 5.0f), Pointwise(FloatNear(1e-5f), {1.0f, -1.0f, 1.0f, 1.0f}));
     ASSERT_TRUE(rain.render());
     EXPECT_EQ(level0("procrainmap").width, 2048u);
+    // Read back: nothing drawn, so every texel keeps the clear's alpha 0.
+    ImageBuffer image;
+    ASSERT_TRUE(rain.capture(image));
+    ASSERT_EQ(image.width(), 2048);
+    ASSERT_EQ(image.height(), 2048);
+    bool drawn = false;
+    for (int32_t at = 3; at < image.pixelByteCount() && !drawn; at += 4)
+        drawn = image.pixels()[at] != 0;
+    EXPECT_FALSE(drawn);
 }
 
 } // namespace

@@ -48,6 +48,10 @@ bool buildRainSetup(const std::string& text, KzRainMapData& rain, std::string& e
             return bool(in >> s.splashTexture);
         if (key == "streak_texture")
             return bool(in >> s.streakTexture);
+        if (key == "user_min")
+            return bool(in >> s.userMin[0] >> s.userMin[1] >> s.userMin[2]);
+        if (key == "user_max")
+            return bool(in >> s.userMax[0] >> s.userMax[1] >> s.userMax[2]);
         return false;
     });
 }

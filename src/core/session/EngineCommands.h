@@ -33,6 +33,8 @@ public:
     // Elements of the scene's own physics model; a null element: all of them.
     virtual bool setScenePhysicsVisible(const char*, bool) { return false; }
     virtual bool catchAim() { return false; }
+    // Traces the current scene's rain map from above.
+    virtual bool generateRainMap() { return false; }
     virtual bool alignAim(const char*) { return false; }
 
     // Models by object id, for the dialogs: animation channels 0..4, speech, and the

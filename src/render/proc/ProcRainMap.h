@@ -4,6 +4,8 @@
 
 namespace qm {
 
+class ImageBuffer;
+
 // "procrainmap": what shelters the ground from rain, drawn from above over a rectangle of the
 // ground. Allocation makes nothing; the texture comes with the first render.
 class ProcRainMap : public ProcRenderTarget {
@@ -17,6 +19,9 @@ public:
     void setMap(float originX, float originZ, float sizeX, float sizeZ, int32_t value);
     // Clip x = 2(x - origin x)/size x, clip y = -2(z - origin z)/size z, depth = 0.5 - 0.0005 y.
     gfx::Matrix projection() const;
+    // Copies the drawn map into the image (4 bytes a pixel, with alpha); false, logged, when
+    // the surface cannot be read.
+    bool capture(ImageBuffer& image);
 
 private:
     float originX_ = 0.0f;

@@ -16,6 +16,15 @@
 namespace qm {
 
 class DataStream;
+class RainHeightImages;
+struct RainTraceArea;
+
+// Where rain generation puts the traced images (none: kept in memory) and the data file it
+// would write.
+struct RainGenerationPaths {
+    std::string imageFolder;
+    std::string dataFile;
+};
 
 // The drops of one 10 x 10 cell of ground: 400 drops of four corners each.
 struct RainSegment {
@@ -59,6 +68,12 @@ public:
     int32_t cellEntry(int32_t column, int32_t row) const;
     // The 1600 vertices of a cell from its 400 heights (32 per unit), -1000 meaning no ground.
     std::unique_ptr<KzMeshStream> buildSegment(const Vector3& corner, const std::array<int16_t, kDrops>& heights) const;
+
+    // Rain generation (KzRainMapGenerate.cpp): traces the models' bounds cut to the setup's
+    // bounds from above and builds the grid; the game cannot write the result: false.
+    bool generate(const Vector3& modelsMin, const Vector3& modelsMax, const RainGenerationPaths& paths);
+    // The grid over the area and a segment for each cell with ground; false for an empty area.
+    bool importFromTracer(const RainHeightImages& heights, const RainTraceArea& area);
 
     std::string name;
     uint32_t flags = 0;

@@ -1,12 +1,14 @@
 vs_2_0
 .creator "qm-shaderpack"
-; Rain map: the screen quad with its map coordinates scrolled by time.
+; Rain map heights: the scene from above; oT0 carries the height above the base (vTT0.y)
+; in thousandths of a unit.
 .constant mWorldViewProjection c0 float4x4
-.constant fTime c4 float
-.constant vLightV1 c5 float4
+.constant mWorld c4 float4x4
+.constant vTT0 c8 float4
+def c9, 1000, 0, 0, 1
 dcl_position v0
-dcl_color v1
-dcl_texcoord v2
 m4x4 oPos, v0, c0
-mad oT0.xy, c4.x, c5.xy, v2.xy
-mov oD0, v1
+m4x4 r0, v0, c4
+add r0.y, r0.y, -c8.y
+mul r1, r0.y, c9.x
+mov oT0, r1
