@@ -88,13 +88,14 @@ bool MultyShader::createVariant(bool pixel)
         entry->initPixel(pixelBase_, pixelVariantName().c_str(), true);
     else
         entry->initVertex(vertexBase_, vertexVariantName().c_str(), true);
-    emitDefines();
     set_.countShader();
     int32_t major = 0;
     int32_t minor = 0;
     if (pixel)
         minimumPixelModel(major, minor);
     if (!entry->load(major, minor)) {
+        // The definitions only describe the variant that failed: thousands load without them.
+        emitDefines();
         set_.defines().log();
         return false;
     }

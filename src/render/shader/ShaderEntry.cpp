@@ -9,6 +9,7 @@
 #include "render/shader/ShaderNameTable.h"
 #include "render/shader/ShaderSet.h"
 
+#include <bit>
 #include <cctype>
 #include <cstring>
 
@@ -22,7 +23,7 @@ const char* kindWord(int32_t kind)
 }
 
 // The binding kind of a constant; 0 for one skipped silently, -1 for one not supported.
-int32_t bindingKind(const gfx::ConstantDesc& d)
+int32_t bindingKind(const gfx::ConstantInfo& d)
 {
     const bool array = d.elements > 1;
     switch (d.parameterClass) {
@@ -146,12 +147,16 @@ std::span<const uint8_t> ShaderEntry::byteCode() const
 
 std::vector<uint32_t> ShaderEntry::tokens() const
 {
-    std::vector<uint32_t> out;
     const auto bytes = byteCode();
-    out.reserve(bytes.size() / 4);
-    for (size_t i = 0; i + 4 <= bytes.size(); i += 4)
-        out.push_back(uint32_t(bytes[i]) | uint32_t(bytes[i + 1]) << 8 | uint32_t(bytes[i + 2]) << 16 |
-                      uint32_t(bytes[i + 3]) << 24);
+    std::vector<uint32_t> out(bytes.size() / 4);
+    if constexpr (std::endian::native == std::endian::little) {
+        if (!out.empty())
+            std::memcpy(out.data(), bytes.data(), out.size() * 4);
+    } else {
+        for (size_t i = 0; i < out.size(); ++i)
+            out[i] = uint32_t(bytes[4 * i]) | uint32_t(bytes[4 * i + 1]) << 8 | uint32_t(bytes[4 * i + 2]) << 16 |
+                     uint32_t(bytes[4 * i + 3]) << 24;
+    }
     return out;
 }
 
@@ -170,9 +175,8 @@ bool ShaderEntry::bindConstants()
     const std::vector<uint32_t> code = tokens();
     if (failed(gfx::getShaderConstantTable(code, constants_)) || !constants_)
         return Log::error("%s", "");
-    gfx::ConstantTableDesc desc;
-    constants_->getDesc(desc);
-    for (uint32_t i = 0; i < desc.constants; ++i)
+    const uint32_t count = constants_->constantCount();
+    for (uint32_t i = 0; i < count; ++i)
         bindConstant(i);
     return true;
 }
@@ -180,21 +184,24 @@ bool ShaderEntry::bindConstants()
 void ShaderEntry::bindConstant(uint32_t index)
 {
     const gfx::ConstantHandle handle = constants_->getConstant({}, index);
-    gfx::ConstantDesc desc;
-    if (failed(constants_->getConstantDesc(handle, desc)))
+    const gfx::ConstantInfo* info = constants_->info(handle);
+    if (!info)
         return;
-    std::string name = desc.name;
+    const gfx::ConstantInfo& desc = *info;
+    std::string_view name = desc.name;
     if (!name.empty() && name[0] == '$')
-        name.erase(0, 1);
-    for (char& c : name)
-        c = char(std::tolower(static_cast<unsigned char>(c)));
+        name.remove_prefix(1);
     if (name.empty())
         return;
     const int32_t kind = bindingKind(desc);
     if (kind < 0) {
-        Log::warning("Unsupported variable type [%s] in function [%s]", name.c_str(), name_.c_str());
+        std::string lowered(name);
+        for (char& c : lowered)
+            c = char(std::tolower(static_cast<unsigned char>(c)));
+        Log::warning("Unsupported variable type [%s] in function [%s]", lowered.c_str(), name_.c_str());
         return;
     }
+    // The mapper compares without case.
     const int32_t number = set_.mapper().find(name);
     if (kind == 0 || number >= ShaderVariablesMapper::kCount)
         return;

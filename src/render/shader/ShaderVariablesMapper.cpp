@@ -2,6 +2,7 @@
 
 #include "core/log/Log.h"
 
+
 namespace qm {
 
 namespace {
@@ -17,6 +18,16 @@ constexpr const char* kNames[ShaderVariablesMapper::kCount] = {
     "mShadow", "HDR_PixelWeight1", "HDR_PixelWeight2", "HDR_BlurOffset", "HDR_Kd", "HDR_ExposureLevel",
     "vParticleOffset", "vParticleAxis1", "vParticleAxis2", "mEnvTransform", "invEnvRadius",
 };
+
+constexpr bool namesFit(size_t limit)
+{
+    for (const char* name : kNames)
+        if (std::string_view(name).size() > limit)
+            return false;
+    return true;
+}
+
+static_assert(namesFit(ShaderVariablesMapper::kLongestName), "a variable name is longer than the lookup buffer");
 
 std::string lowered(std::string_view text)
 {
@@ -36,14 +47,31 @@ ShaderVariablesMapper::ShaderVariablesMapper()
             Log::systemInfo(" Shader Variables Mapper: found unmapped variable at index %i", i);
         lowered_[size_t(i)] = lowered(kNames[i] ? kNames[i] : "");
     }
+    // Numbers grouped by the length of their names, in number order within a length.
+    size_t at = 0;
+    for (size_t length = 0; length <= kLongestName; ++length) {
+        firstOfLength_[length] = uint8_t(at);
+        for (int32_t i = 0; i < kCount; ++i)
+            if (lowered_[size_t(i)].size() == length)
+                byLength_[at++] = uint8_t(i);
+    }
+    firstOfLength_[kLongestName + 1] = uint8_t(at);
 }
 
+// Called for every constant of thousands of shaders at start-up: only names of the same
+// length are compared, in place.
 int32_t ShaderVariablesMapper::find(std::string_view name) const
 {
-    const std::string wanted = lowered(name);
-    for (int32_t i = 0; i < kCount; ++i)
-        if (lowered_[size_t(i)] == wanted)
-            return i;
+    if (name.size() > kLongestName)
+        return kNotFound;
+    for (size_t k = firstOfLength_[name.size()]; k < firstOfLength_[name.size() + 1]; ++k) {
+        const std::string& known = lowered_[byLength_[k]];
+        size_t c = 0;
+        while (c < name.size() && known[c] == (name[c] >= 'A' && name[c] <= 'Z' ? char(name[c] - 'A' + 'a') : name[c]))
+            ++c;
+        if (c == name.size())
+            return byLength_[k];
+    }
     return kNotFound;
 }
 

@@ -12,6 +12,8 @@ class ShaderVariablesMapper {
 public:
     static constexpr int32_t kCount = 55;
     static constexpr int32_t kNotFound = 56;
+    // No known name is longer.
+    static constexpr size_t kLongestName = 32;
 
     ShaderVariablesMapper();
 
@@ -22,6 +24,9 @@ public:
 
 private:
     std::array<std::string, kCount> lowered_;
+    // Numbers by name length: those of length n are byLength_[firstOfLength_[n] .. firstOfLength_[n + 1]).
+    std::array<uint8_t, kCount> byLength_{};
+    std::array<uint8_t, kLongestName + 2> firstOfLength_{};
 };
 
 // Variable numbers the drawing code addresses binders by.

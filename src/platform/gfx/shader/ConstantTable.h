@@ -56,6 +56,10 @@ public:
     ConstantHandle getConstant(ConstantHandle parent, std::uint32_t index) const;
     ConstantHandle getConstantByName(ConstantHandle parent, std::string_view name) const;
     Result getConstantDesc(ConstantHandle handle, ConstantDesc& out) const;
+    // The same without copies, for binders made by the thousand: the count, and a constant's
+    // record (null for a handle that names none).
+    std::uint32_t constantCount() const { return static_cast<std::uint32_t>(data_.constants.size()); }
+    const ConstantInfo* info(ConstantHandle handle) const { return find(handle); }
 
     Result setFloat(Device& device, ConstantHandle handle, float value) const;
     Result setFloatArray(Device& device, ConstantHandle handle, const float* values, std::uint32_t count) const;

@@ -2,6 +2,9 @@
 
 #include "platform/gfx/shader/ShaderParser.h"
 
+#include <bit>
+#include <cstring>
+
 namespace qm::gfx {
 
 namespace {
@@ -35,13 +38,14 @@ public:
     // A NUL-terminated text that must end inside the table.
     bool text(std::uint32_t offset, std::string& out) const
     {
-        for (std::size_t i = offset; i < bytes_.size(); ++i) {
-            if (bytes_[i] == 0) {
-                out.assign(reinterpret_cast<const char*>(bytes_.data()) + offset, i - offset);
-                return true;
-            }
-        }
-        return false;
+        if (offset >= bytes_.size())
+            return false;
+        const auto* start = reinterpret_cast<const char*>(bytes_.data()) + offset;
+        const auto* end = static_cast<const char*>(std::memchr(start, 0, bytes_.size() - offset));
+        if (!end)
+            return false;
+        out.assign(start, std::size_t(end - start));
+        return true;
     }
 
     std::size_t size() const { return bytes_.size(); }
@@ -128,9 +132,14 @@ bool ConstantTableData::fromComment(std::span<const std::uint32_t> payload, Cons
     if (payload.empty() || payload[0] != kFourCC)
         return false;
     std::vector<std::uint8_t> bytes((payload.size() - 1) * 4);
-    for (std::size_t i = 1; i < payload.size(); ++i)
-        for (std::size_t b = 0; b < 4; ++b)
-            bytes[(i - 1) * 4 + b] = static_cast<std::uint8_t>(payload[i] >> (8 * b));
+    if constexpr (std::endian::native == std::endian::little) {
+        if (!bytes.empty())
+            std::memcpy(bytes.data(), payload.data() + 1, bytes.size());
+    } else {
+        for (std::size_t i = 1; i < payload.size(); ++i)
+            for (std::size_t b = 0; b < 4; ++b)
+                bytes[(i - 1) * 4 + b] = static_cast<std::uint8_t>(payload[i] >> (8 * b));
+    }
     return read(bytes, out);
 }
 
