@@ -235,6 +235,23 @@ TEST_F(SaveRestore, BareNameReadsTheUserSaveFolderAndTakesTheHeaderValue)
     EXPECT_EQ(log.texts().back(), "Fail to open save file [" + saveFolder() + "\\missing.jpg]");
 }
 
+// A saved game was saved running: its loading run ends without the physics step that settles
+// a freshly loaded scene, which would move it on from where it was saved.
+TEST_F(SaveRestore, ARestoredGameIsNotSteppedWhenItsLoadingEnds)
+{
+    writeNative(nativeSave("slot1"), saveFileBytes(sessionBlock(session)));
+    hooks.onReadState = [&] {
+        session.startProgress();
+        session.finishProgress();
+    };
+    session.loadGame("slot1");
+    EXPECT_TRUE(session.flags & SaveGame::kStateOk);
+    EXPECT_EQ(hooks.loadingSteps, 0);
+    session.startProgress();
+    session.finishProgress();
+    EXPECT_EQ(hooks.loadingSteps, 1);
+}
+
 TEST_F(SaveRestore, SaveWithoutASceneIsRefused)
 {
     EXPECT_FALSE(session.save("slot1"));
