@@ -53,6 +53,26 @@ TEST(SaveFile, SessionBlockGoldenBytes)
     EXPECT_EQ(back.progress(), 0.0f);
 }
 
+// A block with a header value, a current scene and its ids, read and written back as it was.
+TEST(SaveFile, SessionBlockReadsAndWritesBackByteForByte)
+{
+    const std::vector<uint8_t> saved = {
+        0, 0, 0, 0, 0, 0, 0x04, 0x40,                                 // header value 2.5
+        1, 0, 0, 0,                                                   // current index 1
+        4, 0, 0, 0, 'h', 'a', 'l', 'l',                               // scene name
+        0, 0, 0, 0,                                                   // onProgress
+        5, 0, 0, 0, 's', 't', 'a', 'r', 't',                          // onStartProgress
+        0, 0, 0, 0,                                                   // onFinishProgress
+        2, 0, 0, 0, 5, 0, 0, 0, 0x0C, 0x01, 0, 0,                     // scene ids 5 and 268
+    };
+    SaveGame session;
+    MemoryStream in(saved.data(), int32_t(saved.size()));
+    ASSERT_EQ(session.readState(in), int32_t(saved.size()));
+    EXPECT_EQ(session.sceneName(), "hall");
+    EXPECT_EQ(session.onStartProgress, "start");
+    EXPECT_EQ(sessionBlock(session), saved);
+}
+
 TEST(SaveFile, LayoutOfAWrittenFile)
 {
     SaveGame session;
