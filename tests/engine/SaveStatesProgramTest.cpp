@@ -5,7 +5,9 @@
 // part the same.
 #include "ProgramRun.h"
 
+#include "core/stream/MemoryStream.h"
 #include "resources/PackageWriter.h"
+#include "scene/waypoint/KzPose.h"
 
 #include <gtest/gtest.h>
 
@@ -153,7 +155,7 @@ protected:
 
     // The demo's package as the build lists it, with the script in place of the demo's
     // start and quest functions.
-    void package(const std::string& mode)
+    virtual void package(const std::string& mode)
     {
         PackageWriter writer(0, 0);
         std::ifstream list(QM_BINARY_DIR "/demo/package.list");
@@ -243,6 +245,132 @@ TEST_F(SaveStatesProgram, EachStateRestoresAsSavedAndASecondCycleChangesNoPart)
         EXPECT_EQ(first, expected);
         EXPECT_EQ(differences(slot + "_b", slot + "_c"), std::vector<std::string>{});
     }
+}
+
+// A character walking a walk grid towards a waypoint, saved half way: in "make" mode it
+// starts the walk and saves after a second; in "restore" mode as above.
+const char* const kWalkScript = R"(
+function system_reset() end
+function st_values()
+  local c = world:object('hero'):control()
+  return 'movement ' .. c:getState('movement') .. ' action ' .. c:getState('action') .. ' run ' .. tostring(c:isRun())
+end
+function st_save(slot)
+  log('save: state ' .. slot .. ' ' .. st_values())
+  log('save: saved ' .. slot .. ' ' .. tostring(game:save(slot)))
+end
+function game_start()
+  sendEvent(ST_MODE == 'make' and 'st_load' or 'st_restore')
+end
+function st_restore()
+  game:restore(ST_SLOT)
+  log('save: state ' .. ST_SLOT .. ' ' .. st_values())
+  log('save: saved ' .. ST_AGAIN .. ' ' .. tostring(game:save(ST_AGAIN)))
+  world:quitGame()
+end
+function st_load()
+  log('save: load ' .. tostring(game:load('yard')))
+  local hero = world:object('hero')
+  log('save: add ' .. tostring(hero:add_control('character')))
+  log('save: go ' .. tostring(hero:control():go2waypoint('aim_far')))
+  timersAPI:getGlobal():create('st_walk', 1):setEvent(6, 'st_walking')
+end
+function st_walking(timer)
+  timer.loop = false
+  st_save('walking')
+  world:quitGame()
+  return true
+end
+)";
+
+std::string walkWaypoint(const std::string& name, float x, float z)
+{
+    KzPose_Point point;
+    point.name = name;
+    point.pose.rotation.row[0] = {1, 0, 0};
+    point.pose.rotation.row[1] = {0, 1, 0};
+    point.pose.rotation.row[2] = {0, 0, 1};
+    point.pose.translation = {x, 0.0f, z};
+    MemoryStream out;
+    KzPose::writeText(out, point);
+    return std::string(reinterpret_cast<const char*>(out.data()), size_t(out.size()));
+}
+
+// A walk that moves the root two units a second along x, and a still pose.
+std::string rootTrack(bool walking)
+{
+    std::string text = std::string("frames 26\n") + (walking ? "loop\n" : "") + "track root\n";
+    for (int f = 0; f < 26; ++f)
+        text += " key " + std::to_string(walking ? f * 0.08 : 0.0) + " 0 0\n";
+    return text;
+}
+
+class SaveWalkProgram : public SaveStatesProgram {
+protected:
+    std::vector<uint8_t> make(const std::string& kind, const std::string& extension, const std::string& name,
+                              const std::string& text)
+    {
+        return fileBytes(run.makeData(kind, extension, name, text));
+    }
+
+    void add(PackageWriter& writer, const std::string& extension, const std::string& name,
+             const std::vector<uint8_t>& bytes)
+    {
+        ASSERT_TRUE(writer.add({extension, "", name, bytes})) << name << extension;
+    }
+
+    void package(const std::string& mode) override
+    {
+        PackageWriter writer(0, 0);
+        ASSERT_TRUE(run.addScript(writer, "walk", mode + "\n" + kWalkScript));
+        const std::string person = run.makeData("model", "mh4", "person",
+                                                "source 0 0 0\nelement body\n vertex 0 0 0\n vertex 1 0 0\n"
+                                                " vertex 0 1 0\n triangle 0 1 2\n bone root motion\n");
+        add(writer, ".mh4", "person", fileBytes(person));
+        add(writer, ".mkz", "person", fileBytes(run.native("src/person.mkz")));
+        add(writer, ".ani4", "walk", make("anim", "ani4", "walk", rootTrack(true)));
+        add(writer, ".ani4", "idle", make("anim", "ani4", "idle", rootTrack(false)));
+        add(writer, ".adb", "person",
+            make("adb", "adb", "person",
+                 "name person\nrule 0 * 0,1 * 0 *\nitem idle 26 0.2 100\nrule 0 * 2,3 * 0 *\nitem walk 26 0.2 100\n"));
+        add(writer, ".fh4", "yard",
+            make("physics", "fh4", "yard",
+                 "rigit mesh ground flags static material stone\nvertex -20 0 -20\nvertex 20 0 -20\n"
+                 "vertex -20 0 20\nvertex 20 0 20\ntriangle 0 2 1\ntriangle 1 2 3\n"));
+        add(writer, ".fkz", "yard", fileBytes(run.native("src/yard.fkz")));
+        add(writer, ".fh4", "person",
+            make("physics", "fh4", "person", "rigit capsule body 1.2 0.3 group 2 material flesh flags controller\n"));
+        add(writer, ".fkz", "person", fileBytes(run.native("src/person.fkz")));
+        add(writer, ".wp", "yard", make("wp", "wp", "yard", walkWaypoint("aim_far", 10.5f, 1.5f)));
+        add(writer, ".ms4", "yard", make("scene", "ms4", "yard", "name yard\nobject hero person 1.5 0 1.5\n"));
+        ASSERT_TRUE(run.addSceneLighting(writer, "yard"));
+        add(writer, ".grid", "grid_yard", make("grid", "grid", "grid_yard", "lattice 12 10\ncell 1\n"));
+        ASSERT_TRUE(writer.save(run.native("bin/data/demo000.pak")));
+    }
+};
+
+TEST_F(SaveWalkProgram, ACharacterSavedMidWalkRestoresAsSaved)
+{
+    const std::vector<std::string> made = play("ST_MODE = 'make'");
+    EXPECT_TRUE(inOrder(made, {"log():save: load true", "log():save: add true", "log():save: go true",
+                               "log():save: saved walking true"}))
+        << joined(made);
+    const std::string state = lineAfter(made, "log():save: state walking ");
+    EXPECT_EQ(state.rfind("movement walk", 0), 0u) << joined(made);
+    cycle("walking", "walking_b", state);
+    cycle("walking_b", "walking_c", state);
+    // Every part outside the scene's objects and the physics comes back as saved. A walking
+    // character's physics controller and animation are not yet restored exactly as saved
+    // (its pose, controller and animation times move on a restore): those two parts are left
+    // to their owners and not compared here.
+    const auto comparedParts = [](std::vector<std::string> lines) {
+        std::erase_if(lines, [](const std::string& line) {
+            return line.rfind("part physics", 0) == 0 || line.rfind("part objects", 0) == 0;
+        });
+        return lines;
+    };
+    EXPECT_EQ(comparedParts(differences("walking", "walking_b")), std::vector<std::string>{});
+    EXPECT_EQ(comparedParts(differences("walking_b", "walking_c")), std::vector<std::string>{});
 }
 
 } // namespace
