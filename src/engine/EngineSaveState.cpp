@@ -13,6 +13,7 @@
 #include "input/InputManager.h"
 #include "audio/SoundSystem.h"
 #include "objects/ObjectRepository.h"
+#include "physics/PhysicsScene.h"
 #include "physics/PhysicsSystem.h"
 #include "model/ModelDataManager.h"
 #include "render/RenderCore.h"
@@ -163,6 +164,9 @@ int32_t EngineCore::restoreLoadedScene(int32_t total)
         log->flush(true);
         return -1;
     }
+    // The restored triggers counted what is inside them; the physics must not report it again.
+    if (PhysicsScene* physics = currentPhysicsScene())
+        physics->settleTriggers();
     if (!modelData->allocateReferenced()) {
         Log::error("Fail to re-allocate model textures");
         return -1;

@@ -141,6 +141,8 @@ private:
     double headerValue_ = 0.0;
     float progress_ = -1.0f;
     bool loading_ = false;
+    // While a saved game is read: its physics was saved running and is not stepped again.
+    bool restoring_ = false;
     int32_t frameHandlerDepth_ = 0;
     int32_t handlerDepth_ = 0;
     SaveListing listing_;

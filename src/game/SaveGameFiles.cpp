@@ -170,7 +170,10 @@ void SaveGame::loadGame(const char* name)
     headerValue_ = layout.headerValue;
     Log::systemInfo("----------------------------------- LOAD GAME [%s] ---------------------------------------------",
                     name ? name : "");
-    if (hooks_->readEngineState(state) < 0) {
+    restoring_ = true;
+    const int32_t restored = hooks_->readEngineState(state);
+    restoring_ = false;
+    if (restored < 0) {
         Log::error("Fail to load game from file [%s]", path.c_str());
         finishProgress();
         hooks_->finalizeGame();

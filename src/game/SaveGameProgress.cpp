@@ -103,7 +103,8 @@ void SaveGame::finishProgress()
     progress_ = -1.0f;
     loading_ = false;
     if (hooks_) {
-        hooks_->finishLoadingStep();
+        if (!restoring_)
+            hooks_->finishLoadingStep();
         hooks_->setScriptsDisabled(false);
     }
     callEvent(onFinishProgress, "Event [game.onFinishProgress] not initialized");

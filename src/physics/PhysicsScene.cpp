@@ -277,6 +277,12 @@ void PhysicsScene::fetchResults()
     flags_ &= ~SIMULATING;
 }
 
+void PhysicsScene::settleTriggers()
+{
+    if (nxScene_)
+        nxScene_->settleTriggers();
+}
+
 bool PhysicsScene::subStepLateUpdate(const FrameTimeStep& step, uint32_t)
 {
     if (!nxScene_ || step.game.step == 0.0)

@@ -66,6 +66,8 @@ public:
     // One fixed sub-step: simulation in whole steps, then waiting for its results.
     void simulate(const FrameTimeStep& step);
     void fetchResults();
+    // After a restore: what is inside a trigger now is not reported as entering again.
+    void settleTriggers();
     int32_t stepsSimulated() const { return stepsSimulated_; }
     double accumulator() const { return accumulator_; }
 

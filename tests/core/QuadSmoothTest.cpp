@@ -101,10 +101,17 @@ TEST(QuadSmooth, StreamFormRoundTripsAndRestartsTheClock)
     ASSERT_EQ(copy.read(stream), 160);
     ASSERT_EQ(copy.stages.size(), 3u);
     for (int i = 0; i < 3; ++i) {
-        // restartClock: every stage holds the saved current rotation until the next update.
-        EXPECT_EQ(copy.stages[i].rotation, s.smooth.rotation);
+        // Each stage goes on from its saved rotation; only the clock restarts, so a save made
+        // while the smoother eases writes back the same rotations.
+        EXPECT_EQ(copy.stages[i].rotation, s.smooth.stages[size_t(i)].rotation);
         EXPECT_EQ(copy.stages[i].timeConstant, 0.25f);
+        EXPECT_EQ(copy.stages[i].time, -1.0);
     }
+    EXPECT_NE(copy.stages[0].rotation, copy.stages[2].rotation);
+    MemoryStream again;
+    ASSERT_EQ(copy.write(again), 160);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(std::memcmp(again.data() + 64 + 32 * i, stream.data() + 64 + 32 * i, 24), 0) << i;
     copy.update(50);
     for (const QuadStage& stage : copy.stages)
         EXPECT_EQ(stage.time, 50.0);

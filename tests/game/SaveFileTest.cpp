@@ -53,6 +53,26 @@ TEST(SaveFile, SessionBlockGoldenBytes)
     EXPECT_EQ(back.progress(), 0.0f);
 }
 
+// A block with a header value, a current scene and its ids, read and written back as it was.
+TEST(SaveFile, SessionBlockReadsAndWritesBackByteForByte)
+{
+    const std::vector<uint8_t> saved = {
+        0, 0, 0, 0, 0, 0, 0x04, 0x40,                                 // header value 2.5
+        1, 0, 0, 0,                                                   // current index 1
+        4, 0, 0, 0, 'h', 'a', 'l', 'l',                               // scene name
+        0, 0, 0, 0,                                                   // onProgress
+        5, 0, 0, 0, 's', 't', 'a', 'r', 't',                          // onStartProgress
+        0, 0, 0, 0,                                                   // onFinishProgress
+        2, 0, 0, 0, 5, 0, 0, 0, 0x0C, 0x01, 0, 0,                     // scene ids 5 and 268
+    };
+    SaveGame session;
+    MemoryStream in(saved.data(), int32_t(saved.size()));
+    ASSERT_EQ(session.readState(in), int32_t(saved.size()));
+    EXPECT_EQ(session.sceneName(), "hall");
+    EXPECT_EQ(session.onStartProgress, "start");
+    EXPECT_EQ(sessionBlock(session), saved);
+}
+
 TEST(SaveFile, LayoutOfAWrittenFile)
 {
     SaveGame session;
@@ -233,6 +253,23 @@ TEST_F(SaveRestore, BareNameReadsTheUserSaveFolderAndTakesTheHeaderValue)
     session.loadGame("missing");
     EXPECT_FALSE(session.flags & SaveGame::kStateOk);
     EXPECT_EQ(log.texts().back(), "Fail to open save file [" + saveFolder() + "\\missing.jpg]");
+}
+
+// A saved game was saved running: its loading run ends without the physics step that settles
+// a freshly loaded scene, which would move it on from where it was saved.
+TEST_F(SaveRestore, ARestoredGameIsNotSteppedWhenItsLoadingEnds)
+{
+    writeNative(nativeSave("slot1"), saveFileBytes(sessionBlock(session)));
+    hooks.onReadState = [&] {
+        session.startProgress();
+        session.finishProgress();
+    };
+    session.loadGame("slot1");
+    EXPECT_TRUE(session.flags & SaveGame::kStateOk);
+    EXPECT_EQ(hooks.loadingSteps, 0);
+    session.startProgress();
+    session.finishProgress();
+    EXPECT_EQ(hooks.loadingSteps, 1);
 }
 
 TEST_F(SaveRestore, SaveWithoutASceneIsRefused)

@@ -25,7 +25,7 @@ public:
     void releaseSceneData() override { calls.push_back("release"); }
     bool restoreSceneData() override { return true; }
     void releaseUnusedSceneData() override { calls.push_back("release unused"); }
-    void finishLoadingStep() override {}
+    void finishLoadingStep() override { ++loadingSteps; }
     void callHandler(const std::string& name) override
     {
         calls.push_back("call " + name);
@@ -40,7 +40,10 @@ public:
     int32_t readEngineState(DataStream& stream) override
     {
         calls.push_back("read state");
-        return session_.readState(stream);
+        const int32_t read = session_.readState(stream);
+        if (onReadState)
+            onReadState();
+        return read;
     }
     void gameLoaded() override { calls.push_back("loaded"); }
     void finalizeGame() override { calls.push_back("finalize"); }
@@ -53,6 +56,8 @@ public:
 
     std::vector<std::string> calls;
     std::function<void(const std::string&)> onHandler;
+    std::function<void()> onReadState;
+    int loadingSteps = 0;
     bool scriptsDisabled = false;
     int redraws = 0;
 

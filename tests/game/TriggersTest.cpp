@@ -12,6 +12,7 @@
 #include "scene/parts/SceneTriggersPart.h"
 #include "scene/waypoint/KzPose_Instance.h"
 #include "scene/waypoint/WaypointInstanceHost.h"
+#include "script/ScriptApiObjects.h"
 
 #include <gtest/gtest.h>
 
@@ -202,6 +203,34 @@ TEST(SceneTriggersState, HandlerNamesAreSavedAndLongOnesRefused)
     MemoryStream in = tooLong.stream();
     EXPECT_LT(back.read(in), 0);
     EXPECT_EQ(back.onEnter, "enter");
+}
+
+// The script host's part of a save: the trigger object's two names (u32 lengths), then the
+// world object's sixteen event slots (u16 lengths); read back, it writes the same bytes.
+TEST(SceneTriggersState, TheHostPartReadsAndWritesBackFromItsTable)
+{
+    Bytes saved;
+    saved.u32(5).text("enter").u32(0);
+    for (int slot = 0; slot < 16; ++slot) {
+        const std::string name = slot == 3 ? "onOver" : slot == 15 ? "x" : "";
+        saved.u16(uint16_t(name.size())).text(name);
+    }
+    SceneTriggers triggers(nullptr, nullptr);
+    ScriptApiObjects host;
+    host.triggers = &triggers;
+    MemoryStream in = saved.stream();
+    ASSERT_EQ(host.read(in), int32_t(saved.data.size()));
+    EXPECT_EQ(triggers.onEnter, "enter");
+    EXPECT_EQ(host.worldEvents.get(3), "onOver");
+    MemoryStream out;
+    ASSERT_EQ(host.write(out), int32_t(saved.data.size()));
+    EXPECT_EQ(std::vector<uint8_t>(out.data(), out.data() + out.size()), saved.data);
+
+    // Without the trigger object its names are skipped on reading and written empty.
+    ScriptApiObjects bare;
+    MemoryStream again = saved.stream();
+    ASSERT_EQ(bare.read(again), int32_t(saved.data.size()));
+    EXPECT_EQ(bare.worldEvents.get(15), "x");
 }
 
 } // namespace

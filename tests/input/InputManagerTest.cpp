@@ -4,6 +4,7 @@
 #include "camera/FreeCamera.h"
 #include "core/stream/MemoryStream.h"
 #include "platform/input/ScanCodes.h"
+#include "support/Bytes.h"
 
 #include <cstring>
 
@@ -127,6 +128,50 @@ TEST_F(InputManagerTest, TheSavePartIsGolden)
     float blend = 0;
     std::memcpy(&blend, all.data() + 192, 4);
     EXPECT_FLOAT_EQ(blend, 0.2f);
+}
+
+// A rotation smoother's stream form: start time, matrix, quaternion, stages of time constant,
+// rotation, four bytes of padding and time.
+Bytes& quadSmooth(Bytes& b, double start, std::initializer_list<float> timeConstants, double stageTime)
+{
+    b.f64(start).floats({1, 0, 0, 0, 1, 0, 0, 0, 1}).floats({0, 0.6f, 0, 0.8f}).u32(uint32_t(timeConstants.size()));
+    float turn = 0.0f;
+    for (float tc : timeConstants) {
+        turn += 0.1f;
+        b.f32(tc).floats({0, turn, 0, 1}).zeros(4).f64(stageTime);
+    }
+    return b;
+}
+
+// The whole part from its tables: the eye (3 stages, offset, pull-back, height blend), the pose
+// smoother (4 stages, distance, position), cursor, look, buttons and the 65 handler names.
+Bytes inputPart(double start, double stageTime, uint8_t runFlag)
+{
+    Bytes b;
+    quadSmooth(b, start, {0.2f, 0.3f, 0.4f}, stageTime).floats({0.5f, 1, 0}).f32(2).floats({1.5f, 1, 1.5f, 0, 0.2f});
+    quadSmooth(b, start, {0.1f, 0.2f, 0.3f, 0.4f}, stageTime).f32(3).floats({4, 5, 6});
+    b.u8(1).floats({512, 300, 10, 20, 1000, 700});
+    b.u8(0).floats({0, 0, 0});
+    b.u8(0).u8(0).u8(runFlag).u32(7);
+    b.u32(4).text("quit");
+    for (int slot = 1; slot < 65; ++slot)
+        b.u32(0);
+    return b;
+}
+
+// What a read re-derives: the smoothers' clocks start again (start and stage times -1) and
+// the button states are reset, the run flag with them.
+TEST_F(InputManagerTest, TheWholeSavePartReadsAndWritesBackFromItsTable)
+{
+    const Bytes saved = inputPart(12.5, 12.25, 1);
+    ASSERT_EQ(saved.size(), 196u + 208u + 25u + 13u + 7u + 4u + 4u + 64u * 4u);
+    MemoryStream in = saved.stream();
+    ASSERT_EQ(manager.read(in), int32_t(saved.size()));
+    EXPECT_EQ(devices->button.handler(slot::Catch), "quit");
+    EXPECT_FLOAT_EQ(manager.cameraEye().height, 1.5f);
+    MemoryStream out;
+    ASSERT_EQ(manager.write(out), int32_t(saved.size()));
+    EXPECT_EQ(bytesOf(out), inputPart(-1.0, -1.0, 0).data);
 }
 
 TEST_F(InputManagerTest, ASaveTakenWhileAKeyIsHeldRestoresWithEveryButtonUp)

@@ -1,16 +1,21 @@
 // Checks a save file as the game reads it and prints its layout:
 //   qm-savedump <file.jpg>
 // N (the JPEG size), the header value, the block's method, stored size S and unpacked size U,
-// then each part's size and offset, and the session block inside the engine state.
-// Exits 1 naming the fault when the game would refuse the file.
+// then each part's size and offset, the engine state's parts with their time fields, and the
+// session block inside the engine state. Exits 1 naming the fault when the game would refuse
+// the file.
+//   qm-savedump --compare <first.jpg> <second.jpg>
+// Compares the two engine states part by part with the time fields left out (see Compare.h).
+#include "Compare.h"
+#include "SaveState.h"
+#include "StateParts.h"
+
 #include "core/stream/MemoryStream.h"
 #include "core/stream/StreamReader.h"
 #include "game/SaveFile.h"
 
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 namespace {
@@ -50,34 +55,38 @@ bool printSession(qm::MemoryStream& state)
     return true;
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+// Each part of the engine state, its offset inside the state and its time fields.
+bool printStateParts(const std::vector<uint8_t>& state)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s <save file>\n", argv[0]);
-        return 2;
+    std::vector<qm::savedump::StatePart> parts;
+    std::string fault;
+    if (!qm::savedump::splitState(state, parts, fault)) {
+        std::fprintf(stderr, "broken save: the engine state's %s part is unreadable\n", fault.c_str());
+        return false;
     }
-    std::ifstream in(argv[1], std::ios::binary);
-    if (!in) {
-        std::fprintf(stderr, "cannot open [%s]\n", argv[1]);
+    for (const qm::savedump::StatePart& part : parts) {
+        std::printf("state %-9s offset %10d size %10d", part.name.c_str(), part.range.offset, part.range.size);
+        for (const qm::savedump::Range& time : part.times)
+            std::printf(" time +%d", time.offset - part.range.offset);
+        std::printf("\n");
+    }
+    return true;
+}
+
+int dump(const char* path)
+{
+    qm::savedump::LoadedSave save;
+    const qm::savedump::LoadStep step = qm::savedump::loadSave(path, save);
+    if (step == qm::savedump::LoadStep::Opened || step == qm::savedump::LoadStep::Header) {
+        std::fprintf(stderr, "%s [%s]\n", qm::savedump::loadFault(step), path);
         return 1;
     }
-    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (bytes.size() > 0x7fffffffu) {
-        std::fprintf(stderr, "not a save file: too large\n");
-        return 1;
-    }
-    qm::SaveLayout layout;
-    const qm::SaveFault fault = qm::checkSaveLayout(bytes.data(), int32_t(bytes.size()), layout);
-    if (fault == qm::SaveFault::Header) {
-        std::fprintf(stderr, "not a save file: size, trailer or magic numbers\n");
-        return 1;
-    }
+    const std::vector<uint8_t>& bytes = save.bytes;
+    const qm::SaveLayout& layout = save.layout;
     std::printf("size %zu\nN %u\nheader value %g\nmethod %u\nS %u\nU %u\n", bytes.size(), layout.jpegSize,
                 layout.headerValue, unsigned(layout.method), layout.stored, layout.unpacked);
-    if (fault == qm::SaveFault::Block) {
-        std::fprintf(stderr, "broken save: the packed block disagrees with the file\n");
+    if (step == qm::savedump::LoadStep::Block) {
+        std::fprintf(stderr, "%s\n", qm::savedump::loadFault(step));
         return 1;
     }
     const uint64_t n = layout.jpegSize;
@@ -85,11 +94,9 @@ int main(int argc, char** argv)
     printPart("header", n, qm::kSaveHeaderTail);
     printPart("block", n + qm::kSaveHeaderTail, qm::kSaveBlockHeader + uint64_t(layout.stored));
     printPart("trailer", bytes.size() - qm::kSaveTrailerSize, qm::kSaveTrailerSize);
-    qm::MemoryStream state;
-    if (!qm::unpackSaveState(bytes.data(), layout, state)) {
-        std::fprintf(stderr, "broken save: the engine state does not inflate to U bytes\n");
+    if (!printStateParts(save.state))
         return 1;
-    }
+    qm::MemoryStream state(save.state.data(), int32_t(save.state.size()));
     qm::MemoryStream header(bytes.data(), int32_t(bytes.size()));
     qm::SaveHeader decoded;
     if (qm::readSaveHeader(header, decoded) < 0) {
@@ -102,4 +109,17 @@ int main(int argc, char** argv)
         return 1;
     }
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc == 4 && std::strcmp(argv[1], "--compare") == 0)
+        return qm::savedump::compareSaves(argv[2], argv[3]);
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s <save file>\n       %s --compare <save file> <save file>\n", argv[0], argv[0]);
+        return 2;
+    }
+    return dump(argv[1]);
 }

@@ -62,6 +62,13 @@ void QuadSmooth::restartClock()
 {
     for (QuadStage& stage : stages) {
         stage.rotation = rotation;
+    }
+    restartStageTimes();
+}
+
+void QuadSmooth::restartStageTimes()
+{
+    for (QuadStage& stage : stages) {
         stage.time = -1.0;
     }
     startTime = -1.0;
@@ -127,7 +134,9 @@ int32_t QuadSmooth::read(DataStream& stream)
         in.skip(kStagePadding);
         stage.time = readF64(in);
     }
-    restartClock();
+    // The saved stages go on from where they were: only their clocks restart, since saved
+    // times belong to another run's clock.
+    restartStageTimes();
     return in.ok() ? kHeaderSize + int32_t(count) * kStageSize : -1;
 }
 

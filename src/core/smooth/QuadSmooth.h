@@ -37,6 +37,8 @@ struct QuadSmooth {
     // Every stage holds q at the time now.
     void reset(const Quaternion& q, double now);
     void restartClock();
+    // The stage clocks alone start again at the next update; the rotations stay.
+    void restartStageTimes();
     void update(double now);
     void release();
 

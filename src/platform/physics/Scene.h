@@ -94,6 +94,9 @@ public:
     // True when the results are in (always at once here); `errorState` gets the SDK's error.
     virtual bool fetchResults(bool block, std::uint32_t* errorState = nullptr) = 0;
     virtual bool isSimulating() const = 0;
+    // The shapes inside each trigger now count as known: the next reports give no enter
+    // for them. Used after a saved game is restored, whose triggers already counted them.
+    virtual void settleTriggers() {}
 
     // The closest shape hit by the ray within maxDistance, among shapes whose group bit is in
     // `groups`; shapes that disable ray casts are skipped.

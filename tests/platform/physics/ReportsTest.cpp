@@ -82,6 +82,29 @@ TEST_F(Reports, StayIsReportedOnlyWhenAsked)
     EXPECT_EQ(triggers.events[2].status, TriggerStay);
 }
 
+// After a restore the trigger already counted what lies inside it: settling takes the
+// overlaps of that moment as known, so only a later leave is reported.
+TEST_F(Reports, SettledTriggersReportNoEnterForWhatIsAlreadyInside)
+{
+    trigger({0, 0, 0}, {1, 1, 1});
+    ActorDesc desc;
+    desc.hasBody = true;
+    desc.body.flags = BodyKinematic;
+    desc.group = 2;
+    ShapeDesc shape;
+    shape.group = 2;
+    shape.dimensions = {0.2f, 0.2f, 0.2f};
+    shape.name = "box";
+    desc.shapes.push_back(shape);
+    Actor* box = scene->createActor(desc);
+    scene->settleTriggers();
+    run(3);
+    EXPECT_TRUE(triggers.events.empty());
+    box->setGlobalPose(Pose{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {0, 10, 0}});
+    run(1);
+    EXPECT_EQ(triggers.events, (std::vector<TriggerEvent>{{"zone", "box", TriggerLeave}}));
+}
+
 TEST_F(Reports, GroupsThatDoNotMeetTheTriggerAreNotReported)
 {
     trigger({0, 2, 0}, {1, 0.25f, 1});

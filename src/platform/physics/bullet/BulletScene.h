@@ -75,6 +75,7 @@ public:
     void flushStream() override {}
     bool fetchResults(bool block, std::uint32_t* errorState) override;
     bool isSimulating() const override { return simulating_; }
+    void settleTriggers() override;
 
     Shape* raycastClosestShape(const Ray& ray, ShapesType types, RaycastHit& hit, std::uint32_t groups,
                                float maxDistance) override;

@@ -67,6 +67,14 @@ void BulletScene::reportTriggers()
             desc_.triggerReport->onTrigger(*pair.first, *pair.second, status);
 }
 
+void BulletScene::settleTriggers()
+{
+    triggerPairs_.clear();
+    for (const auto& actor : actors_)
+        if (actor->hasTriggerShape())
+            collectTriggerPairs(*actor, triggerPairs_);
+}
+
 void BulletScene::reportContacts()
 {
     std::set<ActorPair> now;

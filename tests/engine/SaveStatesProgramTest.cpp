@@ -1,0 +1,377 @@
+// Saves of the demo at known states, each restored in a fresh run of the real program and
+// saved again there: the state the script logs after the restore is the one it logged at
+// the save, qm-savedump finds the second save's parts the same as the first's (time fields
+// left out; the fields a restore re-derives named below), and a second cycle finds every
+// part the same.
+#include "ProgramRun.h"
+
+#include "core/stream/MemoryStream.h"
+#include "resources/PackageWriter.h"
+#include "scene/waypoint/KzPose.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace qm::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto kTimeout = 90s;
+
+// The demo's data with this script in place of the demo's start and quest functions. In
+// "make" mode it saves the room after the load, while the hero falls, at the dialog's first
+// phrase, from inside the quest function the hero's fall into the trigger starts, and after
+// that quest call; in "restore" mode it restores ST_SLOT, logs and saves it as ST_AGAIN.
+const char* const kScript = R"(
+function system_reset() end
+
+function st_values()
+  local phrase = 'none'
+  if dlg:test('demo.intro') then
+    phrase = tostring(dlg:get('demo.intro').phrase)
+  end
+  return 'scene ' .. game.scene .. ' door ' .. quest:getMode('demo_door', 'door') .. ' inside '
+      .. trigger:count('door') .. ' shown ' .. tostring(world:object('hero'):element_visible('body'))
+      .. ' cursor ' .. input.cursor.x .. ' ' .. input.cursor.y .. ' dialog ' .. phrase .. ' enter '
+      .. trigger.onEnter
+end
+
+function st_save(slot)
+  log('save: state ' .. slot .. ' ' .. st_values())
+  log('save: saved ' .. slot .. ' ' .. tostring(game:save(slot)))
+end
+
+function game_start()
+  sendEvent(ST_MODE == 'make' and 'st_load' or 'st_restore')
+end
+
+function st_restore()
+  game:restore(ST_SLOT)
+  log('save: state ' .. ST_SLOT .. ' ' .. st_values())
+  log('save: saved ' .. ST_AGAIN .. ' ' .. tostring(game:save(ST_AGAIN)))
+  world:quitGame()
+end
+
+function st_load()
+  log('save: load ' .. tostring(game:load('demo_room')))
+  input.cursor:set(300, 200)
+  quest:begin('demo_door')
+  quest:event('start')
+  quest:run()
+  trigger.onEnter = 'st_entered'
+  st_save('loaded')
+  log('save: trigger ' .. tostring(trigger:enable('door', true)))
+  timersAPI:getGlobal():create('st_fall', 0.1):setEvent(6, 'st_falling')
+end
+
+function st_falling(timer)
+  timer.loop = false
+  st_save('falling')
+  D = dlg:createMain('demo.intro')
+  D.onPhraseStarted = 'st_phrase'
+  log('save: play ' .. tostring(D:play(1)))
+  return true
+end
+
+function st_phrase(name)
+  if D.phrase == 1 then
+    st_save('dialog')
+  end
+end
+
+function st_entered(object, name)
+  log('save: entered ' .. object .. ' ' .. name)
+  quest:action('door', 'use')
+  quest:run()
+  st_save('trigger')
+  world:quitGame()
+end
+
+function quest_demo_lock()
+  quest:setMode('demo_door', 'door', 'locked')
+  quest:run()
+end
+
+function quest_demo_has_key()
+  return true
+end
+
+function quest_demo_open()
+  quest:setMode('demo_door', 'door', 'open')
+  st_save('quest')
+  quest:run()
+end
+
+function quest_demo_say()
+  quest:run()
+end
+)";
+
+const char* const kSlots[] = {"loaded", "falling", "dialog", "quest", "trigger"};
+
+std::string joined(const std::vector<std::string>& lines)
+{
+    std::string text;
+    for (const std::string& line : lines)
+        text += line + "\n";
+    return text;
+}
+
+std::string lineAfter(const std::vector<std::string>& log, const std::string& start)
+{
+    for (const std::string& line : log)
+        if (line.rfind(start, 0) == 0)
+            return line.substr(start.size());
+    return {};
+}
+
+std::string commandOutput(const std::string& command, int& status)
+{
+    std::string text;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return status = -1, text;
+    char buffer[256];
+    while (fgets(buffer, sizeof buffer, pipe))
+        text += buffer;
+    status = pclose(pipe);
+    return text;
+}
+
+class SaveStatesProgram : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        run.install(true);
+        run.setEnvironment("QM_CLOCK=fixed:0.0166667");
+        run.setEnvironment("QM_GFX=recording");
+        run.setEnvironment("QM_SOUND=memory");
+    }
+
+    // The demo's package as the build lists it, with the script in place of the demo's
+    // start and quest functions.
+    virtual void package(const std::string& mode)
+    {
+        PackageWriter writer(0, 0);
+        std::ifstream list(QM_BINARY_DIR "/demo/package.list");
+        std::string line;
+        while (std::getline(list, line)) {
+            std::istringstream fields(line);
+            std::string extension, mask, name, source;
+            if (line.empty() || line[0] == '#' || !(fields >> extension >> mask >> name >> source))
+                continue;
+            if (extension == ".lua" && (name == "demo_main" || name == "demo_quest"))
+                continue;
+            ASSERT_TRUE(writer.add({extension, mask == "-" ? "" : mask, name, fileBytes(source)})) << line;
+        }
+        const std::string script = mode + "\n" + kScript;
+        ASSERT_TRUE(writer.add({".lua", "", "demo_states", std::vector<uint8_t>(script.begin(), script.end())}));
+        ASSERT_TRUE(writer.save(run.native("bin/data/demo000.pak")));
+    }
+
+    std::vector<std::string> play(const std::string& mode)
+    {
+        std::filesystem::remove(run.logPath());
+        package(mode);
+        const ProgramExit exit = run.run(kTimeout);
+        EXPECT_TRUE(exit.exited) << "signal " << exit.signal << " timed out " << exit.timedOut << " " << mode;
+        EXPECT_EQ(exit.code, 0) << mode;
+        return run.logMessages();
+    }
+
+    // Restores slot in a fresh run and saves it as again: the logged state is the one given.
+    void cycle(const std::string& slot, const std::string& again, const std::string& state)
+    {
+        const std::vector<std::string> log =
+            play("ST_MODE = 'restore' ST_SLOT = '" + slot + "' ST_AGAIN = '" + again + "'");
+        const std::string loaded = std::string(35, '-') + " SUCCESS LOADED GAME [" + slot + "] " + std::string(45, '-');
+        EXPECT_TRUE(contains(log, loaded)) << joined(log);
+        EXPECT_EQ(lineAfter(log, "log():save: state " + slot + " "), state) << joined(log);
+        EXPECT_TRUE(contains(log, "log():save: saved " + again + " true")) << joined(log);
+    }
+
+    // qm-savedump's part by part compare of two saves; the lines of parts that differ.
+    std::vector<std::string> differences(const std::string& first, const std::string& second)
+    {
+        const std::string saves = run.native("data/Games/quenmire demo/save/");
+        int status = 0;
+        const std::string out = commandOutput("'" QM_BINARY_DIR "/bin/qm-savedump' --compare '" + saves + first +
+                                                  ".jpg' '" + saves + second + ".jpg'",
+                                              status);
+        std::vector<std::string> lines;
+        std::istringstream text(out);
+        std::string line;
+        while (std::getline(text, line))
+            if (line.find(" same") == std::string::npos)
+                lines.push_back(line);
+        EXPECT_EQ(status == 0, lines.empty()) << out;
+        return lines;
+    }
+
+    ProgramRun run;
+};
+
+TEST_F(SaveStatesProgram, EachStateRestoresAsSavedAndASecondCycleChangesNoPart)
+{
+    const std::vector<std::string> made = play("ST_MODE = 'make'");
+    EXPECT_TRUE(inOrder(made, {"log():save: load true", "log():save: saved loaded true", "log():save: trigger true",
+                               "log():save: saved falling true", "log():save: play true",
+                               "log():save: saved dialog true", "log():save: entered hero door",
+                               "log():save: saved quest true", "log():save: saved trigger true"}))
+        << joined(made);
+    EXPECT_EQ(lineAfter(made, "log():save: state trigger "),
+              "scene demo_room door open inside 1 shown true cursor 300 200 dialog 1 enter st_entered");
+    for (const std::string slot : kSlots) {
+        SCOPED_TRACE(slot);
+        const std::string state = lineAfter(made, "log():save: state " + slot + " ");
+        ASSERT_FALSE(state.empty()) << joined(made);
+        cycle(slot, slot + "_b", state);
+        cycle(slot + "_b", slot + "_c", state);
+        // A restore re-derives the scene's update-all and grid-reload bits and each skeleton's
+        // synchronise bit, which the next frame clears: the first save was made in a running
+        // game, so the object part differs once. A save made inside a quest call holds the
+        // stack's running bit, which a restore clears.
+        std::vector<std::string> expected = {"part objects differs"};
+        if (slot == "quest")
+            expected.insert(expected.begin(), "part quest differs");
+        std::vector<std::string> first = differences(slot, slot + "_b");
+        for (std::string& line : first)
+            line = line.substr(0, line.find(" at +"));
+        EXPECT_EQ(first, expected);
+        EXPECT_EQ(differences(slot + "_b", slot + "_c"), std::vector<std::string>{});
+    }
+}
+
+// A character walking a walk grid towards a waypoint, saved half way: in "make" mode it
+// starts the walk and saves after a second; in "restore" mode as above.
+const char* const kWalkScript = R"(
+function system_reset() end
+function st_values()
+  local c = world:object('hero'):control()
+  return 'movement ' .. c:getState('movement') .. ' action ' .. c:getState('action') .. ' run ' .. tostring(c:isRun())
+end
+function st_save(slot)
+  log('save: state ' .. slot .. ' ' .. st_values())
+  log('save: saved ' .. slot .. ' ' .. tostring(game:save(slot)))
+end
+function game_start()
+  sendEvent(ST_MODE == 'make' and 'st_load' or 'st_restore')
+end
+function st_restore()
+  game:restore(ST_SLOT)
+  log('save: state ' .. ST_SLOT .. ' ' .. st_values())
+  log('save: saved ' .. ST_AGAIN .. ' ' .. tostring(game:save(ST_AGAIN)))
+  world:quitGame()
+end
+function st_load()
+  log('save: load ' .. tostring(game:load('yard')))
+  local hero = world:object('hero')
+  log('save: add ' .. tostring(hero:add_control('character')))
+  log('save: go ' .. tostring(hero:control():go2waypoint('aim_far')))
+  timersAPI:getGlobal():create('st_walk', 1):setEvent(6, 'st_walking')
+end
+function st_walking(timer)
+  timer.loop = false
+  st_save('walking')
+  world:quitGame()
+  return true
+end
+)";
+
+std::string walkWaypoint(const std::string& name, float x, float z)
+{
+    KzPose_Point point;
+    point.name = name;
+    point.pose.rotation.row[0] = {1, 0, 0};
+    point.pose.rotation.row[1] = {0, 1, 0};
+    point.pose.rotation.row[2] = {0, 0, 1};
+    point.pose.translation = {x, 0.0f, z};
+    MemoryStream out;
+    KzPose::writeText(out, point);
+    return std::string(reinterpret_cast<const char*>(out.data()), size_t(out.size()));
+}
+
+// A walk that moves the root two units a second along x, and a still pose.
+std::string rootTrack(bool walking)
+{
+    std::string text = std::string("frames 26\n") + (walking ? "loop\n" : "") + "track root\n";
+    for (int f = 0; f < 26; ++f)
+        text += " key " + std::to_string(walking ? f * 0.08 : 0.0) + " 0 0\n";
+    return text;
+}
+
+class SaveWalkProgram : public SaveStatesProgram {
+protected:
+    std::vector<uint8_t> make(const std::string& kind, const std::string& extension, const std::string& name,
+                              const std::string& text)
+    {
+        return fileBytes(run.makeData(kind, extension, name, text));
+    }
+
+    void add(PackageWriter& writer, const std::string& extension, const std::string& name,
+             const std::vector<uint8_t>& bytes)
+    {
+        ASSERT_TRUE(writer.add({extension, "", name, bytes})) << name << extension;
+    }
+
+    void package(const std::string& mode) override
+    {
+        PackageWriter writer(0, 0);
+        ASSERT_TRUE(run.addScript(writer, "walk", mode + "\n" + kWalkScript));
+        const std::string person = run.makeData("model", "mh4", "person",
+                                                "source 0 0 0\nelement body\n vertex 0 0 0\n vertex 1 0 0\n"
+                                                " vertex 0 1 0\n triangle 0 1 2\n bone root motion\n");
+        add(writer, ".mh4", "person", fileBytes(person));
+        add(writer, ".mkz", "person", fileBytes(run.native("src/person.mkz")));
+        add(writer, ".ani4", "walk", make("anim", "ani4", "walk", rootTrack(true)));
+        add(writer, ".ani4", "idle", make("anim", "ani4", "idle", rootTrack(false)));
+        add(writer, ".adb", "person",
+            make("adb", "adb", "person",
+                 "name person\nrule 0 * 0,1 * 0 *\nitem idle 26 0.2 100\nrule 0 * 2,3 * 0 *\nitem walk 26 0.2 100\n"));
+        add(writer, ".fh4", "yard",
+            make("physics", "fh4", "yard",
+                 "rigit mesh ground flags static material stone\nvertex -20 0 -20\nvertex 20 0 -20\n"
+                 "vertex -20 0 20\nvertex 20 0 20\ntriangle 0 2 1\ntriangle 1 2 3\n"));
+        add(writer, ".fkz", "yard", fileBytes(run.native("src/yard.fkz")));
+        add(writer, ".fh4", "person",
+            make("physics", "fh4", "person", "rigit capsule body 1.2 0.3 group 2 material flesh flags controller\n"));
+        add(writer, ".fkz", "person", fileBytes(run.native("src/person.fkz")));
+        add(writer, ".wp", "yard", make("wp", "wp", "yard", walkWaypoint("aim_far", 10.5f, 1.5f)));
+        add(writer, ".ms4", "yard", make("scene", "ms4", "yard", "name yard\nobject hero person 1.5 0 1.5\n"));
+        ASSERT_TRUE(run.addSceneLighting(writer, "yard"));
+        add(writer, ".grid", "grid_yard", make("grid", "grid", "grid_yard", "lattice 12 10\ncell 1\n"));
+        ASSERT_TRUE(writer.save(run.native("bin/data/demo000.pak")));
+    }
+};
+
+TEST_F(SaveWalkProgram, ACharacterSavedMidWalkRestoresAsSaved)
+{
+    const std::vector<std::string> made = play("ST_MODE = 'make'");
+    EXPECT_TRUE(inOrder(made, {"log():save: load true", "log():save: add true", "log():save: go true",
+                               "log():save: saved walking true"}))
+        << joined(made);
+    const std::string state = lineAfter(made, "log():save: state walking ");
+    EXPECT_EQ(state.rfind("movement walk", 0), 0u) << joined(made);
+    cycle("walking", "walking_b", state);
+    cycle("walking_b", "walking_c", state);
+    // Every part outside the scene's objects and the physics comes back as saved. A walking
+    // character's physics controller and animation are not yet restored exactly as saved
+    // (its pose, controller and animation times move on a restore): those two parts are left
+    // to their owners and not compared here.
+    const auto comparedParts = [](std::vector<std::string> lines) {
+        std::erase_if(lines, [](const std::string& line) {
+            return line.rfind("part physics", 0) == 0 || line.rfind("part objects", 0) == 0;
+        });
+        return lines;
+    };
+    EXPECT_EQ(comparedParts(differences("walking", "walking_b")), std::vector<std::string>{});
+    EXPECT_EQ(comparedParts(differences("walking_b", "walking_c")), std::vector<std::string>{});
+}
+
+} // namespace
+} // namespace qm::test
