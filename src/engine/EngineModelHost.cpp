@@ -259,6 +259,18 @@ void EngineModelHost::setMirrorPlane(const Vector3& point, const Vector3& normal
     mirror->setMirrorPlane(at, up);
 }
 
+void EngineModelHost::registerShadows(Model& model, bool caster, bool receiver)
+{
+    if (Scene* scene = sceneOf(model))
+        scene->registerShadowModel(makeObjectHandle(&model), caster, receiver);
+}
+
+void EngineModelHost::unregisterShadows(Model& model)
+{
+    if (Scene* scene = sceneOf(model))
+        scene->unregisterShadowModel(makeObjectHandle(&model));
+}
+
 AnimationTrackerMapManager* EngineModelHost::trackerMaps()
 {
     return engine_.animation ? &engine_.animation->trackerMaps() : nullptr;

@@ -48,6 +48,8 @@ public:
     bool updateVisibility(Model& model) override;
     bool elementVisible(const Model& model, int32_t element) const override;
     void setMirrorPlane(const Vector3& point, const Vector3& normal) override;
+    void registerShadows(Model& model, bool caster, bool receiver) override;
+    void unregisterShadows(Model& model) override;
 
     bool findPointWaypoint(const Model& model, const char* name, Pose& out) const override;
     bool findFreeTrailPose(const Model& model, Pose& out) override;

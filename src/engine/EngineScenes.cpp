@@ -20,6 +20,7 @@
 #include "game/ScriptWorld.h"
 #include "game/WorldBinding.h"
 #include "game/SaveGame.h"
+#include "engine/EngineSceneGrid.h"
 #include "engine/EngineScreenActions.h"
 #include "scene/parts/SceneActionsPart.h"
 #include "game/SceneTriggers.h"
@@ -43,6 +44,7 @@
 #include "scene/waypoint/KzPose_Instance.h"
 #include "script/ScriptHost.h"
 #include "script/ScriptRegistrations.h"
+#include "script/ScriptVariableDatabases.h"
 
 namespace qm {
 
@@ -94,6 +96,11 @@ EngineScenes::EngineScenes(EngineCore& engine)
         const auto& video = engine.renderDevice->current();
         return video.details > 0 && video.waterReflection != 0;
     };
+    context.scriptGlobals = [&engine]() -> ScriptVariable* {
+        return engine.scriptVariables ? engine.scriptVariables->globals.tree() : nullptr;
+    };
+    context.soundPackages = [&engine]() -> SoundPackages* { return engine.sound ? &engine.sound->packages() : nullptr; };
+    context.gridData = [&engine](const Scene& scene) { return sceneGridData(engine, scene); };
 }
 
 EngineScenes::~EngineScenes()

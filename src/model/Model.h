@@ -101,6 +101,10 @@ public:
     bool lightingChanged() override;
     void release() override;
     bool parentBoneWorldMatrix(int32_t bone, Pose& out);
+    // The world pose of the bone that stands for the model (shadows, dynamic light sets):
+    // false without one; a name that no longer resolves is cleared.
+    bool referenceBoneMatrix(Pose& out);
+    const std::string& referenceBone() const { return referenceBone_; }
 
     int32_t pvsElementCount() const override { return int32_t(elements_.size()); }
     const Intersection* pvsElementBounds(int32_t element) const override;

@@ -95,6 +95,10 @@ public:
     virtual bool elementVisible(const Model&, int32_t) const { return true; }
     // A reflecting element's plane for this frame's water reflection.
     virtual void setMirrorPlane(const Vector3&, const Vector3&) {}
+    // The model's place in its scene's shadow registry: taken on push as its flags ask (a
+    // place already held, as after a load, is kept), given up on pop.
+    virtual void registerShadows(Model&, bool /*caster*/, bool /*receiver*/) {}
+    virtual void unregisterShadows(Model&) {}
     // The physics scene of the model's scene; null without one.
     virtual PhysicsScene* physicsScene(const Model&) { return nullptr; }
     // Sounds, particles, script variables and the controller a model's speech and

@@ -43,6 +43,7 @@ bool Model::push()
             for (const std::unique_ptr<KzModelElement>& e : data->elements)
                 if (e->name.starts_with("castshadow_"))
                     flags_ |= kShadowCaster;
+    host_.registerShadows(*this, (flags_ & kShadowCaster) != 0, (flags_ & kShadowReceptor) != 0);
     if (animation_)
         ok = animation_->push() && ok;
     if (controller_)
@@ -83,6 +84,7 @@ bool Model::pop()
     if (!(flags_ & kPushed))
         return Log::error("Can't pop object [%s]: push first", name_.c_str());
     flags_ &= ~(kPushSucceeded | kShadowCaster);
+    host_.unregisterShadows(*this);
     ModelContext::remove(*this);
     popElements();
     if (animation_)
@@ -199,11 +201,7 @@ bool Model::lightingChanged()
     const LightSet* set = nullptr;
     if (wanted.empty()) {
         Pose at = pose_;
-        const int32_t bone = referenceBone_.empty() ? -1 : boneIndex(referenceBone_.c_str());
-        if (!referenceBone_.empty() && bone < 0)
-            referenceBone_.clear();
-        if (bone >= 0)
-            boneWorldMatrix(bone, at);
+        referenceBoneMatrix(at);
         Pose frame;
         frame.translation = at.translation;
         IntersectionSphere sphere;
@@ -224,6 +222,18 @@ bool Model::lightingChanged()
     lightSet_ = set;
     applyLightset();
     return true;
+}
+
+bool Model::referenceBoneMatrix(Pose& out)
+{
+    if (referenceBone_.empty())
+        return false;
+    const int32_t bone = boneIndex(referenceBone_.c_str());
+    if (bone < 0) {
+        referenceBone_.clear();
+        return false;
+    }
+    return boneWorldMatrix(bone, out);
 }
 
 bool Model::collectElementLights(std::vector<uint32_t>& out)

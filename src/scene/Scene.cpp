@@ -34,8 +34,8 @@ std::unique_ptr<KzPose> aimObject(const char* name)
 
 } // namespace
 
-Scene::Scene(std::string_view name, ScriptHost* host)
-    : GameObject(name), timers_(host), shadows_(std::string(name))
+Scene::Scene(std::string_view name, ScriptHost* host, SceneContext* context)
+    : GameObject(name), context_(context), timers_(host), shadows_(std::string(name))
 {
 }
 

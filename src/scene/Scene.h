@@ -57,8 +57,9 @@ public:
 
     using Record = ResourceRecord<KzSceneDataInstance>;
 
-    // A bare scene: timers and sounds only (no data, sky or parts).
-    explicit Scene(std::string_view name, ScriptHost* host = nullptr);
+    // A bare scene: timers and sounds only (no data, sky or parts); a context gives it the
+    // engine's services all the same.
+    explicit Scene(std::string_view name, ScriptHost* host = nullptr, SceneContext* context = nullptr);
     Scene(Record& record, std::unique_ptr<Sky> sky, SceneContext& context);
     ~Scene() override;
 
@@ -88,6 +89,9 @@ public:
     bool renderShadowTexture();
     void renderShadowCasters();
     void renderShadowsForCurrentLight() override;
+    // The blur radius of the shadow texture: the shadow softness of the light set of the main
+    // character, else of the first caster with records; the configured one without either.
+    float shadowBlurRadius(float configured) const;
 
     // Once per frame after the global timers; a game delta of 0 while not simulating.
     void updateTimers(const FrameTimeStep& step);
@@ -185,6 +189,11 @@ public:
     bool hasRainMap() const override { return rain_ != nullptr; }
     int32_t renderRainPass(int32_t level, int32_t pass) override;
 
+    // The walk grid's obstacles (SceneGridObstacles.cpp), every `grid_update_period` seconds of
+    // game time: the cells physics bodies cover get their blocked bit, the cells freed lose it.
+    void updateGridObstacles(double gameTime);
+    const std::vector<uint32_t>& blockedCells() const { return blockedCells_; }
+
     uint32_t flags() const { return flags_; }
     void setFlags(uint32_t flags) { flags_ = flags; }
     const Pose& pose() const { return pose_; }
@@ -209,8 +218,15 @@ public:
     SceneShadows& shadows() { return shadows_; }
     // One sub-step of the shadow registry over this scene's models and active camera.
     void updateShadows(double delta);
-    // Registers the models that ask to cast or receive shadows and drops those gone.
-    void syncShadowModels();
+    // A pushed model's shadow registrations as its flags ask; one already registered (as
+    // after a load) keeps its records. Pop drops both.
+    void registerShadowModel(uint32_t model, bool caster, bool receiver);
+    void unregisterShadowModel(uint32_t model);
+    // Ambient sounds (SceneAmbientSounds.cpp), first thing of the late sub-step: the zone of
+    // the active camera among the "sound:" volumes, then the zone's and the shown sprite
+    // elements' sounds faded in and the others faded out.
+    void updateAmbientZone();
+    void updateAmbientSounds();
     const std::string& ambientZone() const { return ambientZone_; }
     void setAmbientZone(std::string_view zone) { ambientZone_ = zone; }
     SceneMemberList& models() { return models_; }
@@ -248,6 +264,8 @@ private:
     bool deleteSoundAt(int32_t channel, size_t index);
     bool removeMember(SceneMemberList& list, GameObject* object, bool popIt);
     void takeDefaultLightSet(GameObject& model);
+    // The camera mode is this one and no camera commands play.
+    bool ambientCameraMode(int32_t mode) const;
 
     SceneContext* context_ = nullptr;
     Record* record_ = nullptr;
@@ -275,6 +293,7 @@ private:
     bool spritesTakenDown_ = false;
     SceneMemberList grids_{1u << GO_GRID};
     double lastGridUpdate_ = -1.0;
+    std::vector<uint32_t> blockedCells_;
     SceneMemberList models_{(1u << GO_MODEL) | (1u << GO_PHYSICS_MODEL)};
     SceneMemberList sprites_{1u << GO_SPRITE};
     SceneMemberList lights_{1u << GO_LIGHT};

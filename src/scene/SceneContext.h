@@ -6,11 +6,15 @@
 namespace qm {
 
 class AppPaths;
+class KzGridData;
 class LightSetLibrary;
+class Scene;
 class LoadingSession;
 class ScenePartFactory;
 class SceneMemberFactory;
 class ScriptHost;
+class ScriptVariable;
+class SoundPackages;
 class SkyDataManager;
 class SkyPainter;
 class RainMapDataManager;
@@ -38,6 +42,12 @@ struct SceneContext {
     std::function<bool()> cameraCommandsPlaying;
     // Whether the details level is above 0 with real-time water reflection on.
     std::function<bool()> waterReflection;
+    // The global script variables and the sound packages the ambient sounds come from;
+    // without either a scene plays no ambient sounds.
+    std::function<ScriptVariable*()> scriptGlobals;
+    std::function<SoundPackages*()> soundPackages;
+    // The scene's walk grid, loaded when it can be; none: no obstacles are marked.
+    std::function<KzGridData*(const Scene&)> gridData;
 };
 
 } // namespace qm

@@ -25,7 +25,12 @@ void readFixedPipelineDiffuseMultiplier(IniFile& config)
     g_scene.fixedPipelineDiffuseMultiplier = config.category("render").variable("fpp_diffuse_mult").getFloat(1.5f);
 }
 
-void readGridSettings(IniFile&) {}
+void readGridSettings(IniFile& config)
+{
+    IniCategory& grid = config.category("grid");
+    g_scene.gridUpdatePeriod = grid.variable("grid_update_period").getFloat(1.0f);
+    g_scene.gridObstaclesHeight = grid.variable("render_grid_obstacles_height").getFloat(1.8f);
+}
 
 void readDebugLightName(IniFile& config)
 {

@@ -13,6 +13,10 @@ struct SceneSettings {
     std::string debugLightName;
     std::string debugParticleName;
     std::string debugSpriteName = "c01";
+    // Seconds of game time between two updates of the walk grid's obstacles, and the height up
+    // to which physics bodies block cells.
+    float gridUpdatePeriod = 1.0f;
+    float gridObstaclesHeight = 1.8f;
 };
 const SceneSettings& sceneSettings();
 

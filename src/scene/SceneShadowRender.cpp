@@ -13,8 +13,7 @@
 #include "render/proc/ProcShadow.h"
 #include "render/texture/DXTextureHandler.h"
 #include "render/texture/TextureRegistry.h"
-
-#include <algorithm>
+#include "scene/LightSetLibrary.h"
 
 namespace qm {
 
@@ -105,9 +104,35 @@ bool Scene::renderShadowTexture()
     auto* target = dynamic_cast<ProcShadow*>(texture.currentHandler());
     if (!target || !target->renderCasters())
         return false;
-    if (settings.blurDisable || !soft || !(settings.blurOffset > 0.0f))
+    if (settings.blurDisable || !soft)
         return true;
-    return blurShadows(shadows_, settings.blurOffset);
+    const float radius = shadowBlurRadius(settings.blurOffset);
+    if (!(radius > 0.0f))
+        return true;
+    return blurShadows(shadows_, radius);
+}
+
+// The light set of the main character when it casts a shadow, else of the first caster with
+// one, gives the blur radius; the configured offset stands when neither names a set.
+float Scene::shadowBlurRadius(float configured) const
+{
+    const SceneShadows::Caster* chosen = nullptr;
+    for (const SceneShadows::Caster& caster : shadows_.casters()) {
+        if (caster.records.empty())
+            continue;
+        if (caster.handle == mainCharacter_) {
+            chosen = &caster;
+            break;
+        }
+        if (!chosen)
+            chosen = &caster;
+    }
+    const Model* model = chosen ? modelOf(chosen->handle) : nullptr;
+    LightSetLibrary* library = lightSetLibrary();
+    if (!model || !library || model->lightsetName().empty())
+        return configured;
+    const LightSet* set = library->request(model->lightsetName().c_str(), true);
+    return set ? set->shadowSoftness : configured;
 }
 
 void Scene::renderShadowCasters()
@@ -139,38 +164,6 @@ void Scene::renderShadowsForCurrentLight()
                     element->renderShadowReceiver(pass);
             }
         }
-    }
-}
-
-void Scene::syncShadowModels()
-{
-    std::vector<uint32_t> gone;
-    for (const SceneShadows::Caster& caster : shadows_.casters()) {
-        const Model* model = modelOf(caster.handle);
-        if (!model || !(model->flags() & Model::kShadowCaster))
-            gone.push_back(caster.handle);
-    }
-    for (uint32_t handle : gone)
-        shadows_.removeCaster(handle);
-    gone.clear();
-    for (uint32_t handle : shadows_.receivers()) {
-        const Model* model = modelOf(handle);
-        if (!model || !(model->flags() & Model::kShadowReceptor))
-            gone.push_back(handle);
-    }
-    for (uint32_t handle : gone)
-        shadows_.removeReceiver(handle);
-    for (size_t i = 0; i < models_.size(); ++i) {
-        const uint32_t handle = models_.handle(i);
-        const Model* model = modelOf(handle);
-        if (!model)
-            continue;
-        if ((model->flags() & Model::kShadowCaster) && !shadows_.findCaster(handle))
-            shadows_.addCaster(handle);
-        const auto& receivers = shadows_.receivers();
-        if ((model->flags() & Model::kShadowReceptor) &&
-            std::find(receivers.begin(), receivers.end(), handle) == receivers.end())
-            shadows_.addReceiver(handle);
     }
 }
 

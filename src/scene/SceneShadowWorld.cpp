@@ -1,4 +1,5 @@
-// What the shadow registry learns of the scene's models and active camera each sub-step.
+// What the shadow registry learns of the scene's models: their registrations at push and pop,
+// and each sub-step their lights and distances from the active camera.
 #include "scene/Scene.h"
 
 #include "model/Model.h"
@@ -6,6 +7,7 @@
 #include "scene/parts/SceneCameraPart.h"
 #include "scene/shadow/ShadowWorld.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace qm {
@@ -69,9 +71,23 @@ void Scene::updateShadows(double delta)
 {
     const bool commands = context_ && context_->cameraCommandsPlaying && context_->cameraCommandsPlaying();
     const int32_t mode = context_ && context_->cameraMode ? context_->cameraMode() : 0;
-    syncShadowModels();
     SceneShadowWorld world(activeCamera(), mode, commands);
     shadows_.update(delta, world);
+}
+
+void Scene::registerShadowModel(uint32_t model, bool caster, bool receiver)
+{
+    if (caster && !shadows_.findCaster(model))
+        shadows_.addCaster(model);
+    const std::vector<uint32_t>& receivers = shadows_.receivers();
+    if (receiver && std::find(receivers.begin(), receivers.end(), model) == receivers.end())
+        shadows_.addReceiver(model);
+}
+
+void Scene::unregisterShadowModel(uint32_t model)
+{
+    shadows_.removeCaster(model);
+    shadows_.removeReceiver(model);
 }
 
 } // namespace qm

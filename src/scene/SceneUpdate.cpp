@@ -103,6 +103,7 @@ bool Scene::subStepUpdate(const FrameTimeStep& step, uint32_t)
 
 bool Scene::subStepLateUpdate(const FrameTimeStep& step, uint32_t)
 {
+    updateAmbientSounds();
     updatePass(&GameObject::subStepLateUpdate, step);
     if (simulating())
         for (auto& camera : cameras_)
@@ -115,6 +116,7 @@ bool Scene::subStepLateUpdate(const FrameTimeStep& step, uint32_t)
 bool Scene::frameUpdate(const FrameTimeStep& step, uint32_t)
 {
     updatePass(&GameObject::frameUpdate, step);
+    updateGridObstacles(step.game.time);
     return true;
 }
 

@@ -109,6 +109,12 @@ public:
     bool updateVisibility(Model&) override { return ++visibilityUpdates > 0; }
     bool elementVisible(const Model&, int32_t element) const override { return seenElements.count(element) > 0; }
     void setMirrorPlane(const Vector3& point, const Vector3& normal) override { mirrors.push_back({point, normal}); }
+    void registerShadows(Model& model, bool caster, bool receiver) override
+    {
+        shadowCalls.push_back(std::string(model.displayName()) + (caster ? " caster" : "") +
+                              (receiver ? " receiver" : ""));
+    }
+    void unregisterShadows(Model& model) override { shadowCalls.push_back("-" + std::string(model.displayName())); }
     std::unique_ptr<ModelAnimation> createAnimation(Model& model) override
     {
         return makeAnimation ? makeAnimation(model) : nullptr;
@@ -140,6 +146,7 @@ public:
     int32_t unregistrations = 0;
     int32_t visibilityUpdates = 0;
     std::vector<std::pair<Vector3, Vector3>> mirrors;
+    std::vector<std::string> shadowCalls;
     std::set<int32_t> seenElements{0, 1};
     std::function<uint32_t(const char* name)> makeLight;
     ModelWorld* worldOverride = nullptr;

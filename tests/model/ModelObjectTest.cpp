@@ -245,6 +245,37 @@ TEST_F(ModelObjectTest, EyeHeightFollowsTheHeadBoneElseTheResourceSize)
     EXPECT_FLOAT_EQ(head.getEyeHeight(), 1.5f * 2.0f + 0.15f);
 }
 
+// Shadow registration follows the model's push and pop: a skeleton with "bip01" or "body"
+// casts from that bone, a "castshadow_" element casts without one, a "shadow_" name receives.
+TEST_F(ModelObjectTest, PushRegistersShadowsAsTheModelAsksAndPopDropsThem)
+{
+    struct Case {
+        const char* name;
+        const char* bone;
+        const char* element;
+        const char* registered;
+        const char* referenceBone;
+    };
+    for (const Case& c : {Case{"plain", "root", "body", "plain", ""},
+                          Case{"hero", "bip01", "body", "hero caster", "bip01"},
+                          Case{"dog", "body", "legs", "dog caster", "body"},
+                          Case{"crate", "root", "castshadow_box", "crate caster", ""},
+                          Case{"shadow_floor", "root", "body", "shadow_floor receiver", ""}}) {
+        auto resource = test::twoElementModel();
+        resource->elements[0]->name = c.element;
+        for (KzMesh& level : resource->elements[0]->levels)
+            level.bones[0].name = c.bone;
+        Model& m = place(this->resource(std::string("shadow-") + c.name, *resource), c.name);
+        host.shadowCalls.clear();
+        ASSERT_TRUE(m.push()) << c.name;
+        EXPECT_EQ(host.shadowCalls, std::vector<std::string>{c.registered});
+        EXPECT_EQ(m.referenceBone(), c.referenceBone) << c.name;
+        EXPECT_TRUE(m.pop());
+        EXPECT_EQ(host.shadowCalls, (std::vector<std::string>{c.registered, std::string("-") + c.name}));
+        EXPECT_FALSE(m.flags() & Model::kShadowCaster) << c.name;
+    }
+}
+
 TEST_F(ModelObjectTest, BoneWorldMatrixRefusesIndicesOutsideTheSkeleton)
 {
     Model& m = place(chest(), "box");

@@ -2,7 +2,10 @@
 
 #include "pathgrid/GridBuilder.h"
 #include "pathgrid/KzGridData.h"
+#include "objects/ObjectHandle.h"
 #include "physics/PhysicsModel.h"
+#include "scene/Scene.h"
+#include "scene/SceneContext.h"
 
 #include <algorithm>
 
@@ -115,6 +118,41 @@ TEST_F(PhysicsPathGrid_, BodyOutsideTheGridLooksAtNothing)
     EXPECT_TRUE(scene->markPathGrid(blocked, grid, 0.5f, &visited));
     EXPECT_TRUE(blocked.empty());
     EXPECT_TRUE(visited.empty());
+}
+
+// The scene keeps the walk grid's blocked bits in step with the bodies once every second of game
+// time: a cell that stays covered keeps its bit, a freed one loses it at the next update.
+TEST_F(PhysicsPathGrid_, TheSceneBlocksTheCoveredCellsAndFreesThemOnceTheBodyGoes)
+{
+    PhysicsModel* box = crate(0.0f);
+    ASSERT_NE(box, nullptr);
+    SceneContext context;
+    context.gridData = [this](const Scene&) { return &grid; };
+    Scene yard("yard", nullptr, &context);
+    yard.setPhysicsSceneHandle(makeObjectHandle(scene.get()));
+    auto blocked = [&] {
+        std::vector<uint32_t> out;
+        for (uint32_t id : cellsAround(3, 3, 2))
+            if (grid.cell(id)->blocked())
+                out.push_back(id);
+        return out;
+    };
+    yard.updateGridObstacles(10.0); // the first call only takes the time
+    yard.updateGridObstacles(10.5);
+    EXPECT_TRUE(blocked().empty());
+    yard.updateGridObstacles(11.0);
+    EXPECT_EQ(blocked(), cellsAround(3, 3, 1));
+    yard.updateGridObstacles(12.0);
+    EXPECT_EQ(blocked(), cellsAround(3, 3, 1));
+    EXPECT_EQ(yard.blockedCells().size(), 9u);
+    ASSERT_TRUE(scene->deletePhysicsModel(box));
+    yard.updateGridObstacles(12.5);
+    EXPECT_EQ(blocked(), cellsAround(3, 3, 1));
+    yard.updateGridObstacles(13.0);
+    EXPECT_TRUE(blocked().empty());
+    EXPECT_TRUE(yard.blockedCells().empty());
+    yard.setPhysicsSceneHandle(0); // the fixture's physics scene stays the fixture's
+    yard.release();
 }
 
 } // namespace

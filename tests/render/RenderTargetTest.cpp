@@ -148,6 +148,10 @@ TEST_F(RenderTargetTest, ShadowTextureStepsDownByQuartersToTheMinimum)
                             "Fail to allocate shadow casters texture. Try downgrade to [432x432]",
                             "Fail to allocate shadow casters texture. Try downgrade to [324x324]",
                             "Fail to allocate shadow casters texture [243x243]"));
+    // The failure leaves the target free: once the device has room the next frame draws.
+    rig.recording().failCreations(gfx::Result::Ok, 0);
+    EXPECT_TRUE(shadow.renderCasters());
+    EXPECT_EQ(shadow.width(), 1024u);
 }
 
 TEST_F(RenderTargetTest, ShadowMinimumOfZeroStopsBelowEight)

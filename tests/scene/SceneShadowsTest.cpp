@@ -208,6 +208,24 @@ TEST(SceneShadowsRegistryTest, DuplicatesAreRefused)
     EXPECT_FALSE(shadows.removeReceiver(5));
 }
 
+// Models register at push (a registration a load restored keeps its records) and leave at pop.
+TEST(SceneShadowsRegistryTest, ModelsRegisterOnceAndLeaveWithBothRegistrations)
+{
+    test::LogCapture log;
+    Scene scene("yard");
+    scene.registerShadowModel(7, true, true);
+    scene.shadows().casters()[0].records.emplace_back();
+    scene.registerShadowModel(7, true, true);
+    scene.registerShadowModel(8, false, false);
+    EXPECT_TRUE(log.texts().empty());
+    ASSERT_EQ(scene.shadows().casters().size(), 1u);
+    EXPECT_EQ(scene.shadows().casters()[0].records.size(), 1u);
+    EXPECT_EQ(scene.shadows().receivers(), std::vector<uint32_t>{7});
+    scene.unregisterShadowModel(7);
+    EXPECT_TRUE(scene.shadows().casters().empty());
+    EXPECT_TRUE(scene.shadows().receivers().empty());
+}
+
 // The frame's shadow step: nothing at detail level 0 or with shadows off; a texture that
 // cannot be made turns shadows off for good.
 TEST(SceneShadowFrameTest, ATextureThatCannotBeMadeTurnsShadowsOff)

@@ -87,7 +87,7 @@ bool ProcShadow::renderCasters()
 {
     if (busy_)
         return false;
-    busy_ = true;
+    // A failure here leaves the target free, so that a later frame tries again.
     gfx::Device* device = registry() ? registry()->environment().device : nullptr;
     if (!device)
         return false;
@@ -99,6 +99,7 @@ bool ProcShadow::renderCasters()
     if (gfx::failed(static_cast<gfx::Texture*>(texture())->getSurfaceLevel(0, level)) || !level ||
         gfx::failed(renderer_->beginScene(level, nullptr)))
         return false;
+    busy_ = true;
     device->clear({}, gfx::clearflag::Target, 0, 1.0f, 0);
     if (context_.renderShadowCasters)
         context_.renderShadowCasters();

@@ -46,6 +46,9 @@ struct ShadowCasterRecord {
     // Draws the caster into its tile (ShadowCasterRender.cpp): false without a tile, light or
     // visible caster.
     bool render();
+    // The caster's projection from its light: seen along the direction from 15 units before
+    // the centre, orthographic over the radius, placed in the record's tile.
+    void project(const Vector3& centre, const Vector3& direction, float radius);
     // The record's light; null when the handle names no light.
     Light* lightObject() const;
     // What the element passes draw the caster and the receivers with.

@@ -91,20 +91,32 @@ bool ShadowCasterRecord::render()
     const Light* l = lightObject();
     Model* model = modelOf(caster);
     Pose world;
-    if (!l || !model || !(model->flags() & Model::kVisible) || !model->worldMatrix(world))
+    if (!l || !model || !(model->flags() & Model::kVisible))
+        return false;
+    // The shadow bone stands for the caster when it names one.
+    if (!model->referenceBoneMatrix(world) && !model->worldMatrix(world))
         return false;
     const Vector3 c = world.translation;
     const Pose& lightPose = l->worldPose();
     const Vector3 d =
         normalize((l->lightFlags() & Light::kDirectLight) ? lightPose.rotation.row[2] : c - lightPose.translation);
-    lightDirection = d;
-    casterCentre = c;
     Vector3 size{2.0f, 2.0f, 2.0f};
     if (const KzModelDefault* data = model->meshData())
         data->size(size);
     float radius = 0.8f * length(size * 0.5f);
     if (!(radius > 0.0f))
         radius = 1.0f;
+    project(c, d, radius);
+    const ShadowPassRecord pass = passRecord();
+    for (auto& element : model->elements())
+        element->renderShadowCaster(pass);
+    return true;
+}
+
+void ShadowCasterRecord::project(const Vector3& c, const Vector3& d, float radius)
+{
+    lightDirection = d;
+    casterCentre = c;
     // Orthographic across the light, depth over twice the eye's distance, then into the tile.
     gfx::Matrix scale = gfx::Matrix::identity();
     scale.m[0][0] = 1.0f / radius;
@@ -118,10 +130,6 @@ bool ShadowCasterRecord::render()
     const gfx::Matrix m = multiplied(multiplied(lookAlong(c - d * kEyeDistance, d), scale), tile);
     for (int i = 0; i < 16; ++i)
         projection[size_t(i)] = m.m[i / 4][i % 4];
-    const ShadowPassRecord pass = passRecord();
-    for (auto& element : model->elements())
-        element->renderShadowCaster(pass);
-    return true;
 }
 
 } // namespace qm
