@@ -1,6 +1,6 @@
 -- The whole game, step by step, each step logged as "demo: <step>". The menu's Start loads
 -- the room behind the loading handlers; the hero becomes the main character on the 2d
--- screen "main" and goes to the door, whose trigger starts the greeting; clicks on the
+-- screen "main" and walks to the door, whose trigger starts the greeting; clicks on the
 -- door's hotspot advance the quest; F5 saves, the saves are listed, values change and a
 -- queued restore brings back what was saved; then a typed name, an applied option (Esc),
 -- game over and the end. The player's clicks and keys move it on; one that comes before
@@ -39,6 +39,7 @@ function demo_flow_enter_room()
     flow.step = "room"
     log("demo: room " .. game.scene .. " fire " .. tostring(world:particle("fire") ~= nil) .. " lamp "
         .. tostring(world:light("lamp") ~= nil))
+    demo_hero_start()
     log("demo: main character " .. tostring(world:setMainCharacter("hero")))
     actions.screen = "main"
     world.camera = World.Sprite
@@ -57,10 +58,13 @@ function demo_flow_enter_room()
     demo_flow_walk()
 end
 
--- The hero goes to the door: for now it is placed there at once.
+-- The hero walks to the door; a hero that cannot walk is placed there.
 function demo_flow_walk()
+    if demo_hero_walk("door_front") then
+        return
+    end
     local hero = world:object("hero")
-    log("demo: hero to door_front " .. tostring(hero ~= nil and hero:teleport("door_front", 0)))
+    log("demo: hero placed at door_front " .. tostring(hero ~= nil and hero:teleport("door_front", 0)))
 end
 
 function onDemoFlowTrigger(object, name)

@@ -1,8 +1,10 @@
--- The demo room's world: the hero becomes the main character, the panel gets a position
--- controller that keeps its slide within limits, the trigger "door" on its way down to the
--- floor is enabled, and the hero landing in it ends the run. It rains.
+-- The demo room's world: the hero, a walking character, becomes the main character and
+-- walks to the front of the door; the panel gets a position controller that keeps its slide
+-- within limits, the trigger "door" is enabled, and anything entering it ends the run. It
+-- rains.
 
 function demo_start_world()
+    demo_hero_start()
     log("demo: main character " .. tostring(world:setMainCharacter("hero")))
     local panel = world:object("panel")
     if panel and panel:add_control("Position") then
@@ -13,6 +15,7 @@ function demo_start_world()
     log("demo: trigger door " .. tostring(trigger:enable("door", true)))
     world.weather = 2
     log("demo: rain " .. tostring(world:rain(true)))
+    demo_hero_walk("door_front")
 end
 
 function onDemoTriggerEnter(object, name)

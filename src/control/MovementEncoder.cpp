@@ -43,9 +43,11 @@ void MovementEncoder::setDisplacement(const Vector3& d)
     displacement = d;
 }
 
+// In first person only keys step the character: without them a commanded walk's root motion
+// carries it and the body stays as it faces.
 void MovementEncoder::apply(const FrameTimeStep& step)
 {
-    if (characterWorld().firstPerson(owner_.model()))
+    if (owner_.directions() != 0 && characterWorld().firstPerson(owner_.model()))
         fpsStep(step);
     if (!pending)
         return;

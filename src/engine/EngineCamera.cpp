@@ -11,6 +11,7 @@
 #include "engine/GameState.h"
 #include "input/InputManager.h"
 #include "input/InputVirtualDevices.h"
+#include "model/ModelController.h"
 #include "scene/Scene.h"
 #include "scene/parts/SceneActionsPart.h"
 #include "scene/parts/SceneWaypointsPart.h"
@@ -65,6 +66,10 @@ bool EngineCore::applyCameraMode(bool reset)
         Log::scriptInfo("Set camera mode to [%s]. Now camera in [%s]", modeName(cameraMode),
                         modeName(effectiveCameraMode(cameraMode, forced)));
     Scene* scene = currentScene();
+    // Held movement does not carry over into a forced or any other mode than Game.
+    if (scene && (forced || cameraMode != CAMERA_GAME))
+        if (ModelController* controller = mainController())
+            controller->clearMoveFlags();
     if (auto* camera = scene ? dynamic_cast<SceneCamera*>(scene->activeCamera()) : nullptr) {
         FrameTimeStep step;
         if (time)

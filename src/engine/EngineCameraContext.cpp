@@ -58,10 +58,10 @@ CameraPoseSmoother* EngineCameraContext::poseSmoother()
     return engine_.input ? &engine_.input->poseSmoother() : nullptr;
 }
 
-// Models carry no movement controller yet: the eye stays in eye space.
+// The facade's lookup logs as it should; without a controller the eye stays in eye space.
 const EyeController* EngineCameraContext::mainController()
 {
-    return nullptr;
+    return controller_.bind(engine_.mainController());
 }
 
 bool EngineCameraContext::mainCharacterHeadingPose(Pose& out)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "camera/CameraContext.h"
+#include "engine/MainControllerAdapter.h"
 
 namespace qm {
 
@@ -43,6 +44,7 @@ private:
     const SceneWaypointsPart* waypoints() const;
 
     EngineCore& engine_;
+    MainControllerAdapter controller_;
 };
 
 } // namespace qm

@@ -26,11 +26,10 @@ bool EngineInputHooks::hasCurrentScene() const
     return engine_.currentScene() != nullptr;
 }
 
-// The facade's lookup logs as it should; controllers do not reach input yet.
+// The facade's lookup logs as it should; none without a controller.
 InputController* EngineInputHooks::mainController()
 {
-    engine_.mainController();
-    return nullptr;
+    return controller_.bind(engine_.mainController());
 }
 
 std::optional<Pose> EngineInputHooks::mainCharacterPose() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/MainControllerAdapter.h"
 #include "input/InputHooks.h"
 
 namespace qm {
@@ -7,8 +8,7 @@ namespace qm {
 class EngineCore;
 
 // The engine's side of input: the camera mode and its forced flag, the session's current
-// scene with its main character, and the script queue. Controllers do not reach input yet:
-// the lookup answers none after the facade's messages.
+// scene with its main character and its controller, and the script queue.
 class EngineInputHooks final : public InputHooks {
 public:
     static constexpr uint32_t kForcedModeFlag = 0x10;
@@ -25,6 +25,7 @@ public:
 
 private:
     EngineCore& engine_;
+    MainControllerAdapter controller_;
 };
 
 } // namespace qm

@@ -141,6 +141,27 @@ TEST_F(CharacterTest, FirstPersonSteppingRunsCrouchedAndAlternatesFeet)
     EXPECT_FALSE(e.foot) << "then right";
 }
 
+// Without a key held the first-person step stays out: a commanded walk's root motion is kept
+// and the model keeps its facing; a key brings the step back.
+TEST_F(CharacterTest, FirstPersonStepsOnlyWhileAKeyMoves)
+{
+    Model& model = box();
+    Character& c = character(model);
+    world.fps = true;
+    world.look = {0.0f, 0.0f, 1.0f};
+    MovementEncoder& e = c.encoder();
+    const float rotation[4] = {};
+    c.move({0.1f, 0.0f, 0.0f}, rotation);
+    e.apply(stepAt(1.0, 0.05));
+    EXPECT_NEAR(e.displacement.x, 0.1f, 1e-6f);
+    EXPECT_NEAR(model.pose().rotation.row[0].x, 1.0f, 1e-6f);
+    c.moveForward(true);
+    c.move({0.1f, 0.0f, 0.0f}, rotation);
+    e.apply(stepAt(1.0, 0.05));
+    EXPECT_NEAR(e.displacement.x, 2.5f * 0.05f, 1e-5f) << "slot 0 along the old facing";
+    EXPECT_NEAR(model.pose().rotation.row[0].z, 1.0f, 1e-5f) << "the model faces the eye";
+}
+
 TEST_F(CharacterTest, WalkingWithoutPhysicsDropsTheControllerAfterTheModelsUpdate)
 {
     Model& model = box();

@@ -1,7 +1,8 @@
 // The real program walks a character from a script: it turns, walks a qm-mkdata walk grid by
 // its walk animation's root motion to an aim waypoint, turns to its facing, opens and posts
 // the three controller events; a model without physics loses its controller on its first
-// step; a boat sent to its waypoint drives towards it.
+// step; a boat sent to its waypoint drives there over the frictionless water and reports.
+// The main character steps by the keys of a played input file with the eye on it.
 #include "ProgramRun.h"
 
 #include "core/stream/MemoryStream.h"
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace qm::test {
@@ -35,8 +37,9 @@ function game_start()
   log('chr: crate go ' .. tostring(KEPT:go2waypoint('by_crate')))
   local skiff = world:object('skiff')
   log('chr: boat ' .. tostring(skiff:add_control('boat')))
-  log('chr: boat go ' .. tostring(skiff:control():go2waypoint('mooring')) .. ' '
-      .. tostring(skiff:control():setCharacterSpeed(0, 6)))
+  local boat = skiff:control()
+  log('chr: boat go ' .. tostring(boat:go2waypoint('mooring')) .. ' ' .. tostring(boat:setCharacterSpeed(0, 6))
+      .. ' ' .. tostring(boat:setEvent('onmovedone', 'moored')))
 end
 function before(m) log('chr: before ' .. m) end
 function acted(m, t, a) log('chr: acted ' .. m .. ' ' .. t .. ' ' .. a) end
@@ -45,7 +48,37 @@ function moved(m)
   log('chr: crate kept ' .. tostring(KEPT:isRun()) .. ' ' .. tostring(world:object('crate'):control()))
   local boat = world:object('skiff'):control()
   log('chr: boat ' .. boat:getState('movement') .. ' ' .. boat:getState('direction') .. ' ' .. tostring(boat:isRun()))
-  call('chr_done')
+  finished()
+end
+function moored(m)
+  log('chr: moored ' .. m .. ' at ' .. probe:physics(m) .. ' ' .. world:object(m):control():getState('movement')
+      .. ' ' .. world:object(m):control():getState('direction'))
+  finished()
+end
+DONE = 0
+function finished()
+  DONE = DONE + 1
+  if DONE == 2 then call('chr_done') end
+end
+)";
+
+// The main character in the Game mode: the forward key held steps it in first person, the
+// eye stands on it at its eye height.
+const char* const kKeysScript = R"(
+function system_reset() end
+function game_start()
+  log('fps: load ' .. tostring(game:load('yard')))
+  log('fps: add ' .. tostring(world:object('hero'):add_control('character')))
+  log('fps: main ' .. tostring(world:setMainCharacter('hero')))
+  world.camera = 1
+  TICKS = 0
+  local t = timersAPI:getGlobal():create('tick', 0.5); t:setEvent(6, 'tick'); t.loop = true
+end
+function tick()
+  TICKS = TICKS + 1
+  log('fps: ' .. TICKS .. ' ' .. world:object('hero'):control():getState('direction') .. ' hero '
+      .. probe:physics('hero') .. ' eye ' .. probe:cameraPosition())
+  if TICKS == 14 then call('fps_done') end
 end
 )";
 
@@ -117,7 +150,7 @@ protected:
     ProgramRun run;
 };
 
-TEST_F(CharactersProgram, ACharacterWalksToItsWaypointOpensAndReportsWhileABoatSetsOff)
+TEST_F(CharactersProgram, ACharacterWalksToItsWaypointOpensAndReportsAndABoatDrivesToItsMooring)
 {
     run.install(true, "quenmire_probe");
     run.setEnvironment("QM_CLOCK=fixed:0.1");
@@ -140,12 +173,24 @@ TEST_F(CharactersProgram, ACharacterWalksToItsWaypointOpensAndReportsWhileABoatS
                                  "rule 0 * * * 1 *\nitem open 10 0.2 0.4\n")}));
     if (HasFatalFailure())
         return;
+    // Stone up to z 7, a lake beyond: the boat floats on it without friction, slowed by its
+    // damping, and its body carries the model.
     addPhysics(writer, "yard",
                "rigit mesh ground flags static material stone\n"
-               "vertex -20 0 -20\nvertex 20 0 -20\nvertex -20 0 20\nvertex 20 0 20\n"
+               "vertex -20 0 -20\nvertex 20 0 -20\nvertex -20 0 7\nvertex 20 0 7\n"
+               "triangle 0 2 1\ntriangle 1 2 3\n"
+               "rigit mesh lake flags static material water\n"
+               "vertex -20 0 7\nvertex 20 0 7\nvertex -20 0 20\nvertex 20 0 20\n"
                "triangle 0 2 1\ntriangle 1 2 3\n");
+    ASSERT_TRUE(writer.add({".mat", "", "water",
+                            make("surface", "mat", "water",
+                                 "[surface]\nname = water\ndynamicFriction = 0\nstaticFriction = 0\n"
+                                 "Restitution = 0\nrestitution = min\nfriction = min\nSpring = false\n"
+                                 "spring_spring = 0\nspring_damper = 0\nspring_value = 0\nAnysotropic = false\n"
+                                 "dynamicFrictionV = 0\nstaticFrictionV = 0\n")}));
     addPhysics(writer, "person", "rigit capsule body 1.2 0.3 group 2 material flesh flags controller\n");
-    addPhysics(writer, "boat", "rigit box hull 0.5 0.2 0.3 at 0 0.2 0 mass 1 material wood\n");
+    addPhysics(writer, "boat",
+               "rigit box hull 0.5 0.2 0.3 at 0 0.2 0 mass 1 material wood damping 0.9 0.9 flags modelLink\n");
     addModel(writer, "boat", "source 0 0 0\nelement hull\n vertex 0 0 0\n vertex 1 0 0\n vertex 0 1 0\n"
                              " triangle 0 1 2\n");
     if (HasFatalFailure())
@@ -168,7 +213,7 @@ TEST_F(CharactersProgram, ACharacterWalksToItsWaypointOpensAndReportsWhileABoatS
     EXPECT_EQ(exit.code, 0);
     EXPECT_TRUE(inOrder(log, {"log():chr: load true", "log():chr: add true", "log():chr: go true",
                               "log():chr: events true true true", "log():chr: crate go true",
-                              "Set boat [skiff] speed [0] to [6.000000]", "log():chr: boat go true true",
+                              "Set boat [skiff] speed [0] to [6.000000]", "log():chr: boat go true true true",
                               " Try to walk model [crate] without physics: Movement encoder failed",
                               "log():chr: before hero", "log():chr: acted hero {door} open"}))
         << messages(log);
@@ -182,6 +227,53 @@ TEST_F(CharactersProgram, ACharacterWalksToItsWaypointOpensAndReportsWhileABoatS
     EXPECT_NEAR(z, 1.5f, 0.2f) << at;
     EXPECT_NE(at.find("action none"), std::string::npos) << at;
     EXPECT_TRUE(contains(log, "log():chr: boat walk fw false")) << messages(log);
+    // The boat stops driving within the close distance of its mooring and reports there.
+    const std::string moored = lineAfter(log, "log():chr: moored skiff at ");
+    ASSERT_EQ(std::sscanf(moored.c_str(), "%f %f %f", &x, &y, &z), 3) << messages(log);
+    EXPECT_NEAR(x, 6.5f, 0.3f) << moored;
+    EXPECT_NEAR(z, 8.5f, 0.3f) << moored;
+    EXPECT_NE(moored.find("idle none"), std::string::npos) << moored;
+}
+
+TEST_F(CharactersProgram, TheForwardKeyStepsTheMainCharacterWithTheEyeOnIt)
+{
+    run.install(true, "quenmire_probe");
+    run.setEnvironment("QM_CLOCK=fixed:0.1");
+    run.write("input.txt", "20 key down KEY_W\n40 key up KEY_W\n");
+    run.setEnvironment("QM_INPUT=scripted:" + run.native("input.txt"));
+    PackageWriter writer(0, 0);
+    ASSERT_TRUE(run.addScript(writer, "characters", kKeysScript));
+    addModel(writer, "person",
+             "source 0 0 0\nelement body\n vertex 0 0 0\n vertex 1 0 0\n vertex 0 1 0\n triangle 0 1 2\n");
+    addPhysics(writer, "person", "rigit capsule body 1.2 0.3 group 2 material flesh flags controller\n");
+    addPhysics(writer, "yard",
+               "rigit mesh ground flags static material stone\n"
+               "vertex -20 0 -20\nvertex 20 0 -20\nvertex -20 0 20\nvertex 20 0 20\n"
+               "triangle 0 2 1\ntriangle 1 2 3\n");
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(
+        writer.add({".ms4", "", "yard", make("scene", "ms4", "yard", "name yard\nobject hero person 1.5 0 1.5\n")}));
+    ASSERT_TRUE(run.addSceneLighting(writer, "yard"));
+    ASSERT_TRUE(writer.save(run.native("bin/data/demo000.pak")));
+
+    const ProgramExit exit = run.runUntilLogged("Can't call undefined script function [fps_done]", kTimeout);
+    const std::vector<std::string> log = run.logMessages();
+    ASSERT_TRUE(exit.exited) << "signal " << exit.signal << "\n" << messages(log);
+    // Two seconds of the forward key at slot 0 (2.5): five units along the facing (+x).
+    EXPECT_TRUE(std::any_of(log.begin(), log.end(), [](const std::string& l) {
+                    return l.rfind("log():fps: ", 0) == 0 && l.find(" fw hero ") != std::string::npos;
+                })) << messages(log);
+    const std::string last = lineAfter(log, "log():fps: 14 ");
+    float x = 0.0f, y = 0.0f, z = 0.0f, ex = 0.0f, ey = 0.0f, ez = 0.0f;
+    ASSERT_EQ(std::sscanf(last.c_str(), "none hero %f %f %f standing eye %f %f %f", &x, &y, &z, &ex, &ey, &ez), 6)
+        << messages(log);
+    EXPECT_NEAR(x, 6.5f, 0.3f) << last;
+    EXPECT_NEAR(z, 1.5f, 0.05f) << last;
+    // At rest the eye stands on the character at 0.93 of its height.
+    EXPECT_NEAR(ex, x, 0.01f) << last;
+    EXPECT_NEAR(ey, 0.93f, 0.01f) << last;
+    EXPECT_NEAR(ez, z, 0.01f) << last;
 }
 
 } // namespace

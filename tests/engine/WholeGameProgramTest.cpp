@@ -90,6 +90,8 @@ const std::vector<std::string> kGame = {
     "log():demo: loading finished",
     "Success load scene [demo_room]",
     "log():demo: room demo_room fire true lamp true",
+    "log():demo: hero walks true",
+    "log():demo: main character true",
     "Switch current screen to [main]",
     "Set camera mode to [2d]. Now camera in [2d]",
     "Assign camera position to screen [main]",
