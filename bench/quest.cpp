@@ -83,14 +83,14 @@ void BM_DirectPcall(benchmark::State& state)
 }
 BENCHMARK(BM_DirectPcall)->Unit(benchmark::kMillisecond);
 
-// Best of five rounds of each, measured side by side; the records are pushed before the
-// clock starts, as an event pushes them before the run.
+// Best of twenty rounds of each, measured side by side, since a loaded machine slows single
+// rounds; the records are pushed before the clock starts, as an event pushes them before the run.
 void printRatio()
 {
     Interpreter q;
     double stack = 1e9;
     double direct = 1e9;
-    for (int round = 0; round < 5; ++round) {
+    for (int round = 0; round < 20; ++round) {
         q.push();
         stack = std::min(stack, secondsOf([&] { q.quests.runStack(); }));
         direct = std::min(direct, secondsOf([&] { callDirectly(q.host.state()); }));

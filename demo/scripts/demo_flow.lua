@@ -106,7 +106,7 @@ end
 -- After the greeting the door's hotspot answers clicks.
 function onDemoDialogFinished(name)
     log("demo: dialog finished " .. dlg:get(name).phrase)
-    quest:setAction("demo_door", "door", 0)
+    quest:setAction("demo_quest", "door", 0)
     flow.step = "door"
 end
 
@@ -115,7 +115,7 @@ function onDemoFlowClick()
     log("demo: click " .. layer)
     if layer == "door" and flow.step == "door" then
         demo_use_door()
-        if quest:getMode("demo_door", "door") == "open" then
+        if quest:getMode("demo_quest", "door") == "open" then
             local screen = world:sprite("main")
             screen:element_hide("door=shut")
             screen:element_show("door=open")
@@ -129,7 +129,7 @@ end
 function demo_flow_state()
     local dialog = dlg:test(DIALOG_NAME) and dlg:get(DIALOG_NAME)
     return string.format("scene %s door %s/%d trigger %d cursor %d,%d phrase %s", game.scene,
-        quest:getMode("demo_door", "door"), quest:getAction("demo_door", "door"), trigger:count("trig_door"),
+        quest:getMode("demo_quest", "door"), quest:getAction("demo_quest", "door"), trigger:count("trig_door"),
         input.cursor.x, input.cursor.y, tostring(dialog and dialog.phrase))
 end
 
@@ -147,8 +147,8 @@ function onDemoFlowQuickSave()
     end
     log("demo: saves [" .. table.concat(names, ",") .. "]")
     -- Everything the restore brings back is changed first.
-    quest:setMode("demo_door", "door", "broken")
-    quest:setAction("demo_door", "door", -1)
+    quest:setMode("demo_quest", "door", "broken")
+    quest:setAction("demo_quest", "door", -1)
     trigger:enable("trig_door", false)
     input.cursor:set(10, 10)
     dlg:delete(DIALOG_NAME)

@@ -1,6 +1,7 @@
 -- The demo's game flow, shown in demo mode ([game] demo = yes in game.ini): the room loads
 -- from a queued call behind the loading handlers, then the game is saved to a slot, the
--- saves are listed and the slot is restored; then the hero falls into the room's trigger.
+-- saves are listed and the slot is restored; once the door is open (a click on its hotspot),
+-- the hero falls into the room's trigger.
 
 local SLOT = "slot1"
 
@@ -47,6 +48,6 @@ function demo_restore_slot()
     game:restore(SLOT)
     log("demo: restored " .. game:state() .. " " .. game.scene)
     call("demo_game_done")
-    demo_use_door()
-    demo_start_world()
+    demo_log_quest()
+    demo_wait_for_door("demo_start_world")
 end

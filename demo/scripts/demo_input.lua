@@ -7,6 +7,7 @@ end
 
 function onDemoAction()
     log("demo: onAction")
+    demo_hotspot_click()
     return true
 end
 

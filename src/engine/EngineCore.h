@@ -122,6 +122,8 @@ public:
     Scene* currentScene() const;
     void stepScenePhysics(const FrameTimeStep& step);
     void dispatchScriptEvents();
+    // One sweep step of the screen-action and waypoint databases (EngineResourceSweep.cpp).
+    void collectGameResources(const FrameTimeStep& step);
 
     bool crashReported() const;
 

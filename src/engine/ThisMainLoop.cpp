@@ -54,6 +54,7 @@ void ThisMainLoop::frame()
         scene->frameUpdate(step, 0);
     }
     e.renderCore->updateFrame(step);
+    e.collectGameResources(step);
     updateMovies(e);
     if (e.renderDevice->hasDevice()) {
         e.renderCore->setPostProcessingState(e.renderDevice->postProcessing() ? 1 : 0);

@@ -15,9 +15,17 @@ namespace {
 constexpr char kPrefix[] = "quest_";
 
 // The quest functions after which a run ends even with requests left.
-bool stopsRun(const std::string& name)
+bool stopsRun(const char* name)
 {
-    return name == "call";
+    return std::strcmp(name, "call") == 0;
+}
+
+// The name cut to its field, terminated, into a buffer of kQuestCallNameSize bytes.
+void copyCallName(const std::string& name, char* out)
+{
+    const size_t length = std::min(name.size(), kQuestCallNameSize - 1);
+    std::memcpy(out, name.data(), length);
+    out[length] = '\0';
 }
 
 const char* orEmpty(const char* text)
@@ -39,16 +47,18 @@ bool QuestLogic::runStack()
         }
         stack.current = std::move(stack.calls.back());
         stack.calls.pop_back();
-        const QuestCall call = stack.current.call;
+        // The call may replace current (a condition test does): its name is kept aside.
+        char name[kQuestCallNameSize];
+        copyCallName(stack.current.call.name, name);
         const int32_t pending = stack.pending;
-        if (!callFunction(call, false)) {
+        if (!callFunction(stack.current.call, false)) {
             if (stack.pending == pending)
                 ++stack.pending;
             Log::questError("------------------------------- QUEST CRITICAL ERROR -----------------------------(%s)----",
-                            call.name.c_str());
+                            name);
         }
         --stack.pending;
-        if (stopsRun(call.name))
+        if (stopsRun(name))
             break;
     }
     stack.flags &= ~QuestStack::kRunning;
@@ -59,16 +69,20 @@ bool QuestLogic::callFunction(const QuestCall& call, bool test)
 {
     // Call names hold at most 63 characters: the script name fits without an allocation.
     char function[sizeof(kPrefix) + kQuestCallNameSize];
-    const size_t length = std::min(call.name.size(), kQuestCallNameSize - 1);
     std::memcpy(function, kPrefix, sizeof(kPrefix) - 1);
-    std::memcpy(function + sizeof(kPrefix) - 1, call.name.data(), length);
-    function[sizeof(kPrefix) - 1 + length] = '\0';
-    bool result = false;
-    if (host_)
-        result = test ? host_->testFunction(function) : host_->run(function);
+    copyCallName(call.name, function + sizeof(kPrefix) - 1);
+    // The function may change the record the call lives in: a trace shows the call as run,
+    // so it is copied first when tracing is on.
+    const QuestCall* traced = &call;
+    QuestCall copy;
+    if (tracing()) {
+        copy = call;
+        traced = &copy;
+    }
+    const bool result = host_ && (test ? host_->testFunction(function) : host_->run(function));
     if (tracing())
-        Log::questInfo("QCALL> %s(%s,%s,%s)=%s", call.name.c_str(), call.args[0].c_str(), call.args[1].c_str(),
-                       call.args[2].c_str(), result ? "TRUE" : "FALSE");
+        Log::questInfo("QCALL> %s(%s,%s,%s)=%s", traced->name.c_str(), traced->args[0].c_str(),
+                       traced->args[1].c_str(), traced->args[2].c_str(), result ? "TRUE" : "FALSE");
     return result;
 }
 

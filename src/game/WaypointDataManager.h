@@ -19,6 +19,13 @@ public:
 
     bool initialize() { return true; }
     void release() { releaseAll(); }
+    // A record whose waypoints placed their objects in a scene that still exists is kept
+    // until that scene goes, even while the scene is popped.
+    bool sweepable(const Record& record) const override
+    {
+        const WaypointDataInstance* data = record.entry().data();
+        return !data || !data->allocated;
+    }
 
     // The waypoint text of the source file, read and sorted, goes nowhere: the program
     // cannot save streams. Always false; the destination is never opened.

@@ -10,7 +10,6 @@
 #include "script/bindings/TimerBinding.h"
 #include "script/bindings/VariableBinding.h"
 
-#include <luabind/detail/pcall.hpp>
 #include <luabind/error.hpp>
 #include <lua.hpp>
 
@@ -146,11 +145,15 @@ bool ScriptHost::callFunction(const char* name, const CallStyle& style, const Sc
 {
     if (scriptsDisabled())
         return true;
-    // The function stays on the stack for the call: one global lookup per call.
+    lua_State* L = queue_.state();
+    if (!L || !name)
+        return pushFunction(name); // reports the missing state or name
+    // The handler goes below the function, which stays on the stack for the call: one
+    // global lookup per call, and the guard takes both off.
+    StackGuard guard(L);
+    const int handler = style.withHandler && pushErrorHandler(L) ? lua_gettop(L) : 0;
     if (!pushFunction(name))
         return false;
-    lua_State* L = queue_.state();
-    StackGuard guard(L, lua_gettop(L) - 1);
     const ScriptCallScope running;
     try {
         if (object && *object)
@@ -158,9 +161,7 @@ bool ScriptHost::callFunction(const char* name, const CallStyle& style, const Sc
         else if (object)
             lua_pushnil(L);
         const int arguments = object ? 1 : 0;
-        const int result = style.withHandler ? luabind::detail::pcall(L, arguments, style.results)
-                                             : lua_pcall(L, arguments, style.results, 0);
-        if (result != 0) {
+        if (lua_pcall(L, arguments, style.results, handler) != 0) {
             Log::scriptError(style.errorFormat, name, errorText(L));
             return style.failedAnswer;
         }
@@ -170,6 +171,24 @@ bool ScriptHost::callFunction(const char* name, const CallStyle& style, const Sc
         Log::scriptError(style.exceptionFormat, name);
         return style.failedAnswer;
     }
+}
+
+bool ScriptHost::pushErrorHandler(lua_State* L)
+{
+    const lua_CFunction handler = luabind::get_pcall_callback();
+    if (!handler)
+        return false;
+    // The slot is checked each time: the handler may change, and the state may be a new one.
+    if (errorHandlerRef_ != LUA_NOREF) {
+        lua_rawgeti(L, LUA_REGISTRYINDEX, errorHandlerRef_);
+        if (lua_tocfunction(L, -1) == handler)
+            return true;
+        lua_pop(L, 1);
+    }
+    lua_pushcfunction(L, handler);
+    lua_pushvalue(L, -1);
+    errorHandlerRef_ = luaL_ref(L, LUA_REGISTRYINDEX);
+    return true;
 }
 
 bool ScriptHost::callNow(std::string_view label, const ScriptStringArgs& record)

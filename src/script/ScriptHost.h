@@ -78,7 +78,11 @@ private:
     static const CallStyle kEventStyle;
 
     bool callFunction(const char* name, const CallStyle& style, const ScriptObjectRef* object);
+    // Pushes the binding library's installed error handler; false (nothing pushed) when none is.
+    bool pushErrorHandler(lua_State* L);
 
+    // The registry slot of the error handler's closure, made once rather than for every call.
+    int errorHandlerRef_ = -2;
     uint8_t scriptsDisabled_ = 0;
     uint32_t* sessionFlags_ = nullptr;
     uint32_t debugFlags_ = kDebugScriptCallLog | kDebugScriptMessages;

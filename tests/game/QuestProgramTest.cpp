@@ -1,6 +1,6 @@
 // The real program runs a quest made by qm-mkdata: an event locks the door, an action on it
 // with the right mode unlocks it, and a save and restore bring back the quest, its values
-// and its pending call. The demo's own quest does the same with its door.
+// and its pending call. The demo's own quest opens its door by a click on the door's hotspot.
 #include "ProgramRun.h"
 
 #include "resources/PackageWriter.h"
@@ -106,20 +106,38 @@ TEST(QuestProgram, AQuestAdvancesAndSurvivesASaveAndRestore)
         << joined(log);
 }
 
-// The demo's quest locks the door before the save; after the restore the door, still
-// locked, is opened with the key.
-TEST(QuestProgram, TheDemoQuestOpensTheDoorAfterARestore)
+// The demo as played: its quest starts on its event and locks the door, the save and the
+// restore keep the door's values (its hotspot answers only because its action value came
+// back), and a click on the door's hotspot, scripted input, opens it. Every 20 frames the
+// cursor is pushed to the corner and moved to (480, 400) on the door, and clicked; the clicks
+// answer once the camera program saved with the game has ended. A frame is slow under the
+// sanitizers on a loaded machine: the run gets more time than the others.
+TEST(QuestProgram, TheDemoQuestAdvancesByAClickOnTheDoorAfterARestore)
 {
     ProgramRun run;
     run.install(true);
     run.write("bin/game.ini", "[game]\nid = quenmire_demo\nlang = en\nmin_simulation_fps = 60\ndemo = yes\n");
-    const ProgramExit exit = run.run(kTimeout);
+    std::string input;
+    for (int frame = 10; frame < 1000; frame += 20) {
+        input += std::to_string(frame) + " mouse move -999 -999\n" + std::to_string(frame + 1) + " mouse move -999 -999\n";
+        input += std::to_string(frame + 2) + " mouse move 600 500\n";
+        input += std::to_string(frame + 4) + " mouse button 0 down\n" + std::to_string(frame + 6) + " mouse button 0 up\n";
+    }
+    run.write("input.txt", input);
+    run.setEnvironment("QM_INPUT=scripted:" + run.native("input.txt"));
+    run.setEnvironment("QM_CLOCK=fixed:0.0166667");
+
+    const ProgramExit exit = run.run(4 * kTimeout);
     ASSERT_TRUE(exit.exited) << "signal " << exit.signal << " timed out " << exit.timedOut;
+    EXPECT_EQ(exit.code, 0);
     const std::vector<std::string> log = run.logMessages();
     EXPECT_TRUE(inOrder(log, {"log():demo: quest true", "log():demo: door locked", "log():demo: save true",
-                              "log():demo: restored 1 demo_room", "log():demo: door opened with the key",
-                              "log():demo: door open"}))
+                              "log():demo: restored 1 demo_room", "log():demo: quest values demo_quest door locked 1 0",
+                              "log():demo: hotspot door", "log():demo: click door",
+                              "log():demo: door opened with the key", "log():demo: door open",
+                              "log():demo: hero entered door (1 inside)"}))
         << joined(log);
+    EXPECT_FALSE(contains(log, "log():demo: no click on the door")) << joined(log);
 }
 
 } // namespace

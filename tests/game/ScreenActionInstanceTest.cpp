@@ -220,5 +220,25 @@ TEST_F(ScreenActionInstance, StateIsSavedFieldByFieldAndReadingLeavesItUnpushed)
     EXPECT_LT(loaded.writeState(refused), 0);
 }
 
+// The frame's sweep spares the data of a pushed instance; once its scene is popped the data
+// goes, and the current screen is found again by name when next asked for.
+TEST_F(ScreenActionInstance, TheSweepReleasesTheDataOfAPoppedScene)
+{
+    FrameTimeStep second;
+    second.real.step = 1.0;
+    ASSERT_TRUE(instance->selectScreen("hall"));
+    ASSERT_TRUE(instance->push());
+    const ResourceEntry<KzSceneActionData>& entry = actions.findOrCreate("town").entry();
+    for (int i = 0; i < 3; ++i)
+        actions.collectGarbage(second);
+    EXPECT_TRUE(entry.has(ResourceEntryBase::HEADER_LOADED));
+    ASSERT_TRUE(instance->pop());
+    actions.collectGarbage(second);
+    EXPECT_FALSE(entry.has(ResourceEntryBase::HEADER_LOADED));
+    EXPECT_EQ(entry.data(), nullptr);
+    ASSERT_NE(instance->screen(), nullptr);
+    EXPECT_EQ(instance->screen()->actions.size(), 4u);
+}
+
 } // namespace
 } // namespace qm::test

@@ -112,7 +112,7 @@ TEST(ScreenActionProgram, TheCursorOverAHotspotFiresTheWorldHandlers)
         << joined(log);
 }
 
-// The demo room's screen survives the demo's save and restore with its two hotspots.
+// The demo room's screen "main" survives the demo's save and restore with its three hotspots.
 TEST(ScreenActionProgram, TheDemoRoomListsItsHotspots)
 {
     ProgramRun run;
@@ -121,7 +121,7 @@ TEST(ScreenActionProgram, TheDemoRoomListsItsHotspots)
     const ProgramExit exit = run.run(kTimeout);
     ASSERT_TRUE(exit.exited) << "signal " << exit.signal << " timed out " << exit.timedOut;
     const std::vector<std::string> log = run.logMessages();
-    EXPECT_TRUE(inOrder(log, {"log():demo: hotspots room 2 door door none", "log():demo: restored 1 demo_room"}))
+    EXPECT_TRUE(inOrder(log, {"log():demo: hotspots main 3 door door none", "log():demo: restored 1 demo_room"}))
         << joined(log);
     EXPECT_FALSE(contains(log, "Current selected screen is invalid: Maybe screens structure changed?")) << joined(log);
 }

@@ -268,5 +268,26 @@ TEST_F(WaypointSetTest, AMissingFileLeavesTheSceneWithoutWaypoints)
     destroy(scene);
 }
 
+// The frame's sweep keeps a scene's waypoints while the scene lives, pushed or popped, since
+// they placed its objects; once the scene is gone the data is released.
+TEST_F(WaypointSetTest, TheSweepReleasesTheWaypointsOfAGoneScene)
+{
+    ASSERT_TRUE(buildPackage({file(".wp", "town", wpFile())}));
+    Scene* scene = makeScene("town");
+    ASSERT_NE(scene, nullptr);
+    const ResourceEntry<WaypointDataInstance>& entry = waypoints.findOrCreate("town").entry();
+    FrameTimeStep second;
+    second.real.step = 1.0;
+    ASSERT_TRUE(scene->push());
+    waypoints.collectGarbage(second);
+    EXPECT_TRUE(entry.has(ResourceEntryBase::HEADER_LOADED));
+    ASSERT_TRUE(scene->pop());
+    waypoints.collectGarbage(second);
+    EXPECT_TRUE(entry.has(ResourceEntryBase::HEADER_LOADED)) << "the popped scene still lives";
+    destroy(scene);
+    waypoints.collectGarbage(second);
+    EXPECT_FALSE(entry.has(ResourceEntryBase::HEADER_LOADED));
+}
+
 } // namespace
 } // namespace qm

@@ -26,6 +26,9 @@ public:
 
     virtual bool isReady() { return true; }
     virtual void onDeallocateAll() {}
+    // Whether the sweep may release a record nothing refers to; a kind whose data still
+    // holds the objects of a living owner keeps it.
+    virtual bool sweepable(const Record&) const { return true; }
 
     // The record of the name (cut to 127 characters), created when missing.
     Record& findOrCreate(std::string_view name);
@@ -79,7 +82,7 @@ void KzResourceManager<T, N, M>::collectGarbage(const FrameTimeStep& step)
 template <typename T, int32_t N, int32_t M>
 void KzResourceManager<T, N, M>::sweep(Record& record)
 {
-    if (!unreferenced(record))
+    if (!unreferenced(record) || !sweepable(record))
         return;
     ResourceEntry<T>& entry = record.entry();
     if (entry.has(ResourceEntryBase::ALLOCATED))
