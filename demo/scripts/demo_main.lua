@@ -17,6 +17,7 @@ function game_start()
     demo_start_menu()
     demo_start_name()
     demo_start_options()
+    demo_flow_start()
     demo_start_game()
     return true
 end

@@ -51,5 +51,6 @@ end
 
 function onMenuStart()
     log("demo: load " .. tostring(game:load("demo_room")))
+    demo_flow_enter_room()
     return true
 end

@@ -13,6 +13,7 @@
 #include "platform/sound/BackendChoice.h"
 #include "platform/sound/Device.h"
 #include "platform/sound/Listener.h"
+#include "platform/sound/Output.h"
 
 #include <string>
 
@@ -90,6 +91,7 @@ SoundSystem::~SoundSystem()
     // The sources' buffers die before the device and the listener.
     packages_.reset();
     listener_.reset();
+    clockedOutput_ = nullptr;
     device_.reset();
 }
 
@@ -129,6 +131,7 @@ bool SoundSystem::initDevice(uint32_t level)
     Log::systemInfo("%s", std::string(100, '-').c_str());
     Log::systemInfo("Initialize sound:");
     listener_.reset();
+    clockedOutput_ = nullptr;
     device_.reset();
     if (!createDevice())
         return Log::error("Can't create DirectSound8 interface");
@@ -146,6 +149,8 @@ bool SoundSystem::createDevice()
         services_.createOutput ? services_.createOutput() : sound::createOutputFromEnvironment();
     if (!output)
         return false;
+    // The backend the environment chose follows the frame clock; a given one is stepped by its maker.
+    clockedOutput_ = services_.createOutput ? nullptr : output.get();
     return sound::succeeded(sound::createDevice(std::move(output), device_)) && device_;
 }
 
@@ -238,6 +243,8 @@ bool SoundSystem::update(const FrameTimeStep& step)
         }
         listener_->setAllParameters(listenerParameters_, sound::apply::Deferred);
     }
+    if (clockedOutput_)
+        clockedOutput_->advance(step.real.step);
     updateGlobalSounds(step);
     deleteDoneGlobalSounds();
     if (placeListener)
@@ -251,6 +258,7 @@ bool SoundSystem::shutdown()
     deleteGlobalSounds();
     packages_->releaseAll();
     listener_.reset();
+    clockedOutput_ = nullptr;
     device_.reset();
     return true;
 }

@@ -25,6 +25,7 @@ namespace sound {
 class Buffer;
 class Device;
 class Listener;
+class Output;
 } // namespace sound
 
 // Fixed settings of the sound system; nothing in the game changes them.
@@ -129,6 +130,7 @@ private:
     void discard(std::unique_ptr<Sound> sound);
 
     std::unique_ptr<sound::Device> device_;
+    sound::Output* clockedOutput_ = nullptr; // owned by device_
     std::unique_ptr<sound::Listener> listener_;
     std::atomic<bool> running_ = false;
     std::unique_ptr<StreamingThread> thread_;

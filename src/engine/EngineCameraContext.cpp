@@ -14,6 +14,7 @@
 #include "physics/PhysicsScene.h"
 #include "render/RenderDevice.h"
 #include "scene/Scene.h"
+#include "scene/sprite/Sprite.h"
 #include "script/ScriptHost.h"
 
 namespace qm {
@@ -99,12 +100,14 @@ bool EngineCameraContext::screenSpritePose(Pose& out)
 {
     Scene* scene = engine_.currentScene();
     const std::string screen = engine_.currentScreenName();
-    GameObject* sprite = scene && !screen.empty() ? scene->findSprite(screen.c_str()) : nullptr;
+    auto* sprite = dynamic_cast<Sprite*>(scene && !screen.empty() ? scene->findSprite(screen.c_str()) : nullptr);
     if (!sprite) {
         Log::error("Can't find game sprite with name [%s]", screen.c_str());
         return false;
     }
-    return sprite->worldMatrix(out);
+    // The sprite's placement: its object answers no world-matrix query.
+    out = sprite->pose();
+    return true;
 }
 
 bool EngineCameraContext::raycastClosest(const Vector3& origin, const Vector3& direction, float distance,

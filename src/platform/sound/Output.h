@@ -27,6 +27,9 @@ public:
     virtual DeviceCaps caps() const = 0;
     // From now on the output takes its frames from the mixer.
     virtual void start(std::shared_ptr<Mixer> mixer) = 0;
+    // An output without a clock of its own (the memory one) mixes this much more time; a real
+    // device plays on its own clock and ignores it.
+    virtual void advance(double /*seconds*/) {}
 };
 
 // The output of the given backend name ("sdl", "memory"); null for another name.

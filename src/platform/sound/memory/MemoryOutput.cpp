@@ -94,6 +94,21 @@ void MemoryOutput::stepMilliseconds(std::uint32_t ms)
     step(static_cast<std::uint32_t>(scaled / 1000));
 }
 
+void MemoryOutput::advance(double seconds)
+{
+    if (!mixer_ || !(seconds > 0.0))
+        return;
+    advanceCarry_ += std::min(seconds, 1.0) * rate_;
+    const auto frames = static_cast<std::uint32_t>(advanceCarry_);
+    advanceCarry_ -= frames;
+    if (frames == 0)
+        return;
+    std::vector<std::int16_t> mixed(static_cast<std::size_t>(frames) * 2);
+    mixer_->mix(mixed.data(), frames);
+    std::lock_guard lock(mutex_);
+    frames_ += frames;
+}
+
 std::uint64_t MemoryOutput::framesMixed() const
 {
     std::lock_guard lock(mutex_);

@@ -24,6 +24,8 @@ public:
     std::uint32_t rate() const override { return rate_; }
     DeviceCaps caps() const override;
     void start(std::shared_ptr<Mixer> mixer) override;
+    // The program's frame clock: mixes that much more (at most a second), keeping no samples.
+    void advance(double seconds) override;
 
     // What getCaps reports; software caps unless set.
     void setCaps(const DeviceCaps& caps);
@@ -65,6 +67,7 @@ private:
     std::vector<std::int16_t> samples_;
     std::uint64_t frames_ = 0;
     std::uint64_t carry_ = 0; // milliseconds × rate not yet turned into frames
+    double advanceCarry_ = 0.0; // frames of advanced time not mixed yet
 };
 
 } // namespace qm::sound

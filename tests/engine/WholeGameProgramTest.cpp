@@ -1,0 +1,212 @@
+// The whole demo game played headless from an input file on a fixed clock: the menu's Start,
+// the room with its dialog, the door's hotspot, a quick save and a restore, a typed name, an
+// applied option, game over and the script's quit; on the recording backend and once on
+// OpenGL under the offscreen driver.
+#include "ProgramRun.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace qm::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Unloaded the game plays through in well under a minute (software OpenGL on a small
+// screen too); the limits only stop a hung run on a busy shared machine.
+constexpr auto kTimeout = 120s;
+constexpr auto kOpenGlTimeout = 180s;
+const char* const kUserFolder = "data/Games/quenmire demo/";
+
+// The click on Start, then the player's round of a door click, F5, a typed name and Esc
+// over and over: each counts only once the game has reached its step.
+std::string playerInput()
+{
+    std::ostringstream in;
+    in << "3 mouse move 500 275\n8 mouse button 0 down\n12 mouse button 0 up\n";
+    for (int at = 300; at < 6000; at += 90)
+        in << at << " mouse button 0 down\n"
+           << at + 4 << " mouse button 0 up\n"
+           << at + 30 << " key down F5\n"
+           << at + 32 << " key up F5\n"
+           << at + 45 << " text \"Ann\"\n"
+           << at + 50 << " key down RETURN\n"
+           << at + 52 << " key up RETURN\n"
+           << at + 60 << " key down Esc\n"
+           << at + 62 << " key up Esc\n";
+    return in.str();
+}
+
+std::string joined(const std::vector<std::string>& lines)
+{
+    std::string text;
+    for (const std::string& line : lines)
+        text += line + "\n";
+    return text;
+}
+
+std::string fileText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The value of key in [section] of an INI text, blanks around '=' dropped.
+std::string iniValue(const std::string& text, const std::string& section, const std::string& key)
+{
+    std::istringstream in(text);
+    std::string line, current;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.size() > 2 && line.front() == '[') {
+            current = line.substr(1, line.find(']') - 1);
+            continue;
+        }
+        const size_t equals = line.find('=');
+        if (current != section || equals == std::string::npos)
+            continue;
+        std::string name = line.substr(0, equals);
+        name.erase(name.find_last_not_of(' ') + 1);
+        if (name == key)
+            return line.substr(line.find_first_not_of(' ', equals + 1));
+    }
+    return {};
+}
+
+// The milestones and the engine's own lines of one whole game, in order.
+const std::vector<std::string> kGame = {
+    "log():demo: menu shown 2",
+    "log():demo: menu table true",
+    "log():demo: click menu_start",
+    "Start to load scene [demo_room]",
+    "log():demo: loading starts",
+    "log():demo: loading progress 0",
+    "log():demo: loading finished",
+    "Success load scene [demo_room]",
+    "log():demo: room demo_room fire true lamp true",
+    "log():demo: hero walks true",
+    "log():demo: main character true",
+    "Switch current screen to [main]",
+    "Set camera mode to [2d]. Now camera in [2d]",
+    "Assign camera position to screen [main]",
+    "log():demo: camera 9 screen main (3 elements, door=open true)",
+    "log():demo: movie true",
+    "log():demo: door locked",
+    "log():demo: trigger trig_door true",
+    "log():demo: hero to door_front true",
+    "log():demo: hero entered trig_door (1 inside)",
+    "log():demo: dialog play true",
+    "log():demo: dialog started demo.intro",
+    "--------- phrase 1 -------",
+    "Success executed dialog command [voice]: phrase 1 [demo.intro][intro]",
+    "Success executed dialog command [camera]: phrase 1 [demo.intro][intro]",
+    "log():demo: subtitle hero greeting [Hello, traveller. The door is locked.]",
+    "log():demo: dialog step greeting",
+    "Dialog: Stopped voice [demo.intro.greeting]",
+    "log():demo: subtitle end greeting",
+    "--------- phrase 2 -------",
+    "log():demo: subtitle hero farewell [Take the key.]",
+    "log():demo: subtitle end farewell",
+    "--------- phrase 3 -------",
+    "log():demo: dialog finished -2",
+    "log():demo: hotspot door",
+    "log():demo: click door",
+    "log():demo: door opened with the key",
+    "log():demo: door open",
+    "log():demo: quick save true scene demo_room door open/0 trigger 1 cursor 500,320 phrase -2",
+    "log():demo: saves [quick]",
+    "log():demo: changed scene demo_room door broken/-1 trigger 1 cursor 10,10 phrase false",
+    std::string(35, '-') + " LOAD GAME [quick] " + std::string(45, '-'),
+    std::string(35, '-') + " SUCCESS LOADED GAME [quick] " + std::string(45, '-'),
+    "log():demo: restored 1 demo_room",
+    "log():demo: name edit true",
+    "log():demo: name [Ann]",
+    "Write INI file to [",
+    "log():demo: options applied true",
+    "----------------- Finalize current game ----------------------",
+    "Reset globals variables values",
+    "------------ Current game successfully finalized -------------",
+    "log():demo: game over true []",
+    "log():demo: quit",
+    "Called exit from script",
+    "Exit from game.",
+};
+
+void playWholeGame(const char* graphics, ProgramRun::Seconds timeout)
+{
+    ProgramRun run;
+    run.install(true);
+    run.write("input.txt", playerInput());
+    run.setEnvironment("QM_INPUT=scripted:" + run.native("input.txt"));
+    run.setEnvironment("QM_CLOCK=fixed:0.0166667");
+    run.setEnvironment(std::string("QM_GFX=") + graphics);
+    run.setEnvironment("QM_SOUND=memory");
+    if (std::string(graphics) == "opengl")
+        run.write(std::string(kUserFolder) + "setup.ini", "[video]\nres_width = 400\nres_height = 300\n");
+    const pid_t pid = run.launch();
+    const ProgramExit exit = run.wait(pid, timeout);
+    ASSERT_FALSE(exit.timedOut);
+    ASSERT_TRUE(exit.exited) << "signal " << exit.signal;
+    EXPECT_EQ(exit.code, 0);
+    const std::string errors = run.errorOutput(pid);
+    EXPECT_EQ(errors.find("Sanitizer"), std::string::npos) << errors;
+    EXPECT_EQ(errors.find("runtime error"), std::string::npos) << errors;
+
+    const std::vector<std::string> log = run.logMessages();
+    EXPECT_TRUE(inOrder(log, kGame)) << joined(log);
+    // What the restore brings back is what was saved, but for the trigger, which counts the
+    // hero once more when the restored scene is pushed again.
+    bool restored = false;
+    for (const std::string& line : log)
+        restored = restored ||
+                   (line.rfind("log():demo: after restore scene demo_room door open/0 trigger ", 0) == 0 &&
+                    line.find(" cursor 500,320 phrase -2") != std::string::npos);
+    EXPECT_TRUE(restored) << joined(log);
+    EXPECT_EQ(countStartingWith(log, "log():demo: quick save"), 1u);
+    EXPECT_EQ(countStartingWith(log, "log():demo: name ["), 1u);
+    EXPECT_EQ(countStartingWith(log, "log():demo: options applied"), 1u);
+    EXPECT_EQ(countStartingWith(log, "Load NOT enabled"), 0u);
+    EXPECT_EQ(countStartingWith(log, "Game over NOT"), 0u);
+    // The 2d camera takes the screen sprite's placement without asking it for a world matrix.
+    EXPECT_EQ(countStartingWith(log, "Game object error [main]"), 0u) << joined(log);
+
+    // The save's structure, as qm-savedump reads it.
+    const std::string dump = run.native("dump.txt");
+    const std::string command =
+        "'" QM_BINARY_DIR "/bin/qm-savedump' '" + run.native(std::string(kUserFolder) + "save/quick.jpg") + "' > '" + dump + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    const std::string parts = fileText(dump);
+    for (const char* part : {"part jpeg     offset          0", "part header   offset", "part block    offset",
+                             "part trailer  offset", "screenshot 240x180", "scene [demo_room]",
+                             "onProgress [onDemoProgress]", "onStartProgress [onDemoLoadStart]",
+                             "onFinishProgress [onDemoLoadFinish]"})
+        EXPECT_NE(parts.find(part), std::string::npos) << part << " in:\n" << parts;
+
+    // The options the game applied, in setup.ini.
+    const std::string setup = fileText(run.native(std::string(kUserFolder) + "setup.ini"));
+    EXPECT_EQ(iniValue(setup, "mouse", "sense"), "75.00") << setup;
+    EXPECT_EQ(iniValue(setup, "camera", "sense"), "20.00");
+    EXPECT_EQ(iniValue(setup, "sound", "music"), "0.25");
+    EXPECT_EQ(iniValue(setup, "video", "shadows"), "soft");
+    EXPECT_EQ(iniValue(setup, "game", "subtitles"), "NO");
+    EXPECT_EQ(iniValue(setup, "keys", "qsave_0"), "F5");
+}
+
+TEST(WholeGameProgram, TheDemoIsPlayedThroughOnTheRecordingBackend)
+{
+    playWholeGame("recording", kTimeout);
+}
+
+TEST(WholeGameProgram, TheDemoIsPlayedThroughOnOpenGl)
+{
+    playWholeGame("opengl", kOpenGlTimeout);
+}
+
+} // namespace
+} // namespace qm::test
