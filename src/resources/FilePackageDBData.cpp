@@ -19,18 +19,6 @@ namespace {
 // Definition indexes are stored in one byte, as package numbers are.
 constexpr size_t kDefinitionLimit = 256;
 
-// The entry's bytes in one read, inflated straight from memory: a file stream would cost
-// a system call per field of the block header, and a copy of the packed bytes.
-int32_t readPackedEntry(DataStream& file, uint32_t size, MemoryStream& stream)
-{
-    if (size > uint32_t(INT32_MAX))
-        return -1;
-    std::unique_ptr<uint8_t[]> bytes(new (std::nothrow) uint8_t[size > 0 ? size : 1]);
-    if (!bytes || (size > 0 && file.read(bytes.get(), int32_t(size)) != int32_t(size)))
-        return -1;
-    return stream.unpack(bytes.get(), int32_t(size));
-}
-
 } // namespace
 
 FilePackageDBData::FilePackageDBData(AppPaths& paths) : paths_(paths) {}
@@ -160,25 +148,30 @@ bool FilePackageDBData::loadById(uint32_t id, MemoryStream& stream)
 {
     if (id == 0)
         return Log::resourceError("Can't load invalid file handler");
+    // The stream is not freed first: a stream loaded again keeps its buffer when the next
+    // file fits it, and the packed bytes go through one kept buffer, so loads in a row
+    // allocate nothing.
+    PackageFileEntry* entry = entryOf(id);
+    const PackageLists::ReadResult read =
+        entry ? packages_.readEntry(*entry, packed_) : PackageLists::ReadResult::NotOpened;
+    const int32_t result =
+        read == PackageLists::ReadResult::Read ? stream.unpack(packed_.data(), int32_t(entry->size)) : -1;
+    if (packed_.capacity() > kKeptPackedBytes) {
+        packed_.clear();
+        packed_.shrink_to_fit();
+    }
+    if (result >= 0) {
+        stream.setPosition(0);
+        return true;
+    }
     stream.release();
-    uint32_t size = 0;
-    DataStream* file = openFile(id, &size, false);
+    if (read == PackageLists::ReadResult::NotOpened && entry && entry->size == 0)
+        return true;
     std::string where;
-    if (!file) {
-        if (entryOf(id) && size == 0)
-            return true;
-        packagePath(id, where);
+    packagePath(id, where);
+    if (read == PackageLists::ReadResult::NotOpened)
         return Log::resourceError("\t\tFailed load resource [%s]: READ OPENING FAILED", where.c_str());
-    }
-    const int32_t result = readPackedEntry(*file, size, stream);
-    closeFile(id);
-    if (result < 0) {
-        stream.release();
-        packagePath(id, where);
-        return Log::resourceError("\t\tFailed load resource [%s]: READ FAILED", where.c_str());
-    }
-    stream.setPosition(0);
-    return true;
+    return Log::resourceError("\t\tFailed load resource [%s]: READ FAILED", where.c_str());
 }
 
 bool FilePackageDBData::findAndLoad(std::string_view extension, std::string_view name, std::string_view mask,

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace qm {
 
@@ -67,6 +68,9 @@ private:
     PackageFileEntry* entryOf(uint32_t id);
     uint32_t idOf(const CataloguePosition& position) const;
 
+    // Packed bytes of one load, kept for the next unless a large file grew them.
+    static constexpr size_t kKeptPackedBytes = 1u << 20;
+    std::vector<uint8_t> packed_;
     AppPaths& paths_;
     PackageCatalogue catalogue_;
     PackageLists packages_;

@@ -2,7 +2,11 @@
 
 #include "core/log/Log.h"
 #include "core/stream/WinFileStream.h"
+#include "platform/os/File.h"
 #include "resources/PackageFileEntry.h"
+
+#include <climits>
+#include <new>
 
 namespace qm {
 namespace {
@@ -45,12 +49,8 @@ PackageRecord* PackageLists::recordOf(const PackageFileEntry& entry, const char*
     return record;
 }
 
-DataStream* PackageLists::openEntry(PackageFileEntry& entry, uint32_t* sizeOut, bool writeMode)
+PackageRecord* PackageLists::openRecord(PackageFileEntry& entry)
 {
-    if (sizeOut)
-        *sizeOut = entry.size;
-    if (writeMode)
-        return Log::error("Can't write to package from default resources APi"), nullptr;
     if (entry.flags & kBusy)
         return Log::error("Can't open file [%s]: already opened", entry.name), nullptr;
     PackageRecord* record = recordOf(entry, "intrface");
@@ -64,10 +64,38 @@ DataStream* PackageLists::openEntry(PackageFileEntry& entry, uint32_t* sizeOut, 
         if (!record->stream)
             return Log::error("Can't open package file [%s]", record->path.c_str()), nullptr;
     }
+    return record;
+}
+
+DataStream* PackageLists::openEntry(PackageFileEntry& entry, uint32_t* sizeOut, bool writeMode)
+{
+    if (sizeOut)
+        *sizeOut = entry.size;
+    if (writeMode)
+        return Log::error("Can't write to package from default resources APi"), nullptr;
+    PackageRecord* record = openRecord(entry);
+    if (!record)
+        return nullptr;
     record->stream->setPosition(int32_t(entry.offset));
     record->flags |= PackageRecord::kOpen;
     entry.flags |= PackageFileEntry::kOpen;
     return record->stream.get();
+}
+
+PackageLists::ReadResult PackageLists::readEntry(PackageFileEntry& entry, std::vector<uint8_t>& bytes)
+{
+    PackageRecord* record = openRecord(entry);
+    if (!record)
+        return ReadResult::NotOpened;
+    if (entry.size > uint32_t(INT32_MAX))
+        return ReadResult::Failed;
+    try {
+        bytes.resize(entry.size);
+    } catch (const std::bad_alloc&) {
+        return ReadResult::Failed;
+    }
+    const int64_t got = entry.size > 0 ? record->stream->file().readAt(entry.offset, bytes.data(), entry.size) : 0;
+    return got == int64_t(entry.size) ? ReadResult::Read : ReadResult::Failed;
 }
 
 bool PackageLists::closeEntry(PackageFileEntry& entry)

@@ -29,6 +29,10 @@ public:
     // The package's shared stream positioned at the file, or null.
     DataStream* openEntry(PackageFileEntry& entry, uint32_t* sizeOut, bool writeMode);
     bool closeEntry(PackageFileEntry& entry);
+    // The file's stored bytes in one positioned read, with openEntry's checks and messages;
+    // the shared stream stays where it was.
+    enum class ReadResult { Read, NotOpened, Failed };
+    ReadResult readEntry(PackageFileEntry& entry, std::vector<uint8_t>& bytes);
     // Opens the package on the caller's own stream, which must hold no file yet.
     bool openEntryStream(PackageFileEntry& entry, std::unique_ptr<WinFileStream>& stream, uint32_t* sizeOut,
                          bool writeMode);
@@ -39,6 +43,9 @@ public:
 
 private:
     PackageRecord* recordOf(const PackageFileEntry& entry, const char* what);
+    // The entry's record with its shared stream open, or null (logged) when the entry or the
+    // package is busy or the package cannot be opened.
+    PackageRecord* openRecord(PackageFileEntry& entry);
 
     std::vector<std::vector<std::unique_ptr<PackageRecord>>> lists_;
 };

@@ -196,6 +196,7 @@ TEST_F(PackedBlock, UnpackInMemoryMatchesAReadOfTheWholeBlock)
     struct Case { const char* name; MemoryStream block; bool succeeds; };
     Case cases[] = {
         {"zlib block", block(1, zsize, 1000, zipped), true},
+        {"inflates to more than unpacked", block(1, zsize, 999, zipped), false},
         {"stored block", block(0, 3, 3, {'a', 'b', 'c'}), true},
         {"9 bytes or fewer", block(1, 0, 0, {}), true},
         {"method above 1", block(2, 2, 2, {'x', 'y'}), true},
@@ -204,6 +205,9 @@ TEST_F(PackedBlock, UnpackInMemoryMatchesAReadOfTheWholeBlock)
         {"unpacked size above 256 MiB", block(1, zsize, 256u * 1024 * 1024 + 1, zipped), false},
         {"not zlib data", block(1, 4, 4, {1, 2, 3, 4}), false},
     };
+    // One stream unpacks every case twice in a row as well: it may keep its buffer, never
+    // the content before.
+    MemoryStream again;
     for (Case& c : cases) {
         const std::vector<uint8_t> bytes = bytesOf(c.block);
         const int32_t size = int32_t(bytes.size());
@@ -218,6 +222,12 @@ TEST_F(PackedBlock, UnpackInMemoryMatchesAReadOfTheWholeBlock)
             EXPECT_EQ(unpacked.tell(), 0) << c.name;
         } else {
             EXPECT_EQ(unpacked.size(), 0) << c.name;
+        }
+        for (int pass = 0; pass < 2; ++pass) {
+            again.setPosition(again.size());
+            EXPECT_EQ(again.unpack(bytes.data(), size), result) << c.name << " " << pass;
+            EXPECT_EQ(bytesOf(again), bytesOf(unpacked)) << c.name << " " << pass;
+            EXPECT_EQ(again.tell(), 0) << c.name << " " << pass;
         }
     }
     MemoryStream empty;

@@ -110,7 +110,20 @@ TEST_F(FilePackageDBDataTest, PayloadsThatAreNotBlocksLoadAsBareBytes)
     EXPECT_EQ(load(".bin", "packed"), std::string(5000, 'p'));
     EXPECT_EQ(load(".bin", "broken"), "(failed)");
     EXPECT_TRUE(logged("\t\tFailed load resource [package\\broken]: READ FAILED"));
+    // One stream loaded again and again holds each file in turn, and nothing after a failure.
     MemoryStream stream;
+    const auto loadInto = [&](const char* name) {
+        if (!db.findAndLoad(".bin", name, "", stream))
+            return std::string("(failed)");
+        EXPECT_EQ(stream.tell(), 0) << name;
+        return std::string(reinterpret_cast<const char*>(stream.data()), size_t(stream.size()));
+    };
+    for (const char* name : {"packed", "packed", "five", "packed", "broken", "stored", "packed", "empty"}) {
+        const std::string alone = load(".bin", name);
+        EXPECT_EQ(loadInto(name), alone) << name;
+        if (alone == "(failed)")
+            EXPECT_EQ(stream.size(), 0);
+    }
     EXPECT_FALSE(db.loadById(0, stream));
     EXPECT_TRUE(logged("Can't load invalid file handler"));
     EXPECT_FALSE(db.loadById(250000099, stream));

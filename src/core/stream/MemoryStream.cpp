@@ -2,6 +2,7 @@
 
 #include "core/log/Log.h"
 
+#include <malloc.h>
 #include <zlib.h>
 
 #include <cstdlib>
@@ -125,7 +126,7 @@ int32_t MemoryStream::setPosition(int32_t position)
 
 void MemoryStream::adopt(uint8_t* buffer, int32_t size, int32_t capacity)
 {
-    if (ownsBuffer_)
+    if (ownsBuffer_ && buffer != data_)
         std::free(data_);
     data_ = buffer;
     size_ = size;
@@ -217,7 +218,13 @@ bool MemoryStream::inflate(uint32_t unpackedSize)
 
 bool MemoryStream::inflateFrom(const uint8_t* packed, uint32_t packedSize, uint32_t unpackedSize)
 {
-    auto* out = static_cast<uint8_t*>(std::malloc(unpackedSize > 0 ? unpackedSize : 1));
+    const size_t bytes = unpackedSize > 0 ? unpackedSize : 1;
+    // A stream loaded again and again keeps its buffer when the next content fits it
+    // without wasting more than half of it.
+    const size_t allocated = ownsBuffer_ && data_ ? malloc_usable_size(data_) : 0;
+    const bool packedInside = data_ && packed >= data_ && packed < data_ + allocated;
+    const bool reuse = allocated >= bytes && allocated / 2 <= bytes && !packedInside;
+    auto* out = reuse ? data_ : static_cast<uint8_t*>(std::malloc(bytes));
     int rc = Z_MEM_ERROR;
     uLongf length = unpackedSize;
     if (out)
@@ -225,7 +232,10 @@ bool MemoryStream::inflateFrom(const uint8_t* packed, uint32_t packedSize, uint3
     if (rc == Z_OK && length != unpackedSize)
         rc = Z_DATA_ERROR;
     if (rc != Z_OK) {
-        std::free(out);
+        if (reuse)
+            release(); // the old content is overwritten
+        else
+            std::free(out);
         Log::systemError("Failed decompress memory stream (%i)", rc);
         Log::error("Can't decompress memory stream data");
         return false;

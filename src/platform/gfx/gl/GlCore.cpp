@@ -29,6 +29,7 @@ GlCore::~GlCore()
 {
     context_->makeCurrent();
     programs_.clear();
+    byPixel_.clear();
     glDeleteVertexArrays(1, &vertexArray_);
     const GLuint names[2] = {drawFramebuffer_, readFramebuffer_};
     glDeleteFramebuffers(2, names);
@@ -44,12 +45,25 @@ GlProgram* GlCore::program(std::uint64_t vertexKey, std::uint32_t vertexShader, 
     auto program = std::make_unique<GlProgram>();
     if (!program->link(vertexShader, pixelShader, error))
         return nullptr;
+    byPixel_.emplace(pixelKey, vertexKey);
     return programs_.emplace(key, std::move(program)).first->second.get();
 }
 
+// Both indexes give the programs of the stage directly: a device holds thousands of programs
+// and frees its shaders one by one.
 void GlCore::forgetShader(std::uint64_t key)
 {
-    std::erase_if(programs_, [key](const auto& entry) { return entry.first.first == key || entry.first.second == key; });
+    constexpr std::uint64_t kLast = ~std::uint64_t{0};
+    const auto asVertex = programs_.lower_bound({key, 0});
+    for (auto it = asVertex; it != programs_.end() && it->first.first == key;) {
+        byPixel_.erase({it->first.second, key});
+        it = programs_.erase(it);
+    }
+    const auto asPixel = byPixel_.lower_bound({key, 0});
+    const auto pixelEnd = byPixel_.upper_bound({key, kLast});
+    for (auto it = asPixel; it != pixelEnd; ++it)
+        programs_.erase({it->second, key});
+    byPixel_.erase(asPixel, pixelEnd);
 }
 
 } // namespace qm::gfx

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 
@@ -52,7 +53,8 @@ private:
     std::uint32_t readFramebuffer_ = 0;
     std::uint32_t vertexArray_ = 0;
     std::uint64_t lastKey_ = 0;
-    std::map<std::pair<std::uint64_t, std::uint64_t>, std::unique_ptr<GlProgram>> programs_;
+    std::map<std::pair<std::uint64_t, std::uint64_t>, std::unique_ptr<GlProgram>> programs_; // by (vertex, pixel)
+    std::set<std::pair<std::uint64_t, std::uint64_t>> byPixel_;                                // (pixel, vertex)
 };
 
 // Counts one default-pool object on its core while it lives.
