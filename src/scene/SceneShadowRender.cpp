@@ -14,6 +14,7 @@
 #include "render/texture/DXTextureHandler.h"
 #include "render/texture/TextureRegistry.h"
 #include "scene/LightSetLibrary.h"
+#include "scene/shadow/ShadowBlurCaster.h"
 
 namespace qm {
 
@@ -116,17 +117,7 @@ bool Scene::renderShadowTexture()
 // one, gives the blur radius; the configured offset stands when neither names a set.
 float Scene::shadowBlurRadius(float configured) const
 {
-    const SceneShadows::Caster* chosen = nullptr;
-    for (const SceneShadows::Caster& caster : shadows_.casters()) {
-        if (caster.records.empty())
-            continue;
-        if (caster.handle == mainCharacter_) {
-            chosen = &caster;
-            break;
-        }
-        if (!chosen)
-            chosen = &caster;
-    }
+    const SceneShadows::Caster* chosen = shadowBlurCaster(shadows_, mainCharacter_);
     const Model* model = chosen ? modelOf(chosen->handle) : nullptr;
     LightSetLibrary* library = lightSetLibrary();
     if (!model || !library || model->lightsetName().empty())

@@ -20,26 +20,41 @@ using namespace std::chrono_literals;
 
 constexpr auto kTimeout = 60s;
 
+// Each place is looked at every quarter second until its sounds settle (at most 10 s), so that
+// a loaded machine only makes the run longer.
 const char* const kScript = R"(
 function system_reset() end
+function playing(channel, name)
+  return soundManager:test(channel, 'auto#amb@snd=' .. name)
+end
 function ambient(where)
-  log('ambient: ' .. where .. ' hum ' .. tostring(soundManager:test(SoundManager.Ambient, 'auto#amb@snd=hum')) ..
-      ' theme ' .. tostring(soundManager:test(SoundManager.Music, 'auto#amb@snd=theme')))
+  log('ambient: ' .. where .. ' hum ' .. tostring(playing(SoundManager.Ambient, 'hum')) ..
+      ' theme ' .. tostring(playing(SoundManager.Music, 'theme')))
 end
 function game_start()
   log('ambient: load ' .. tostring(game:load('yard')))
-  world.camera = 0 -- the free camera stands in the hall; the default zone it saw first fades out
-  local t = timersAPI:getGlobal():create('hall', 2.0); t:setEvent(6, 'inHall')
+  world.camera = 0 -- the free camera stands in the hall
+  TRIES = 0
+  local t = timersAPI:getGlobal():create('look', 0.25); t:setEvent(6, 'look'); t.loop = true
 end
-function inHall(timer)
-  ambient('hall')
-  log('ambient: eye ' .. tostring(world:setCameraPose('eye', 0)))
-  world.camera = 4
-  local t = timersAPI:getGlobal():create('outside', 2.5); t:setEvent(6, 'outside')
-end
-function outside(timer)
-  ambient('outside')
-  call('ambient_done') -- its error message flushes the log
+function look(timer)
+  if DONE then return end
+  TRIES = TRIES + 1
+  local hum = playing(SoundManager.Ambient, 'hum')
+  local theme = playing(SoundManager.Music, 'theme')
+  if not LEFT then
+    if (hum and not theme) or TRIES > 40 then
+      ambient('hall')
+      log('ambient: eye ' .. tostring(world:setCameraPose('eye', 0)))
+      world.camera = 4
+      LEFT = true
+      TRIES = 0
+    end
+  elseif (theme and not hum) or TRIES > 40 then
+    ambient('outside')
+    DONE = true
+    call('ambient_done') -- its error message flushes the log
+  end
 end
 )";
 

@@ -10,6 +10,7 @@
 #include "render/pass/PassElement.h"
 #include "scene/Scene.h"
 #include "scene/shadow/SceneShadows.h"
+#include "scene/shadow/ShadowBlurCaster.h"
 #include "scene/shadow/ShadowWorld.h"
 #include "support/LogCapture.h"
 
@@ -224,6 +225,23 @@ TEST(SceneShadowsRegistryTest, ModelsRegisterOnceAndLeaveWithBothRegistrations)
     scene.unregisterShadowModel(7);
     EXPECT_TRUE(scene.shadows().casters().empty());
     EXPECT_TRUE(scene.shadows().receivers().empty());
+}
+
+// The blur radius comes from the light set of the main character when it casts a shadow, else
+// of the first caster that does.
+TEST(SceneShadowsRegistryTest, TheMainCharacterElseTheFirstShadowedCasterGivesTheBlur)
+{
+    SceneShadows shadows("town");
+    for (uint32_t handle : {3u, 5u, 9u})
+        shadows.addCaster(handle);
+    EXPECT_EQ(shadowBlurCaster(shadows, 5), nullptr); // no records yet
+    shadows.casters()[1].records.emplace_back();
+    shadows.casters()[2].records.emplace_back();
+    EXPECT_EQ(shadowBlurCaster(shadows, 9)->handle, 9u);
+    EXPECT_EQ(shadowBlurCaster(shadows, 3)->handle, 5u);
+    EXPECT_EQ(shadowBlurCaster(shadows, 0)->handle, 5u);
+    Scene scene("yard"); // no casters, no library: the configured radius
+    EXPECT_EQ(scene.shadowBlurRadius(2.5f), 2.5f);
 }
 
 // The frame's shadow step: nothing at detail level 0 or with shadows off; a texture that
