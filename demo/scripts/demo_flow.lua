@@ -38,7 +38,7 @@ function demo_flow_enter_room()
     end
     flow.step = "room"
     log("demo: room " .. game.scene .. " fire " .. tostring(world:particle("fire") ~= nil) .. " lamp "
-        .. tostring(world:light("lamp") ~= nil))
+        .. tostring(world:enum_obj_find(World.OBJ_LIGHT, "lamp") >= 0))
     demo_hero_start()
     log("demo: main character " .. tostring(world:setMainCharacter("hero")))
     actions.screen = "main"

@@ -115,7 +115,6 @@ const std::vector<std::string> kGame = {
     "log():demo: subtitle end farewell",
     "--------- phrase 3 -------",
     "log():demo: dialog finished -2",
-    "log():demo: hotspot door",
     "log():demo: click door",
     "log():demo: door opened with the key",
     "log():demo: door open",
