@@ -50,7 +50,7 @@ TEST(SaveGameProgram, DemoLoadsSavesListsAndRestoresASlotAndSurvivesAFullDisk)
     EXPECT_TRUE(inOrder(log, {"log():demo: game_start [Quenmire Demo]", dashes, "Start to load scene [demo_room]",
                               "log():demo: loading starts", "log():demo: loading progress 0",
                               "log():demo: loading finished", dashes, "Success load scene [demo_room]",
-                              "log():demo: load true demo_room", "log():demo: lip-sync tracks 1 greeting",
+                              "log():demo: load true demo_room", "log():demo: lip-sync tracks 3 greeting",
                               "log():demo: save true", "log():demo: saves [slot1]",
                               gameLine("LOAD GAME"), "log():demo: loading starts", "log():demo: loading finished",
                               gameLine("SUCCESS LOADED GAME"), "log():demo: restored 1 demo_room"}))
