@@ -121,8 +121,9 @@ TEST_F(FilePackageDBDataTest, PayloadsThatAreNotBlocksLoadAsBareBytes)
     for (const char* name : {"packed", "packed", "five", "packed", "broken", "stored", "packed", "empty"}) {
         const std::string alone = load(".bin", name);
         EXPECT_EQ(loadInto(name), alone) << name;
-        if (alone == "(failed)")
+        if (alone == "(failed)") {
             EXPECT_EQ(stream.size(), 0);
+        }
     }
     EXPECT_FALSE(db.loadById(0, stream));
     EXPECT_TRUE(logged("Can't load invalid file handler"));
