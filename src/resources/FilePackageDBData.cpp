@@ -152,10 +152,11 @@ bool FilePackageDBData::loadById(uint32_t id, MemoryStream& stream)
     // file fits it, and the packed bytes go through one kept buffer, so loads in a row
     // allocate nothing.
     PackageFileEntry* entry = entryOf(id);
+    const uint8_t* stored = nullptr;
     const PackageLists::ReadResult read =
-        entry ? packages_.readEntry(*entry, packed_) : PackageLists::ReadResult::NotOpened;
+        entry ? packages_.readEntry(*entry, packed_, stored) : PackageLists::ReadResult::NotOpened;
     const int32_t result =
-        read == PackageLists::ReadResult::Read ? stream.unpack(packed_.data(), int32_t(entry->size)) : -1;
+        read == PackageLists::ReadResult::Read ? stream.unpack(stored, int32_t(entry->size)) : -1;
     if (packed_.capacity() > kKeptPackedBytes) {
         packed_.clear();
         packed_.shrink_to_fit();

@@ -82,20 +82,46 @@ DataStream* PackageLists::openEntry(PackageFileEntry& entry, uint32_t* sizeOut, 
     return record->stream.get();
 }
 
-PackageLists::ReadResult PackageLists::readEntry(PackageFileEntry& entry, std::vector<uint8_t>& bytes)
+PackageLists::ReadResult PackageLists::readEntry(PackageFileEntry& entry, std::vector<uint8_t>& bytes,
+                                                const uint8_t*& data)
 {
+    data = nullptr;
     PackageRecord* record = openRecord(entry);
     if (!record)
         return ReadResult::NotOpened;
     if (entry.size > uint32_t(INT32_MAX))
         return ReadResult::Failed;
+    if (entry.size == 0) {
+        data = bytes.data();
+        return ReadResult::Read;
+    }
+    const uint8_t* view = loadView(*record);
+    if (view && uint64_t(entry.offset) + entry.size <= record->loadView.viewSize()) {
+        data = view + entry.offset;
+        return ReadResult::Read;
+    }
     try {
         bytes.resize(entry.size);
     } catch (const std::bad_alloc&) {
         return ReadResult::Failed;
     }
-    const int64_t got = entry.size > 0 ? record->stream->file().readAt(entry.offset, bytes.data(), entry.size) : 0;
-    return got == int64_t(entry.size) ? ReadResult::Read : ReadResult::Failed;
+    if (record->stream->file().readAt(entry.offset, bytes.data(), entry.size) != int64_t(entry.size))
+        return ReadResult::Failed;
+    data = bytes.data();
+    return ReadResult::Read;
+}
+
+const uint8_t* PackageLists::loadView(PackageRecord& record)
+{
+    if (!record.loadViewTried) {
+        record.loadViewTried = true;
+        // A package too large for one view, or one that cannot be mapped, is read instead.
+        const int64_t size = record.stream->file().size();
+        if (size > 0 && size <= int64_t(UINT32_MAX) && record.loadView.open(record.path, false) &&
+            !record.loadView.mapView(0, uint32_t(size)))
+            record.loadView.close();
+    }
+    return record.loadView.data();
 }
 
 bool PackageLists::closeEntry(PackageFileEntry& entry)

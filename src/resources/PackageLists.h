@@ -29,10 +29,11 @@ public:
     // The package's shared stream positioned at the file, or null.
     DataStream* openEntry(PackageFileEntry& entry, uint32_t* sizeOut, bool writeMode);
     bool closeEntry(PackageFileEntry& entry);
-    // The file's stored bytes in one positioned read, with openEntry's checks and messages;
-    // the shared stream stays where it was.
+    // The file's stored bytes, with openEntry's checks and messages: data addresses them
+    // inside the package's load view, or in bytes after one positioned read. The shared
+    // stream stays where it was.
     enum class ReadResult { Read, NotOpened, Failed };
-    ReadResult readEntry(PackageFileEntry& entry, std::vector<uint8_t>& bytes);
+    ReadResult readEntry(PackageFileEntry& entry, std::vector<uint8_t>& bytes, const uint8_t*& data);
     // Opens the package on the caller's own stream, which must hold no file yet.
     bool openEntryStream(PackageFileEntry& entry, std::unique_ptr<WinFileStream>& stream, uint32_t* sizeOut,
                          bool writeMode);
@@ -46,6 +47,8 @@ private:
     // The entry's record with its shared stream open, or null (logged) when the entry or the
     // package is busy or the package cannot be opened.
     PackageRecord* openRecord(PackageFileEntry& entry);
+    // The record's whole file mapped for loads (mapped on first use), or null.
+    static const uint8_t* loadView(PackageRecord& record);
 
     std::vector<std::vector<std::unique_ptr<PackageRecord>>> lists_;
 };

@@ -8,6 +8,8 @@ void PackageRecord::reset()
     headerNames.shrink_to_fit();
     stream.reset();
     mapping.close();
+    loadView.close();
+    loadViewTried = false;
     flags = 0;
 }
 

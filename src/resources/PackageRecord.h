@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/stream/WinFileStream.h"
+#include "platform/os/MappedFile.h"
 #include "resources/FileMapping.h"
 
 #include <cstdint>
@@ -28,6 +29,10 @@ struct PackageRecord {
     uint32_t flags = 0;
     FileMapping mapping;
     std::unique_ptr<WinFileStream> stream; // opened on first use
+    // The whole file mapped read-only on the first load, so loads read no file; a load
+    // outside it (the file has shrunk) reads through the stream.
+    os::MappedFile loadView;
+    bool loadViewTried = false;
     uint32_t sectionCount = 0;
     std::string headerNames; // zero-separated; read over, never used
     // Where the record sits in the database and how long its file is: entries are

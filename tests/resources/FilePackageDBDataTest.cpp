@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <filesystem>
 
 namespace qm::test {
 namespace {
@@ -129,6 +130,19 @@ TEST_F(FilePackageDBDataTest, PayloadsThatAreNotBlocksLoadAsBareBytes)
     EXPECT_TRUE(logged("Can't load invalid file handler"));
     EXPECT_FALSE(db.loadById(250000099, stream));
     EXPECT_TRUE(logged("\t\tFailed load resource []: READ OPENING FAILED"));
+}
+
+TEST_F(FilePackageDBDataTest, APackageCutShortAfterTheBuildFailsOnlyTheFilesItLost)
+{
+    writeText("data.txt", kRules);
+    writePackage("data000.en", 0, 0,
+                 {file(".bin", "", "first", "kept", 0, false),
+                  file(".bin", "", "last", std::string(200000, 'x'), 0, false)});
+    ASSERT_TRUE(build());
+    std::filesystem::resize_file(folder.native("data000.en"), 100000);
+    EXPECT_EQ(load(".bin", "last"), "(failed)");
+    EXPECT_TRUE(logged("\t\tFailed load resource [package\\last]: READ FAILED"));
+    EXPECT_EQ(load(".bin", "first"), "kept");
 }
 
 TEST_F(FilePackageDBDataTest, DefinitionsWithoutNumberOrContent)
