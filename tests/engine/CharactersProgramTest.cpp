@@ -2,8 +2,8 @@
 // its walk animation's root motion to an aim waypoint, turns to its facing, opens and posts
 // the three controller events; a model without physics loses its controller on its first
 // step; a boat sent to its waypoint drives there over the frictionless water and reports.
-// The main character steps by the keys of a played input file with the eye on it, and walks
-// a route of several walk cycles to its waypoint with the eye on it.
+// The main character steps by the keys of a played input file with the eye on it, and, the
+// eye inside it, walks a route of several walk cycles to its waypoint.
 #include "ProgramRun.h"
 
 #include "core/stream/MemoryStream.h"
