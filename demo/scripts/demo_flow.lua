@@ -1,10 +1,10 @@
 -- The whole game, step by step, each step logged as "demo: <step>". The menu's Start loads
 -- the room behind the loading handlers; the hero becomes the main character on the 2d
--- screen "main" and walks to the door, whose trigger starts the greeting; clicks on the
--- door's hotspot advance the quest; F5 saves, the saves are listed, values change and a
--- queued restore brings back what was saved; then a typed name, an applied option (Esc),
--- game over and the end. The player's clicks and keys move it on; one that comes before
--- its step is ignored.
+-- screen "main" and walks into the door's trigger, and once it stands at the door the
+-- greeting starts; clicks on the door's hotspot advance the quest; F5 saves, the saves are
+-- listed, values change and a queued restore brings back what was saved; then a typed
+-- name, an applied option (Esc), game over and the end. The player's clicks and keys move
+-- it on; one that comes before its step is ignored.
 
 local SAVE = "quick"
 local DIALOG_NAME = "demo.intro"
@@ -31,7 +31,7 @@ function demo_flow_movie()
 end
 
 -- After the load: the main character, the 2d camera on the screen "main", the quest, the
--- trigger at the door and the handlers of the room; then the hero goes to the door.
+-- trigger at the door and the handlers of the room; then the hero walks to the door.
 function demo_flow_enter_room()
     if game:state() ~= 1 then
         return
@@ -58,18 +58,34 @@ function demo_flow_enter_room()
     demo_flow_walk()
 end
 
--- The hero walks to the door; a hero that cannot walk is placed there.
+-- The hero walks to the door. One that cannot walk is an error: it is placed there.
 function demo_flow_walk()
-    if demo_hero_walk("door_front") then
+    if demo_hero_walk("door_front", "onDemoFlowArrived") then
         return
     end
     local hero = world:object("hero")
-    log("demo: hero placed at door_front " .. tostring(hero ~= nil and hero:teleport("door_front", 0)))
+    log("demo: error: the hero cannot walk, placed at door_front "
+        .. tostring(hero ~= nil and hero:teleport("door_front", 0)))
+    flow.arrived = true
+end
+
+function onDemoFlowArrived(name)
+    log("demo: " .. name .. " arrived at door_front")
+    flow.arrived = true
+    demo_flow_greet()
 end
 
 function onDemoFlowTrigger(object, name)
     log("demo: " .. object .. " entered " .. name .. " (" .. trigger:count(name) .. " inside)")
-    if name ~= "trig_door" or flow.greeted then
+    if name == "trig_door" then
+        flow.at_door = true
+        demo_flow_greet()
+    end
+end
+
+-- The greeting's animation takes the hero's body: it waits until the hero stands at the door.
+function demo_flow_greet()
+    if flow.greeted or not (flow.arrived and flow.at_door) then
         return
     end
     flow.greeted = true

@@ -1,7 +1,7 @@
 -- The demo room's world: the hero, a walking character, becomes the main character and
--- drops in above the door's trigger; the panel gets a position controller that keeps its
--- slide within limits, the trigger "door" is enabled, and anything entering it ends the run.
--- It rains.
+-- walks into the door's trigger, to the spawn point over it; the panel gets a position
+-- controller that keeps its slide within limits, the trigger "door" is enabled, and
+-- anything entering it ends the run. It rains.
 
 function demo_start_world()
     demo_hero_start()
@@ -15,7 +15,10 @@ function demo_start_world()
     log("demo: trigger door " .. tostring(trigger:enable("door", true)))
     world.weather = 2
     log("demo: rain " .. tostring(world:rain(true)))
-    log("demo: hero dropped " .. tostring(world:object("hero"):teleport("spawn", 0)))
+    -- One that cannot walk is an error: it drops in instead.
+    if not demo_hero_walk("spawn") then
+        log("demo: error: the hero cannot walk, dropped " .. tostring(world:object("hero"):teleport("spawn", 0)))
+    end
 end
 
 function onDemoTriggerEnter(object, name)

@@ -1,6 +1,8 @@
 #include "SceneDataFixture.h"
+#include "animation/AnimCtrlRulesData.h"
 #include "animation/AnimationDataManager.h"
 #include "animation/AnimationSequence.h"
+#include "core/stream/MemoryStream.h"
 #include "support/ToolRun.h"
 
 #include <gtest/gtest.h>
@@ -58,6 +60,36 @@ TEST_F(AnimDataToolTest, ToolRefusesTextItCannotRead)
              "frames 2\ntrack root\n key 1 2\n", "frames 2\nevent 1.5 2 a=b\n"}) {
         write("bad.txt", text);
         EXPECT_NE(tool("qm-mkdata", "anim bad.txt bad.ani4"), 0) << text;
+    }
+}
+
+// A rules item marked "loop" carries the looping flag that makes its instance wrap (a walk
+// that held its last frame would stop carrying the character); a speed may come before it.
+TEST_F(AnimDataToolTest, RulesFromTheToolCarryTheLoopAndSpeedOfTheirItems)
+{
+    write("hero.txt", "name hero\nrule 0 * 0,1 * 0 *\nitem idle 26 0.2 100 loop\n"
+                      "rule 0 * 2,3 * 0 *\nitem walk 26 0.2 100 1.5 loop\nitem stop 10 0.2 0.4 2\n");
+    ASSERT_EQ(tool("qm-mkdata", "adb hero.txt hero.adb"), 0) << read("out.txt");
+    const std::string bytes = read("hero.adb");
+    MemoryStream in(bytes.data(), int32_t(bytes.size()));
+    AnimCtrlRulesData rules;
+    ASSERT_EQ(rules.read(in), int32_t(bytes.size()));
+    ASSERT_EQ(rules.channels[0].size(), 2u);
+    const std::vector<AnimationSequenceItem>& idle = rules.channels[0][0].items;
+    const std::vector<AnimationSequenceItem>& walk = rules.channels[0][1].items;
+    ASSERT_EQ(idle.size(), 1u);
+    ASSERT_EQ(walk.size(), 2u);
+    EXPECT_EQ(idle[0].flags, uint32_t(AnimationSequenceItem::LOOPS));
+    EXPECT_EQ(idle[0].speed, 1.0);
+    EXPECT_EQ(walk[0].flags, uint32_t(AnimationSequenceItem::LOOPS));
+    EXPECT_EQ(walk[0].speed, 1.5);
+    EXPECT_DOUBLE_EQ(walk[0].length, 1.04);
+    EXPECT_EQ(walk[1].flags, 0u);
+    EXPECT_EQ(walk[1].speed, 2.0);
+
+    for (const char* item : {"item walk 26 0.2 100 fast", "item walk 26 0.2 100 1 2", "item walk 26 0.2 100 1x"}) {
+        write("bad.txt", std::string("rule 0 * * * * *\n") + item + "\n");
+        EXPECT_NE(tool("qm-mkdata", "adb bad.txt bad.adb"), 0) << item;
     }
 }
 

@@ -2,7 +2,8 @@
 // its walk animation's root motion to an aim waypoint, turns to its facing, opens and posts
 // the three controller events; a model without physics loses its controller on its first
 // step; a boat sent to its waypoint drives there over the frictionless water and reports.
-// The main character steps by the keys of a played input file with the eye on it.
+// The main character steps by the keys of a played input file with the eye on it, and, the
+// eye inside it, walks a route of several walk cycles to its waypoint.
 #include "ProgramRun.h"
 
 #include "core/stream/MemoryStream.h"
@@ -82,6 +83,31 @@ function tick()
 end
 )";
 
+// The main character in the Game mode, its eye inside it, sent along the grid eight units
+// away: four plays of its looping walk carry it there in about four seconds; after ten the
+// run gives up and reports where the hero stands.
+const char* const kFarScript = R"(
+function system_reset() end
+function game_start()
+  log('far: load ' .. tostring(game:load('yard')))
+  log('far: add ' .. tostring(world:object('hero'):add_control('character')))
+  log('far: main ' .. tostring(world:setMainCharacter('hero')))
+  world.camera = 1
+  local c = world:object('hero'):control()
+  log('far: go ' .. tostring(c:go2waypoint('far_end')) .. ' ' .. tostring(c:setEvent('onmovedone', 'arrived')))
+  local t = timersAPI:getGlobal():create('give_up', 10); t:setEvent(6, 'give_up')
+end
+function arrived(m)
+  log('far: arrived at ' .. probe:physics(m))
+  call('far_done')
+end
+function give_up()
+  local c = world:object('hero'):control()
+  log('far: still ' .. c:getState('movement') .. ' ' .. c:getState('direction') .. ' at ' .. probe:physics('hero'))
+  call('far_done')
+end
+)";
+
 // The root bone walks two units a second along its x (the model's facing).
 std::string walkText()
 {
@@ -146,6 +172,24 @@ protected:
         ASSERT_TRUE(writer.add({".fh4", "", name, make("physics", "fh4", name, text)}));
         ASSERT_TRUE(writer.add({".fkz", "", name, fileBytes(run.native("src/" + name + ".fkz"))}));
     }
+    // The model "person" walking by its root bone: idle while standing or turning, the looping
+    // walk while walking or running, "open" for action 1; its controller capsule.
+    void addWalker(PackageWriter& writer)
+    {
+        addModel(writer, "person",
+                 "source 0 0 0\nelement body\n vertex 0 0 0\n vertex 1 0 0\n vertex 0 1 0\n triangle 0 1 2\n"
+                 " bone root motion\n");
+        ASSERT_TRUE(writer.add({".ani4", "", "walk", make("anim", "ani4", "walk", walkText())}));
+        ASSERT_TRUE(writer.add({".ani4", "", "idle", make("anim", "ani4", "idle", stillText(26))}));
+        ASSERT_TRUE(writer.add({".ani4", "", "open", make("anim", "ani4", "open", stillText(10))}));
+        ASSERT_TRUE(writer.add({".adb", "", "person",
+                                make("adb", "adb", "person",
+                                     "name person\n"
+                                     "rule 0 * 0,1 * 0 *\nitem idle 26 0.2 100\n"
+                                     "rule 0 * 2,3 * 0 *\nitem walk 26 0.2 100 loop\n"
+                                     "rule 0 * * * 1 *\nitem open 10 0.2 0.4\n")}));
+        addPhysics(writer, "person", "rigit capsule body 1.2 0.3 group 2 material flesh flags controller\n");
+    }
 
     ProgramRun run;
 };
@@ -156,21 +200,9 @@ TEST_F(CharactersProgram, ACharacterWalksToItsWaypointOpensAndReportsAndABoatDri
     run.setEnvironment("QM_CLOCK=fixed:0.1");
     PackageWriter writer(0, 0);
     ASSERT_TRUE(run.addScript(writer, "characters", kScript));
-    addModel(writer, "person",
-             "source 0 0 0\nelement body\n vertex 0 0 0\n vertex 1 0 0\n vertex 0 1 0\n triangle 0 1 2\n"
-             " bone root motion\n");
+    addWalker(writer);
     addModel(writer, "chest", "source 0 0 0\nelement body\n vertex 0 0 0\n vertex 1 0 0\n vertex 0 1 0\n"
                               " triangle 0 1 2\n");
-    ASSERT_TRUE(writer.add({".ani4", "", "walk", make("anim", "ani4", "walk", walkText())}));
-    ASSERT_TRUE(writer.add({".ani4", "", "idle", make("anim", "ani4", "idle", stillText(26))}));
-    ASSERT_TRUE(writer.add({".ani4", "", "open", make("anim", "ani4", "open", stillText(10))}));
-    // Idle while standing or turning, the walk while walking or running, "open" for action 1.
-    ASSERT_TRUE(writer.add({".adb", "", "person",
-                            make("adb", "adb", "person",
-                                 "name person\n"
-                                 "rule 0 * 0,1 * 0 *\nitem idle 26 0.2 100\n"
-                                 "rule 0 * 2,3 * 0 *\nitem walk 26 0.2 100\n"
-                                 "rule 0 * * * 1 *\nitem open 10 0.2 0.4\n")}));
     if (HasFatalFailure())
         return;
     // Stone up to z 7, a lake beyond: the boat floats on it without friction, slowed by its
@@ -188,7 +220,6 @@ TEST_F(CharactersProgram, ACharacterWalksToItsWaypointOpensAndReportsAndABoatDri
                                  "Restitution = 0\nrestitution = min\nfriction = min\nSpring = false\n"
                                  "spring_spring = 0\nspring_damper = 0\nspring_value = 0\nAnysotropic = false\n"
                                  "dynamicFrictionV = 0\nstaticFrictionV = 0\n")}));
-    addPhysics(writer, "person", "rigit capsule body 1.2 0.3 group 2 material flesh flags controller\n");
     addPhysics(writer, "boat",
                "rigit box hull 0.5 0.2 0.3 at 0 0.2 0 mass 1 material wood damping 0.9 0.9 flags modelLink\n");
     addModel(writer, "boat", "source 0 0 0\nelement hull\n vertex 0 0 0\n vertex 1 0 0\n vertex 0 1 0\n"
@@ -274,6 +305,41 @@ TEST_F(CharactersProgram, TheForwardKeyStepsTheMainCharacterWithTheEyeOnIt)
     EXPECT_NEAR(ex, x, 0.01f) << last;
     EXPECT_NEAR(ey, 0.93f, 0.01f) << last;
     EXPECT_NEAR(ez, z, 0.01f) << last;
+}
+
+// The walk played once would hold its last frame two units along and leave the character
+// "walking" on the spot; looping, it carries the main character the whole way.
+TEST_F(CharactersProgram, TheMainCharacterWalksTheWholeRouteToAFarWaypoint)
+{
+    run.install(true, "quenmire_probe");
+    run.setEnvironment("QM_CLOCK=fixed:0.1");
+    PackageWriter writer(0, 0);
+    ASSERT_TRUE(run.addScript(writer, "characters", kFarScript));
+    addWalker(writer);
+    addPhysics(writer, "yard",
+               "rigit mesh ground flags static material stone\n"
+               "vertex -20 0 -20\nvertex 20 0 -20\nvertex -20 0 20\nvertex 20 0 20\n"
+               "triangle 0 2 1\ntriangle 1 2 3\n");
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(writer.add({".wp", "", "yard", make("wp", "wp", "yard", waypoint("far_end", 9.5f, 1.5f, 1, 0))}));
+    ASSERT_TRUE(
+        writer.add({".ms4", "", "yard", make("scene", "ms4", "yard", "name yard\nobject hero person 1.5 0 1.5\n")}));
+    ASSERT_TRUE(run.addSceneLighting(writer, "yard"));
+    ASSERT_TRUE(writer.add({".grid", "", "grid_yard", make("grid", "grid", "grid_yard", "lattice 12 10\ncell 1\n")}));
+    ASSERT_TRUE(writer.save(run.native("bin/data/demo000.pak")));
+
+    const ProgramExit exit = run.runUntilLogged("Can't call undefined script function [far_done]", kTimeout);
+    const std::vector<std::string> log = run.logMessages();
+    ASSERT_TRUE(exit.exited) << "signal " << exit.signal << "\n" << messages(log);
+    EXPECT_TRUE(inOrder(log, {"log():far: load true", "log():far: add true", "log():far: main true",
+                              "log():far: go true true"}))
+        << messages(log);
+    const std::string at = lineAfter(log, "log():far: arrived at ");
+    float x = 0.0f, y = 0.0f, z = 0.0f;
+    ASSERT_EQ(std::sscanf(at.c_str(), "%f %f %f", &x, &y, &z), 3) << messages(log);
+    EXPECT_NEAR(x, 9.5f, 0.2f) << at;
+    EXPECT_NEAR(z, 1.5f, 0.2f) << at;
 }
 
 } // namespace

@@ -101,6 +101,7 @@ const std::vector<std::string> kGame = {
     "log():demo: trigger trig_door true",
     "log():demo: hero to door_front true",
     "log():demo: hero entered trig_door (1 inside)",
+    "log():demo: hero arrived at door_front",
     "log():demo: dialog play true",
     "log():demo: dialog started demo.intro",
     "--------- phrase 1 -------",

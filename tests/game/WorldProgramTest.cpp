@@ -1,5 +1,5 @@
 // The real program in demo mode: after its save and restore the demo room's hero becomes the
-// main character, falls into the trigger "door" whose onEnter the script logs, and the
+// main character, walks into the trigger "door" whose onEnter the script logs, and the
 // script's world:quitGame() ends the run with exit code 0. A second run loads a scene made
 // by qm-mkdata and exercises the world's object commands: links, light sets, the scene's
 // physics elements and the aim objects (a target on the aim point itself is too near).
@@ -37,7 +37,7 @@ TEST(WorldProgram, TheDemoHeroEntersTheDoorTriggerAndTheScriptQuits)
     EXPECT_EQ(exit.code, 0);
     const std::vector<std::string> log = run.logMessages();
     EXPECT_TRUE(inOrder(log, {"log():demo: restored 1 demo_room", "log():demo: panel Controller",
-                              "log():demo: trigger door true",
+                              "log():demo: trigger door true", "log():demo: hero to spawn true",
                               "log():demo: hero entered door (1 inside)", "Called exit from script", "Exit"}))
         << joined(log);
     EXPECT_TRUE(contains(log, "Main character without controller: Attach conroller first") ||

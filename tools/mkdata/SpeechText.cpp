@@ -40,6 +40,27 @@ bool parseMask(const std::string& field, uint32_t& mask)
     return mask != 0;
 }
 
+// What follows an item's count: its speed, and "loop" for an animation that loops (the
+// rules' items carry the animation's loop flag; without it the item plays once and holds).
+bool itemOptions(std::istringstream& words, AnimationSequenceItem& item)
+{
+    std::string word;
+    bool speedSeen = false;
+    while (words >> word) {
+        if (word == "loop") {
+            item.flags |= AnimationSequenceItem::LOOPS;
+            continue;
+        }
+        char* end = nullptr;
+        const double speed = std::strtod(word.c_str(), &end);
+        if (speedSeen || end == word.c_str() || *end != '\0')
+            return false;
+        item.speed = speed;
+        speedSeen = true;
+    }
+    return true;
+}
+
 bool parseRules(const std::string& text, AnimCtrlRulesData& rules, std::string& error)
 {
     std::istringstream lines(text);
@@ -72,7 +93,8 @@ bool parseRules(const std::string& text, AnimCtrlRulesData& rules, std::string& 
             item.speed = 1.0;
             if (!(words >> item.name >> frames >> item.period >> item.count))
                 return error = "bad item at line " + std::to_string(number), false;
-            words >> item.speed;
+            if (!itemOptions(words, item))
+                return error = "bad item option at line " + std::to_string(number), false;
             item.length = frames * 0.04;
             if (!item.playable())
                 return error = "unplayable item at line " + std::to_string(number), false;
