@@ -86,8 +86,8 @@ TEST_F(ParticlesProgram, ScriptsDriveAPlacedEffectAndASpriteThatSurviveASaveAndA
     ASSERT_TRUE(writer.save(run.native("bin/data/demo000.pak")));
 
     const ProgramExit exit = run.runUntilLogged("Can't call undefined script function [fx_done]", kTimeout);
-    ASSERT_TRUE(exit.exited) << "signal " << exit.signal;
-    EXPECT_EQ(exit.code, 0);
+    ASSERT_TRUE(exit.exited) << "signal " << exit.signal << "\n" << exit.errors;
+    EXPECT_EQ(exit.code, 0) << exit.errors;
     const std::vector<std::string> log = run.logMessages();
     std::string text;
     for (const std::string& line : log)

@@ -166,6 +166,7 @@ ProgramExit ProgramRun::wait(pid_t pid, Seconds timeout)
             result.timedOut = true;
             ::kill(pid, SIGKILL);
             ::waitpid(pid, &status, 0);
+            result.errors = errorOutput(pid);
             return result;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -173,6 +174,7 @@ ProgramExit ProgramRun::wait(pid_t pid, Seconds timeout)
     result.exited = WIFEXITED(status);
     result.code = result.exited ? WEXITSTATUS(status) : -1;
     result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+    result.errors = errorOutput(pid);
     return result;
 }
 

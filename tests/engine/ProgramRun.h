@@ -22,6 +22,7 @@ struct ProgramExit {
     int code = -1;
     int signal = 0;
     bool timedOut = false;
+    std::string errors; // what it wrote to standard error (sanitizer reports)
 };
 
 // The real program in a temporary folder: bin/ holds the program and its data,
