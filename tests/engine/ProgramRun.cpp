@@ -76,11 +76,17 @@ bool ProgramRun::addScript(PackageWriter& writer, const std::string& name, const
            writer.add({".ptxt4", "loc", "locale", builtFile("demo/text/locale.ptxt4")});
 }
 
+bool ProgramRun::addData(PackageWriter& writer, const std::string& kind, const std::string& extension,
+                         const std::string& name, const std::string& text)
+{
+    return writer.add({"." + extension, "", name, fileBytes(makeData(kind, extension, name, text))});
+}
+
 bool ProgramRun::addSceneLighting(PackageWriter& writer, const std::string& scene)
 {
     const std::string lights = scene + "_default";
-    return writer.add({".sky", "", scene, fileBytes(makeData("sky", "sky", scene, "[day]\n(clear)\nskycolor 1 1 1\n"))}) &&
-           writer.add({".ls", "", lights, fileBytes(makeData("lightset", "ls", lights, "exterior\n diffuse 255 128 0\n"))});
+    return addData(writer, "sky", "sky", scene, "[day]\n(clear)\nskycolor 1 1 1\n") &&
+           addData(writer, "lightset", "ls", lights, "exterior\n diffuse 255 128 0\n");
 }
 
 void ProgramRun::install(bool demo, const std::string& program)

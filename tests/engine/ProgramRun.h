@@ -47,6 +47,9 @@ public:
     // What a test package starts with: the script under its name, and the demo's variables
     // and locale texts.
     bool addScript(PackageWriter& writer, const std::string& name, const std::string& source);
+    // A data file qm-mkdata makes of kind from the text, added as name.extension.
+    bool addData(PackageWriter& writer, const std::string& kind, const std::string& extension,
+                 const std::string& name, const std::string& text);
     // A scene's clear-day sky and its default light set, made by qm-mkdata.
     bool addSceneLighting(PackageWriter& writer, const std::string& scene);
 
