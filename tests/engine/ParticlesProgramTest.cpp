@@ -66,9 +66,7 @@ TEST(ParticlesProgram, ScriptsDriveAPlacedEffectAndASpriteThatSurviveASaveAndALo
     ASSERT_TRUE(exit.exited) << "signal " << exit.signal << "\n" << exit.errors;
     EXPECT_EQ(exit.code, 0) << exit.errors;
     const std::vector<std::string> log = run.logMessages();
-    std::string text;
-    for (const std::string& line : log)
-        text += line + "\n";
+    const std::string text = joined(log);
     EXPECT_TRUE(inOrder(log, {"log():fx: load true", "Can't find game object with name [crate]",
                               "log():fx: class Particle true", "log():fx: paused true", "log():fx: smoke false",
                               "log():fx: sprite Sprite 2 false", "log():fx: hidden true 1", "log():fx: saved true",

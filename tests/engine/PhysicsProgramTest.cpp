@@ -54,14 +54,6 @@ function step(timer)
 end
 )";
 
-std::string messages(const std::vector<std::string>& log)
-{
-    std::string text;
-    for (const std::string& line : log)
-        text += line + "\n";
-    return text;
-}
-
 // The lines of the log that begin with the text after "log():".
 std::vector<std::string> linesOf(const std::vector<std::string>& log, const std::string& start)
 {
@@ -130,10 +122,10 @@ TEST_F(PhysicsProgram, PropsFallCharactersWalkAndPhysicsSurvivesALoad)
     EXPECT_EQ(exit.code, 0);
     const std::vector<std::string> log = run.logMessages();
     ASSERT_TRUE(inOrder(log, {"log():physics: load true", "log():physics: save true", "log():physics: load true"}))
-        << messages(log);
+        << joined(log);
     // Hiding the slab's model releases the mesh cooked for it; showing it cooks it again.
     EXPECT_TRUE(inOrder(log, {"log():physics: meshes 2", "log():physics: hidden slab 1", "log():physics: shown slab 2"}))
-        << messages(log);
+        << joined(log);
 
     // At rest: the crate on the ground (its centre 0.4 up), the capsule standing.
     const std::vector<std::string> rest = linesOf(log, "physics: rest ");

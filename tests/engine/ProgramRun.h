@@ -90,5 +90,9 @@ std::vector<uint8_t> builtFile(const std::string& relative);
 bool inOrder(const std::vector<std::string>& list, const std::vector<std::string>& texts);
 bool contains(const std::vector<std::string>& list, const std::string& text);
 size_t countStartingWith(const std::vector<std::string>& list, const std::string& prefix);
+// The lines, each ended by a line break: a log to show with a failed expectation.
+std::string joined(const std::vector<std::string>& lines);
+// The rest of the first line that begins with start (empty when none does).
+std::string lineAfter(const std::vector<std::string>& lines, const std::string& start);
 
 } // namespace qm::test

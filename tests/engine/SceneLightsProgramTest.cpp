@@ -55,9 +55,7 @@ TEST(SceneLightsProgram, ScriptsHideAndShowSceneLightsThatSurviveASaveAndALoad)
     ASSERT_TRUE(exit.exited) << "signal " << exit.signal;
     EXPECT_EQ(exit.code, 0);
     const std::vector<std::string> log = run.logMessages();
-    std::string text;
-    for (const std::string& line : log)
-        text += line + "\n";
+    const std::string text = joined(log);
     EXPECT_TRUE(inOrder(log, {"Scene lights created", "log():lights: load true", "log():lights: class Light",
                               "log():lights: saved true", "log():lights: loaded true",
                               "log():lights: after load Light", "Light: object was released",
