@@ -213,9 +213,12 @@ bool DynamicBatch::add(int32_t kind, const float* uvs, const float* positions, c
     if (vertexCount > capacity_ || vertexCount < 0 || kind < Points || kind > Triangles || !positions ||
         !colours || colourCount < 1)
         return false;
-    const bool equivalent = material == material_ || (material && material_ && material->sameState(*material_));
+    // Only pending vertices share a draw; once drawn, the material they used may be gone.
+    const bool pending = kind_ != None;
+    const bool equivalent = !pending || material == material_ ||
+                            (material && material_ && material->sameState(*material_));
     bool restart = false;
-    if ((kind_ != None && kind_ != kind) || (flags_ & kRestart) || !equivalent || capacity_ - written_ < vertexCount) {
+    if ((pending && kind_ != kind) || (flags_ & kRestart) || !equivalent || capacity_ - written_ < vertexCount) {
         if (!flush())
             return false;
         flags_ &= ~kRestart;
@@ -285,6 +288,7 @@ bool DynamicBatch::flush()
     }
     drawn_ = written_;
     kind_ = None;
+    material_ = nullptr;
     cache->setRenderState(Cache::COLORVERTEX, 0);
     cache->setRenderState(Cache::AMBIENTMATERIALSOURCE, 0);
     return ok;

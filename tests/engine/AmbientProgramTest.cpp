@@ -118,9 +118,7 @@ TEST(ProgramAmbient, TheZoneSoundsFollowTheCamera)
     ASSERT_TRUE(exit.exited) << "signal " << exit.signal;
     EXPECT_EQ(exit.code, 0);
     const std::vector<std::string> log = run.logMessages();
-    std::string text;
-    for (const std::string& line : log)
-        text += line + "\n";
+    const std::string text = joined(log);
     EXPECT_TRUE(inOrder(log, {"log():ambient: load true", "log():ambient: hall hum true theme false",
                               "log():ambient: eye true", "log():ambient: outside hum false theme true"}))
         << text;

@@ -80,14 +80,6 @@ std::string point(const std::string& name, const Vector3& position)
     return textOf(*p);
 }
 
-std::string messages(const std::vector<std::string>& log)
-{
-    std::string text;
-    for (const std::string& line : log)
-        text += line + "\n";
-    return text;
-}
-
 Vector3 loggedPosition(const std::vector<std::string>& log, const std::string& prefix)
 {
     Vector3 at{-999.0f, -999.0f, -999.0f};
@@ -124,13 +116,13 @@ TEST(AutoCameraProgram, CameraMode3dFollowsTheMainCharacterByZone)
     ASSERT_TRUE(exit.exited) << "signal " << exit.signal;
     EXPECT_EQ(exit.code, 0);
     const std::vector<std::string> log = run.logMessages();
-    ASSERT_TRUE(inOrder(log, {"log():auto: load true", "log():auto: main true"})) << messages(log);
+    ASSERT_TRUE(inOrder(log, {"log():auto: load true", "log():auto: main true"})) << joined(log);
     const auto near = [](const Vector3& a, const Vector3& b) { return length(a - b) < 1e-3f; };
-    EXPECT_TRUE(near(loggedPosition(log, "log():auto: hall at "), {1.0f, 2.0f, 3.0f})) << messages(log);
-    EXPECT_TRUE(near(loggedPosition(log, "log():auto: yard at "), {21.0f, 2.0f, 3.0f})) << messages(log);
+    EXPECT_TRUE(near(loggedPosition(log, "log():auto: hall at "), {1.0f, 2.0f, 3.0f})) << joined(log);
+    EXPECT_TRUE(near(loggedPosition(log, "log():auto: yard at "), {21.0f, 2.0f, 3.0f})) << joined(log);
     EXPECT_TRUE(near(loggedPosition(log, "log():auto: outside at "), {21.0f, 2.0f, 3.0f}))
         << "leaving every zone keeps the camera\n"
-        << messages(log);
+        << joined(log);
 }
 
 } // namespace

@@ -75,14 +75,6 @@ function look(timer)
 end
 )";
 
-std::string messages(const std::vector<std::string>& log)
-{
-    std::string text;
-    for (const std::string& line : log)
-        text += line + "\n";
-    return text;
-}
-
 class CameraProgram : public ::testing::Test {
 protected:
     std::string make(const std::string& kind, const std::string& extension, const std::string& name,
@@ -141,7 +133,7 @@ TEST_F(CameraProgram, AScriptSwitchesModesAndEffectsAndTheLogShowsThem)
                               "Set camera mode to [2d]. Now camera in [2d]",
                               "Fail assign camera position to NULL screen",
                               "log():camera: flat"}))
-        << messages(log);
+        << joined(log);
     EXPECT_EQ(countStartingWith(log, "Set camera mode to [EditorFly]"), 1u);
 }
 
@@ -168,7 +160,7 @@ TEST_F(CameraProgram, EachModeTakesThePoseOfItsSource)
     EXPECT_TRUE(inOrder(log, {"log():modes: load true", "log():modes: fixed true", "log():modes: 0 at 0.000 0.000 -3.000",
                               "log():modes: 6 at 0.000 0.000 -3.000", "log():modes: 4 at 5.000 1.000 -2.000",
                               "log():modes: 1 at 0.000 1.000 2.000"}))
-        << messages(log);
+        << joined(log);
 }
 
 } // namespace

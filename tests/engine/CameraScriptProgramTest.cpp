@@ -52,9 +52,7 @@ TEST(CameraScriptProgram, ScriptedShotsPlayAndThePreviousModeResumes)
     EXPECT_EQ(exit.code, 0);
 
     const std::vector<std::string> log = run.logMessages();
-    std::string text;
-    for (const std::string& line : log)
-        text += line + "\n";
+    const std::string text = joined(log);
     EXPECT_TRUE(inOrder(log, {"log():shots: load true",
                               "Set camera mode to [Game]. Now camera in [Game]",
                               "Expected commands for camera. Found empty string",

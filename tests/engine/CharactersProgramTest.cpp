@@ -138,22 +138,6 @@ std::string waypoint(const std::string& name, float x, float z, float fx, float 
     return std::string(reinterpret_cast<const char*>(out.data()), size_t(out.size()));
 }
 
-std::string messages(const std::vector<std::string>& log)
-{
-    std::string text;
-    for (const std::string& line : log)
-        text += line + "\n";
-    return text;
-}
-
-std::string lineAfter(const std::vector<std::string>& log, const std::string& start)
-{
-    for (const std::string& line : log)
-        if (line.rfind(start, 0) == 0)
-            return line.substr(start.size());
-    return {};
-}
-
 class CharactersProgram : public ::testing::Test {
 protected:
     std::vector<uint8_t> make(const std::string& kind, const std::string& extension, const std::string& name,
@@ -240,27 +224,27 @@ TEST_F(CharactersProgram, ACharacterWalksToItsWaypointOpensAndReportsAndABoatDri
 
     const ProgramExit exit = run.runUntilLogged("Can't call undefined script function [chr_done]", kTimeout);
     const std::vector<std::string> log = run.logMessages();
-    ASSERT_TRUE(exit.exited) << "signal " << exit.signal << "\n" << messages(log);
+    ASSERT_TRUE(exit.exited) << "signal " << exit.signal << "\n" << joined(log);
     EXPECT_EQ(exit.code, 0);
     EXPECT_TRUE(inOrder(log, {"log():chr: load true", "log():chr: add true", "log():chr: go true",
                               "log():chr: events true true true", "log():chr: crate go true",
                               "Set boat [skiff] speed [0] to [6.000000]", "log():chr: boat go true true true",
                               " Try to walk model [crate] without physics: Movement encoder failed",
                               "log():chr: before hero", "log():chr: acted hero {door} open"}))
-        << messages(log);
+        << joined(log);
     EXPECT_TRUE(inOrder(log, {"log():chr: acted hero {door} open", "Controller: object was released",
                               "log():chr: crate kept nil nil"}))
-        << messages(log);
+        << joined(log);
     float x = 0.0f, y = 0.0f, z = 0.0f;
     const std::string at = lineAfter(log, "log():chr: moved hero at ");
-    ASSERT_EQ(std::sscanf(at.c_str(), "%f %f %f", &x, &y, &z), 3) << messages(log);
+    ASSERT_EQ(std::sscanf(at.c_str(), "%f %f %f", &x, &y, &z), 3) << joined(log);
     EXPECT_NEAR(x, 4.5f, 0.2f) << at;
     EXPECT_NEAR(z, 1.5f, 0.2f) << at;
     EXPECT_NE(at.find("action none"), std::string::npos) << at;
-    EXPECT_TRUE(contains(log, "log():chr: boat walk fw false")) << messages(log);
+    EXPECT_TRUE(contains(log, "log():chr: boat walk fw false")) << joined(log);
     // The boat stops driving within the close distance of its mooring and reports there.
     const std::string moored = lineAfter(log, "log():chr: moored skiff at ");
-    ASSERT_EQ(std::sscanf(moored.c_str(), "%f %f %f", &x, &y, &z), 3) << messages(log);
+    ASSERT_EQ(std::sscanf(moored.c_str(), "%f %f %f", &x, &y, &z), 3) << joined(log);
     EXPECT_NEAR(x, 6.5f, 0.3f) << moored;
     EXPECT_NEAR(z, 8.5f, 0.3f) << moored;
     EXPECT_NE(moored.find("idle none"), std::string::npos) << moored;
@@ -290,15 +274,15 @@ TEST_F(CharactersProgram, TheForwardKeyStepsTheMainCharacterWithTheEyeOnIt)
 
     const ProgramExit exit = run.runUntilLogged("Can't call undefined script function [fps_done]", kTimeout);
     const std::vector<std::string> log = run.logMessages();
-    ASSERT_TRUE(exit.exited) << "signal " << exit.signal << "\n" << messages(log);
+    ASSERT_TRUE(exit.exited) << "signal " << exit.signal << "\n" << joined(log);
     // Two seconds of the forward key at slot 0 (2.5): five units along the facing (+x).
     EXPECT_TRUE(std::any_of(log.begin(), log.end(), [](const std::string& l) {
                     return l.rfind("log():fps: ", 0) == 0 && l.find(" fw hero ") != std::string::npos;
-                })) << messages(log);
+                })) << joined(log);
     const std::string last = lineAfter(log, "log():fps: 14 ");
     float x = 0.0f, y = 0.0f, z = 0.0f, ex = 0.0f, ey = 0.0f, ez = 0.0f;
     ASSERT_EQ(std::sscanf(last.c_str(), "none hero %f %f %f standing eye %f %f %f", &x, &y, &z, &ex, &ey, &ez), 6)
-        << messages(log);
+        << joined(log);
     EXPECT_NEAR(x, 6.5f, 0.3f) << last;
     EXPECT_NEAR(z, 1.5f, 0.05f) << last;
     // At rest the eye stands on the character at 0.93 of its height.

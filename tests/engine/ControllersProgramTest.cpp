@@ -80,22 +80,6 @@ bool parseRoute(const std::string& text, RouteLine& out)
     return std::sscanf(text.c_str(), "%d %f %f %f", &out.cells, &out.remaining, &out.mx, &out.mz) == 4;
 }
 
-std::string logged(const std::vector<std::string>& log, const std::string& prefix)
-{
-    for (const std::string& line : log)
-        if (line.starts_with(prefix))
-            return line.substr(prefix.size());
-    return {};
-}
-
-std::string messages(const std::vector<std::string>& log)
-{
-    std::string text;
-    for (const std::string& line : log)
-        text += line + "\n";
-    return text;
-}
-
 TEST(ControllersProgram, ScriptsCommandPositionControllersAndRoutesCrossTheWalkGrid)
 {
     ProgramRun run;
@@ -140,27 +124,27 @@ TEST(ControllersProgram, ScriptsCommandPositionControllersAndRoutesCrossTheWalkG
               "Unsupported controller type", "log():ctl: unknown false Controller", "log():ctl: saved true",
               "log():ctl: loaded true", "log():ctl: after load Controller", "log():ctl: replaced true",
               "Controller: object was released", "log():ctl: kept nil", "log():ctl: removed true nil"}))
-        << messages(log);
+        << joined(log);
     RouteLine route;
-    ASSERT_TRUE(parseRoute(logged(log, "log():ctl: route "), route)) << messages(log);
+    ASSERT_TRUE(parseRoute(lineAfter(log, "log():ctl: route "), route)) << joined(log);
     EXPECT_GT(route.cells, 10) << "round the wall, not through it";
     EXPECT_NEAR(route.remaining, float(route.cells), 1.0f) << "the whole route lies ahead at the start";
     EXPECT_GT(route.mz, 0.3f) << "heading for the gap first";
 
     // Go-to commands: the nearest listed waypoint, a door's nearest aim point, and a list with
     // a missing name that stays where it is.
-    const std::string list = logged(log, "log():ctl: go list ");
-    ASSERT_TRUE(list.starts_with("8.5 1.5 -> ")) << messages(log);
+    const std::string list = lineAfter(log, "log():ctl: go list ");
+    ASSERT_TRUE(list.starts_with("8.5 1.5 -> ")) << joined(log);
     RouteLine toGate;
     ASSERT_TRUE(parseRoute(list.substr(11), toGate)) << list;
     EXPECT_EQ(toGate.cells, route.cells) << "the same way round the wall";
-    const std::string door = logged(log, "log():ctl: go door ");
-    ASSERT_TRUE(door.starts_with("3.0 8.5 -> ")) << messages(log);
+    const std::string door = lineAfter(log, "log():ctl: go door ");
+    ASSERT_TRUE(door.starts_with("3.0 8.5 -> ")) << joined(log);
     RouteLine toDoor;
     ASSERT_TRUE(parseRoute(door.substr(11), toDoor)) << door;
     EXPECT_LT(toDoor.cells, route.cells) << "this side of the wall";
     EXPECT_GT(toDoor.mz, 0.3f);
-    EXPECT_TRUE(logged(log, "log():ctl: go missing ").starts_with("1.5 1.5 -> ")) << messages(log);
+    EXPECT_TRUE(lineAfter(log, "log():ctl: go missing ").starts_with("1.5 1.5 -> ")) << joined(log);
     EXPECT_EQ(countStartingWith(log, "Can't find target waypoint with name [nowhere, gate]. Target DISABLED"), 1u);
 }
 

@@ -98,14 +98,6 @@ std::string walkText()
     return text;
 }
 
-std::string messages(const std::vector<std::string>& log)
-{
-    std::string text;
-    for (const std::string& line : log)
-        text += line + "\n";
-    return text;
-}
-
 class ModelsProgram : public ::testing::Test {
 protected:
     // A data file made by qm-mkdata in the run's folder; its path.
@@ -149,7 +141,7 @@ TEST_F(ModelsProgram, PlacedModelsAnswerScriptsAndSurviveASaveAndALoad)
                               "log():models: loaded true", "log():models: after load true 6",
                               "Object: object was released", "log():models: kept nil",
                               "log():models: other true"}))
-        << messages(log);
+        << joined(log);
     // Models leave their resources, render entries and elements in order.
     for (const char* fault : {"game context not released", "first deattach from render context", "Model Destructor",
                               "lost references", "Pop model element lod before releasing", "POP first"})
@@ -183,7 +175,7 @@ TEST_F(ModelsProgram, ScriptsPlaySequencesOnModelsThatSurviveASaveAndALoad)
                               "Fail to play face animation sequence IDLE for object [crate]", "log():anim: face false",
                               "log():anim: placed true 1.04", "log():anim: moving true 1 1", "log():anim: saved true", "log():anim: loaded true",
                               "log():anim: kept true"}))
-        << messages(log);
+        << joined(log);
 }
 
 } // namespace

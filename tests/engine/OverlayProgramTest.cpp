@@ -68,14 +68,6 @@ std::vector<uint8_t> madeBy(ProgramRun& run, const std::string& tool, const std:
     return fileBytes(path);
 }
 
-std::string messages(const std::vector<std::string>& log)
-{
-    std::string text;
-    for (const std::string& line : log)
-        text += line + "\n";
-    return text;
-}
-
 TEST(OverlayProgram, AnImageFollowsAModelZoneAndAMovieEndReachesItsHandler)
 {
     ProgramRun run;
@@ -110,9 +102,9 @@ TEST(OverlayProgram, AnImageFollowsAModelZoneAndAMovieEndReachesItsHandler)
                               "log():overlay: video true", "log():overlay: movie ended 1", "log():overlay: again true",
                               "log():overlay: movie ended 2", "log():overlay: follows true",
                               "log():overlay: deleted true"}))
-        << messages(log);
+        << joined(log);
     // The freed model's link is reported once, then the image stops following.
-    EXPECT_EQ(countStartingWith(log, "Broken link to game object ["), 1u) << messages(log);
+    EXPECT_EQ(countStartingWith(log, "Broken link to game object ["), 1u) << joined(log);
 }
 
 } // namespace

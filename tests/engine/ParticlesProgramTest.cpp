@@ -7,10 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
-
 namespace qm::test {
 namespace {
 
@@ -50,48 +46,27 @@ function drive(timer)
 end
 )";
 
-class ParticlesProgram : public ::testing::Test {
-protected:
-    std::vector<uint8_t> make(const std::string& kind, const std::string& extension, const std::string& name,
-                              const std::string& text)
-    {
-        const std::string out = run.makeData(kind, extension, name, text);
-        return fileBytes(out);
-    }
-
-    ProgramRun run;
-};
-
-TEST_F(ParticlesProgram, ScriptsDriveAPlacedEffectAndASpriteThatSurviveASaveAndALoad)
+TEST(ParticlesProgram, ScriptsDriveAPlacedEffectAndASpriteThatSurviveASaveAndALoad)
 {
+    ProgramRun run;
     run.install(true, "quenmire_probe");
     PackageWriter writer(0, 0);
-    const std::string source = kScript;
-    ASSERT_TRUE(writer.add({".lua", "", "fx", std::vector<uint8_t>(source.begin(), source.end())}));
-    ASSERT_TRUE(writer.add(
-        {".ptxt4", "var", "globals", fileBytes(std::string(QM_BINARY_DIR) + "/demo/text/globals.ptxt4")}));
-    ASSERT_TRUE(
-        writer.add({".ptxt4", "loc", "locale", fileBytes(std::string(QM_BINARY_DIR) + "/demo/text/locale.ptxt4")}));
-    ASSERT_TRUE(writer.add({".ms4", "", "yard", make("scene", "ms4", "yard", "name yard\nsprite hall screen 0 0 0\n")}));
-    ASSERT_TRUE(writer.add({".sky", "", "yard", make("sky", "sky", "yard", "[day]\n(clear)\nskycolor 128 128 255\n")}));
-    ASSERT_TRUE(
-        writer.add({".ls", "", "yard_default", make("lightset", "ls", "yard_default", "exterior\n diffuse 255 128 0\n")}));
-    ASSERT_TRUE(writer.add({".mh4", "", "screen",
-                            make("sprite", "mh4", "screen",
-                                 "sprite background plate 0 0 1024 768 0.9\nsprite door door 100 200 64 128 0.5\n")}));
-    ASSERT_TRUE(writer.add({".effect", "", "flame",
-                            make("effect", "effect", "flame",
-                                 "name flame\nmax 50\nlayer sparks\n  velocity 0 1 0\n  lifetime 2\n"
-                                 "  emission 0:20\n  particle alpha 1:0\n")}));
+    ASSERT_TRUE(run.addScript(writer, "fx", kScript));
+    ASSERT_TRUE(run.addData(writer, "scene", "ms4", "yard", "name yard\nsprite hall screen 0 0 0\n"));
+    ASSERT_TRUE(run.addData(writer, "sky", "sky", "yard", "[day]\n(clear)\nskycolor 128 128 255\n"));
+    ASSERT_TRUE(run.addData(writer, "lightset", "ls", "yard_default", "exterior\n diffuse 255 128 0\n"));
+    ASSERT_TRUE(run.addData(writer, "sprite", "mh4", "screen",
+                            "sprite background plate 0 0 1024 768 0.9\nsprite door door 100 200 64 128 0.5\n"));
+    ASSERT_TRUE(run.addData(writer, "effect", "effect", "flame",
+                            "name flame\nmax 50\nlayer sparks\n  velocity 0 1 0\n  lifetime 2\n"
+                            "  emission 0:20\n  particle alpha 1:0\n"));
     ASSERT_TRUE(writer.save(run.native("bin/data/demo000.pak")));
 
     const ProgramExit exit = run.runUntilLogged("Can't call undefined script function [fx_done]", kTimeout);
-    ASSERT_TRUE(exit.exited) << "signal " << exit.signal;
-    EXPECT_EQ(exit.code, 0);
+    ASSERT_TRUE(exit.exited) << "signal " << exit.signal << "\n" << exit.errors;
+    EXPECT_EQ(exit.code, 0) << exit.errors;
     const std::vector<std::string> log = run.logMessages();
-    std::string text;
-    for (const std::string& line : log)
-        text += line + "\n";
+    const std::string text = joined(log);
     EXPECT_TRUE(inOrder(log, {"log():fx: load true", "Can't find game object with name [crate]",
                               "log():fx: class Particle true", "log():fx: paused true", "log():fx: smoke false",
                               "log():fx: sprite Sprite 2 false", "log():fx: hidden true 1", "log():fx: saved true",

@@ -54,14 +54,6 @@ function step(timer)
 end
 )";
 
-std::string messages(const std::vector<std::string>& log)
-{
-    std::string text;
-    for (const std::string& line : log)
-        text += line + "\n";
-    return text;
-}
-
 // The lines of the log that begin with the text after "log():".
 std::vector<std::string> linesOf(const std::vector<std::string>& log, const std::string& start)
 {
@@ -91,16 +83,9 @@ std::vector<float> numbers(const std::string& text)
 
 class PhysicsProgram : public ::testing::Test {
 protected:
-    // A data file made by qm-mkdata in the run's folder; its bytes.
-    std::vector<uint8_t> make(const std::string& kind, const std::string& extension, const std::string& name,
-                              const std::string& text)
-    {
-        const std::string out = run.makeData(kind, extension, name, text);
-        return fileBytes(out);
-    }
     void addPhysics(PackageWriter& writer, const std::string& name, const std::string& text)
     {
-        ASSERT_TRUE(writer.add({".fh4", "", name, make("physics", "fh4", name, text)}));
+        ASSERT_TRUE(run.addData(writer, "physics", "fh4", name, text));
         ASSERT_TRUE(writer.add({".fkz", "", name, fileBytes(run.native("src/" + name + ".fkz"))}));
     }
 
@@ -114,7 +99,7 @@ TEST_F(PhysicsProgram, PropsFallCharactersWalkAndPhysicsSurvivesALoad)
     ASSERT_TRUE(run.addScript(writer, "physics", kScript));
     const char* shape = "source 0 0 0\nelement body\n vertex 0 0 0\n vertex 1 0 0\n vertex 0 1 0\n triangle 0 1 2\n";
     for (const char* model : {"chest", "person", "slab"}) {
-        ASSERT_TRUE(writer.add({".mh4", "", model, make("model", "mh4", model, shape)}));
+        ASSERT_TRUE(run.addData(writer, "model", "mh4", model, shape));
         ASSERT_TRUE(writer.add({".mkz", "", model, fileBytes(run.native(std::string("src/") + model + ".mkz"))}));
     }
     addPhysics(writer, "yard",
@@ -126,10 +111,9 @@ TEST_F(PhysicsProgram, PropsFallCharactersWalkAndPhysicsSurvivesALoad)
     addPhysics(writer, "slab",
                "rigit mesh top flags static material stone\nvertex -1 0 -1\nvertex 1 0 -1\nvertex -1 0 1\n"
                "triangle 0 2 1\n");
-    ASSERT_TRUE(writer.add({".ms4", "", "yard",
-                            make("scene", "ms4", "yard",
-                                 "name yard\nobject crate chest -4 3 0\nobject hero person 0 1 0\n"
-                                 "object box chest 2 0.5 0\nobject slab slab 0 0 -6\n")}));
+    ASSERT_TRUE(run.addData(writer, "scene", "ms4", "yard",
+                            "name yard\nobject crate chest -4 3 0\nobject hero person 0 1 0\n"
+                            "object box chest 2 0.5 0\nobject slab slab 0 0 -6\n"));
     ASSERT_TRUE(run.addSceneLighting(writer, "yard"));
     ASSERT_TRUE(writer.save(run.native("bin/data/demo000.pak")));
 
@@ -138,10 +122,10 @@ TEST_F(PhysicsProgram, PropsFallCharactersWalkAndPhysicsSurvivesALoad)
     EXPECT_EQ(exit.code, 0);
     const std::vector<std::string> log = run.logMessages();
     ASSERT_TRUE(inOrder(log, {"log():physics: load true", "log():physics: save true", "log():physics: load true"}))
-        << messages(log);
+        << joined(log);
     // Hiding the slab's model releases the mesh cooked for it; showing it cooks it again.
     EXPECT_TRUE(inOrder(log, {"log():physics: meshes 2", "log():physics: hidden slab 1", "log():physics: shown slab 2"}))
-        << messages(log);
+        << joined(log);
 
     // At rest: the crate on the ground (its centre 0.4 up), the capsule standing.
     const std::vector<std::string> rest = linesOf(log, "physics: rest ");

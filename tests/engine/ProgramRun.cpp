@@ -76,11 +76,17 @@ bool ProgramRun::addScript(PackageWriter& writer, const std::string& name, const
            writer.add({".ptxt4", "loc", "locale", builtFile("demo/text/locale.ptxt4")});
 }
 
+bool ProgramRun::addData(PackageWriter& writer, const std::string& kind, const std::string& extension,
+                         const std::string& name, const std::string& text)
+{
+    return writer.add({"." + extension, "", name, fileBytes(makeData(kind, extension, name, text))});
+}
+
 bool ProgramRun::addSceneLighting(PackageWriter& writer, const std::string& scene)
 {
     const std::string lights = scene + "_default";
-    return writer.add({".sky", "", scene, fileBytes(makeData("sky", "sky", scene, "[day]\n(clear)\nskycolor 1 1 1\n"))}) &&
-           writer.add({".ls", "", lights, fileBytes(makeData("lightset", "ls", lights, "exterior\n diffuse 255 128 0\n"))});
+    return addData(writer, "sky", "sky", scene, "[day]\n(clear)\nskycolor 1 1 1\n") &&
+           addData(writer, "lightset", "ls", lights, "exterior\n diffuse 255 128 0\n");
 }
 
 void ProgramRun::install(bool demo, const std::string& program)
@@ -166,6 +172,7 @@ ProgramExit ProgramRun::wait(pid_t pid, Seconds timeout)
             result.timedOut = true;
             ::kill(pid, SIGKILL);
             ::waitpid(pid, &status, 0);
+            result.errors = errorOutput(pid);
             return result;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -173,6 +180,7 @@ ProgramExit ProgramRun::wait(pid_t pid, Seconds timeout)
     result.exited = WIFEXITED(status);
     result.code = result.exited ? WEXITSTATUS(status) : -1;
     result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+    result.errors = errorOutput(pid);
     return result;
 }
 
@@ -248,6 +256,22 @@ bool contains(const std::vector<std::string>& list, const std::string& text)
 size_t countStartingWith(const std::vector<std::string>& list, const std::string& prefix)
 {
     return size_t(std::count_if(list.begin(), list.end(), [&](const std::string& m) { return m.rfind(prefix, 0) == 0; }));
+}
+
+std::string joined(const std::vector<std::string>& lines)
+{
+    std::string text;
+    for (const std::string& line : lines)
+        text += line + "\n";
+    return text;
+}
+
+std::string lineAfter(const std::vector<std::string>& lines, const std::string& start)
+{
+    for (const std::string& line : lines)
+        if (line.starts_with(start))
+            return line.substr(start.size());
+    return {};
 }
 
 std::vector<uint8_t> fileBytes(const std::string& path)

@@ -22,6 +22,7 @@ struct ProgramExit {
     int code = -1;
     int signal = 0;
     bool timedOut = false;
+    std::string errors; // what it wrote to standard error (sanitizer reports)
 };
 
 // The real program in a temporary folder: bin/ holds the program and its data,
@@ -46,6 +47,9 @@ public:
     // What a test package starts with: the script under its name, and the demo's variables
     // and locale texts.
     bool addScript(PackageWriter& writer, const std::string& name, const std::string& source);
+    // A data file qm-mkdata makes of kind from the text, added as name.extension.
+    bool addData(PackageWriter& writer, const std::string& kind, const std::string& extension,
+                 const std::string& name, const std::string& text);
     // A scene's clear-day sky and its default light set, made by qm-mkdata.
     bool addSceneLighting(PackageWriter& writer, const std::string& scene);
 
@@ -86,5 +90,9 @@ std::vector<uint8_t> builtFile(const std::string& relative);
 bool inOrder(const std::vector<std::string>& list, const std::vector<std::string>& texts);
 bool contains(const std::vector<std::string>& list, const std::string& text);
 size_t countStartingWith(const std::vector<std::string>& list, const std::string& prefix);
+// The lines, each ended by a line break: a log to show with a failed expectation.
+std::string joined(const std::vector<std::string>& lines);
+// The rest of the first line that begins with start (empty when none does).
+std::string lineAfter(const std::vector<std::string>& lines, const std::string& start);
 
 } // namespace qm::test

@@ -21,14 +21,6 @@ constexpr auto kTimeout = 90s;
 const char* const kDone = "Can't call undefined script function [demo_game_done]";
 const char* const kDemoMode = "[game]\nid = quenmire_demo\nlang = en\nmin_simulation_fps = 60\ndemo = yes\n";
 
-std::string joined(const std::vector<std::string>& lines)
-{
-    std::string text;
-    for (const std::string& line : lines)
-        text += line + "\n";
-    return text;
-}
-
 std::string gameLine(const char* what)
 {
     return std::string(35, '-') + " " + what + " [slot1] " + std::string(45, '-');

@@ -126,22 +126,6 @@ std::vector<std::string> withoutCharacterParts(std::vector<std::string> lines)
 
 const char* const kSlots[] = {"loaded", "falling", "dialog", "quest", "trigger"};
 
-std::string joined(const std::vector<std::string>& lines)
-{
-    std::string text;
-    for (const std::string& line : lines)
-        text += line + "\n";
-    return text;
-}
-
-std::string lineAfter(const std::vector<std::string>& log, const std::string& start)
-{
-    for (const std::string& line : log)
-        if (line.rfind(start, 0) == 0)
-            return line.substr(start.size());
-    return {};
-}
-
 std::string commandOutput(const std::string& command, int& status)
 {
     std::string text;

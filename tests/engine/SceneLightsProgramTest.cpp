@@ -8,10 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
-
 namespace qm::test {
 namespace {
 
@@ -41,44 +37,25 @@ function drive(timer)
 end
 )";
 
-class SceneLightsProgram : public ::testing::Test {
-protected:
-    std::vector<uint8_t> make(const std::string& kind, const std::string& extension, const std::string& name,
-                              const std::string& text)
-    {
-        const std::string out = run.makeData(kind, extension, name, text);
-        return fileBytes(out);
-    }
-
-    ProgramRun run;
-};
-
-TEST_F(SceneLightsProgram, ScriptsHideAndShowSceneLightsThatSurviveASaveAndALoad)
+TEST(SceneLightsProgram, ScriptsHideAndShowSceneLightsThatSurviveASaveAndALoad)
 {
+    ProgramRun run;
     run.install(true, "quenmire_probe");
     PackageWriter writer(0, 0);
-    const std::string source = kScript;
-    ASSERT_TRUE(writer.add({".lua", "", "lights", std::vector<uint8_t>(source.begin(), source.end())}));
-    ASSERT_TRUE(writer.add(
-        {".ptxt4", "var", "globals", fileBytes(std::string(QM_BINARY_DIR) + "/demo/text/globals.ptxt4")}));
-    ASSERT_TRUE(
-        writer.add({".ptxt4", "loc", "locale", fileBytes(std::string(QM_BINARY_DIR) + "/demo/text/locale.ptxt4")}));
+    ASSERT_TRUE(run.addScript(writer, "lights", kScript));
     const std::string keep = "name keep\nlight point torch 2 0 1 0 colour 1 0.5 0\n"
                              "area hall box 0 0 0 5 5 5\narea cellar box 10 0 0 5 5 5\n"
                              "portal arch hall cellar 5 0 0 0.1 2 2 door gate\n";
-    ASSERT_TRUE(writer.add({".ms4", "", "keep", make("scene", "ms4", "keep", keep)}));
-    ASSERT_TRUE(writer.add({".sky", "", "keep", make("sky", "sky", "keep", "[day]\n(clear)\nskycolor 128 128 255\n")}));
-    ASSERT_TRUE(
-        writer.add({".ls", "", "keep_default", make("lightset", "ls", "keep_default", "exterior\n diffuse 255 128 0\n")}));
+    ASSERT_TRUE(run.addData(writer, "scene", "ms4", "keep", keep));
+    ASSERT_TRUE(run.addData(writer, "sky", "sky", "keep", "[day]\n(clear)\nskycolor 128 128 255\n"));
+    ASSERT_TRUE(run.addData(writer, "lightset", "ls", "keep_default", "exterior\n diffuse 255 128 0\n"));
     ASSERT_TRUE(writer.save(run.native("bin/data/demo000.pak")));
 
     const ProgramExit exit = run.runUntilLogged("Can't call undefined script function [lights_done]", kTimeout);
     ASSERT_TRUE(exit.exited) << "signal " << exit.signal;
     EXPECT_EQ(exit.code, 0);
     const std::vector<std::string> log = run.logMessages();
-    std::string text;
-    for (const std::string& line : log)
-        text += line + "\n";
+    const std::string text = joined(log);
     EXPECT_TRUE(inOrder(log, {"Scene lights created", "log():lights: load true", "log():lights: class Light",
                               "log():lights: saved true", "log():lights: loaded true",
                               "log():lights: after load Light", "Light: object was released",

@@ -84,14 +84,6 @@ std::string sceneMessages(const std::vector<std::string>& log)
 
 class SceneLoadProgram : public ::testing::Test {
 protected:
-    // A data file made by qm-mkdata in the run's folder.
-    std::vector<uint8_t> make(const std::string& kind, const std::string& extension, const std::string& name,
-                              const std::string& text)
-    {
-        const std::string out = run.makeData(kind, extension, name, text);
-        return fileBytes(out);
-    }
-
     ProgramRun run;
 };
 
@@ -106,11 +98,11 @@ TEST_F(SceneLoadProgram, ScriptsLoadScenesWhoseTimersSoundsAndStateSurviveASaveA
     // town has everything; nosky lacks its sky; dark lacks its default light set; ghost
     // lacks its scene data.
     for (const char* name : {"town", "nosky", "dark"})
-        ASSERT_TRUE(writer.add({".ms4", "", name, make("scene", "ms4", name, std::string("name ") + name + "\n")}));
+        ASSERT_TRUE(run.addData(writer, "scene", "ms4", name, std::string("name ") + name + "\n"));
     for (const char* name : {"town", "dark", "ghost"})
-        ASSERT_TRUE(writer.add({".sky", "", name, make("sky", "sky", name, sky)}));
+        ASSERT_TRUE(run.addData(writer, "sky", "sky", name, sky));
     for (const char* name : {"town_default", "nosky_default", "ghost_default"})
-        ASSERT_TRUE(writer.add({".ls", "", name, make("lightset", "ls", name, light)}));
+        ASSERT_TRUE(run.addData(writer, "lightset", "ls", name, light));
     ASSERT_TRUE(writer.save(run.native("bin/data/demo000.pak")));
 
     const ProgramExit exit = run.runUntilLogged("Can't call undefined script function [scene_done]", kTimeout);
@@ -161,15 +153,14 @@ TEST_F(SceneLoadProgram, StaticCollisionReportsMissingSurfacesByName)
     ASSERT_TRUE(writer.add({".lua", "", "scene", std::vector<uint8_t>(script.begin(), script.end())}));
     ASSERT_TRUE(writer.add({".ptxt4", "var", "globals", builtFile("demo/text/globals.ptxt4")}));
     ASSERT_TRUE(writer.add({".ptxt4", "loc", "locale", builtFile("demo/text/locale.ptxt4")}));
-    ASSERT_TRUE(writer.add({".ms4", "", "yard", make("scene", "ms4", "yard", "name yard\n")}));
-    ASSERT_TRUE(writer.add({".sky", "", "yard", make("sky", "sky", "yard", "[day]\n(clear)\nskycolor 128 128 255\n")}));
-    ASSERT_TRUE(writer.add({".ls", "", "yard_default", make("lightset", "ls", "yard_default", "exterior\n diffuse 255 128 0\n")}));
-    ASSERT_TRUE(writer.add({".fh4", "", "yard",
-                            make("physics", "fh4", "yard",
-                                 "rigit mesh ground flags static material mud\n"
-                                 "vertex -10 0 -10\nvertex 10 0 -10\nvertex -10 0 10\nvertex 10 0 10\n"
-                                 "triangle 0 2 1\ntriangle 1 2 3\n"
-                                 "rigit box post 0.2 1 0.2 at 3 1 3 flags static\n")}));
+    ASSERT_TRUE(run.addData(writer, "scene", "ms4", "yard", "name yard\n"));
+    ASSERT_TRUE(run.addData(writer, "sky", "sky", "yard", "[day]\n(clear)\nskycolor 128 128 255\n"));
+    ASSERT_TRUE(run.addData(writer, "lightset", "ls", "yard_default", "exterior\n diffuse 255 128 0\n"));
+    ASSERT_TRUE(run.addData(writer, "physics", "fh4", "yard",
+                            "rigit mesh ground flags static material mud\n"
+                            "vertex -10 0 -10\nvertex 10 0 -10\nvertex -10 0 10\nvertex 10 0 10\n"
+                            "triangle 0 2 1\ntriangle 1 2 3\n"
+                            "rigit box post 0.2 1 0.2 at 3 1 3 flags static\n"));
     ASSERT_TRUE(writer.add({".fkz", "", "yard", fileBytes(run.native("src/yard.fkz"))}));
     ASSERT_TRUE(writer.save(run.native("bin/data/demo000.pak")));
 

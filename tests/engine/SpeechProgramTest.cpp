@@ -108,14 +108,6 @@ std::vector<uint8_t> madeBy(ProgramRun& run, const std::string& tool, const std:
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-std::string messages(const std::vector<std::string>& log)
-{
-    std::string text;
-    for (const std::string& line : log)
-        text += line + "\n";
-    return text;
-}
-
 TEST(SpeechProgram, ACharacterSpeaksAnimatesAndAnswersEveryObjectMethod)
 {
     ProgramRun run;
@@ -156,15 +148,15 @@ TEST(SpeechProgram, ACharacterSpeaksAnimatesAndAnswersEveryObjectMethod)
                               "Can't hide object [crate] for sprite [nowhere]: Sprite NOT found",
                               "log():speech: sprite false false", "Can't find grid [chest]",
                               "log():speech: grid false false"}))
-        << messages(log);
+        << joined(log);
     // The event passes whenever the crate's animation is stepped with events (in view).
-    EXPECT_TRUE(contains(log, "log():speech: callback crate waved")) << messages(log);
-    EXPECT_TRUE(contains(log, "crate(wave)|+> action=waved")) << messages(log);
-    EXPECT_TRUE(contains(log, "crate(wave)|+> footstep=left")) << messages(log);
+    EXPECT_TRUE(contains(log, "log():speech: callback crate waved")) << joined(log);
+    EXPECT_TRUE(contains(log, "crate(wave)|+> action=waved")) << joined(log);
+    EXPECT_TRUE(contains(log, "crate(wave)|+> footstep=left")) << joined(log);
     EXPECT_TRUE(inOrder(log, {"Can't play voice [hello] invisible object [barrel]",
                               "log():speech: hidden 0", "log():speech: saved true", "log():speech: loaded true"}))
-        << messages(log);
-    EXPECT_FALSE(contains(log, "Can't find resource for morph voice sound with name [hello]")) << messages(log);
+        << joined(log);
+    EXPECT_FALSE(contains(log, "Can't find resource for morph voice sound with name [hello]")) << joined(log);
 
     // The whole class in one table, on a live model and on one the load released.
     const std::vector<std::string> answers = {
@@ -181,17 +173,17 @@ TEST(SpeechProgram, ACharacterSpeaksAnimatesAndAnswersEveryObjectMethod)
     std::vector<std::string> live;
     for (const std::string& a : answers)
         live.push_back("log():table: " + a);
-    EXPECT_TRUE(inOrder(log, live)) << messages(log);
+    EXPECT_TRUE(inOrder(log, live)) << joined(log);
     EXPECT_TRUE(contains(log, "Required waypoint with name [nowhere] to execute TELEPORT for object [barrel]"));
     size_t released = 0;
     for (const std::string& line : log)
         released += line == "Object: object was released";
     // "classof" names the class of the handle; every other call is refused.
     EXPECT_EQ(released, answers.size() - 1 + 7) << "every method and property read; the 7 writes are refused too";
-    EXPECT_TRUE(contains(log, "log():released: classof Object")) << messages(log);
-    EXPECT_TRUE(contains(log, "log():released: hide nil")) << messages(log);
-    EXPECT_TRUE(contains(log, "log():released: look_distance nil")) << messages(log);
-    EXPECT_FALSE(contains(log, "DIFFERENT durations")) << messages(log);
+    EXPECT_TRUE(contains(log, "log():released: classof Object")) << joined(log);
+    EXPECT_TRUE(contains(log, "log():released: hide nil")) << joined(log);
+    EXPECT_TRUE(contains(log, "log():released: look_distance nil")) << joined(log);
+    EXPECT_FALSE(contains(log, "DIFFERENT durations")) << joined(log);
 }
 
 } // namespace

@@ -40,14 +40,6 @@ std::string playerInput()
     return in.str();
 }
 
-std::string joined(const std::vector<std::string>& lines)
-{
-    std::string text;
-    for (const std::string& line : lines)
-        text += line + "\n";
-    return text;
-}
-
 std::string fileText(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);

@@ -15,14 +15,6 @@ using namespace std::chrono_literals;
 
 constexpr auto kTimeout = 90s;
 
-std::string joined(const std::vector<std::string>& lines)
-{
-    std::string text;
-    for (const std::string& line : lines)
-        text += line + "\n";
-    return text;
-}
-
 const char* const kDialog = R"(label intro
 phrase hero\hello 0.5
   voice 0 hero

@@ -14,14 +14,6 @@ using namespace std::chrono_literals;
 
 constexpr auto kTimeout = 90s;
 
-std::string joined(const std::vector<std::string>& lines)
-{
-    std::string text;
-    for (const std::string& line : lines)
-        text += line + "\n";
-    return text;
-}
-
 const char* const kQuest = "quest door\n"
                            "event start\n"
                            "  call lock\n"

@@ -13,14 +13,6 @@ using namespace std::chrono_literals;
 
 constexpr auto kTimeout = 90s;
 
-std::string joined(const std::vector<std::string>& lines)
-{
-    std::string text;
-    for (const std::string& line : lines)
-        text += line + "\n";
-    return text;
-}
-
 // Screen "main": the door's hotspot around cell (125, 80), where the cursor lands at
 // (500, 320); the lamp's covers the whole screen at a lower order.
 const char* const kActions = "screen main\n"

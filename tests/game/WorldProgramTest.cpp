@@ -19,14 +19,6 @@ using namespace std::chrono_literals;
 constexpr auto kTimeout = 90s;
 const char* const kDemoMode = "[game]\nid = quenmire_demo\nlang = en\nmin_simulation_fps = 60\ndemo = yes\n";
 
-std::string joined(const std::vector<std::string>& lines)
-{
-    std::string text;
-    for (const std::string& line : lines)
-        text += line + "\n";
-    return text;
-}
-
 TEST(WorldProgram, TheDemoHeroEntersTheDoorTriggerAndTheScriptQuits)
 {
     ProgramRun run;

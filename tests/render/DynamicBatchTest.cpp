@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 
 namespace qm {
 namespace {
@@ -99,6 +100,29 @@ TEST_F(DynamicBatchTest, EquivalentMaterialsShareOneDrawAndOneColourColoursAll)
     EXPECT_EQ(lines("drawPrimitive(").size(), 1u);
     a.releaseTextures(false);
     b.releaseTextures(false);
+}
+
+// A load may delete a particle between two frames: the batch must not look at the material
+// of vertices it has already drawn.
+TEST_F(DynamicBatchTest, TheMaterialOfDrawnVerticesIsNotReadAgain)
+{
+    auto gone = std::make_unique<Material>();
+    Material kept;
+    gone->init(desc(3));
+    kept.init(desc(3));
+    ASSERT_TRUE(gone->allocate() && kept.allocate());
+    ASSERT_TRUE(addTriangles(3, gone.get()));
+    ASSERT_TRUE(batch.flush());
+    gone->releaseTextures(false);
+    gone.reset();
+    mark();
+    ASSERT_TRUE(addTriangles(3, &kept)); // appended after the drawn part
+    EXPECT_EQ(batch.written(), 6);
+    ASSERT_TRUE(batch.flush());
+    const auto draws = lines("drawPrimitive(");
+    ASSERT_EQ(draws.size(), 1u);
+    EXPECT_NE(draws[0].find("(TRIANGLELIST, 3, 1)"), std::string::npos) << draws[0];
+    kept.releaseTextures(false);
 }
 
 TEST_F(DynamicBatchTest, TheFirstAdditionAfterTheFrameEndRefillsFromTheStart)

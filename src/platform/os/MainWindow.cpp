@@ -132,6 +132,8 @@ void MainWindow::catchCloseSignals()
 {
     struct sigaction action{};
     action.sa_handler = onCloseSignal;
+    // The handler only sets a flag: a call it interrupts in another thread goes on.
+    action.sa_flags = SA_RESTART;
     sigemptyset(&action.sa_mask);
     ::sigaction(SIGINT, &action, nullptr);
     ::sigaction(SIGTERM, &action, nullptr);
