@@ -315,13 +315,13 @@ TEST_F(CharactersProgram, TheMainCharacterWalksTheWholeRouteToAFarWaypoint)
 
     const ProgramExit exit = run.runUntilLogged("Can't call undefined script function [far_done]", kTimeout);
     const std::vector<std::string> log = run.logMessages();
-    ASSERT_TRUE(exit.exited) << "signal " << exit.signal << "\n" << messages(log);
+    ASSERT_TRUE(exit.exited) << "signal " << exit.signal << "\n" << joined(log);
     EXPECT_TRUE(inOrder(log, {"log():far: load true", "log():far: add true", "log():far: main true",
                               "log():far: go true true"}))
-        << messages(log);
+        << joined(log);
     const std::string at = lineAfter(log, "log():far: arrived at ");
     float x = 0.0f, y = 0.0f, z = 0.0f;
-    ASSERT_EQ(std::sscanf(at.c_str(), "%f %f %f", &x, &y, &z), 3) << messages(log);
+    ASSERT_EQ(std::sscanf(at.c_str(), "%f %f %f", &x, &y, &z), 3) << joined(log);
     EXPECT_NEAR(x, 9.5f, 0.2f) << at;
     EXPECT_NEAR(z, 1.5f, 0.2f) << at;
 }
