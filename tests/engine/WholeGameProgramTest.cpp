@@ -118,6 +118,7 @@ const std::vector<std::string> kGame = {
     "log():demo: click door",
     "log():demo: door opened with the key",
     "log():demo: door open",
+    "log():demo: screen main (3 elements, door=open true)",
     "log():demo: quick save true scene demo_room door open/0 trigger 1 cursor 500,320 phrase -2",
     "log():demo: saves [quick]",
     "log():demo: changed scene demo_room door broken/-1 trigger 1 cursor 10,10 phrase false",
@@ -174,6 +175,11 @@ void playWholeGame(const char* graphics, ProgramRun::Seconds timeout)
     EXPECT_EQ(countStartingWith(log, "Game over NOT"), 0u);
     // The 2d camera takes the screen sprite's placement without asking it for a world matrix.
     EXPECT_EQ(countStartingWith(log, "Game object error [main]"), 0u) << joined(log);
+    // The hidden screen keeps its model through the resource sweep, so the swap finds its elements.
+    EXPECT_EQ(countStartingWith(log, "ELEMENT_"), 0u) << joined(log);
+    // The restore pops the scene with the trigger the script disabled: it is not popped twice.
+    EXPECT_EQ(countStartingWith(log, "Can't pop physics trigger"), 0u) << joined(log);
+    EXPECT_EQ(countStartingWith(log, " Cannot pop physics scene"), 0u) << joined(log);
 
     // The save's structure, as qm-savedump reads it.
     const std::string dump = run.native("dump.txt");
