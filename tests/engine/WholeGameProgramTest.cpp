@@ -125,6 +125,7 @@ const std::vector<std::string> kGame = {
     std::string(35, '-') + " LOAD GAME [quick] " + std::string(45, '-'),
     std::string(35, '-') + " SUCCESS LOADED GAME [quick] " + std::string(45, '-'),
     "log():demo: restored 1 demo_room",
+    "log():demo: as saved true",
     "log():demo: name edit true",
     "log():demo: name [Ann]",
     "Write INI file to [",
@@ -160,14 +161,6 @@ void playWholeGame(const char* graphics, ProgramRun::Seconds timeout)
 
     const std::vector<std::string> log = run.logMessages();
     EXPECT_TRUE(inOrder(log, kGame)) << joined(log);
-    // What the restore brings back is what was saved, but for the trigger, which counts the
-    // hero once more when the restored scene is pushed again.
-    bool restored = false;
-    for (const std::string& line : log)
-        restored = restored ||
-                   (line.rfind("log():demo: after restore scene demo_room door open/0 trigger ", 0) == 0 &&
-                    line.find(" cursor 500,320 phrase -2") != std::string::npos);
-    EXPECT_TRUE(restored) << joined(log);
     EXPECT_EQ(countStartingWith(log, "log():demo: quick save"), 1u);
     EXPECT_EQ(countStartingWith(log, "log():demo: name ["), 1u);
     EXPECT_EQ(countStartingWith(log, "log():demo: options applied"), 1u);
