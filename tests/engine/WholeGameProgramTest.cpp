@@ -169,10 +169,10 @@ void playWholeGame(const char* graphics, ProgramRun::Seconds timeout)
     // The 2d camera takes the screen sprite's placement without asking it for a world matrix.
     EXPECT_EQ(countStartingWith(log, "Game object error [main]"), 0u) << joined(log);
     // The hidden screen keeps its model through the resource sweep, so the swap finds its elements.
-    EXPECT_EQ(countStartingWith(log, "ELEMENT_"), 0u) << joined(log);
+    EXPECT_EQ(countStartingWith(log, "ELEMENT_"), 0u);
     // The restore pops the scene with the trigger the script disabled: it is not popped twice.
-    EXPECT_EQ(countStartingWith(log, "Can't pop physics trigger"), 0u) << joined(log);
-    EXPECT_EQ(countStartingWith(log, " Cannot pop physics scene"), 0u) << joined(log);
+    EXPECT_EQ(countStartingWith(log, "Can't pop physics trigger"), 0u);
+    EXPECT_EQ(countStartingWith(log, " Cannot pop physics scene"), 0u);
 
     // The save's structure, as qm-savedump reads it.
     const std::string dump = run.native("dump.txt");
