@@ -317,10 +317,8 @@ bool SoundBuffer::checkEnd()
     if (loops())
         return true;
     const bool ended = succeeded(dsBuffer_->getStatus(status)) && (status & sound::status::Playing) == 0;
-    // The test takes the cursor as it is now, not as the last refill saw it: a ring that
-    // played its last real byte ends in this cycle, not one or two later.
-    if (streamed())
-        readCursors();
+    // The cursor is the last refill's, after it caught up with a late writer: a ring whose
+    // play reached its last real byte has ended (a byte more is not waited for).
     if (dataEndTotal() <= playedTotal() || ended)
         stop();
     return true;

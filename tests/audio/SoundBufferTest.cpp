@@ -52,11 +52,11 @@ TEST_F(SoundBuffers, LongSoundStreamsThroughARingAndStopsAfterItsLastByte)
     EXPECT_EQ(b.writtenTotal(), 0u); // counters reset by the stop
 }
 
-// A ring stops in the cycle whose mix reaches its last real byte: a sound of exactly one
-// ring and one of two and a half, on 50 ms cycles.
-TEST_F(SoundBuffers, StreamedSoundStopsInTheCycleThatPlaysItsLastByte)
+// A ring stops at the first end test after the refill that saw its last real byte played:
+// a sound of exactly one ring and one of two and a half, on 50 ms cycles.
+TEST_F(SoundBuffers, StreamedSoundStopsInTheCycleAfterItsLastByte)
 {
-    for (const auto& [name, seconds, steps] : {std::tuple{"one", "1", 20u}, std::tuple{"longer", "2.5", 50u}}) {
+    for (const auto& [name, seconds, steps] : {std::tuple{"one", "1", 21u}, std::tuple{"longer", "2.5", 51u}}) {
         files->add("effect", name, makeOgg(std::string("--seconds ") + seconds));
         SoundThread* voice = thread(SOUND_CHANNEL_EFFECT, name);
         ASSERT_NE(voice, nullptr);
