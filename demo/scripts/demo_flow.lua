@@ -135,6 +135,8 @@ function onDemoFlowClick()
             local screen = world:sprite("main")
             screen:element_hide("door=shut")
             screen:element_show("door=open")
+            log("demo: screen " .. actions.screen .. " (" .. screen:element_count() .. " elements, door=open "
+                .. tostring(screen:element_visible("door=open")) .. ")")
             flow.step = "opened"
         end
     end

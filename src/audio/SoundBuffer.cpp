@@ -228,14 +228,8 @@ void SoundBuffer::rebaseWriteToCursor()
     }
 }
 
-bool SoundBuffer::writableRegion()
+bool SoundBuffer::readCursors()
 {
-    lockSize = 0;
-    if (!playing()) {
-        lockStart = writeOffset;
-        lockSize = size;
-        return true;
-    }
     if (!dsBuffer_ || size == 0 || failed(dsBuffer_->getCurrentPosition(&playCursor, &writeCursor)))
         return false;
     if (playCursor >= size)
@@ -245,6 +239,19 @@ bool SoundBuffer::writableRegion()
     if (playCursor < playOffset)
         playBase += size;
     playOffset = playCursor;
+    return true;
+}
+
+bool SoundBuffer::writableRegion()
+{
+    lockSize = 0;
+    if (!playing()) {
+        lockStart = writeOffset;
+        lockSize = size;
+        return true;
+    }
+    if (!readCursors())
+        return false;
 
     // A writer that fell behind the write cursor (into the bytes the device is playing, or
     // past them) goes on from the write cursor, and its counters move with it.
@@ -310,7 +317,9 @@ bool SoundBuffer::checkEnd()
     if (loops())
         return true;
     const bool ended = succeeded(dsBuffer_->getStatus(status)) && (status & sound::status::Playing) == 0;
-    if (dataEndTotal() < playedTotal() || ended)
+    // The cursor is the last refill's, after it caught up with a late writer: a ring whose
+    // play reached its last real byte has ended (a byte more is not waited for).
+    if (dataEndTotal() <= playedTotal() || ended)
         stop();
     return true;
 }

@@ -88,6 +88,8 @@ private:
     int counter() const;
     void resetCounters();
     void rebaseWriteToCursor();
+    // Reads the device's cursors; a play cursor behind the last one read has wrapped.
+    bool readCursors();
 
     SoundThread& thread_;
     std::unique_ptr<sound::Buffer> dsBuffer_;

@@ -149,8 +149,8 @@ bool SoundSystem::createDevice()
         services_.createOutput ? services_.createOutput() : sound::createOutputFromEnvironment();
     if (!output)
         return false;
-    // The backend the environment chose follows the frame clock; a given one is stepped by its maker.
-    clockedOutput_ = services_.createOutput ? nullptr : output.get();
+    // A framed backend the environment chose follows the frame clock; a given one is stepped by its maker.
+    clockedOutput_ = !services_.createOutput && output->framed() ? output.get() : nullptr;
     return sound::succeeded(sound::createDevice(std::move(output), device_)) && device_;
 }
 
@@ -243,8 +243,12 @@ bool SoundSystem::update(const FrameTimeStep& step)
         }
         listener_->setAllParameters(listenerParameters_, sound::apply::Deferred);
     }
-    if (clockedOutput_)
+    if (clockedOutput_) {
         clockedOutput_->advance(step.real.step);
+        // What the frame mixed is streamed on the same clock: a sound ends, and its ring is
+        // refilled, in the frame that reached it, not at the thread's next cycle of real time.
+        packages_->update(step);
+    }
     updateGlobalSounds(step);
     deleteDoneGlobalSounds();
     if (placeListener)

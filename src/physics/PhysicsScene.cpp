@@ -216,10 +216,15 @@ bool PhysicsScene::popMembers()
     }
     for (size_t i = 0; i < triggers_.size(); ++i) {
         GameObject* trigger = resolveObjectHandle(triggers_[i]);
-        if (!trigger)
+        if (!trigger) {
             ok = Log::error("Physics scene Pop: Physics trigger [%i] in scene [%s] has NULL ptr", int32_t(i),
                             displayName());
-        else if (!trigger->pop())
+            continue;
+        }
+        // A disabled trigger was popped when it was disabled.
+        if (trigger->kind() == GO_PHYSICS_TRIGGER && !static_cast<PhysicsTrigger*>(trigger)->isPushed())
+            continue;
+        if (!trigger->pop())
             ok = Log::error("Physics scene Pop: Cannot pop physics trigger [%s] to scene [%s]",
                             trigger->displayName(), displayName());
     }

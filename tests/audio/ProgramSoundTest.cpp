@@ -1,5 +1,6 @@
 #include "AudioFixture.h"
 #include "engine/ProgramRun.h"
+#include "resources/PackageWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -110,6 +111,57 @@ TEST(ProgramSound, DemoToneIsHeardAtTheEffectChannelVolume)
     const double played = median(reference, kRate / 10, 1);
     // Effect 0.6 and master 0.8 by default: 48% is -1058 hundredths of a decibel.
     EXPECT_NEAR(heard / played, std::pow(10.0, -1058 / 2000.0), 0.02);
+}
+
+// On the memory output the mix follows the fixed frame clock, however fast the frames run:
+// a tone that fits its ring and one longer than it end within one frame of their length.
+const char* const kClockScript = R"(
+function system_reset() end
+function game_start()
+  CLOCK = timersAPI:getGlobal():create('clock', 1000)
+  LEFT = 2
+  for _, name in ipairs({'short', 'long'}) do
+    local tone = soundManager:gPlay(SoundManager.Effect, name, name)
+    tone:setEvent(14, 'ended')
+    log(string.format('clock: %s lasts %.3f', name, tone:duration()))
+  end
+end
+function ended(sound)
+  log(string.format('clock: %s ended at %.4f', sound:name(), CLOCK.elapsed))
+  LEFT = LEFT - 1
+  if LEFT == 0 then world:quitGame() end
+end
+)";
+
+TEST(ProgramSound, MemoryOutputEndsSoundsOnTheFrameClock)
+{
+    ProgramRun run;
+    run.install(true);
+    PackageWriter writer(0, 0);
+    ASSERT_TRUE(run.addScript(writer, "clock", kClockScript));
+    for (const auto& [name, seconds] : {std::pair{"short", "1"}, std::pair{"long", "2.5"}}) {
+        const std::string ogg = run.native(std::string(name) + ".ogg");
+        const std::string command = "'" QM_BINARY_DIR "/bin/qm-ogg' --seconds " + std::string(seconds) +
+                                    " --tone 440 '" + ogg + "' > /dev/null 2>&1";
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+        ASSERT_TRUE(writer.add({".ogg", "effect", name, readFile(ogg)}));
+    }
+    ASSERT_TRUE(writer.save(run.native("bin/data/demo000.pak")));
+    run.setEnvironment("QM_CLOCK=fixed:0.0166667");
+    run.setEnvironment("QM_SOUND=memory");
+    run.setEnvironment("QM_GFX=recording");
+    const ProgramExit exit = run.run(kTimeout);
+    ASSERT_TRUE(exit.exited) << "signal " << exit.signal;
+    EXPECT_EQ(exit.code, 0);
+    const std::vector<std::string> log = run.logMessages();
+    for (const auto& [name, seconds] : {std::pair{"short", 1.0}, std::pair{"long", 2.5}}) {
+        const std::string prefix = "log():clock: " + std::string(name) + " ended at ";
+        const auto line = std::find_if(log.begin(), log.end(), [&](const std::string& l) { return l.rfind(prefix, 0) == 0; });
+        ASSERT_NE(line, log.end()) << ::testing::PrintToString(log);
+        const double at = std::stod(line->substr(prefix.size()));
+        EXPECT_GE(at, seconds - 1e-3) << name;
+        EXPECT_LE(at, seconds + 0.0166667 + 1e-3) << name;
+    }
 }
 
 } // namespace

@@ -7,6 +7,8 @@
 #include "platform/sound/memory/MemoryOutput.h"
 
 #include <cstdlib>
+#include <string>
+#include <tuple>
 
 namespace qm::test {
 namespace {
@@ -48,6 +50,24 @@ TEST_F(SoundBuffers, LongSoundStreamsThroughARingAndStopsAfterItsLastByte)
     cycles(20);
     EXPECT_FALSE(b.playing());
     EXPECT_EQ(b.writtenTotal(), 0u); // counters reset by the stop
+}
+
+// A ring stops at the first end test after the refill that saw its last real byte played:
+// a sound of exactly one ring and one of two and a half, on 50 ms cycles.
+TEST_F(SoundBuffers, StreamedSoundStopsInTheCycleAfterItsLastByte)
+{
+    for (const auto& [name, seconds, steps] : {std::tuple{"one", "1", 21u}, std::tuple{"longer", "2.5", 51u}}) {
+        files->add("effect", name, makeOgg(std::string("--seconds ") + seconds));
+        SoundThread* voice = thread(SOUND_CHANNEL_EFFECT, name);
+        ASSERT_NE(voice, nullptr);
+        SoundBuffer& b = voice->buffer();
+        EXPECT_TRUE(b.streamed()) << name;
+        ASSERT_TRUE(b.play(false));
+        cycles(steps - 1);
+        EXPECT_TRUE(b.playing()) << name;
+        cycles(1);
+        EXPECT_FALSE(b.playing()) << name;
+    }
 }
 
 TEST_F(SoundBuffers, PlayingTwiceIsRefusedAndLeavesItPlaying)

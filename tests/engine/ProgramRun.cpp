@@ -11,9 +11,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <iterator>
 #include <filesystem>
+#include <future>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -165,22 +167,27 @@ ProgramExit ProgramRun::wait(pid_t pid, Seconds timeout)
     ProgramExit result;
     if (pid <= 0)
         return result;
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    int status = 0;
-    while (::waitpid(pid, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > end) {
-            result.timedOut = true;
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, &status, 0);
-            result.errors = errorOutput(pid);
-            return result;
+    // The program's end wakes the wait at once; the timeout only stops a hung run.
+    std::promise<int> ended;
+    std::future<int> ending = ended.get_future();
+    std::thread reaper([pid, &ended] {
+        int status = 0;
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ended.set_value(status);
+    });
+    if (ending.wait_for(timeout) == std::future_status::timeout) {
+        result.timedOut = true;
+        ::kill(pid, SIGKILL);
     }
+    const int status = ending.get();
+    reaper.join();
+    result.errors = errorOutput(pid);
+    if (result.timedOut)
+        return result;
     result.exited = WIFEXITED(status);
     result.code = result.exited ? WEXITSTATUS(status) : -1;
     result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
-    result.errors = errorOutput(pid);
     return result;
 }
 

@@ -111,12 +111,14 @@ const std::vector<std::string> kGame = {
     "log():demo: click door",
     "log():demo: door opened with the key",
     "log():demo: door open",
+    "log():demo: screen main (3 elements, door=open true)",
     "log():demo: quick save true scene demo_room door open/0 trigger 1 cursor 500,320 phrase -2",
     "log():demo: saves [quick]",
     "log():demo: changed scene demo_room door broken/-1 trigger 1 cursor 10,10 phrase false",
     std::string(35, '-') + " LOAD GAME [quick] " + std::string(45, '-'),
     std::string(35, '-') + " SUCCESS LOADED GAME [quick] " + std::string(45, '-'),
     "log():demo: restored 1 demo_room",
+    "log():demo: as saved true",
     "log():demo: name edit true",
     "log():demo: name [Ann]",
     "Write INI file to [",
@@ -152,14 +154,6 @@ void playWholeGame(const char* graphics, ProgramRun::Seconds timeout)
 
     const std::vector<std::string> log = run.logMessages();
     EXPECT_TRUE(inOrder(log, kGame)) << joined(log);
-    // What the restore brings back is what was saved, but for the trigger, which counts the
-    // hero once more when the restored scene is pushed again.
-    bool restored = false;
-    for (const std::string& line : log)
-        restored = restored ||
-                   (line.rfind("log():demo: after restore scene demo_room door open/0 trigger ", 0) == 0 &&
-                    line.find(" cursor 500,320 phrase -2") != std::string::npos);
-    EXPECT_TRUE(restored) << joined(log);
     EXPECT_EQ(countStartingWith(log, "log():demo: quick save"), 1u);
     EXPECT_EQ(countStartingWith(log, "log():demo: name ["), 1u);
     EXPECT_EQ(countStartingWith(log, "log():demo: options applied"), 1u);
@@ -167,6 +161,11 @@ void playWholeGame(const char* graphics, ProgramRun::Seconds timeout)
     EXPECT_EQ(countStartingWith(log, "Game over NOT"), 0u);
     // The 2d camera takes the screen sprite's placement without asking it for a world matrix.
     EXPECT_EQ(countStartingWith(log, "Game object error [main]"), 0u) << joined(log);
+    // The hidden screen keeps its model through the resource sweep, so the swap finds its elements.
+    EXPECT_EQ(countStartingWith(log, "ELEMENT_"), 0u);
+    // The restore pops the scene with the trigger the script disabled: it is not popped twice.
+    EXPECT_EQ(countStartingWith(log, "Can't pop physics trigger"), 0u);
+    EXPECT_EQ(countStartingWith(log, " Cannot pop physics scene"), 0u);
 
     // The save's structure, as qm-savedump reads it.
     const std::string dump = run.native("dump.txt");

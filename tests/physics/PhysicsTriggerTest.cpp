@@ -124,6 +124,24 @@ TEST_F(PhysicsTrigger_, RelinkedActorGetsItsTriggerFlagsBack)
     EXPECT_EQ(trigger->actor(), actor);
 }
 
+// A disabled trigger is popped on its own; the scene's pop leaves it be, its push takes
+// every trigger again.
+TEST_F(PhysicsTrigger_, SceneSkipsTheTriggerPoppedBeforeIt)
+{
+    ASSERT_TRUE(scene->push());
+    PhysicsTrigger* open = scene->createPhysicsTrigger("open", source("open", {0, 0, 0}, {1, 1, 1}));
+    PhysicsTrigger* shut = scene->createPhysicsTrigger("shut", source("shut", {4, 0, 0}, {1, 1, 1}));
+    ASSERT_TRUE(open && shut);
+    ASSERT_TRUE(shut->pop());
+    EXPECT_TRUE(scene->pop());
+    EXPECT_FALSE(open->isPushed());
+    EXPECT_FALSE(loggedContaining("Push first"));
+    EXPECT_FALSE(loggedContaining("Cannot pop physics trigger"));
+    ASSERT_TRUE(scene->push());
+    EXPECT_TRUE(open->isPushed());
+    EXPECT_TRUE(shut->isPushed());
+}
+
 TEST_F(PhysicsTrigger_, DeletingAnUnlistedTriggerIsRefused)
 {
     TriggerObject& gate = source("gate", {0, 0, 0}, {1, 1, 1});

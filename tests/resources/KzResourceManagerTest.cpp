@@ -87,16 +87,23 @@ TEST_F(KzResourceManagerTest, SweepKeepsTheTimeLeftOverOrDropsItAfterLongSteps)
     }
 }
 
-TEST_F(KzResourceManagerTest, SweepSparesReferencedRecordsAndWraps)
+// A held record (a hidden sprite's model) is spared like a referenced one until its holder goes.
+TEST_F(KzResourceManagerTest, SweepSparesReferencedAndHeldRecordsAndWraps)
 {
-    auto manager = loadedManager(3);
+    auto manager = loadedManager(4);
     TestUser user("user");
     manager->record(1).pushReference(user);
-    for (int second = 0; second < 3; ++second)
+    manager->record(2).hold();
+    for (int second = 0; second < 4; ++second)
         manager->collectGarbage(realStep(1.0));
-    EXPECT_EQ(loadedCount(*manager), 1u);
+    EXPECT_EQ(loadedCount(*manager), 2u);
     EXPECT_TRUE(manager->record(1).entry().has(ResourceEntryBase::HEADER_LOADED));
+    EXPECT_TRUE(manager->record(2).entry().has(ResourceEntryBase::HEADER_LOADED));
     manager->record(1).popReference(user);
+    manager->record(2).unhold();
+    for (int second = 0; second < 4; ++second)
+        manager->collectGarbage(realStep(1.0));
+    EXPECT_EQ(loadedCount(*manager), 0u);
 }
 
 TEST_F(KzResourceManagerTest, AllocatesReferencedRecordsWithProgress)
@@ -122,6 +129,10 @@ TEST_F(KzResourceManagerTest, AllocatesReferencedRecordsWithProgress)
     EXPECT_EQ(session.reports, std::vector<std::string>{"8:1.00"});
 
     manager.findOrCreate("hero").popReference(a);
+    manager.findOrCreate("hero").hold();
+    manager.releaseUnreferenced();
+    EXPECT_EQ(manager.findOrCreate("hero").entry().flags(), 0x0102u) << "held";
+    manager.findOrCreate("hero").unhold();
     session.reports.clear();
     manager.releaseUnreferenced();
     EXPECT_FALSE(manager.allAllocated());

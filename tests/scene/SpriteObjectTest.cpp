@@ -124,6 +124,31 @@ TEST_F(SpriteObjectTest, OnlyAVisibleSpritePushesAndHidingPops)
     EXPECT_TRUE(logged("Can't pop sprite [hall]: push first"));
 }
 
+// A hidden screen keeps its model through the periodic sweep: its elements answer and it can
+// be shown again; the sprite's end lets the sweep have the model.
+TEST_F(SpriteObjectTest, HiddenSpriteKeepsItsModelThroughTheSweep)
+{
+    sprite->setVisible(true);
+    sprite->hide();
+    FrameTimeStep second;
+    second.real.step = 1.0;
+    for (int i = 0; i < 3; ++i)
+        models.collectGarbage(second);
+    EXPECT_EQ(spriteElementCount(*sprite), 3);
+    EXPECT_TRUE(spriteElementShow(*sprite, "door", true));
+    EXPECT_EQ(sprite->isElementVisible("door"), 1);
+    EXPECT_TRUE(sprite->setVisible(true));
+    EXPECT_NE(host.list.registered().first, nullptr);
+    EXPECT_FALSE(logged("Sprite push: Can't get sprite source data"));
+    sprite->hide();
+
+    delete sprite;
+    sprite = nullptr;
+    for (int i = 0; i < 3; ++i)
+        models.collectGarbage(second);
+    EXPECT_FALSE(models.findOrCreate("screen").entry().has(ResourceEntryBase::HEADER_LOADED));
+}
+
 TEST_F(SpriteObjectTest, DeeperElementsHaveSmallerKeysAndAreDrawnFirst)
 {
     sprite->setVisible(true);

@@ -30,6 +30,8 @@ public:
     // An output without a clock of its own (the memory one) mixes this much more time; a real
     // device plays on its own clock and ignores it.
     virtual void advance(double /*seconds*/) {}
+    // True for an output that mixes only when advanced, so on the program's frame clock.
+    virtual bool framed() const { return false; }
 };
 
 // The output of the given backend name ("sdl", "memory"); null for another name.

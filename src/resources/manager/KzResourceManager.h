@@ -32,13 +32,13 @@ public:
 
     // The record of the name (cut to 127 characters), created when missing.
     Record& findOrCreate(std::string_view name);
-    // Once per frame: releases a few unreferenced resources each second of real time.
+    // Once per frame: releases a few unreferenced, unheld resources each second of real time.
     void collectGarbage(const FrameTimeStep& step);
     // Loads and allocates every referenced resource not allocated yet.
     bool allocateReferenced();
     // Drops every device allocation; headers stay.
     void deallocateAll();
-    // Releases every allocated resource that nothing refers to.
+    // Releases every allocated resource that nothing refers to or holds.
     void releaseUnreferenced();
     // Releases and destroys every record.
     void releaseAll();
@@ -48,6 +48,7 @@ public:
 
 private:
     static bool unreferenced(const Record& r) { return r.references().empty(); }
+    static bool unused(const Record& r) { return unreferenced(r) && !r.held(); }
     static bool allocated(const Record& r) { return r.entry().has(ResourceEntryBase::ALLOCATED); }
     bool allocateRecord(Record& record);
     void sweep(Record& record);
@@ -82,7 +83,7 @@ void KzResourceManager<T, N, M>::collectGarbage(const FrameTimeStep& step)
 template <typename T, int32_t N, int32_t M>
 void KzResourceManager<T, N, M>::sweep(Record& record)
 {
-    if (!unreferenced(record) || !sweepable(record))
+    if (!unused(record) || !sweepable(record))
         return;
     ResourceEntry<T>& entry = record.entry();
     if (entry.has(ResourceEntryBase::ALLOCATED))
@@ -139,7 +140,7 @@ template <typename T, int32_t N, int32_t M>
 void KzResourceManager<T, N, M>::releaseUnreferenced()
 {
     allAllocated_ = false;
-    const auto wanted = [](const std::unique_ptr<Record>& r) { return unreferenced(*r) && allocated(*r); };
+    const auto wanted = [](const std::unique_ptr<Record>& r) { return unused(*r) && allocated(*r); };
     const size_t total = size_t(std::count_if(records_.begin(), records_.end(), wanted));
     size_t i = 0;
     for (const std::unique_ptr<Record>& r : records_) {

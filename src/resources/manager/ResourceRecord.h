@@ -19,6 +19,11 @@ public:
 
     bool pushReference(ResourceUser& user) { return references_.push(user, entry_); }
     bool popReference(ResourceUser& user) { return references_.pop(user, entry_); }
+    // Owners that need the resource while they live, pushed or not (a hidden sprite its
+    // model): the sweep and the release of the unreferenced leave a held resource.
+    void hold() { ++holds_; }
+    void unhold() { holds_ -= holds_ > 0 ? 1 : 0; }
+    bool held() const { return holds_ > 0; }
 
     ResourceEntry<T>& entry() { return entry_; }
     const ResourceEntry<T>& entry() const { return entry_; }
@@ -28,6 +33,7 @@ public:
 private:
     ResourceReferences references_;
     ResourceEntry<T> entry_;
+    uint32_t holds_ = 0;
 };
 
 } // namespace qm

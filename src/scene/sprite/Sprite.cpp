@@ -59,6 +59,8 @@ Sprite::Sprite(Record& record, SpriteHost& host, Scene* scene, const char* name)
     : GameObject(record.name()), record_(record), host_(host), scene_(scene)
 {
     instanceName_ = recordName(name ? name : "");
+    // Its elements need the model while it is hidden too.
+    record_.hold();
 }
 
 Sprite::~Sprite()
@@ -68,6 +70,7 @@ Sprite::~Sprite()
         pop(false);
     }
     releaseElements();
+    record_.unhold();
     releaseScriptHandle();
 }
 

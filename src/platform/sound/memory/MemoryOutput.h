@@ -26,6 +26,7 @@ public:
     void start(std::shared_ptr<Mixer> mixer) override;
     // The program's frame clock: mixes that much more (at most a second), keeping no samples.
     void advance(double seconds) override;
+    bool framed() const override { return true; }
 
     // What getCaps reports; software caps unless set.
     void setCaps(const DeviceCaps& caps);
