@@ -62,6 +62,15 @@ TEST(FixedFunctionKeyTest, OnlyStateADrawReachesMakesANewVariant)
         {"lighting off", [](DeviceState& s) { s.setRenderState(RenderState::Lighting, 0); }, true, false},
         {"vertex fog", [](DeviceState& s) { s.setRenderState(RenderState::FogVertexMode, 3); }, true, false},
         {"coordinate index", [](DeviceState& s) { setStage(s, 3, TextureStageState::TexCoordIndex, 1); }, true, false},
+        {"alpha test", [](DeviceState& s) {
+             s.setRenderState(RenderState::AlphaTestEnable, 1);
+             s.setRenderState(RenderState::AlphaFunc, 5);
+         }, false, true},
+        {"alpha function without the test", [](DeviceState& s) { s.setRenderState(RenderState::AlphaFunc, 5); },
+         false, false},
+        {"fog", [](DeviceState& s) { s.setRenderState(RenderState::FogEnable, 1); }, false, true},
+        {"table fog mode with fog off", [](DeviceState& s) { s.setRenderState(RenderState::FogTableMode, 3); },
+         false, false},
         {"projected coordinates", [](DeviceState& s) { setStage(s, 0, TextureStageState::TextureTransformFlags, 0x103); },
          true, true},
     };
@@ -102,7 +111,9 @@ TEST(FixedFunctionKeyTest, AVariantDeclaresItsStateAsConstants)
     EXPECT_NE(pixel.find("const int qm_colorOp[8] = int[8](4, 1, 0, 0, 0, 0, 0, 0);"), std::string::npos) << pixel;
     EXPECT_NE(pixel.find("const int qm_colorArg1[8] = int[8](3, 0,"), std::string::npos);
     EXPECT_NE(pixel.find("const bool qm_stageTexture[8] = bool[8](true, false,"), std::string::npos);
+    EXPECT_NE(pixel.find("const int qm_alphaFunc = 8;"), std::string::npos);
     EXPECT_EQ(pixel.find("uniform int qm_colorOp"), std::string::npos);
+    EXPECT_EQ(pixel.find("uniform int qm_alphaFunc"), std::string::npos);
     const std::string vertex = FixedFunctionProgram::vertexSource(key.vertex);
     EXPECT_NE(vertex.find("const int qm_lightCount = 1;"), std::string::npos) << vertex;
     EXPECT_NE(vertex.find("const bool qm_hasNormal = true;"), std::string::npos);

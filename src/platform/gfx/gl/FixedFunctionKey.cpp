@@ -79,10 +79,24 @@ FixedVertexKey vertexKey(const DeviceState& s, const std::vector<VertexElement>&
     return k;
 }
 
+void readTestAndFog(const DeviceState& s, FixedPixelKey& k)
+{
+    if (rs(s, RenderState::AlphaTestEnable) != 0)
+        k.alphaFunc = rs(s, RenderState::AlphaFunc);
+    if (rs(s, RenderState::FogEnable) == 0)
+        return;
+    k.fogEnable = 1;
+    k.fogTableMode = rs(s, RenderState::FogTableMode) & 3;
+    Matrix projection;
+    s.getTransform(TransformSlot::Projection, projection);
+    k.fogUseW = k.fogTableMode != 0 && projection.m[2][3] != 0.0f;
+}
+
 FixedPixelKey pixelKey(const DeviceState& s, const std::array<bool, 8>& stageTextures, bool fixedVertex)
 {
     FixedPixelKey k;
     k.specularAdd = rs(s, RenderState::SpecularEnable) != 0;
+    readTestAndFog(s, k);
     for (std::uint32_t stage = 0; stage < 8; ++stage) {
         k.colorOp[stage] = stageState(s, stage, TextureStageState::ColorOp);
         if (k.colorOp[stage] == 1)

@@ -51,6 +51,10 @@ struct FixedPixelKey {
     Stages alphaArg2{};
     Stages resultArg{};
     std::int32_t specularAdd = 0;
+    std::int32_t alphaFunc = 8; // 8 (always) when the alpha test is off
+    std::int32_t fogEnable = 0;
+    std::int32_t fogTableMode = 0; // 0 for the vertex stage's fog
+    std::int32_t fogUseW = 0;      // table fog measures w (a perspective projection), else z
 
     auto operator<=>(const FixedPixelKey&) const = default;
 };

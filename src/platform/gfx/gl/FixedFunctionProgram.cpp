@@ -276,6 +276,12 @@ std::string pixelConstants(const FixedPixelKey& k)
         + constant("int", "qm_resultArg", k.resultArg) + constant("bool", "qm_specularAdd", k.specularAdd);
 }
 
+std::string testAndFogConstants(const FixedPixelKey& k)
+{
+    return constant("int", "qm_alphaFunc", k.alphaFunc) + constant("bool", "qm_fogEnable", k.fogEnable)
+        + constant("int", "qm_fogTableMode", k.fogTableMode) + constant("bool", "qm_fogUseW", k.fogUseW);
+}
+
 } // namespace
 
 std::string FixedFunctionProgram::vertexSource(const FixedVertexKey& key)
@@ -287,7 +293,8 @@ std::string FixedFunctionProgram::vertexSource(const FixedVertexKey& key)
 
 std::string FixedFunctionProgram::pixelSource(const FixedPixelKey& key)
 {
-    return std::string("#version 330 core\n") + ShaderTranslator::pixelInterface() + ShaderTranslator::fogFunction()
+    return std::string("#version 330 core\n") + ShaderTranslator::pixelInterface(testAndFogConstants(key))
+        + ShaderTranslator::fogFunction()
         + pixelConstants(key) + kPixelHead + ShaderTranslator::pixelEpilogue("color", true) + "}\n";
 }
 
