@@ -1,7 +1,8 @@
 // Start-up to the first frame: runs the built program (beside this one, with the demo data,
 // the shader package and the splash image) headless on each graphics backend, and prints
 // the time from its start to the end of its first frame with the parts of that time side by
-// side, the median of several runs. Goal: at most 300 ms on each backend.
+// side, the median of several runs, each a first start with empty data and cache folders.
+// Goal: at most 300 ms on each backend.
 //   bench_startup [RUNS] [BACKEND...]   (default: 5 runs of recording and opengl)
 #include <fcntl.h>
 #include <poll.h>
@@ -50,8 +51,8 @@ std::string programFolder()
 std::vector<std::string> environmentFor(const std::string& backend, const fs::path& home, const fs::path& report)
 {
     static const char* const replaced[] = {"QM_GFX=", "QM_STARTUP_TIMES=", "XDG_DATA_HOME=", "XDG_CONFIG_HOME=",
-                                           "XDG_RUNTIME_DIR=", "SDL_VIDEODRIVER=", "SDL_AUDIODRIVER=", "DISPLAY=",
-                                           "WAYLAND_DISPLAY="};
+                                           "XDG_CACHE_HOME=", "XDG_RUNTIME_DIR=", "SDL_VIDEODRIVER=",
+                                           "SDL_AUDIODRIVER=", "DISPLAY=", "WAYLAND_DISPLAY="};
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) {
         const std::string entry = *e;
@@ -63,6 +64,9 @@ std::vector<std::string> environmentFor(const std::string& backend, const fs::pa
     env.push_back("QM_STARTUP_TIMES=" + report.string());
     env.push_back("XDG_DATA_HOME=" + (home / "data").string());
     env.push_back("XDG_CONFIG_HOME=" + (home / "config").string());
+    // An empty cache folder each run: a first start, which no shaders compiled by an earlier
+    // run (the GL driver keeps them in the user's cache) speed up.
+    env.push_back("XDG_CACHE_HOME=" + (home / "cache").string());
     env.push_back("XDG_RUNTIME_DIR=" + (home / "run").string());
     env.push_back("SDL_VIDEODRIVER=offscreen");
     env.push_back("SDL_AUDIODRIVER=dummy");
@@ -89,7 +93,7 @@ void parseReport(const std::string& line, Run& run)
 Run runOnce(const std::string& program, const std::string& backend, const fs::path& home)
 {
     Run run;
-    for (const char* dir : {"data", "config", "run"})
+    for (const char* dir : {"data", "config", "cache", "run"})
         fs::create_directories(home / dir);
     const fs::path report = home / "startup.fifo";
     fs::remove(report);

@@ -58,6 +58,9 @@ bool EngineCore::initSystem()
     applyWindowTitle();
     if (!renderDevice->connect())
         return false;
+    // The shader package is read while the window and the device are made.
+    if (ShaderSet* shaders = renderCore->shaders())
+        shaders->prefetchPackage();
     gameSetup->attachConfig(*config, paths->get(AppPaths::kSetupIni));
     gameSetup->init(true);
     mainWindow->fullScreen = !renderDevice->current().windowMode;

@@ -35,19 +35,48 @@ std::string ResourceContainer::path() const
     return paths_.get(kPathBase + number_);
 }
 
+// Touches nothing but the file and its own result: runs on the prefetch thread as well.
+ResourceContainer::Fetched ResourceContainer::fetch(const std::string& file)
+{
+    Fetched fetched;
+    auto stream = WinFileStream::openForReading(file);
+    fetched.opened = stream != nullptr;
+    if (!stream)
+        return fetched;
+    fetched.contents = std::make_shared<MemoryStream>();
+    fetched.got = fetched.contents->readPacked(*stream, true, -1);
+    return fetched;
+}
+
+void ResourceContainer::prefetch()
+{
+    if (prefetched_.valid())
+        return;
+    prefetchPath_ = path();
+    prefetched_ = std::async(std::launch::async, fetch, prefetchPath_);
+}
+
+std::optional<ResourceContainer::Fetched> ResourceContainer::takePrefetched(const std::string& file)
+{
+    if (!prefetched_.valid())
+        return std::nullopt;
+    Fetched fetched = prefetched_.get();
+    if (file != prefetchPath_)
+        return std::nullopt;
+    return fetched;
+}
+
 bool ResourceContainer::load()
 {
     const std::string file = path();
-    auto stream = WinFileStream::openForReading(file);
-    if (!stream)
+    std::optional<Fetched> prefetched = takePrefetched(file);
+    Fetched fetched = prefetched ? std::move(*prefetched) : fetch(file);
+    if (!fetched.opened)
         return Log::systemError("Container %s: Can't open source file [%s]", name_.c_str(), file.c_str());
-    auto contents = std::make_shared<MemoryStream>();
-    const int32_t got = contents->readPacked(*stream, true, -1);
-    stream.reset();
-    if (got < 1)
+    if (fetched.got < 1)
         return Log::systemError("Container %s: Can't read data from file [%s]", name_.c_str(), file.c_str());
-    contents->setPosition(0);
-    if (!read(std::move(contents)))
+    fetched.contents->setPosition(0);
+    if (!read(std::move(fetched.contents)))
         return false;
     if (resourceLog_)
         Log::systemInfo("Loaded container %s from file [%s]", name_.c_str(), file.c_str());

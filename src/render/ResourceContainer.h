@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <future>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -34,6 +36,9 @@ public:
 
     // Replaces the contents with the file's; false (logged) when it cannot be read.
     bool load();
+    // Starts reading the file on a worker thread, while the caller goes on with other work:
+    // the next load() of the same path takes what it read (and logs its failures then).
+    void prefetch();
     // Reads the unpacked contents from their position on (copied once into the container's
     // buffer); a failure leaves the entries read before it.
     bool loadFromMemory(MemoryStream& contents);
@@ -50,10 +55,22 @@ public:
     void setResourceLog(bool on) { resourceLog_ = on; }
 
 private:
+    // The unpacked bytes of a file.
+    struct Fetched {
+        bool opened = false;
+        int32_t got = 0;
+        std::shared_ptr<MemoryStream> contents;
+    };
+    static Fetched fetch(const std::string& file);
+    std::optional<Fetched> takePrefetched(const std::string& file);
+
     AppPaths& paths_;
     std::string name_;
     int32_t number_;
     bool read(std::shared_ptr<MemoryStream> buffer);
+
+    std::string prefetchPath_;
+    std::future<Fetched> prefetched_;
 
     bool resourceLog_ = true;
     std::shared_ptr<MemoryStream> buffer_;

@@ -105,6 +105,30 @@ TEST_F(ResourceContainerTest, MissingOrEmptyFilesAreRefused)
               "Container render shaders: Can't read data from file [" + packagePath() + "]");
 }
 
+// A read started ahead gives load() the same entries and the same messages, logged by load()
+// itself; a path changed since the read started is read again.
+TEST_F(ResourceContainerTest, APrefetchedReadLoadsAsAPlainOne)
+{
+    paths.setSlot(AppPaths::kShaderPackageName, "shaders.0035");
+    container.prefetch();
+    const size_t logged = log.texts().size();
+    EXPECT_FALSE(container.load());
+    ASSERT_EQ(log.texts().size(), logged + 1);
+    EXPECT_EQ(log.texts().back(), "Container render shaders: Can't open source file [" + packagePath() + "]");
+
+    writePackage(contents({{"ab", {7, 8, 9}}}, true));
+    container.prefetch();
+    ASSERT_TRUE(container.load());
+    ASSERT_NE(container.find("ab"), nullptr);
+    EXPECT_EQ(container.find("ab")->data.size(), 3u);
+
+    container.prefetch();
+    paths.setSlot(AppPaths::kShaderPackageName, "shaders.0036");
+    std::ofstream(folder.native("shaders.0036"), std::ios::binary);
+    EXPECT_FALSE(container.load()); // the empty file at the new path, not the prefetched one
+    EXPECT_EQ(log.texts().back(), "Container render shaders: Can't read data from file [" + packagePath() + "]");
+}
+
 TEST_F(ResourceContainerTest, CountsLengthsAndSizesBeyondTheBytesLeftAreRefused)
 {
     const std::vector<Bytes> cases = {

@@ -122,7 +122,7 @@ bool ShaderSet::load()
     for (int32_t i = 0; i < ShaderNameTable::kPixelCount; ++i)
         pixel_[size_t(i)]->initPixel(i, nullptr, false);
 
-    paths_.setSlotFormatted(AppPaths::kShaderPackageName, "shaders.%04d", kPackageNumber);
+    setPackageName();
     const auto readStart = std::chrono::steady_clock::now();
     const bool read = package_->load();
     packageReadTime_ = std::chrono::steady_clock::now() - readStart;
@@ -132,6 +132,19 @@ bool ShaderSet::load()
         return false;
     loaded_ = true;
     return true;
+}
+
+void ShaderSet::setPackageName()
+{
+    paths_.setSlotFormatted(AppPaths::kShaderPackageName, "shaders.%04d", kPackageNumber);
+}
+
+void ShaderSet::prefetchPackage()
+{
+    if (loadTried_)
+        return;
+    setPackageName();
+    package_->prefetch();
 }
 
 bool ShaderSet::loadPass(int32_t kind)

@@ -64,6 +64,8 @@ public:
     void setFrameInputs(std::function<ShaderFrameInputs()> inputs) { frameInputs_ = std::move(inputs); }
 
     bool load();
+    // Starts reading the package ahead of load() (see ResourceContainer::prefetch).
+    void prefetchPackage();
     void release();
     void releaseDeviceObjects();
     bool resetFrame();
@@ -112,6 +114,7 @@ public:
     std::vector<MultyShader*> multyShaders() const;
 
 private:
+    void setPackageName();
     bool loadPass(int32_t kind);
     void applyEntry(ShaderEntry& entry);
     void forgetCurrent();

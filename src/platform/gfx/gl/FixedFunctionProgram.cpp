@@ -1,5 +1,7 @@
 #include "platform/gfx/gl/FixedFunctionProgram.h"
 
+#include <cstring>
+
 namespace qm::gfx {
 
 namespace {
@@ -10,26 +12,13 @@ namespace {
 const char* kVertexBody = R"(uniform mat4 qm_world;
 uniform mat4 qm_view;
 uniform mat4 qm_proj;
-uniform bool qm_pretransformed;
 uniform vec4 qm_viewport;
-uniform bool qm_hasNormal;
-uniform bool qm_hasDiffuse;
-uniform bool qm_hasSpecular;
-uniform int qm_texSize[8];
-uniform bool qm_lighting;
-uniform bool qm_colorVertex;
-uniform bool qm_normalize;
-uniform bool qm_localViewer;
-uniform bool qm_specularEnable;
-uniform ivec4 qm_materialSource; // diffuse, ambient, specular, emissive: 0 material, 1 diffuse, 2 specular
 uniform vec4 qm_ambient;
 uniform vec4 qm_matDiffuse;
 uniform vec4 qm_matAmbient;
 uniform vec4 qm_matSpecular;
 uniform vec4 qm_matEmissive;
 uniform float qm_matPower;
-uniform int qm_lightCount;
-uniform int qm_lightType[8];
 uniform vec4 qm_lightDiffuse[8];
 uniform vec4 qm_lightSpecular[8];
 uniform vec4 qm_lightAmbient[8];
@@ -37,11 +26,7 @@ uniform vec3 qm_lightPosition[8];
 uniform vec3 qm_lightDirection[8];
 uniform vec4 qm_lightCone[8]; // range, falloff, cos(theta / 2), cos(phi / 2)
 uniform vec3 qm_lightAttenuation[8];
-uniform int qm_texIndex[8];
-uniform int qm_texFlags[8];
 uniform mat4 qm_texMatrix[8];
-uniform int qm_fogVertexMode; // -1 when table fog is on
-uniform bool qm_rangeFog;
 uniform vec3 qm_fogParams;
 in vec4 v0;
 in vec4 v1;
@@ -165,20 +150,8 @@ uniform sampler2D s4;
 uniform sampler2D s5;
 uniform sampler2D s6;
 uniform sampler2D s7;
-uniform bool qm_stageTexture[8];
-uniform int qm_texDivide[8]; // projected coordinates: 1 + the component they are divided by, else 0
-uniform int qm_colorOp[8];
-uniform int qm_colorArg0[8];
-uniform int qm_colorArg1[8];
-uniform int qm_colorArg2[8];
-uniform int qm_alphaOp[8];
-uniform int qm_alphaArg0[8];
-uniform int qm_alphaArg1[8];
-uniform int qm_alphaArg2[8];
-uniform int qm_resultArg[8];
 uniform vec4 qm_stageConstant[8];
 uniform vec4 qm_textureFactor;
-uniform bool qm_specularAdd;
 vec4 qm_current;
 vec4 qm_temp;
 vec4 qm_arg(int arg, vec4 tex, int stage)
@@ -259,18 +232,70 @@ void main()
         color.rgb = clamp(color.rgb + qm_color[1].rgb, 0.0, 1.0);
 )";
 
-} // namespace
-
-std::string FixedFunctionProgram::vertexSource()
+std::string constant(const char* type, const char* name, std::int32_t value)
 {
-    return std::string("#version 330 core\n") + ShaderTranslator::vertexInterface() + ShaderTranslator::fogFunction()
-        + kVertexBody + ShaderTranslator::vertexEpilogue("pos", "(qm_pretransformed ? vec4(0.0) : world)") + "}\n";
+    const std::string v = std::strcmp(type, "bool") == 0 ? (value ? "true" : "false") : std::to_string(value);
+    return std::string("const ") + type + " " + name + " = " + v + ";\n";
 }
 
-std::string FixedFunctionProgram::pixelSource()
+template <std::size_t N>
+std::string constant(const char* type, const char* name, const std::array<std::int32_t, N>& values)
 {
-    return std::string("#version 330 core\n") + ShaderTranslator::pixelInterface() + ShaderTranslator::fogFunction()
-        + kPixelHead + ShaderTranslator::pixelEpilogue("color", true) + "}\n";
+    const bool isBool = std::strcmp(type, "bool") == 0;
+    std::string list;
+    for (std::size_t i = 0; i < N; ++i)
+        list += (i ? ", " : "") + (isBool ? std::string(values[i] ? "true" : "false") : std::to_string(values[i]));
+    const std::string n = std::to_string(N);
+    return std::string("const ") + type + " " + name + "[" + n + "] = " + type + "[" + n + "](" + list + ");\n";
+}
+
+// The state the variant is built for, declared under the names the program reads.
+std::string vertexConstants(const FixedVertexKey& k)
+{
+    const auto& m = k.materialSource;
+    return constant("bool", "qm_pretransformed", k.pretransformed) + constant("bool", "qm_hasNormal", k.hasNormal)
+        + constant("bool", "qm_hasDiffuse", k.hasDiffuse) + constant("bool", "qm_hasSpecular", k.hasSpecular)
+        + constant("int", "qm_texSize", k.texSize) + constant("bool", "qm_lighting", k.lighting)
+        + constant("bool", "qm_colorVertex", k.colorVertex) + constant("bool", "qm_normalize", k.normalize)
+        + constant("bool", "qm_localViewer", k.localViewer) + constant("bool", "qm_specularEnable", k.specularEnable)
+        // 0 material, 1 diffuse, 2 specular
+        + "const ivec4 qm_materialSource = ivec4(" + std::to_string(m[0]) + ", " + std::to_string(m[1]) + ", "
+        + std::to_string(m[2]) + ", " + std::to_string(m[3]) + ");\n"
+        + constant("int", "qm_lightCount", k.lightCount) + constant("int", "qm_lightType", k.lightType)
+        + constant("int", "qm_texIndex", k.texIndex) + constant("int", "qm_texFlags", k.texFlags)
+        + constant("int", "qm_fogVertexMode", k.fogVertexMode) + constant("bool", "qm_rangeFog", k.rangeFog);
+}
+
+std::string pixelConstants(const FixedPixelKey& k)
+{
+    return constant("bool", "qm_stageTexture", k.stageTexture) + constant("int", "qm_texDivide", k.texDivide)
+        + constant("int", "qm_colorOp", k.colorOp) + constant("int", "qm_colorArg0", k.colorArg0)
+        + constant("int", "qm_colorArg1", k.colorArg1) + constant("int", "qm_colorArg2", k.colorArg2)
+        + constant("int", "qm_alphaOp", k.alphaOp) + constant("int", "qm_alphaArg0", k.alphaArg0)
+        + constant("int", "qm_alphaArg1", k.alphaArg1) + constant("int", "qm_alphaArg2", k.alphaArg2)
+        + constant("int", "qm_resultArg", k.resultArg) + constant("bool", "qm_specularAdd", k.specularAdd);
+}
+
+std::string testAndFogConstants(const FixedPixelKey& k)
+{
+    return constant("int", "qm_alphaFunc", k.alphaFunc) + constant("bool", "qm_fogEnable", k.fogEnable)
+        + constant("int", "qm_fogTableMode", k.fogTableMode) + constant("bool", "qm_fogUseW", k.fogUseW);
+}
+
+} // namespace
+
+std::string FixedFunctionProgram::vertexSource(const FixedVertexKey& key)
+{
+    return std::string("#version 330 core\n") + ShaderTranslator::vertexInterface() + ShaderTranslator::fogFunction()
+        + vertexConstants(key) + kVertexBody
+        + ShaderTranslator::vertexEpilogue("pos", "(qm_pretransformed ? vec4(0.0) : world)") + "}\n";
+}
+
+std::string FixedFunctionProgram::pixelSource(const FixedPixelKey& key)
+{
+    return std::string("#version 330 core\n") + ShaderTranslator::pixelInterface(testAndFogConstants(key))
+        + ShaderTranslator::fogFunction()
+        + pixelConstants(key) + kPixelHead + ShaderTranslator::pixelEpilogue("color", true) + "}\n";
 }
 
 std::vector<ShaderInput> FixedFunctionProgram::inputs()

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/gfx/CallRules.h"
+#include "platform/gfx/gl/FixedFunctionKey.h"
 #include "platform/gfx/gl/FixedFunctionProgram.h"
 #include "platform/gfx/gl/GlDrawUniforms.h"
 #include "platform/gfx/gl/GlFormat.h"
@@ -39,28 +40,24 @@ GlDevice::GlDevice(std::shared_ptr<GlCore> core, const Caps& caps, std::uint32_t
       softwareVertexProcessing_((behaviorFlags & createflag::SoftwareVertexProcessing) != 0)
 {
     pipeline_.setMirrorClamp(core_->mirrorClamp());
-    fixedVertex_ = GlProgram::compile(false, FixedFunctionProgram::vertexSource(), fixedError_);
-    fixedPixel_ = GlProgram::compile(true, FixedFunctionProgram::pixelSource(), fixedError_);
     gamma_ = std::make_unique<GlGammaPass>();
+    makeSwapChain();
+    resetState();
+    // The fixed-function variant of a new device's state: the stages are known to compile.
+    const FixedFunctionKey initial = FixedFunctionKey::of(state_, {}, {}, true);
+    fixedReady_ = fixed_.vertex(initial.vertex, fixedError_).shader != 0;
+    fixedReady_ = fixed_.pixel(initial.pixel, fixedError_).shader != 0 && fixedReady_;
     std::string gammaError;
     if (!gamma_->ready(gammaError) && fixedError_.empty())
         fixedError_ = gammaError;
-    makeSwapChain();
-    resetState();
 }
 
-GlDevice::~GlDevice()
-{
-    core_->forgetShader(0);
-    GlProgram::destroyShader(fixedVertex_);
-    GlProgram::destroyShader(fixedPixel_);
-}
+GlDevice::~GlDevice() = default;
 
 bool GlDevice::ready(std::string& error) const
 {
     error = fixedError_;
-    return fixedVertex_ && fixedPixel_ && gamma_->ready(error) && backBuffer_ && backBuffer_->hasImage() && front_
-        && front_->hasImage();
+    return fixedReady_ && gamma_->ready(error) && backBuffer_ && backBuffer_->hasImage() && front_ && front_->hasImage();
 }
 
 void GlDevice::makeSwapChain()
@@ -559,22 +556,27 @@ bool GlDevice::prepareDraw(const GlVertexInput::Range& range)
 {
     if (!declaration_)
         return false;
-    const std::uint64_t vertexKey = vertexShader_ ? vertexShader_->key() : 0;
-    const std::uint64_t pixelKey = pixelShader_ ? pixelShader_->key() : 0;
+    FixedFunctionStages::Stage vertex{vertexShader_ ? vertexShader_->key() : 0, vertexShader_ ? vertexShader_->shader() : 0};
+    FixedFunctionStages::Stage pixel{pixelShader_ ? pixelShader_->key() : 0, pixelShader_ ? pixelShader_->shader() : 0};
     std::string error;
-    GlProgram* program = core_->program(vertexKey, vertexShader_ ? vertexShader_->shader() : fixedVertex_, pixelKey,
-                                        pixelShader_ ? pixelShader_->shader() : fixedPixel_, error);
+    if (!vertexShader_ || !pixelShader_) {
+        std::array<bool, 8> stageTextures{};
+        for (std::uint32_t i = 0; i < stageTextures.size(); ++i)
+            stageTextures[i] = textures_[i] && !textures_[i]->levels().cube();
+        const FixedFunctionKey key = FixedFunctionKey::of(state_, declaration_->list(), stageTextures, !vertexShader_);
+        vertex = vertexShader_ ? vertex : fixed_.vertex(key.vertex, error);
+        pixel = pixelShader_ ? pixel : fixed_.pixel(key.pixel, error);
+        if (!vertex.shader || !pixel.shader)
+            return false;
+    }
+    GlProgram* program = core_->program(vertex.key, vertex.shader, pixel.key, pixel.shader, error);
     if (!program)
         return false;
     program->use();
     GlDrawUniforms::common(*program, state_);
     GlDrawUniforms::constants(*program, state_, vertexShader_ != nullptr, pixelShader_ != nullptr);
-    if (!vertexShader_ || !pixelShader_) {
-        std::array<bool, 8> stageTextures{};
-        for (std::uint32_t i = 0; i < stageTextures.size(); ++i)
-            stageTextures[i] = textures_[i] && !textures_[i]->levels().cube();
-        GlDrawUniforms::fixedFunction(*program, state_, declaration_->list(), stageTextures, !vertexShader_);
-    }
+    if (!vertexShader_ || !pixelShader_)
+        GlDrawUniforms::fixedFunction(*program, state_);
     bindTextures();
     if (!vertexShader_) {
         // Inputs the declaration lacks read these.

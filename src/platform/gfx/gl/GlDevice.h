@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/gfx/Device.h"
+#include "platform/gfx/gl/FixedFunctionStages.h"
 #include "platform/gfx/gl/GlBuffer.h"
 #include "platform/gfx/gl/GlCore.h"
 #include "platform/gfx/gl/GlGammaPass.h"
@@ -166,8 +167,8 @@ private:
     Ref<GlVertexDeclaration> declaration_;
     Ref<GlVertexShader> vertexShader_;
     Ref<GlPixelShader> pixelShader_;
-    std::uint32_t fixedVertex_ = 0;
-    std::uint32_t fixedPixel_ = 0;
+    FixedFunctionStages fixed_{core_};
+    bool fixedReady_ = false;
     std::string fixedError_;
     bool inScene_ = false;
     bool softwareVertexProcessing_ = false;

@@ -93,18 +93,6 @@ void sendBank(GlProgram& program, const ShaderConstants& c, const std::string& p
     sendChanged(c.bools, sent[2], send(prefix + "b", 1, [](int at, GLsizei n, const std::int32_t* v) { glUniform1iv(at, n, v); }));
 }
 
-std::uint32_t componentCount(DeclType type)
-{
-    switch (type) {
-    case DeclType::Float1: return 1;
-    case DeclType::Float2: case DeclType::Short2: case DeclType::Short2N: case DeclType::UShort2N:
-    case DeclType::Float16x2: return 2;
-    case DeclType::Float3: case DeclType::UDec3: case DeclType::Dec3N: return 3;
-    case DeclType::Unused: return 0;
-    default: return 4;
-    }
-}
-
 } // namespace
 
 void GlDrawUniforms::common(GlProgram& program, const DeviceState& s)
@@ -166,8 +154,8 @@ void GlDrawUniforms::constants(GlProgram& program, const DeviceState& s, bool ve
         sendBank(program, s.pixelConstants, "p", program.sent.pixel);
 }
 
-void GlDrawUniforms::fixedFunction(GlProgram& program, const DeviceState& s, const std::vector<VertexElement>& declaration,
-                                   const std::array<bool, 8>& stageTextures, bool fixedVertex)
+// The state the program's variant holds as constants (FixedFunctionKey) is not sent.
+void GlDrawUniforms::fixedFunction(GlProgram& program, const DeviceState& s)
 {
     // Row-major matrices with row vectors read as column-major with column vectors: the same product.
     const Matrix world = transform(s, TransformSlot::World);
@@ -180,38 +168,6 @@ void GlDrawUniforms::fixedFunction(GlProgram& program, const DeviceState& s, con
     glUniform4f(program.location("qm_viewport"), static_cast<float>(v.x), static_cast<float>(v.y),
                 static_cast<float>(v.width), static_cast<float>(v.height));
 
-    bool pretransformed = false;
-    bool hasNormal = false;
-    bool hasDiffuse = false;
-    bool hasSpecular = false;
-    GLint texSize[8] = {};
-    for (const VertexElement& e : declaration) {
-        if (isDeclEnd(e))
-            break;
-        pretransformed = pretransformed || e.usage == DeclUsage::PositionT;
-        hasNormal = hasNormal || e.usage == DeclUsage::Normal;
-        hasDiffuse = hasDiffuse || (e.usage == DeclUsage::Color && e.usageIndex == 0);
-        hasSpecular = hasSpecular || (e.usage == DeclUsage::Color && e.usageIndex == 1);
-        if (e.usage == DeclUsage::TexCoord && e.usageIndex < 8)
-            texSize[e.usageIndex] = static_cast<GLint>(componentCount(e.type));
-    }
-    glUniform1i(program.location("qm_pretransformed"), pretransformed);
-    glUniform1i(program.location("qm_hasNormal"), hasNormal);
-    glUniform1i(program.location("qm_hasDiffuse"), hasDiffuse);
-    glUniform1i(program.location("qm_hasSpecular"), hasSpecular);
-    glUniform1iv(program.location("qm_texSize"), 8, texSize);
-
-    const bool specular = rs(s, RenderState::SpecularEnable) != 0;
-    glUniform1i(program.location("qm_lighting"), rs(s, RenderState::Lighting) != 0);
-    glUniform1i(program.location("qm_colorVertex"), rs(s, RenderState::ColorVertex) != 0);
-    glUniform1i(program.location("qm_normalize"), rs(s, RenderState::NormalizeNormals) != 0);
-    glUniform1i(program.location("qm_localViewer"), rs(s, RenderState::LocalViewer) != 0);
-    glUniform1i(program.location("qm_specularEnable"), specular);
-    glUniform1i(program.location("qm_specularAdd"), specular);
-    glUniform4i(program.location("qm_materialSource"), static_cast<GLint>(rs(s, RenderState::DiffuseMaterialSource)),
-                static_cast<GLint>(rs(s, RenderState::AmbientMaterialSource)),
-                static_cast<GLint>(rs(s, RenderState::SpecularMaterialSource)),
-                static_cast<GLint>(rs(s, RenderState::EmissiveMaterialSource)));
     const auto ambient = unpack(rs(s, RenderState::Ambient));
     glUniform4fv(program.location("qm_ambient"), 1, ambient.data());
     const Material& m = s.material;
@@ -220,14 +176,34 @@ void GlDrawUniforms::fixedFunction(GlProgram& program, const DeviceState& s, con
     glUniform4f(program.location("qm_matSpecular"), m.specular.r, m.specular.g, m.specular.b, m.specular.a);
     glUniform4f(program.location("qm_matEmissive"), m.emissive.r, m.emissive.g, m.emissive.b, m.emissive.a);
     glUniform1f(program.location("qm_matPower"), m.power);
+    lights(program, s, view);
 
+    float constants[8][4] = {};
+    float textureMatrices[8][16] = {};
+    for (std::uint32_t stage = 0; stage < 8; ++stage) {
+        std::uint32_t c = 0;
+        s.getStageState(stage, TextureStageState::Constant, c);
+        const auto value = unpack(c);
+        std::copy(value.begin(), value.end(), constants[stage]);
+        const Matrix t = transform(s, static_cast<TransformSlot>(static_cast<std::uint32_t>(TransformSlot::Texture0) + stage));
+        std::copy(&t.m[0][0], &t.m[0][0] + 16, textureMatrices[stage]);
+    }
+    glUniform4fv(program.location("qm_stageConstant"), 8, &constants[0][0]);
+    glUniformMatrix4fv(program.location("qm_texMatrix"), 8, GL_FALSE, &textureMatrices[0][0]);
+    const auto factor = unpack(rs(s, RenderState::TextureFactor));
+    glUniform4fv(program.location("qm_textureFactor"), 1, factor.data());
+}
+
+// The enabled lights, moved to camera space.
+void GlDrawUniforms::lights(GlProgram& program, const DeviceState& s, const Matrix& view)
+{
+    if (program.location("qm_lightDiffuse") < 0)
+        return; // a variant without lighting
     const std::vector<Light> lights = s.enabledLights(8);
-    GLint types[8] = {};
     float diffuse[8][4] = {}, spec[8][4] = {}, amb[8][4] = {}, cone[8][4] = {};
     float position[8][3] = {}, direction[8][3] = {}, attenuation[8][3] = {};
     for (std::size_t i = 0; i < lights.size(); ++i) {
         const Light& l = lights[i];
-        types[i] = static_cast<GLint>(l.type);
         const ColorValue* colors[3] = {&l.diffuse, &l.specular, &l.ambient};
         float(*targets[3])[4] = {&diffuse[i], &spec[i], &amb[i]};
         for (int c = 0; c < 3; ++c) {
@@ -246,8 +222,6 @@ void GlDrawUniforms::fixedFunction(GlProgram& program, const DeviceState& s, con
         cone[i][3] = std::cos(l.phi / 2.0f);
         attenuation[i][0] = l.attenuation0, attenuation[i][1] = l.attenuation1, attenuation[i][2] = l.attenuation2;
     }
-    glUniform1i(program.location("qm_lightCount"), static_cast<GLint>(lights.size()));
-    glUniform1iv(program.location("qm_lightType"), 8, types);
     glUniform4fv(program.location("qm_lightDiffuse"), 8, &diffuse[0][0]);
     glUniform4fv(program.location("qm_lightSpecular"), 8, &spec[0][0]);
     glUniform4fv(program.location("qm_lightAmbient"), 8, &amb[0][0]);
@@ -255,58 +229,6 @@ void GlDrawUniforms::fixedFunction(GlProgram& program, const DeviceState& s, con
     glUniform3fv(program.location("qm_lightDirection"), 8, &direction[0][0]);
     glUniform4fv(program.location("qm_lightCone"), 8, &cone[0][0]);
     glUniform3fv(program.location("qm_lightAttenuation"), 8, &attenuation[0][0]);
-
-    struct StageUniform {
-        const char* name;
-        TextureStageState state;
-    };
-    static const StageUniform kStage[] = {
-        {"qm_colorOp", TextureStageState::ColorOp},     {"qm_colorArg0", TextureStageState::ColorArg0},
-        {"qm_colorArg1", TextureStageState::ColorArg1}, {"qm_colorArg2", TextureStageState::ColorArg2},
-        {"qm_alphaOp", TextureStageState::AlphaOp},     {"qm_alphaArg0", TextureStageState::AlphaArg0},
-        {"qm_alphaArg1", TextureStageState::AlphaArg1}, {"qm_alphaArg2", TextureStageState::AlphaArg2},
-        {"qm_resultArg", TextureStageState::ResultArg}, {"qm_texIndex", TextureStageState::TexCoordIndex},
-        {"qm_texFlags", TextureStageState::TextureTransformFlags},
-    };
-    for (const StageUniform& u : kStage) {
-        GLint values[8] = {};
-        for (std::uint32_t stage = 0; stage < 8; ++stage) {
-            std::uint32_t value = 0;
-            s.getStageState(stage, u.state, value);
-            values[stage] = static_cast<GLint>(value);
-        }
-        glUniform1iv(program.location(u.name), 8, values);
-    }
-    float constants[8][4] = {};
-    float textureMatrices[8][16] = {};
-    GLint textures[8] = {};
-    GLint divide[8] = {};
-    for (std::uint32_t stage = 0; stage < 8; ++stage) {
-        // The fixed vertex stage leaves the divisor in w; a vertex shader's coordinates are
-        // divided by the last of the COUNT components.
-        std::uint32_t flags = 0;
-        s.getStageState(stage, TextureStageState::TextureTransformFlags, flags);
-        const std::uint32_t count = flags & 0xFF;
-        if ((flags & ttf::Projected) && count >= 2 && count <= 4)
-            divide[stage] = fixedVertex ? 4 : static_cast<GLint>(count);
-        std::uint32_t c = 0;
-        s.getStageState(stage, TextureStageState::Constant, c);
-        const auto value = unpack(c);
-        std::copy(value.begin(), value.end(), constants[stage]);
-        const Matrix t = transform(s, static_cast<TransformSlot>(static_cast<std::uint32_t>(TransformSlot::Texture0) + stage));
-        std::copy(&t.m[0][0], &t.m[0][0] + 16, textureMatrices[stage]);
-        textures[stage] = stageTextures[stage] ? 1 : 0;
-    }
-    glUniform4fv(program.location("qm_stageConstant"), 8, &constants[0][0]);
-    glUniformMatrix4fv(program.location("qm_texMatrix"), 8, GL_FALSE, &textureMatrices[0][0]);
-    glUniform1iv(program.location("qm_stageTexture"), 8, textures);
-    glUniform1iv(program.location("qm_texDivide"), 8, divide);
-    const auto factor = unpack(rs(s, RenderState::TextureFactor));
-    glUniform4fv(program.location("qm_textureFactor"), 1, factor.data());
-    // Table fog replaces vertex fog.
-    const std::uint32_t table = rs(s, RenderState::FogTableMode) & 3;
-    glUniform1i(program.location("qm_fogVertexMode"), table ? -1 : static_cast<GLint>(rs(s, RenderState::FogVertexMode) & 3));
-    glUniform1i(program.location("qm_rangeFog"), rs(s, RenderState::RangeFogEnable) != 0);
 }
 
 } // namespace qm::gfx

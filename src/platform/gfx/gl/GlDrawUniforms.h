@@ -17,10 +17,10 @@ public:
     static void bumpEnvironment(GlProgram& program, const DeviceState& state);
     // The shader constant registers that changed since the program last received them.
     static void constants(GlProgram& program, const DeviceState& state, bool vertex, bool pixel);
-    // Transforms, lighting, texture coordinates and texture stages of the fixed-function program;
-    // `fixedVertex` when no vertex shader feeds the stages.
-    static void fixedFunction(GlProgram& program, const DeviceState& state, const std::vector<VertexElement>& declaration,
-                              const std::array<bool, 8>& stageTextures, bool fixedVertex);
+    // Transforms, material, lights, texture matrices and stage constants of the fixed-function
+    // program.
+    static void fixedFunction(GlProgram& program, const DeviceState& state);
+    static void lights(GlProgram& program, const DeviceState& state, const Matrix& view);
 };
 
 } // namespace qm::gfx

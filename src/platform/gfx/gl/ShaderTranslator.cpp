@@ -154,17 +154,19 @@ const char* ShaderTranslator::fogFunction()
 )";
 }
 
-const char* ShaderTranslator::pixelInterface()
+std::string ShaderTranslator::pixelInterface()
+{
+    return pixelInterface("uniform int qm_alphaFunc;\nuniform bool qm_fogEnable;\nuniform int qm_fogTableMode;\n"
+                          "uniform bool qm_fogUseW;\n");
+}
+
+std::string ShaderTranslator::pixelInterface(const std::string& testAndFog)
 {
     return R"(in vec4 qm_tex[8];
 in vec4 qm_color[2];
 in float qm_fog;
 layout(location = 0) out vec4 qm_fragColor;
-uniform int qm_alphaFunc;
-uniform float qm_alphaRef;
-uniform bool qm_fogEnable;
-uniform int qm_fogTableMode;
-uniform bool qm_fogUseW;
+)" + testAndFog + R"(uniform float qm_alphaRef;
 uniform vec3 qm_fogParams;
 uniform vec3 qm_fogColor;
 uniform vec4 qm_bumpEnv[8];

@@ -38,7 +38,9 @@ public:
 
     // The declarations and helpers of each stage, shared with the fixed-function program.
     static const char* vertexInterface();
-    static const char* pixelInterface();
+    static std::string pixelInterface();
+    // With `testAndFog` declaring qm_alphaFunc, qm_fogEnable, qm_fogTableMode and qm_fogUseW.
+    static std::string pixelInterface(const std::string& testAndFog);
     // qm_fogFactor(mode, distance, (start, end, density)) for modes 1 exp, 2 exp2, 3 linear.
     static const char* fogFunction();
     // Moves D3D clip space (y down in target memory, z from 0) into GL's: `pos` is the name;
