@@ -80,7 +80,7 @@ void EngineScenes::callHandler(const std::string& name)
 // One frame of the loading screen: only the still-frames, and only when the world clock moved.
 void EngineScenes::redrawProgress()
 {
-    engine_.time->update();
+    engine_.time->advanceWorldClocks();
     FrameTimeStep step;
     step.capture(*engine_.time, -1.0);
     if (step.world.step == 0.0)

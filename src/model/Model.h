@@ -258,6 +258,8 @@ private:
     ModelActions actions_;
     std::string lightsetName_;
     const LightSet* lightSet_ = nullptr;
+    // Read from a save and not pushed since: the push leaves the read state to the first step.
+    bool readFromSave_ = false;
 };
 
 // True when every rotation and translation component differs by at most the tolerance.

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <utility>
 
 namespace qm {
 
@@ -52,9 +53,13 @@ bool Model::push()
         ok = morph_->push() && ok;
     flags_ = ok ? flags_ | kPushSucceeded : flags_ & ~kPushSucceeded;
     setUpdateFlags();
-    const FrameTimeStep still{};
-    subStepUpdate(still, 0);
-    subStepLateUpdate(still, 0);
+    // A model read from a save stands as it was saved (pose, movement, animation) until the
+    // first frame steps it; a still step here would move it on.
+    if (!std::exchange(readFromSave_, false)) {
+        const FrameTimeStep still{};
+        subStepUpdate(still, 0);
+        subStepLateUpdate(still, 0);
+    }
     return ok;
 }
 

@@ -164,6 +164,7 @@ int32_t Model::readState(DataStream& stream)
     lightsetName_ = in.shortLengthString(kMaxName);
     lightSet_ = nullptr;
     skeleton_.setNames(name_, resource_.name());
+    readFromSave_ = in.ok();
     return in.ok() ? stream.tell() - start : -1;
 }
 

@@ -146,6 +146,8 @@ private:
 
     uint32_t flags_ = 0;
     VectorSmoother smoother_;
+    // The smoother came with the saved state: the controller's relink keeps it.
+    bool smootherRead_ = false;
     Vector3 scale_{1, 1, 1};
     uint32_t scene_ = 0;
     int32_t ownerId_ = 0;

@@ -8,6 +8,10 @@
 #include "platform/physics/Actor.h"
 #include "platform/physics/Scene.h"
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 namespace qm {
 
 namespace {
@@ -43,12 +47,21 @@ bool PhysicsModel::relinkActor(phys::Actor& actor, uint32_t word, const FrameTim
     return true;
 }
 
-// Controllers are not in the image: their actor gives the place, a new controller stands there.
+// Controllers are not in the image: their actor gives the place and the velocity, a new
+// controller stands there. The position smoother read with the model goes on as saved, so the
+// owner stays where it was drawn; only a model saved without one starts it at the controller.
 bool PhysicsModel::relinkController(phys::Actor& actor, const FrameTimeStep& step)
 {
     const Pose pose = fromPhys(actor.globalPose());
+    const phys::Vec3 linear = actor.linearVelocity();
+    const phys::Vec3 angular = actor.angularVelocity();
+    const bool savedSmoother = std::exchange(smootherRead_, false);
+    VectorSmoother saved = smoother_;
     const bool onGround = masterIndex_ >= 0 && elements_[size_t(masterIndex_)].has(PhysicsElement::ON_GROUND);
-    actor.scene().releaseActor(actor);
+    phys::Scene& scene = actor.scene();
+    const std::vector<phys::Actor*> actors = scene.actors();
+    const size_t place = size_t(std::find(actors.begin(), actors.end(), &actor) - actors.begin());
+    scene.releaseActor(actor);
     flags_ &= ~INITIALISED;
     for (PhysicsElement& element : elements_) {
         element.flags &= ~PhysicsElement::CREATED;
@@ -57,14 +70,25 @@ bool PhysicsModel::relinkController(phys::Actor& actor, const FrameTimeStep& ste
     }
     for (phys::Joint*& joint : joints_)
         joint = nullptr;
-    if (!initialise(scale_))
+    const bool initialised = initialise(scale_);
+    if (savedSmoother)
+        smoother_ = saved;
+    saved.release();
+    if (!initialised)
         return Log::error("Can't initialize physics controller [%s]", displayName());
     if (masterIndex_ < 0)
         return false;
     Pose at;
     at.translation = pose.translation;
     setElementPose(size_t(masterIndex_), at);
-    smoother_.reset(pose.translation, step.game.time);
+    if (!savedSmoother)
+        smoother_.reset(pose.translation, step.game.time);
+    // The new actor takes the old one's place and velocity: saved again, the scene is the same.
+    if (phys::Actor* moved = controllerActor(size_t(masterIndex_))) {
+        moved->setLinearVelocity(linear);
+        moved->setAngularVelocity(angular);
+        scene.placeActor(*moved, place);
+    }
     // It stands where it stood when saved, until its next step says otherwise.
     if (onGround)
         elements_[size_t(masterIndex_)].flags |= PhysicsElement::ON_GROUND;

@@ -29,7 +29,8 @@ int32_t PhysicsModel::writeState(DataStream& stream)
 
 int32_t PhysicsModel::readState(DataStream& stream)
 {
-    const int32_t smoother = smoother_.read(stream);
+    // The smoother runs on the game clock, which the save restores: its stage times hold.
+    const int32_t smoother = smoother_.read(stream, true);
     if (smoother < 0)
         return smoother;
     const int32_t start = stream.tell();
@@ -58,6 +59,7 @@ int32_t PhysicsModel::readState(DataStream& stream)
         return -1;
     }
     flags_ = (flags_ & ~PUSHED) | INITIALISED;
+    smootherRead_ = true;
     return smoother + stream.tell() - start;
 }
 

@@ -97,6 +97,21 @@ TEST_F(TimeManagerTest, GameClockFollowsItsModeAndStopsWhilePaused)
     EXPECT_EQ(clocks.game().now(1.0), 0.0);
 }
 
+TEST_F(TimeManagerTest, ALoadingFrameMovesOnlyTheWorldAndRealClocks)
+{
+    frame(20);
+    clocks.speedExponent = -1;
+    const double game = clocks.game().time;
+    const double fixed = clocks.fixed().time;
+    const double world = clocks.world().time;
+    counter.value += 30;
+    clocks.advanceWorldClocks();
+    EXPECT_EQ(clocks.game().time, game);
+    EXPECT_EQ(clocks.fixed().time, fixed);
+    EXPECT_DOUBLE_EQ(clocks.world().time, world + 0.03); // at speed 1, whatever the exponent
+    EXPECT_DOUBLE_EQ(clocks.real().delta, 0.03);
+}
+
 TEST_F(TimeManagerTest, CycleWrapsAt300Seconds)
 {
     for (int i = 0; i < 301; ++i)

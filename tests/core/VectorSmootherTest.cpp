@@ -85,6 +85,26 @@ TEST(VectorSmoother, StreamFormRoundTripsAndRestartsTheClock)
     copy.release();
 }
 
+TEST(VectorSmoother, AReadThatKeepsTheClockKeepsTheStageTimes)
+{
+    Smoother s(2, 0.25f);
+    s.smoother.setTarget({1, 2, 3}, 11);
+    s.smoother.update(11.5);
+    MemoryStream stream;
+    ASSERT_GT(s.smoother.write(stream), 0);
+    stream.setPosition(0);
+    VectorSmoother copy;
+    ASSERT_EQ(copy.read(stream, true), 72);
+    ASSERT_EQ(copy.stages.size(), 2u);
+    EXPECT_EQ(copy.stages[0].time, 11.0);
+    EXPECT_EQ(copy.stages[1].time, s.smoother.stages[1].time);
+    // Both go on alike from the kept times.
+    s.smoother.update(12);
+    copy.update(12);
+    EXPECT_EQ(copy.value, s.smoother.value);
+    copy.release();
+}
+
 TEST(VectorSmoother, DestroyingWithStagesIsLogged)
 {
     test::LogCapture log;

@@ -113,14 +113,17 @@ function quest_demo_say()
 end
 )";
 
-// Every part outside the scene's objects and the physics comes back as saved. A walking
-// character's physics controller and animation are not yet restored exactly as saved (its
-// pose, controller and animation times move on a restore): those two parts are left out.
-std::vector<std::string> withoutCharacterParts(std::vector<std::string> lines)
+// The parts of a first cycle that differ: a save made in a running game holds what a restore
+// re-derives and the next frame clears, all of it in the objects part (the scene's grid-reload
+// and update-all bits, its camera's projection and frustum, each model's update bits, drawn
+// bit and skeleton synchronise bit, each restored animation's restored bit), and a save made
+// inside a quest call holds the stack's running bit, which a restore clears.
+std::vector<std::string> firstCycleDifferences(bool insideQuest)
 {
-    std::erase_if(lines, [](const std::string& line) {
-        return line.rfind("part physics", 0) == 0 || line.rfind("part objects", 0) == 0;
-    });
+    std::vector<std::string> lines;
+    if (insideQuest)
+        lines.push_back("part quest differs");
+    lines.push_back("part objects differs");
     return lines;
 }
 
@@ -228,17 +231,11 @@ TEST_F(SaveStatesProgram, EachStateRestoresAsSavedAndASecondCycleChangesNoPart)
         ASSERT_FALSE(state.empty()) << joined(made);
         cycle(slot, slot + "_b", state);
         cycle(slot + "_b", slot + "_c", state);
-        // The demo's hero is a walking character, whose physics controller and animation are
-        // not yet restored exactly as saved: those two parts are not compared. A save made
-        // inside a quest call holds the stack's running bit, which a restore clears.
-        std::vector<std::string> expected;
-        if (slot == "quest")
-            expected.push_back("part quest differs");
-        std::vector<std::string> first = withoutCharacterParts(differences(slot, slot + "_b"));
+        std::vector<std::string> first = differences(slot, slot + "_b");
         for (std::string& line : first)
             line = line.substr(0, line.find(" at +"));
-        EXPECT_EQ(first, expected);
-        EXPECT_EQ(withoutCharacterParts(differences(slot + "_b", slot + "_c")), std::vector<std::string>{});
+        EXPECT_EQ(first, firstCycleDifferences(slot == "quest"));
+        EXPECT_EQ(differences(slot + "_b", slot + "_c"), std::vector<std::string>{});
     }
 }
 
@@ -354,8 +351,13 @@ TEST_F(SaveWalkProgram, ACharacterSavedMidWalkRestoresAsSaved)
     EXPECT_EQ(state.rfind("movement walk", 0), 0u) << joined(made);
     cycle("walking", "walking_b", state);
     cycle("walking_b", "walking_c", state);
-    EXPECT_EQ(withoutCharacterParts(differences("walking", "walking_b")), std::vector<std::string>{});
-    EXPECT_EQ(withoutCharacterParts(differences("walking_b", "walking_c")), std::vector<std::string>{});
+    // The walking character's pose, controller, movement and animation come back as saved:
+    // the physics part is the same at once, the objects part once the re-derived bits are.
+    std::vector<std::string> first = differences("walking", "walking_b");
+    for (std::string& line : first)
+        line = line.substr(0, line.find(" at +"));
+    EXPECT_EQ(first, firstCycleDifferences(false));
+    EXPECT_EQ(differences("walking_b", "walking_c"), std::vector<std::string>{});
 }
 
 } // namespace

@@ -346,6 +346,23 @@ TEST_F(ModelObjectTest, SavedStateFollowsTheRecordLayoutAndRoundTrips)
     EXPECT_EQ(saved(*third), again);
 }
 
+TEST_F(ModelObjectTest, AModelReadFromASaveIsPushedWithoutAStillStep)
+{
+    ModelDataManager::Record& record = chest();
+    Model& m = place(record, "box");
+    m.setFlags(m.flags() | Model::kMoved);
+    const std::vector<uint8_t> bytes = saved(m);
+    Model* copy = nullptr;
+    ASSERT_EQ(load(record, bytes, &copy), int32_t(bytes.size()));
+    ASSERT_TRUE(copy->push());
+    // The movement of the saved sub-step stands until the first step after the load.
+    EXPECT_TRUE(copy->flags() & Model::kMoved);
+    EXPECT_EQ(copy->pose(), m.pose());
+    ASSERT_TRUE(copy->pop());
+    ASSERT_TRUE(copy->push());
+    EXPECT_FALSE(copy->flags() & Model::kMoved);
+}
+
 TEST_F(ModelObjectTest, SavedValuesRunThroughTheSettersChecks)
 {
     ModelDataManager::Record& record = chest();

@@ -145,6 +145,56 @@ TEST_F(PhysicsSnapshot, ControllerComesBackAsANewControllerWhereItStood)
     EXPECT_TRUE(body->updateController(FrameTimeStep{}));
 }
 
+// A walking controller saved with its model: the model's read smoother and the actor's
+// velocity and place among the scene's actors come back as saved, so the owner stands where
+// it was drawn and the scene saves the same again.
+TEST_F(PhysicsSnapshot, ControllerReadWithItsModelKeepsItsSmootherVelocityAndPlace)
+{
+    buildWorld();
+    PhysicsModel* body = scene->createPhysicsModelFor("body", *hero, {1, 1, 1});
+    ASSERT_NE(body, nullptr);
+    ASSERT_NE(scene->createPhysicsModel("crate"), nullptr); // an actor after the controller's
+    Pose at;
+    at.translation = {3, 0, 2};
+    ASSERT_TRUE(body->setWorldPose(at, FrameTimeStep{}));
+    FrameTimeStep step;
+    step.game.step = 0.0125;
+    for (int i = 1; i <= 6; ++i) {
+        step.game.time = 1.0 + i * 0.0125;
+        Pose owner;
+        ASSERT_TRUE(body->poseOwnerFromController(owner, step));
+        ASSERT_TRUE(body->move({0.05f, 0, 0}));
+        ASSERT_TRUE(body->updateController(step));
+        run(1);
+    }
+    const phys::Vec3 velocity = body->controllerActor(0)->linearVelocity();
+    ASSERT_GT(velocity.x, 1.0f);
+    const Vector3 value = body->smoother().value;
+    const Vector3 target = body->smoother().stages[0].value;
+    const double times[2] = {body->smoother().stages[0].time, body->smoother().stages[1].time};
+    ASSERT_GT(target.x - value.x, 0.01f);
+    MemoryStream state;
+    ASSERT_GT(body->writeState(state), 0);
+    const std::vector<uint8_t> bytes = save();
+    at.translation = {-5, 0, -5};
+    body->setWorldPose(at, FrameTimeStep{});
+
+    state.setPosition(0);
+    ASSERT_GT(body->readState(state), 0);
+    ASSERT_EQ(load(bytes), int32_t(bytes.size()));
+    EXPECT_EQ(body->smoother().value, value);
+    EXPECT_EQ(body->smoother().stages[0].value, target);
+    EXPECT_EQ(body->smoother().stages[0].time, times[0]);
+    EXPECT_EQ(body->smoother().stages[1].time, times[1]);
+    ASSERT_NE(body->controllerActor(0), nullptr);
+    EXPECT_EQ(body->controllerActor(0)->linearVelocity().x, velocity.x);
+    // Saved again at once, it saves the same.
+    MemoryStream again;
+    ASSERT_GT(body->writeState(again), 0);
+    EXPECT_EQ(bytesOf(again), bytesOf(state));
+    EXPECT_EQ(save(), bytes);
+}
+
 TEST_F(PhysicsSnapshot, RestoredTriggerGetsItsFlagsBack)
 {
     buildWorld();

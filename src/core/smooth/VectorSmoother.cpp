@@ -89,7 +89,7 @@ int32_t VectorSmoother::write(DataStream& stream) const
     return out.result();
 }
 
-int32_t VectorSmoother::read(DataStream& stream)
+int32_t VectorSmoother::read(DataStream& stream, bool keepClock)
 {
     StreamReader in(stream);
     time = readF64(in);
@@ -105,7 +105,9 @@ int32_t VectorSmoother::read(DataStream& stream)
         stage.value = readVector(in);
         stage.time = readF64(in);
     }
-    restartClock();
+    if (!keepClock) {
+        restartClock();
+    }
     return in.ok() ? kHeaderSize + int32_t(count) * kStageSize : -1;
 }
 

@@ -40,8 +40,9 @@ struct VectorSmoother {
 
     // Bytes transferred, or a negative result.
     int32_t write(DataStream& stream) const;
-    // Stage times are not trusted across a load: the clock restarts.
-    int32_t read(DataStream& stream);
+    // Stage times are not trusted across a load: the clock restarts, unless the owner's clock
+    // comes back with the save (keepClock).
+    int32_t read(DataStream& stream, bool keepClock = false);
 };
 
 } // namespace qm

@@ -81,6 +81,12 @@ void TimeManager::update()
     real_.advance(1.0);
 }
 
+void TimeManager::advanceWorldClocks()
+{
+    world_.advance(1.0);
+    real_.advance(1.0);
+}
+
 int32_t TimeManager::writeState(DataStream& stream) const
 {
     StreamWriter w(stream);

@@ -20,6 +20,9 @@ public:
 
     // Once per frame: world, fixed and game clocks at the speed factor, then the real clock.
     void update();
+    // The loading screen's frame: only the world and real clocks move, at speed 1; the game
+    // and fixed clocks stand still while a scene or a saved game loads.
+    void advanceWorldClocks();
     void resetWorldClock() { world_.restart(); }
     // A fixed clock (QM_CLOCK=fixed:<seconds>): each update steps the world and real clocks
     // by that step whatever the time taken; 0 goes back to the counter.

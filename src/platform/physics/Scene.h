@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -69,6 +70,9 @@ public:
     virtual Actor* createActor(const ActorDesc& desc) = 0;
     virtual void releaseActor(Actor& actor) = 0;
     virtual std::vector<Actor*> actors() = 0;
+    // Moves an actor to the given place of the list above (the order a snapshot keeps); an
+    // index past the end puts it last.
+    virtual void placeActor(Actor& actor, std::size_t index) = 0;
     virtual Joint* createJoint(const JointDesc& desc) = 0;
     virtual void releaseJoint(Joint& joint) = 0;
     virtual std::vector<Joint*> joints() = 0;

@@ -173,15 +173,17 @@ const BodyDesc& BulletActor::bodyDesc() const { return desc_.hasBody ? desc_.bod
 Vec3 BulletActor::linearVelocity() const { return fromBt(body_->getLinearVelocity()); }
 Vec3 BulletActor::angularVelocity() const { return fromBt(body_->getAngularVelocity()); }
 
+// A kinematic body's velocity is what its moves make of it at each step; set here it holds
+// until the next step (a restored one keeps its saved value).
 void BulletActor::setLinearVelocity(Vec3 v)
 {
-    if (desc_.hasBody && !isKinematic())
+    if (desc_.hasBody)
         body_->setLinearVelocity(toBt(v));
 }
 
 void BulletActor::setAngularVelocity(Vec3 v)
 {
-    if (desc_.hasBody && !isKinematic())
+    if (desc_.hasBody)
         body_->setAngularVelocity(toBt(v));
 }
 

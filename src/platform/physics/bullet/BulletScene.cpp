@@ -189,6 +189,16 @@ void BulletScene::releaseActor(Actor& actor)
 
 std::vector<Actor*> BulletScene::actors() { return pointers<Actor>(actors_); }
 
+void BulletScene::placeActor(Actor& actor, std::size_t index)
+{
+    auto it = std::find_if(actors_.begin(), actors_.end(), [&](const auto& a) { return a.get() == &actor; });
+    if (it == actors_.end())
+        return;
+    std::unique_ptr<BulletActor> owned = std::move(*it);
+    actors_.erase(it);
+    actors_.insert(actors_.begin() + std::ptrdiff_t(std::min(index, actors_.size())), std::move(owned));
+}
+
 Joint* BulletScene::createJoint(const JointDesc& desc)
 {
     if (refuseWhileSimulating("createJoint: the scene is simulating"))

@@ -57,6 +57,7 @@ public:
     Actor* createActor(const ActorDesc& desc) override;
     void releaseActor(Actor& actor) override;
     std::vector<Actor*> actors() override;
+    void placeActor(Actor& actor, std::size_t index) override;
     Joint* createJoint(const JointDesc& desc) override;
     void releaseJoint(Joint& joint) override;
     std::vector<Joint*> joints() override;
