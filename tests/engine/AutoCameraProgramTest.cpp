@@ -114,7 +114,7 @@ TEST(AutoCameraProgram, CameraMode3dFollowsTheMainCharacterByZone)
 
     const ProgramExit exit = run.runUntilLogged("Can't call undefined script function [auto_done]", kTimeout);
     ASSERT_TRUE(exit.exited) << "signal " << exit.signal;
-    EXPECT_EQ(exit.code, 0);
+    EXPECT_EQ(exit.code, 0) << exit.errors;
     const std::vector<std::string> log = run.logMessages();
     ASSERT_TRUE(inOrder(log, {"log():auto: load true", "log():auto: main true"})) << joined(log);
     const auto near = [](const Vector3& a, const Vector3& b) { return length(a - b) < 1e-3f; };
