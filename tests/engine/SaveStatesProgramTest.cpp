@@ -23,6 +23,26 @@ using namespace std::chrono_literals;
 
 constexpr auto kTimeout = 90s;
 
+// Both scripts' save cycle around their own st_values and st_load: in "make" mode st_load
+// runs; in "restore" mode ST_SLOT is restored, its values logged and saved as ST_AGAIN.
+const char* const kSaveCycle = R"(
+function st_save(slot)
+  log('save: state ' .. slot .. ' ' .. st_values())
+  log('save: saved ' .. slot .. ' ' .. tostring(game:save(slot)))
+end
+
+function game_start()
+  sendEvent(ST_MODE == 'make' and 'st_load' or 'st_restore')
+end
+
+function st_restore()
+  game:restore(ST_SLOT)
+  log('save: state ' .. ST_SLOT .. ' ' .. st_values())
+  log('save: saved ' .. ST_AGAIN .. ' ' .. tostring(game:save(ST_AGAIN)))
+  world:quitGame()
+end
+)";
+
 // The demo's data with this script in place of the demo's start and quest functions. In
 // "make" mode it saves the room after the load, a tenth of a second later, at the dialog's
 // first phrase (which places the hero in the trigger), from inside the quest function the
@@ -39,22 +59,6 @@ function st_values()
       .. trigger:count('door') .. ' shown ' .. tostring(world:object('hero'):element_visible('body'))
       .. ' cursor ' .. input.cursor.x .. ' ' .. input.cursor.y .. ' dialog ' .. phrase .. ' enter '
       .. trigger.onEnter
-end
-
-function st_save(slot)
-  log('save: state ' .. slot .. ' ' .. st_values())
-  log('save: saved ' .. slot .. ' ' .. tostring(game:save(slot)))
-end
-
-function game_start()
-  sendEvent(ST_MODE == 'make' and 'st_load' or 'st_restore')
-end
-
-function st_restore()
-  game:restore(ST_SLOT)
-  log('save: state ' .. ST_SLOT .. ' ' .. st_values())
-  log('save: saved ' .. ST_AGAIN .. ' ' .. tostring(game:save(ST_AGAIN)))
-  world:quitGame()
 end
 
 function st_load()
@@ -168,7 +172,7 @@ protected:
                 continue;
             ASSERT_TRUE(writer.add({extension, mask == "-" ? "" : mask, name, fileBytes(source)})) << line;
         }
-        const std::string script = mode + "\n" + kScript;
+        const std::string script = mode + "\n" + kSaveCycle + kScript;
         ASSERT_TRUE(writer.add({".lua", "", "demo_states", std::vector<uint8_t>(script.begin(), script.end())}));
         ASSERT_TRUE(writer.save(run.native("bin/data/demo000.pak")));
     }
@@ -247,19 +251,6 @@ function st_values()
   local c = world:object('hero'):control()
   return 'movement ' .. c:getState('movement') .. ' action ' .. c:getState('action') .. ' run ' .. tostring(c:isRun())
 end
-function st_save(slot)
-  log('save: state ' .. slot .. ' ' .. st_values())
-  log('save: saved ' .. slot .. ' ' .. tostring(game:save(slot)))
-end
-function game_start()
-  sendEvent(ST_MODE == 'make' and 'st_load' or 'st_restore')
-end
-function st_restore()
-  game:restore(ST_SLOT)
-  log('save: state ' .. ST_SLOT .. ' ' .. st_values())
-  log('save: saved ' .. ST_AGAIN .. ' ' .. tostring(game:save(ST_AGAIN)))
-  world:quitGame()
-end
 function st_load()
   log('save: load ' .. tostring(game:load('yard')))
   local hero = world:object('hero')
@@ -314,7 +305,7 @@ protected:
     void package(const std::string& mode) override
     {
         PackageWriter writer(0, 0);
-        ASSERT_TRUE(run.addScript(writer, "walk", mode + "\n" + kWalkScript));
+        ASSERT_TRUE(run.addScript(writer, "walk", mode + "\n" + kSaveCycle + kWalkScript));
         const std::string person = run.makeData("model", "mh4", "person",
                                                 "source 0 0 0\nelement body\n vertex 0 0 0\n vertex 1 0 0\n"
                                                 " vertex 0 1 0\n triangle 0 1 2\n bone root motion\n");

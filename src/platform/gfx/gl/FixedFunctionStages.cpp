@@ -36,9 +36,9 @@ FixedFunctionStages::Stage FixedFunctionStages::find(std::map<Key, Stage>& varia
 {
     if (const auto it = variants.find(key); it != variants.end())
         return it->second;
+    // A variant that does not compile is kept too, so its draws are not compiled again each frame.
     const Stage stage{core_->newShaderKey(), GlProgram::compile(pixel, sourceOf(key), error)};
-    if (stage.shader)
-        variants.emplace(key, stage);
+    variants.emplace(key, stage);
     return stage;
 }
 
