@@ -101,23 +101,22 @@ TEST(FixedFunctionKeyTest, LightsAndVertexFogAreUnreachableWithoutTheirSwitches)
     EXPECT_EQ(keyOf(s).vertex, table.vertex);
 }
 
-// The variant names its state as constants under the names the program's code reads.
-TEST(FixedFunctionKeyTest, AVariantDeclaresItsStateAsConstants)
+// A variant is written for its state: only the stages that run and the lights that are on.
+TEST(FixedFunctionKeyTest, AVariantHoldsOnlyTheCodeOfItsState)
 {
     DeviceState s = baseState();
     setStage(s, 0, TextureStageState::ColorArg1, 3);
     const FixedFunctionKey key = keyOf(s);
     const std::string pixel = FixedFunctionProgram::pixelSource(key.pixel);
-    EXPECT_NE(pixel.find("const int qm_colorOp[8] = int[8](4, 1, 0, 0, 0, 0, 0, 0);"), std::string::npos) << pixel;
-    EXPECT_NE(pixel.find("const int qm_colorArg1[8] = int[8](3, 0,"), std::string::npos);
-    EXPECT_NE(pixel.find("const bool qm_stageTexture[8] = bool[8](true, false,"), std::string::npos);
-    EXPECT_NE(pixel.find("const int qm_alphaFunc = 8;"), std::string::npos);
+    EXPECT_NE(pixel.find("texture(s0, qm_tex[0].xy)"), std::string::npos) << pixel;
+    EXPECT_NE(pixel.find("qm_c0 = clamp(qm_c01 * qm_c02, 0.0, 1.0);"), std::string::npos);
+    EXPECT_EQ(pixel.find("qm_c1"), std::string::npos);
     EXPECT_EQ(pixel.find("uniform int qm_colorOp"), std::string::npos);
-    EXPECT_EQ(pixel.find("uniform int qm_alphaFunc"), std::string::npos);
+    EXPECT_NE(pixel.find("const int qm_alphaFunc = 8;"), std::string::npos);
     const std::string vertex = FixedFunctionProgram::vertexSource(key.vertex);
-    EXPECT_NE(vertex.find("const int qm_lightCount = 1;"), std::string::npos) << vertex;
-    EXPECT_NE(vertex.find("const bool qm_hasNormal = true;"), std::string::npos);
-    EXPECT_NE(vertex.find("const int qm_texSize[8] = int[8](2, 0,"), std::string::npos);
+    EXPECT_NE(vertex.find("qm_lightDiffuse[0].rgb"), std::string::npos) << vertex;
+    EXPECT_EQ(vertex.find("qm_lightDiffuse[1].rgb"), std::string::npos);
+    EXPECT_NE(vertex.find("vec4 t0 = vec4(v2.xy, 1.0, 0.0);"), std::string::npos);
 }
 
 } // namespace

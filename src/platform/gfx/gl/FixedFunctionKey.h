@@ -10,10 +10,9 @@
 
 namespace qm::gfx {
 
-// The state that shapes the fixed-function program of a draw. Each variant of the program
-// holds these values as constants, so the GLSL compiler drops the lights, stages and branches
-// the draw does not use: one program reading them all as uniforms takes a software rasteriser
-// seconds to build. Values a draw cannot reach (lights when lighting is off, stages after the
+// The state that shapes the fixed-function program of a draw. Each variant of the program is
+// written out for these values, without the lights, stages and branches the draw does not
+// use: one program reading them all as uniforms takes a software rasteriser seconds to build. Values a draw cannot reach (lights when lighting is off, stages after the
 // first disabled one) are zero, so draws that differ only there share a variant.
 struct FixedVertexKey {
     std::int32_t pretransformed = 0;

@@ -8,8 +8,8 @@
 
 namespace qm::gfx {
 
-// The GLSL stand-ins for the fixed-function pipeline: one variant per FixedFunctionKey, the
-// rest of the state in uniforms the device sets per draw. Transform or pre-transformed
+// The GLSL stand-ins for the fixed-function pipeline: one variant per FixedFunctionKey written
+// out for its state, the rest of the state in uniforms the device sets per draw. Transform or pre-transformed
 // positions; lighting with up to 8 lights, the material and its colour sources; texture
 // coordinates per stage (TEXCOORDINDEX with camera-space generation, texture transforms with
 // COUNTn and PROJECTED); vertex fog; texture stages 0..7 with their colour and alpha
