@@ -57,7 +57,8 @@ GlDevice::~GlDevice() = default;
 bool GlDevice::ready(std::string& error) const
 {
     error = fixedError_;
-    return fixedReady_ && gamma_->ready(error) && backBuffer_ && backBuffer_->hasImage() && front_ && front_->hasImage();
+    return fixedReady_ && gamma_->ready(error) && backBuffer_ && backBuffer_->hasImage()
+        && presented_ && presented_->hasImage() && front_ && front_->hasImage();
 }
 
 void GlDevice::makeSwapChain()
@@ -74,10 +75,13 @@ void GlDevice::makeSwapChain()
     const GlImage image{GlSurface::createTexture(*core_, d.format, d.width, d.height, 1, false), GL_TEXTURE_2D, 0, 0};
     const bool lockable = (params_.flags & 1) != 0; // lockable back buffer
     backBuffer_ = makeRef<GlSurface>(core_, d, image, lockable, true);
+    const GlImage presentedImage{GlSurface::createTexture(*core_, d.format, d.width, d.height, 1, false), GL_TEXTURE_2D, 0, 0};
+    presented_ = makeRef<GlSurface>(core_, d, presentedImage, false, true);
     const GlImage frontImage{GlSurface::createTexture(*core_, Format::X8R8G8B8, d.width, d.height, 1, false), GL_TEXTURE_2D, 0, 0};
     SurfaceDesc frontDesc = d;
     frontDesc.format = Format::X8R8G8B8;
     front_ = makeRef<GlSurface>(core_, frontDesc, frontImage, false, true);
+    frontPending_ = false;
     autoDepth_.reset();
     if (params_.enableAutoDepthStencil) {
         d.format = params_.autoDepthStencilFormat;
@@ -195,8 +199,39 @@ Result GlDevice::present(const Rect* source, const Rect* /*dest*/)
     std::int32_t w = 0;
     std::int32_t h = 0;
     core_->context().drawableSize(w, h);
-    const bool sameSize = s.right - s.left == w && s.bottom - s.top == h;
-    // The frame goes through the gamma ramp into the front buffer, which the window shows.
+    keepPresentedFrame();
+    // The back buffer holds its top row first; the window's first row is its bottom.
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    gamma_->draw(state_.gamma, backBuffer_->image().texture, s, true, static_cast<std::uint32_t>(std::max(w, 1)),
+                 static_cast<std::uint32_t>(std::max(h, 1)));
+    core_->context().swap();
+    restoreAfterPass();
+    return Result::Ok;
+}
+
+void GlDevice::keepPresentedFrame()
+{
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, core_->readFramebuffer());
+    backBuffer_->attach(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, core_->drawFramebuffer());
+    for (std::uint32_t i = 1; i < kTargets; ++i)
+        glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0 + i, GL_TEXTURE_2D, 0, 0);
+    glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
+    presented_->attach(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0);
+    const GLenum first = GL_COLOR_ATTACHMENT0;
+    glDrawBuffers(1, &first);
+    glDisable(GL_SCISSOR_TEST);
+    // A copy of one size and format: drivers take it without a draw.
+    const auto w = static_cast<GLint>(params_.backBufferWidth);
+    const auto h = static_cast<GLint>(params_.backBufferHeight);
+    glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+    presentedRamp_ = state_.gamma;
+    frontPending_ = true;
+}
+
+void GlDevice::makeFrontBuffer()
+{
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, core_->drawFramebuffer());
     for (std::uint32_t i = 1; i < kTargets; ++i)
         glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0 + i, GL_TEXTURE_2D, 0, 0);
@@ -204,20 +239,19 @@ Result GlDevice::present(const Rect* source, const Rect* /*dest*/)
     front_->attach(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0);
     const GLenum first = GL_COLOR_ATTACHMENT0;
     glDrawBuffers(1, &first);
-    gamma_->draw(state_.gamma, backBuffer_->image().texture, params_.backBufferWidth, params_.backBufferHeight);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, core_->readFramebuffer());
-    front_->attach(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glDisable(GL_SCISSOR_TEST);
-    // The back buffer holds its top row first; the window's first row is its bottom.
-    glBlitFramebuffer(s.left, s.top, s.right, s.bottom, 0, h, w, 0, GL_COLOR_BUFFER_BIT, sameSize ? GL_NEAREST : GL_LINEAR);
-    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
-    core_->context().swap();
+    const SurfaceDesc d = presented_->desc();
+    const Rect whole{0, 0, static_cast<std::int32_t>(d.width), static_cast<std::int32_t>(d.height)};
+    gamma_->draw(presentedRamp_, presented_->image().texture, whole, false, d.width, d.height);
+    restoreAfterPass();
+    frontPending_ = false;
+}
+
+void GlDevice::restoreAfterPass()
+{
     bindTargets();
     pipeline_.applyAll(state_);
     pipeline_.bindSamplers();
     setViewport(state_.viewport);
-    return Result::Ok;
 }
 
 Result GlDevice::getDeviceCaps(Caps& out)
@@ -841,6 +875,8 @@ Result GlDevice::getFrontBufferData(std::uint32_t swapChain, Surface* dest)
     const bool rgb = td.format == Format::X8R8G8B8 || td.format == Format::A8R8G8B8;
     if (!rgb || td.width != params_.backBufferWidth || td.height != params_.backBufferHeight || to->memory().locked())
         return Result::InvalidCall;
+    if (frontPending_)
+        makeFrontBuffer();
     return front_->readInto(to->memory()) ? Result::Ok : Result::InvalidCall;
 }
 

@@ -132,6 +132,12 @@ private:
     };
 
     void makeSwapChain();
+    // Keeps a copy of the back buffer for reads of the front buffer.
+    void keepPresentedFrame();
+    // Draws the kept frame through its ramp into front_.
+    void makeFrontBuffer();
+    // The device's targets and state again after a pass of its own.
+    void restoreAfterPass();
     void bindTargets();
     void resetState();
     Viewport fullViewport() const;
@@ -155,7 +161,10 @@ private:
     GlPipelineState pipeline_;
     // Everything bound is held by a reference (see RefCounted).
     Ref<GlSurface> backBuffer_;
-    Ref<GlSurface> front_; // the last presented frame, through the gamma ramp
+    Ref<GlSurface> presented_; // the last presented frame, as the back buffer held it
+    GammaRamp presentedRamp_; // the ramp in force when it was presented
+    Ref<GlSurface> front_; // the last presented frame through the gamma ramp, made when read
+    bool frontPending_ = false; // front_ is older than presented_
     std::unique_ptr<GlGammaPass> gamma_;
     Ref<GlSurface> autoDepth_;
     std::array<Ref<GlSurface>, kTargets> targets_{};
