@@ -58,7 +58,7 @@ bool GlDevice::ready(std::string& error) const
 {
     error = fixedError_;
     return fixedReady_ && gamma_->ready(error) && backBuffer_ && backBuffer_->hasImage()
-        && presented_ && presented_->hasImage() && front_ && front_->hasImage();
+        && presented_ && presented_->hasImage();
 }
 
 void GlDevice::makeSwapChain()
@@ -77,10 +77,7 @@ void GlDevice::makeSwapChain()
     backBuffer_ = makeRef<GlSurface>(core_, d, image, lockable, true);
     const GlImage presentedImage{GlSurface::createTexture(*core_, d.format, d.width, d.height, 1, false), GL_TEXTURE_2D, 0, 0};
     presented_ = makeRef<GlSurface>(core_, d, presentedImage, false, true);
-    const GlImage frontImage{GlSurface::createTexture(*core_, Format::X8R8G8B8, d.width, d.height, 1, false), GL_TEXTURE_2D, 0, 0};
-    SurfaceDesc frontDesc = d;
-    frontDesc.format = Format::X8R8G8B8;
-    front_ = makeRef<GlSurface>(core_, frontDesc, frontImage, false, true);
+    front_.reset();
     frontPending_ = false;
     autoDepth_.reset();
     if (params_.enableAutoDepthStencil) {
@@ -232,6 +229,14 @@ void GlDevice::keepPresentedFrame()
 
 void GlDevice::makeFrontBuffer()
 {
+    if (!front_) {
+        SurfaceDesc d = backBuffer_->desc();
+        d.format = Format::X8R8G8B8;
+        const GlImage image{GlSurface::createTexture(*core_, d.format, d.width, d.height, 1, false), GL_TEXTURE_2D, 0, 0};
+        front_ = makeRef<GlSurface>(core_, d, image, false, true);
+    }
+    if (!frontPending_)
+        return;
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, core_->drawFramebuffer());
     for (std::uint32_t i = 1; i < kTargets; ++i)
         glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0 + i, GL_TEXTURE_2D, 0, 0);
@@ -875,8 +880,7 @@ Result GlDevice::getFrontBufferData(std::uint32_t swapChain, Surface* dest)
     const bool rgb = td.format == Format::X8R8G8B8 || td.format == Format::A8R8G8B8;
     if (!rgb || td.width != params_.backBufferWidth || td.height != params_.backBufferHeight || to->memory().locked())
         return Result::InvalidCall;
-    if (frontPending_)
-        makeFrontBuffer();
+    makeFrontBuffer();
     return front_->readInto(to->memory()) ? Result::Ok : Result::InvalidCall;
 }
 

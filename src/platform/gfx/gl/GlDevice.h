@@ -134,7 +134,7 @@ private:
     void makeSwapChain();
     // Keeps a copy of the back buffer for reads of the front buffer.
     void keepPresentedFrame();
-    // Draws the kept frame through its ramp into front_.
+    // Draws the kept frame through its ramp into front_ unless it holds it already.
     void makeFrontBuffer();
     // The device's targets and state again after a pass of its own.
     void restoreAfterPass();
@@ -163,7 +163,7 @@ private:
     Ref<GlSurface> backBuffer_;
     Ref<GlSurface> presented_; // the last presented frame, as the back buffer held it
     GammaRamp presentedRamp_; // the ramp in force when it was presented
-    Ref<GlSurface> front_; // the last presented frame through the gamma ramp, made when read
+    Ref<GlSurface> front_; // the last presented frame through the gamma ramp, made when first read
     bool frontPending_ = false; // front_ is older than presented_
     std::unique_ptr<GlGammaPass> gamma_;
     Ref<GlSurface> autoDepth_;
