@@ -196,11 +196,20 @@ Result GlDevice::present(const Rect* source, const Rect* /*dest*/)
     std::int32_t w = 0;
     std::int32_t h = 0;
     core_->context().drawableSize(w, h);
-    keepPresentedFrame();
     // The back buffer holds its top row first; the window's first row is its bottom.
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    gamma_->draw(state_.gamma, backBuffer_->image().texture, s, true, static_cast<std::uint32_t>(std::max(w, 1)),
-                 static_cast<std::uint32_t>(std::max(h, 1)));
+    if (s.right - s.left == w && s.bottom - s.top == h) {
+        keepPresentedFrame();
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        gamma_->draw(state_.gamma, backBuffer_->image().texture, s, true);
+    } else {
+        // Stretched, the frame is filtered as the display shows it: through the ramp first.
+        drawFrontBuffer(*backBuffer_, state_.gamma);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, core_->readFramebuffer());
+        front_->attach(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glBlitFramebuffer(s.left, s.top, s.right, s.bottom, 0, h, w, 0, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+        glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+    }
     core_->context().swap();
     restoreAfterPass();
     return Result::Ok;
@@ -210,13 +219,7 @@ void GlDevice::keepPresentedFrame()
 {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, core_->readFramebuffer());
     backBuffer_->attach(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, core_->drawFramebuffer());
-    for (std::uint32_t i = 1; i < kTargets; ++i)
-        glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0 + i, GL_TEXTURE_2D, 0, 0);
-    glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
-    presented_->attach(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0);
-    const GLenum first = GL_COLOR_ATTACHMENT0;
-    glDrawBuffers(1, &first);
+    attachOnly(*presented_);
     glDisable(GL_SCISSOR_TEST);
     // A copy of one size and format: drivers take it without a draw.
     const auto w = static_cast<GLint>(params_.backBufferWidth);
@@ -227,7 +230,7 @@ void GlDevice::keepPresentedFrame()
     frontPending_ = true;
 }
 
-void GlDevice::makeFrontBuffer()
+GlSurface& GlDevice::frontBuffer()
 {
     if (!front_) {
         SurfaceDesc d = backBuffer_->desc();
@@ -235,20 +238,27 @@ void GlDevice::makeFrontBuffer()
         const GlImage image{GlSurface::createTexture(*core_, d.format, d.width, d.height, 1, false), GL_TEXTURE_2D, 0, 0};
         front_ = makeRef<GlSurface>(core_, d, image, false, true);
     }
-    if (!frontPending_)
-        return;
+    return *front_;
+}
+
+void GlDevice::drawFrontBuffer(const GlSurface& frame, const GammaRamp& ramp)
+{
+    attachOnly(frontBuffer());
+    const SurfaceDesc d = frame.desc();
+    gamma_->draw(ramp, frame.image().texture, Rect{0, 0, static_cast<std::int32_t>(d.width), static_cast<std::int32_t>(d.height)},
+                 false);
+    frontPending_ = false;
+}
+
+void GlDevice::attachOnly(const GlSurface& target)
+{
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, core_->drawFramebuffer());
     for (std::uint32_t i = 1; i < kTargets; ++i)
         glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0 + i, GL_TEXTURE_2D, 0, 0);
     glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
-    front_->attach(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0);
+    target.attach(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0);
     const GLenum first = GL_COLOR_ATTACHMENT0;
     glDrawBuffers(1, &first);
-    const SurfaceDesc d = presented_->desc();
-    const Rect whole{0, 0, static_cast<std::int32_t>(d.width), static_cast<std::int32_t>(d.height)};
-    gamma_->draw(presentedRamp_, presented_->image().texture, whole, false, d.width, d.height);
-    restoreAfterPass();
-    frontPending_ = false;
 }
 
 void GlDevice::restoreAfterPass()
@@ -880,8 +890,11 @@ Result GlDevice::getFrontBufferData(std::uint32_t swapChain, Surface* dest)
     const bool rgb = td.format == Format::X8R8G8B8 || td.format == Format::A8R8G8B8;
     if (!rgb || td.width != params_.backBufferWidth || td.height != params_.backBufferHeight || to->memory().locked())
         return Result::InvalidCall;
-    makeFrontBuffer();
-    return front_->readInto(to->memory()) ? Result::Ok : Result::InvalidCall;
+    if (frontPending_) {
+        drawFrontBuffer(*presented_, presentedRamp_);
+        restoreAfterPass();
+    }
+    return frontBuffer().readInto(to->memory()) ? Result::Ok : Result::InvalidCall;
 }
 
 Result GlDevice::getRenderTargetData(Surface* renderTarget, Surface* dest)

@@ -134,8 +134,12 @@ private:
     void makeSwapChain();
     // Keeps a copy of the back buffer for reads of the front buffer.
     void keepPresentedFrame();
-    // Draws the kept frame through its ramp into front_ unless it holds it already.
-    void makeFrontBuffer();
+    // front_, made on first use.
+    GlSurface& frontBuffer();
+    // Draws `frame` through `ramp` into the front buffer.
+    void drawFrontBuffer(const GlSurface& frame, const GammaRamp& ramp);
+    // Binds the draw framebuffer with `target` its only attachment.
+    void attachOnly(const GlSurface& target);
     // The device's targets and state again after a pass of its own.
     void restoreAfterPass();
     void bindTargets();

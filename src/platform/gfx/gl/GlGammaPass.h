@@ -21,30 +21,26 @@ public:
 
     // False with the compiler's message when the pass cannot be built.
     bool ready(std::string& error) const;
-    // Reads `area` of `source` (top row first) through `ramp` onto the bound draw framebuffer of
-    // `width` x `height`: texel for texel when the sizes match, else stretched with linear
-    // filtering. `flip` puts the area's top row at the framebuffer's last row (a window's top).
-    void draw(const GammaRamp& ramp, std::uint32_t source, const Rect& area, bool flip, std::uint32_t width,
-              std::uint32_t height);
+    // Reads `area` of `source` (top row first) texel for texel through `ramp` onto the bound
+    // draw framebuffer, from its corner. `flip` puts the area's top row at the framebuffer's
+    // last row (a window's top).
+    void draw(const GammaRamp& ramp, std::uint32_t source, const Rect& area, bool flip);
 
 private:
     // Whether `ramp` shows every 8-bit value as itself; remembers the ramp last asked about.
     bool showsAsIs(const GammaRamp& ramp);
     void bindRamp();
-    // The program drawing a frame through the ramp (`sameSize`: texel for texel), built on first
-    // use; null when it cannot be built.
-    GlProgram* rampProgram(bool sameSize);
+    // The program drawing through the ramp, built on first use; null when it cannot be built.
+    GlProgram* rampProgram();
 
     std::uint32_t vertex_ = 0;
-    GlProgram plain_; // a frame that the ramp leaves as it is, texel for texel
-    std::unique_ptr<GlProgram> nearest_;
-    std::unique_ptr<GlProgram> linear_;
-    bool nearestTried_ = false;
-    bool linearTried_ = false;
+    GlProgram plain_; // a frame that the ramp leaves as it is
+    std::unique_ptr<GlProgram> ramp_;
+    bool rampTried_ = false;
     std::uint32_t rampTexture_ = 0;
-    std::unique_ptr<GammaRamp> ramp_; // the ramp last asked about
+    std::unique_ptr<GammaRamp> asked_; // the ramp last asked about
     bool asIs_ = false;
-    bool rampLoaded_ = false; // rampTexture_ holds ramp_
+    bool rampLoaded_ = false; // rampTexture_ holds asked_
     std::string error_;
     bool linked_ = false;
 };
