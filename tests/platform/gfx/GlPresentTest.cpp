@@ -24,7 +24,7 @@ GammaRamp inverseRamp()
 {
     GammaRamp ramp;
     for (int i = 0; i < 256; ++i) {
-        ramp.red[i] = static_cast<std::uint16_t>((255 - i) * 257 + 100);
+        ramp.red[i] = static_cast<std::uint16_t>(std::max((255 - i) * 257 - 100, 0));
         ramp.green[i] = static_cast<std::uint16_t>(std::max(i * 257 - 120, 0));
         ramp.blue[i] = static_cast<std::uint16_t>(128 * 257);
     }
@@ -41,6 +41,9 @@ std::uint32_t shown(const GammaRamp& ramp, std::uint32_t color)
 
 class GlPresentTest : public GlFixture {
 protected:
+    // A colour without alpha as opaque.
+    static std::uint32_t opaque(std::uint32_t color) { return color >> 24 ? color : 0xFF000000 | color; }
+
     // Top half `top`, bottom half `bottom`, each half's right side `right` when given.
     void fill(std::uint32_t top, std::uint32_t bottom, std::uint32_t right = 0)
     {
@@ -48,8 +51,8 @@ protected:
         const auto size = static_cast<std::int32_t>(kSize);
         const Rect topRect{0, 0, size, half};
         const Rect bottomRect{0, half, size, size};
-        ASSERT_EQ(device->clear({&topRect, 1}, clearflag::Target, 0xFF000000 | top, 1.0f, 0), Result::Ok);
-        ASSERT_EQ(device->clear({&bottomRect, 1}, clearflag::Target, 0xFF000000 | bottom, 1.0f, 0), Result::Ok);
+        ASSERT_EQ(device->clear({&topRect, 1}, clearflag::Target, opaque(top), 1.0f, 0), Result::Ok);
+        ASSERT_EQ(device->clear({&bottomRect, 1}, clearflag::Target, opaque(bottom), 1.0f, 0), Result::Ok);
         if (right) {
             const Rect rightRect{half, 0, size, size};
             ASSERT_EQ(device->clear({&rightRect, 1}, clearflag::Target, 0xFF000000 | right, 1.0f, 0), Result::Ok);
@@ -145,6 +148,35 @@ TEST_F(GlPresentTest, TheFrontBufferKeepsThePresentedFrameAndItsRamp)
     const auto front = readFront();
     EXPECT_EQ(front[0] & 0xFFFFFF, 0u);
     EXPECT_EQ(front[63 * kSize + 63] & 0xFFFFFF, 0xFFFFFFu);
+}
+
+// Each back buffer format's frame reaches the front buffer through the ramp; alpha only
+// where the format has it.
+TEST_F(GlPresentTest, TheFrontBufferOfEachBackBufferFormat)
+{
+    struct Case {
+        Format format;
+        std::uint32_t alpha;
+    };
+    const GammaRamp ramp = inverseRamp();
+    for (const Case& c : {Case{Format::A8R8G8B8, 0x80}, Case{Format::X8R8G8B8, 0xFF}, Case{Format::R5G6B5, 0xFF}}) {
+        SCOPED_TRACE(static_cast<int>(c.format));
+        PresentParameters params;
+        params.backBufferWidth = kSize;
+        params.backBufferHeight = kSize;
+        params.backBufferFormat = c.format;
+        params.windowed = true;
+        params.enableAutoDepthStencil = true;
+        params.autoDepthStencilFormat = Format::D24S8;
+        ASSERT_EQ(device->reset(params), Result::Ok);
+        device->setGammaRamp(0, 0, ramp);
+        fill(0x80FF00FF, 0x8000FF00); // channels every format holds exactly
+        ASSERT_EQ(device->present(nullptr, nullptr), Result::Ok);
+        fill(0, 0);
+        const auto front = readFront();
+        EXPECT_EQ(front[0], c.alpha << 24 | shown(ramp, 0xFF00FF)) << std::hex << front[0];
+        EXPECT_EQ(front[63 * kSize], c.alpha << 24 | shown(ramp, 0x00FF00)) << std::hex << front[63 * kSize];
+    }
 }
 
 } // namespace

@@ -57,8 +57,7 @@ GlDevice::~GlDevice() = default;
 bool GlDevice::ready(std::string& error) const
 {
     error = fixedError_;
-    return fixedReady_ && gamma_->ready(error) && backBuffer_ && backBuffer_->hasImage()
-        && presented_ && presented_->hasImage();
+    return fixedReady_ && gamma_->ready(error) && backBuffer_ && backBuffer_->hasImage();
 }
 
 void GlDevice::makeSwapChain()
@@ -75,8 +74,7 @@ void GlDevice::makeSwapChain()
     const GlImage image{GlSurface::createTexture(*core_, d.format, d.width, d.height, 1, false), GL_TEXTURE_2D, 0, 0};
     const bool lockable = (params_.flags & 1) != 0; // lockable back buffer
     backBuffer_ = makeRef<GlSurface>(core_, d, image, lockable, true);
-    const GlImage presentedImage{GlSurface::createTexture(*core_, d.format, d.width, d.height, 1, false), GL_TEXTURE_2D, 0, 0};
-    presented_ = makeRef<GlSurface>(core_, d, presentedImage, false, true);
+    presented_.reset();
     front_.reset();
     frontPending_ = false;
     autoDepth_.reset();
@@ -217,6 +215,14 @@ Result GlDevice::present(const Rect* source, const Rect* /*dest*/)
 
 void GlDevice::keepPresentedFrame()
 {
+    // 32-bit frames are kept in the front buffer, which the ramp is applied to when read.
+    if (!presented_ && rawFront()) {
+        presented_ = Ref<GlSurface>(&frontBuffer());
+    } else if (!presented_) {
+        const SurfaceDesc d = backBuffer_->desc();
+        const GlImage image{GlSurface::createTexture(*core_, d.format, d.width, d.height, 1, false), GL_TEXTURE_2D, 0, 0};
+        presented_ = makeRef<GlSurface>(core_, d, image, false, true);
+    }
     glBindFramebuffer(GL_READ_FRAMEBUFFER, core_->readFramebuffer());
     backBuffer_->attach(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0);
     attachOnly(*presented_);
@@ -228,6 +234,12 @@ void GlDevice::keepPresentedFrame()
     glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
     presentedRamp_ = state_.gamma;
     frontPending_ = true;
+}
+
+bool GlDevice::rawFront() const
+{
+    const Format f = params_.backBufferFormat;
+    return f == Format::X8R8G8B8 || f == Format::A8R8G8B8;
 }
 
 GlSurface& GlDevice::frontBuffer()
@@ -890,11 +902,15 @@ Result GlDevice::getFrontBufferData(std::uint32_t swapChain, Surface* dest)
     const bool rgb = td.format == Format::X8R8G8B8 || td.format == Format::A8R8G8B8;
     if (!rgb || td.width != params_.backBufferWidth || td.height != params_.backBufferHeight || to->memory().locked())
         return Result::InvalidCall;
-    if (frontPending_) {
+    if (frontPending_ && !rawFront()) {
         drawFrontBuffer(*presented_, presentedRamp_);
         restoreAfterPass();
     }
-    return frontBuffer().readInto(to->memory()) ? Result::Ok : Result::InvalidCall;
+    if (!frontBuffer().readInto(to->memory()))
+        return Result::InvalidCall;
+    if (frontPending_)
+        GlGammaPass::apply(presentedRamp_, params_.backBufferFormat == Format::X8R8G8B8, to->memory());
+    return Result::Ok;
 }
 
 Result GlDevice::getRenderTargetData(Surface* renderTarget, Surface* dest)

@@ -79,6 +79,17 @@ GlGammaPass::~GlGammaPass()
     glDeleteTextures(1, &rampTexture_);
 }
 
+void GlGammaPass::apply(const GammaRamp& ramp, bool opaque, SurfaceMemory& memory)
+{
+    const std::uint32_t alpha = opaque ? 0xFF000000u : 0u;
+    memory.mapPixels32([&ramp, alpha](std::uint32_t v) {
+        const auto channel = [v](int shift, const std::array<std::uint16_t, 256>& row) {
+            return static_cast<std::uint32_t>(level(row[v >> shift & 0xFF])) << shift;
+        };
+        return (v & 0xFF000000u) | alpha | channel(16, ramp.red) | channel(8, ramp.green) | channel(0, ramp.blue);
+    });
+}
+
 bool GlGammaPass::ready(std::string& error) const
 {
     error = error_;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/gfx/Records.h"
+#include "platform/gfx/SurfaceMemory.h"
 #include "platform/gfx/gl/GlProgram.h"
 
 namespace qm::gfx {
@@ -18,6 +19,9 @@ public:
     ~GlGammaPass();
     GlGammaPass(const GlGammaPass&) = delete;
     GlGammaPass& operator=(const GlGammaPass&) = delete;
+
+    // What draw() gives for the 32-bit pixels of `memory` (alpha 255 when `opaque`), in place.
+    static void apply(const GammaRamp& ramp, bool opaque, SurfaceMemory& memory);
 
     // False with the compiler's message when the pass cannot be built.
     bool ready(std::string& error) const;
