@@ -5,6 +5,7 @@
 
 #define GL_GLEXT_PROTOTYPES
 #include <GL/glcorearb.h>
+#include <SDL.h>
 
 #include "GlFixture.h"
 
@@ -176,6 +177,21 @@ TEST_F(GlPresentTest, TheFrontBufferOfEachBackBufferFormat)
         const auto front = readFront();
         EXPECT_EQ(front[0], c.alpha << 24 | shown(ramp, 0xFF00FF)) << std::hex << front[0];
         EXPECT_EQ(front[63 * kSize], c.alpha << 24 | shown(ramp, 0x00FF00)) << std::hex << front[63 * kSize];
+    }
+}
+
+// A reset sets the swap interval its parameters ask for, as the device's creation does.
+TEST_F(GlPresentTest, ResetsApplyTheirPresentationInterval)
+{
+    EXPECT_EQ(SDL_GL_GetSwapInterval(), 1);
+    for (std::uint32_t presentation : {interval::Immediate, interval::One, interval::Immediate, interval::Default}) {
+        PresentParameters params;
+        params.backBufferWidth = kSize;
+        params.backBufferHeight = kSize;
+        params.windowed = true;
+        params.presentationInterval = presentation;
+        ASSERT_EQ(device->reset(params), Result::Ok);
+        EXPECT_EQ(SDL_GL_GetSwapInterval(), presentation == interval::Immediate ? 0 : 1) << presentation;
     }
 }
 

@@ -41,6 +41,7 @@ GlDevice::GlDevice(std::shared_ptr<GlCore> core, const Caps& caps, std::uint32_t
 {
     pipeline_.setMirrorClamp(core_->mirrorClamp());
     gamma_ = std::make_unique<GlGammaPass>();
+    applySwapInterval();
     makeSwapChain();
     resetState();
     // The fixed-function variant of a new device's state: the stages are known to compile.
@@ -87,6 +88,12 @@ void GlDevice::makeSwapChain()
     targets_ = {backBuffer_, nullptr, nullptr, nullptr};
     depthStencil_ = autoDepth_;
     bindTargets();
+}
+
+// Presents wait for the display's refresh unless the interval is immediate.
+void GlDevice::applySwapInterval()
+{
+    core_->context().setSwapInterval(params_.presentationInterval == interval::Immediate ? 0 : 1);
 }
 
 Viewport GlDevice::fullViewport() const
@@ -159,6 +166,7 @@ Result GlDevice::reset(PresentParameters& params)
     if (notReset_)
         return r;
     params_ = params;
+    applySwapInterval();
     makeSwapChain();
     resetState();
     params = params_;

@@ -132,6 +132,7 @@ private:
     };
 
     void makeSwapChain();
+    void applySwapInterval();
     // Keeps a copy of the back buffer for reads of the front buffer: GL copies it without a draw.
     void keepPresentedFrame();
     // front_, made on first use.
