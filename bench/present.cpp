@@ -1,7 +1,7 @@
 // Frames cleared and presented on the OpenGL backend in a hidden 1024x768 window, headless:
 // the cost of a present through the gamma ramp (one that leaves values as they are and one
-// that changes them), a source rectangle stretched over the window, and a present followed
-// by a read of the front buffer. Many frames run, so a driver that draws in the background
+// that changes them), after a frame that keeps the driver busy, of a source rectangle
+// stretched over the window, and of a present followed by a read of the front buffer. Many frames run, so a driver that draws in the background
 // is timed at the pace it keeps.
 #include "platform/gfx/Device.h"
 #include "platform/gfx/DeviceFactory.h"
@@ -48,10 +48,16 @@ struct Rig {
             std::fprintf(stderr, "no OpenGL device could be made\n");
     }
 
-    bool frame(std::uint32_t color, const Rect* source)
+    // `layers` whole-target clears stand for a frame's drawing, which the driver may still be
+    // doing when the present comes.
+    bool frame(std::uint32_t color, const Rect* source, int layers)
     {
-        return device->clear({}, clearflag::Target | clearflag::ZBuffer, color, 1.0f, 0) == Result::Ok
-            && device->present(source, nullptr) == Result::Ok;
+        bool ok = device->clear({}, clearflag::Target | clearflag::ZBuffer, color, 1.0f, 0) == Result::Ok;
+        // All but a column: a clear of a whole target would let the driver drop what went before.
+        const Rect most{0, 0, static_cast<std::int32_t>(kWidth) - 1, static_cast<std::int32_t>(kHeight)};
+        for (int i = 1; i < layers && ok; ++i)
+            ok = device->clear({&most, 1}, clearflag::Target, color + static_cast<std::uint32_t>(i), 1.0f, 0) == Result::Ok;
+        return ok && device->present(source, nullptr) == Result::Ok;
     }
 
     std::unique_ptr<DeviceFactory> factory;
@@ -66,7 +72,7 @@ Rig& rig()
     return r;
 }
 
-void run(benchmark::State& state, const GammaRamp& gamma, const Rect* source, bool readFront)
+void run(benchmark::State& state, const GammaRamp& gamma, const Rect* source, bool readFront, int layers = 1)
 {
     Rig& r = rig();
     if (!r.ok) {
@@ -77,7 +83,7 @@ void run(benchmark::State& state, const GammaRamp& gamma, const Rect* source, bo
     std::uint32_t color = 0xFF204060;
     for (auto _ : state) {
         color ^= 0x00010101;
-        if (!r.frame(color, source) || (readFront && r.device->getFrontBufferData(0, r.front.get()) != Result::Ok)) {
+        if (!r.frame(color, source, layers) || (readFront && r.device->getFrontBufferData(0, r.front.get()) != Result::Ok)) {
             state.SkipWithError("a frame failed");
             return;
         }
@@ -92,6 +98,11 @@ void BM_PresentAsIs(benchmark::State& state)
 void BM_PresentThroughRamp(benchmark::State& state)
 {
     run(state, ramp(0.6), nullptr, false);
+}
+
+void BM_PresentAfterAFullFrame(benchmark::State& state)
+{
+    run(state, ramp(0.6), nullptr, false, 40);
 }
 
 void BM_PresentStretched(benchmark::State& state)
@@ -109,6 +120,7 @@ void BM_PresentAndReadFront(benchmark::State& state)
 
 BENCHMARK(BM_PresentAsIs)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PresentThroughRamp)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PresentAfterAFullFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PresentStretched)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PresentAndReadFront)->Unit(benchmark::kMicrosecond);
 BENCHMARK_MAIN();

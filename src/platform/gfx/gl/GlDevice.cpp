@@ -204,9 +204,10 @@ Result GlDevice::present(const Rect* source, const Rect* /*dest*/)
     core_->context().drawableSize(w, h);
     // The back buffer holds its top row first; the window's first row is its bottom.
     if (s.right - s.left == w && s.bottom - s.top == h) {
-        keepPresentedFrame();
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
         gamma_->draw(state_.gamma, backBuffer_->image().texture, s, true);
+        // After the window's pass: the copy waits for the frame, which is drawn meanwhile.
+        keepPresentedFrame();
     } else {
         // Stretched, the frame is filtered as the display shows it: through the ramp first.
         drawFrontBuffer(*backBuffer_, state_.gamma);
