@@ -127,6 +127,12 @@ TEST_F(GlPresentTest, AStretchedSourceRectangleFillsTheWindow)
             }
         }
     }
+    // The front buffer holds the whole frame, unstretched.
+    fill(0xFFFFFF, 0xFFFFFF);
+    const auto front = readFront();
+    EXPECT_EQ(front[0] & 0xFFFFFF, left);
+    EXPECT_EQ(front[63] & 0xFFFFFF, right);
+    EXPECT_EQ(front[63 * kSize] & 0xFFFFFF, shown(ramp, 0x0000FF));
 }
 
 // The front buffer is the presented frame through the ramp in force when it was presented,
