@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <array>
 
+#include "platform/gfx/SurfaceMemory.h"
+
 namespace qm::gfx {
 
 namespace {

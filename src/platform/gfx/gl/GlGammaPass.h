@@ -5,10 +5,11 @@
 #include <string>
 
 #include "platform/gfx/Records.h"
-#include "platform/gfx/SurfaceMemory.h"
 #include "platform/gfx/gl/GlProgram.h"
 
 namespace qm::gfx {
+
+class SurfaceMemory;
 
 // Draws a finished frame through the gamma ramp, as a display adapter applies its ramp on the
 // way to the screen: onto the window or into another texture. Leaves GL state changed
@@ -20,7 +21,8 @@ public:
     GlGammaPass(const GlGammaPass&) = delete;
     GlGammaPass& operator=(const GlGammaPass&) = delete;
 
-    // What draw() gives for the 32-bit pixels of `memory` (alpha 255 when `opaque`), in place.
+    // What draw() gives for the 8-bit channels of `memory`'s 32-bit pixels (alpha 255 when
+    // `opaque`), in place.
     static void apply(const GammaRamp& ramp, bool opaque, SurfaceMemory& memory);
 
     // False with the compiler's message when the pass cannot be built.
