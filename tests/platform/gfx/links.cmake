@@ -6,3 +6,5 @@ target_sources(${exe} PRIVATE ${shaderasm_srcs})
 target_include_directories(${exe} PRIVATE "${PROJECT_SOURCE_DIR}/tools/shaderasm")
 target_link_libraries(${exe} PRIVATE qm_gfx)
 target_link_libraries(${exe} PRIVATE PNG::PNG)
+# The present tests read the window and its swap interval.
+target_link_libraries(${exe} PRIVATE PkgConfig::SDL2)

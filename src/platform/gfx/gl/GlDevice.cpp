@@ -41,6 +41,7 @@ GlDevice::GlDevice(std::shared_ptr<GlCore> core, const Caps& caps, std::uint32_t
 {
     pipeline_.setMirrorClamp(core_->mirrorClamp());
     gamma_ = std::make_unique<GlGammaPass>();
+    applySwapInterval();
     makeSwapChain();
     resetState();
     // The fixed-function variant of a new device's state: the stages are known to compile.
@@ -57,7 +58,7 @@ GlDevice::~GlDevice() = default;
 bool GlDevice::ready(std::string& error) const
 {
     error = fixedError_;
-    return fixedReady_ && gamma_->ready(error) && backBuffer_ && backBuffer_->hasImage() && front_ && front_->hasImage();
+    return fixedReady_ && gamma_->ready(error) && backBuffer_ && backBuffer_->hasImage();
 }
 
 void GlDevice::makeSwapChain()
@@ -74,10 +75,9 @@ void GlDevice::makeSwapChain()
     const GlImage image{GlSurface::createTexture(*core_, d.format, d.width, d.height, 1, false), GL_TEXTURE_2D, 0, 0};
     const bool lockable = (params_.flags & 1) != 0; // lockable back buffer
     backBuffer_ = makeRef<GlSurface>(core_, d, image, lockable, true);
-    const GlImage frontImage{GlSurface::createTexture(*core_, Format::X8R8G8B8, d.width, d.height, 1, false), GL_TEXTURE_2D, 0, 0};
-    SurfaceDesc frontDesc = d;
-    frontDesc.format = Format::X8R8G8B8;
-    front_ = makeRef<GlSurface>(core_, frontDesc, frontImage, false, true);
+    presented_.reset();
+    front_.reset();
+    frontPending_ = false;
     autoDepth_.reset();
     if (params_.enableAutoDepthStencil) {
         d.format = params_.autoDepthStencilFormat;
@@ -88,6 +88,12 @@ void GlDevice::makeSwapChain()
     targets_ = {backBuffer_, nullptr, nullptr, nullptr};
     depthStencil_ = autoDepth_;
     bindTargets();
+}
+
+// Presents wait for the display's refresh unless the interval is immediate.
+void GlDevice::applySwapInterval()
+{
+    core_->context().setSwapInterval(params_.presentationInterval == interval::Immediate ? 0 : 1);
 }
 
 Viewport GlDevice::fullViewport() const
@@ -160,6 +166,7 @@ Result GlDevice::reset(PresentParameters& params)
     if (notReset_)
         return r;
     params_ = params;
+    applySwapInterval();
     makeSwapChain();
     resetState();
     params = params_;
@@ -195,29 +202,92 @@ Result GlDevice::present(const Rect* source, const Rect* /*dest*/)
     std::int32_t w = 0;
     std::int32_t h = 0;
     core_->context().drawableSize(w, h);
-    const bool sameSize = s.right - s.left == w && s.bottom - s.top == h;
-    // The frame goes through the gamma ramp into the front buffer, which the window shows.
+    // The back buffer holds its top row first; the window's first row is its bottom.
+    if (s.right - s.left == w && s.bottom - s.top == h) {
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        gamma_->draw(state_.gamma, backBuffer_->image().texture, s, true);
+        // After the window's pass: the copy waits for the frame, which is drawn meanwhile.
+        keepPresentedFrame();
+    } else {
+        // Stretched, the frame is filtered as the display shows it: through the ramp first.
+        drawFrontBuffer(*backBuffer_, state_.gamma);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, core_->readFramebuffer());
+        front_->attach(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glBlitFramebuffer(s.left, s.top, s.right, s.bottom, 0, h, w, 0, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+        glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+    }
+    core_->context().swap();
+    restoreAfterPass();
+    return Result::Ok;
+}
+
+void GlDevice::keepPresentedFrame()
+{
+    // 32-bit frames are kept in the front buffer, which the ramp is applied to when read.
+    if (!presented_ && rawFront()) {
+        presented_ = Ref<GlSurface>(&frontBuffer());
+    } else if (!presented_) {
+        const SurfaceDesc d = backBuffer_->desc();
+        const GlImage image{GlSurface::createTexture(*core_, d.format, d.width, d.height, 1, false), GL_TEXTURE_2D, 0, 0};
+        presented_ = makeRef<GlSurface>(core_, d, image, false, true);
+    }
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, core_->readFramebuffer());
+    backBuffer_->attach(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0);
+    attachOnly(*presented_);
+    glDisable(GL_SCISSOR_TEST);
+    // A copy of one size and format: drivers take it without a draw.
+    const auto w = static_cast<GLint>(params_.backBufferWidth);
+    const auto h = static_cast<GLint>(params_.backBufferHeight);
+    glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+    presentedRamp_ = state_.gamma;
+    frontPending_ = true;
+}
+
+bool GlDevice::rawFront() const
+{
+    const Format f = params_.backBufferFormat;
+    return f == Format::X8R8G8B8 || f == Format::A8R8G8B8;
+}
+
+GlSurface& GlDevice::frontBuffer()
+{
+    if (!front_) {
+        SurfaceDesc d = backBuffer_->desc();
+        d.format = Format::X8R8G8B8;
+        const GlImage image{GlSurface::createTexture(*core_, d.format, d.width, d.height, 1, false), GL_TEXTURE_2D, 0, 0};
+        front_ = makeRef<GlSurface>(core_, d, image, false, true);
+    }
+    return *front_;
+}
+
+void GlDevice::drawFrontBuffer(const GlSurface& frame, const GammaRamp& ramp)
+{
+    attachOnly(frontBuffer());
+    const SurfaceDesc d = frame.desc();
+    gamma_->draw(ramp, frame.image().texture, Rect{0, 0, static_cast<std::int32_t>(d.width), static_cast<std::int32_t>(d.height)},
+                 false);
+    frontPending_ = false;
+}
+
+void GlDevice::attachOnly(const GlSurface& target)
+{
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, core_->drawFramebuffer());
     for (std::uint32_t i = 1; i < kTargets; ++i)
         glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0 + i, GL_TEXTURE_2D, 0, 0);
     glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
-    front_->attach(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0);
+    target.attach(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0);
     const GLenum first = GL_COLOR_ATTACHMENT0;
     glDrawBuffers(1, &first);
-    gamma_->draw(state_.gamma, backBuffer_->image().texture, params_.backBufferWidth, params_.backBufferHeight);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, core_->readFramebuffer());
-    front_->attach(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glDisable(GL_SCISSOR_TEST);
-    // The back buffer holds its top row first; the window's first row is its bottom.
-    glBlitFramebuffer(s.left, s.top, s.right, s.bottom, 0, h, w, 0, GL_COLOR_BUFFER_BIT, sameSize ? GL_NEAREST : GL_LINEAR);
-    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
-    core_->context().swap();
+}
+
+void GlDevice::restoreAfterPass()
+{
     bindTargets();
     pipeline_.applyAll(state_);
     pipeline_.bindSamplers();
     setViewport(state_.viewport);
-    return Result::Ok;
 }
 
 Result GlDevice::getDeviceCaps(Caps& out)
@@ -841,7 +911,15 @@ Result GlDevice::getFrontBufferData(std::uint32_t swapChain, Surface* dest)
     const bool rgb = td.format == Format::X8R8G8B8 || td.format == Format::A8R8G8B8;
     if (!rgb || td.width != params_.backBufferWidth || td.height != params_.backBufferHeight || to->memory().locked())
         return Result::InvalidCall;
-    return front_->readInto(to->memory()) ? Result::Ok : Result::InvalidCall;
+    if (frontPending_ && !rawFront()) {
+        drawFrontBuffer(*presented_, presentedRamp_);
+        restoreAfterPass();
+    }
+    if (!frontBuffer().readInto(to->memory()))
+        return Result::InvalidCall;
+    if (frontPending_)
+        GlGammaPass::apply(presentedRamp_, params_.backBufferFormat == Format::X8R8G8B8, to->memory());
+    return Result::Ok;
 }
 
 Result GlDevice::getRenderTargetData(Surface* renderTarget, Surface* dest)

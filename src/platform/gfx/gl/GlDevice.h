@@ -132,6 +132,19 @@ private:
     };
 
     void makeSwapChain();
+    void applySwapInterval();
+    // Keeps a copy of the back buffer for reads of the front buffer: GL copies it without a draw.
+    void keepPresentedFrame();
+    // front_, made on first use.
+    GlSurface& frontBuffer();
+    // Whether presented frames are kept as they are in front_ (32-bit back buffers).
+    bool rawFront() const;
+    // Draws `frame` through `ramp` into the front buffer.
+    void drawFrontBuffer(const GlSurface& frame, const GammaRamp& ramp);
+    // Binds the draw framebuffer with `target` its only attachment.
+    void attachOnly(const GlSurface& target);
+    // The device's targets and state again after a pass of its own.
+    void restoreAfterPass();
     void bindTargets();
     void resetState();
     Viewport fullViewport() const;
@@ -155,7 +168,10 @@ private:
     GlPipelineState pipeline_;
     // Everything bound is held by a reference (see RefCounted).
     Ref<GlSurface> backBuffer_;
-    Ref<GlSurface> front_; // the last presented frame, through the gamma ramp
+    Ref<GlSurface> front_; // the last presented frame through the gamma ramp
+    Ref<GlSurface> presented_; // the last presented frame as the back buffer held it (front_ for 32-bit frames)
+    GammaRamp presentedRamp_; // the ramp in force when it was presented
+    bool frontPending_ = false; // the ramp is still to be applied to presented_
     std::unique_ptr<GlGammaPass> gamma_;
     Ref<GlSurface> autoDepth_;
     std::array<Ref<GlSurface>, kTargets> targets_{};

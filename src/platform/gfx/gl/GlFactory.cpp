@@ -161,7 +161,6 @@ Result GlFactory::createDevice(std::uint32_t adapter, DeviceType type, void* foc
     auto context = GlContext::create(window, params.backBufferWidth, params.backBufferHeight, lastError_);
     if (!context)
         return Result::NotAvailable;
-    context->setSwapInterval(params.presentationInterval == interval::Immediate ? 0 : 1);
     auto core = std::make_shared<GlCore>(std::move(context));
     if (!mirrorClampAllowed_)
         core->withoutMirrorClamp();
