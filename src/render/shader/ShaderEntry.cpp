@@ -9,6 +9,7 @@
 #include "render/shader/ShaderNameTable.h"
 #include "render/shader/ShaderSet.h"
 
+#include <algorithm>
 #include <bit>
 #include <cctype>
 #include <cstring>
@@ -50,7 +51,10 @@ int32_t bindingKind(const gfx::ConstantInfo& d)
 
 } // namespace
 
-ShaderEntry::ShaderEntry(ShaderSet& set) : set_(set) {}
+ShaderEntry::ShaderEntry(ShaderSet& set) : set_(set)
+{
+    binderAt_.fill(kNoBinder);
+}
 
 ShaderEntry::~ShaderEntry()
 {
@@ -162,20 +166,29 @@ std::vector<uint32_t> ShaderEntry::tokens() const
 
 VertexData* ShaderEntry::binder(int32_t number) const
 {
-    return number >= 0 && number < ShaderVariablesMapper::kCount ? binders_[size_t(number)].get() : nullptr;
+    if (number < 0 || number >= ShaderVariablesMapper::kCount)
+        return nullptr;
+    const uint8_t at = binderAt_[size_t(number)];
+    return at == kNoBinder ? nullptr : binders_[at].get();
+}
+
+void ShaderEntry::clearBinders()
+{
+    std::vector<std::unique_ptr<VertexData>>().swap(binders_);
+    binderAt_.fill(kNoBinder);
 }
 
 bool ShaderEntry::bindConstants()
 {
     if (!byteOwner_)
         return Log::error("Can't load shader variable: COMPILE FIRST");
-    for (auto& b : binders_)
-        b.reset();
+    clearBinders();
     constants_.reset();
     const std::vector<uint32_t> code = tokens();
     if (failed(gfx::getShaderConstantTable(code, constants_)) || !constants_)
         return Log::error("%s", "");
     const uint32_t count = constants_->constantCount();
+    binders_.reserve(std::min<size_t>(count, ShaderVariablesMapper::kCount));
     for (uint32_t i = 0; i < count; ++i)
         bindConstant(i);
     return true;
@@ -205,9 +218,9 @@ void ShaderEntry::bindConstant(uint32_t index)
     const int32_t number = set_.mapper().find(name);
     if (kind == 0 || number >= ShaderVariablesMapper::kCount)
         return;
-    auto& binder = binders_[size_t(number)];
-    if (binder) {
-        binder->addRegister(int32_t(desc.registerIndex));
+    uint8_t& at = binderAt_[size_t(number)];
+    if (at != kNoBinder) {
+        binders_[at]->addRegister(int32_t(desc.registerIndex));
         return;
     }
     VertexData::Binding binding;
@@ -220,7 +233,11 @@ void ShaderEntry::bindConstant(uint32_t index)
     binding.registerIndex = int32_t(desc.registerIndex);
     binding.engineValues = &set_.engineValues();
     binding.drawState = &set_.drawState();
-    binder = VertexData::create(kind, binding);
+    std::unique_ptr<VertexData> made = VertexData::create(kind, binding);
+    if (!made)
+        return;
+    at = uint8_t(binders_.size());
+    binders_.push_back(std::move(made));
 }
 
 bool ShaderEntry::createDeviceShader()
@@ -230,8 +247,7 @@ bool ShaderEntry::createDeviceShader()
     flags_ &= ~uint32_t(Bound | Ready);
     gfx::Device* device = set_.device();
     for (auto& b : binders_)
-        if (b)
-            b->setDevice(device);
+        b->setDevice(device);
     if (!device || !byteOwner_)
         return false;
     const std::vector<uint32_t> code = tokens();
@@ -269,8 +285,7 @@ void ShaderEntry::releaseDeviceShader()
 
 void ShaderEntry::release()
 {
-    for (auto& b : binders_)
-        b.reset();
+    clearBinders();
     constants_.reset();
     releaseDeviceShader();
     byteCode_ = {};
@@ -278,11 +293,12 @@ void ShaderEntry::release()
     flags_ &= ~uint32_t(Bound | Ready);
 }
 
+// In variable number order, as the device has always received them.
 void ShaderEntry::uploadConstants(bool onlyIfChanged)
 {
-    for (auto& b : binders_)
-        if (b)
-            b->upload(onlyIfChanged);
+    for (const uint8_t at : binderAt_)
+        if (at != kNoBinder)
+            binders_[at]->upload(onlyIfChanged);
 }
 
 } // namespace qm

@@ -70,8 +70,15 @@ private:
     void bindConstant(uint32_t index);
     std::vector<uint32_t> tokens() const;
 
+    void clearBinders();
+
+    static constexpr uint8_t kNoBinder = 0xFF;
+
     ShaderSet& set_;
-    std::array<std::unique_ptr<VertexData>, ShaderVariablesMapper::kCount> binders_;
+    // The binders in the order they were made, and where each variable number's one is: a
+    // shader uses a handful of the variables, and the set keeps thousands of entries.
+    std::vector<std::unique_ptr<VertexData>> binders_;
+    std::array<uint8_t, ShaderVariablesMapper::kCount> binderAt_;
     uint32_t flags_ = 0;
     int32_t kind_ = Unset;
     int32_t number_ = 0;
