@@ -67,15 +67,16 @@ protected:
     // Whether a set with this index fits `capacity` elements; a larger one is logged and ignored.
     bool elementFits(int32_t index, int32_t capacity) const;
 
+    // Ordered without padding: the shader set keeps tens of thousands of binders.
     std::array<int32_t, kRegisters> registers_;
     int32_t kind_;
     int32_t elements_;
-    bool changed_ = false;
     ShaderEngineValues* engineValues_;
     ShaderDrawState* drawState_;
     gfx::Device* device_ = nullptr;
     const gfx::ConstantTable* table_;
     gfx::ConstantHandle handle_;
+    bool changed_ = false;
 };
 
 } // namespace qm
