@@ -75,7 +75,7 @@ Bytes layerBytes(float cycle = 2.5f, int32_t frames = 4, int32_t columns = 2)
     return b;
 }
 
-Bytes effectHeader(uint32_t layers, std::string_view name = "fire")
+Bytes effectHeader(uint32_t layers, std::string_view name = "fire", float timeScale = 0.5f)
 {
     Bytes b;
     b.u16(uint16_t(name.size())).text(name).u16(0).u16(5).text("crack");
@@ -83,7 +83,7 @@ Bytes effectHeader(uint32_t layers, std::string_view name = "fire")
     b.i32(50).i32(1).i32(1).u32(0);             // max, replace method, kill box mode, reserved
     b.f32(-1).f32(-2).f32(-3).f32(1).f32(2).f32(3).zeros(8);
     b.u8(1).zeros(3);                           // world space
-    b.f32(0.5f).u32(0).i32(4).i32(2).f32(1.5f).zeros(8);
+    b.f32(timeScale).u32(0).i32(4).i32(2).f32(1.5f).zeros(8);
     return b.u32(layers);
 }
 
@@ -157,6 +157,14 @@ TEST(ParticleDataTest, EffectWithoutLayersLoads)
     EXPECT_TRUE(data->layers.empty());
 }
 
+TEST(ParticleDataTest, TimeScaleAtTheBoundLoads)
+{
+    int32_t result = 0;
+    const auto data = read(effectHeader(0, "fire", -KzParticleData::kMaxTimeScale), result);
+    ASSERT_TRUE(data);
+    EXPECT_EQ(data->timeScale, -100.0f);
+}
+
 TEST(ParticleDataTest, FrameAndColumnCountsBelowOneBecomeOne)
 {
     int32_t result = 0;
@@ -192,6 +200,11 @@ TEST(ParticleDataTest, MalformedEffectsAreRefusedWithoutData)
         {"cycle of 0", effectHeader(1).append(layerBytes(0.0f))},
         {"negative cycle", effectHeader(1).append(layerBytes(-1.0f))},
         {"cycle NaN", effectHeader(1).append(layerBytes(nan))},
+        {"time scale NaN", effectHeader(0, "fire", nan)},
+        {"time scale infinite", effectHeader(0, "fire", std::numeric_limits<float>::infinity())},
+        {"time scale 1e30", effectHeader(0, "fire", 1e30f)},
+        {"time scale -1e30", effectHeader(0, "fire", -1e30f)},
+        {"time scale just over the bound", effectHeader(0, "fire", 100.5f)},
     };
     for (const auto& c : cases) {
         int32_t result = 0;

@@ -81,6 +81,8 @@ TEST_F(ParticleEffectToolTest, BadTextIsRefusedWithItsLine)
         {"layer a\n  cycle 0\n", "line 2: cycle duration must be positive"},
         {"layer a\n  velocity 1 2\n", "line 2: wrong number of values for velocity"},
         {"layer a\n  lifetime 1:x\n", "line 2: not a curve: 1:x"},
+        {"timescale 1e30\n", "line 1: time scale out of range"},
+        {"timescale nan\n", "line 1: "},
     };
     for (const auto& c : cases) {
         EXPECT_NE(mkdata(c.text), 0) << c.text;

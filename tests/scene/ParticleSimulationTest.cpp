@@ -127,6 +127,19 @@ TEST_F(ParticleSimulationTest, LoadedEmitterStatesStillEndTheirStepAndEmitAtMost
     }
 }
 
+// A frame however long, at the largest time scale, ends after a bounded number of steps.
+TEST_F(ParticleSimulationTest, AHugeFrameAtTheLargestTimeScaleEnds)
+{
+    effect.timeScale = KzParticleData::kMaxTimeScale;
+    effect.maxParticles = 10;
+    layer().emitter.cycleDuration = 0.001f;
+    ParticleSimulation sim(effect, 0);
+    sim.particles().push_back(particle({0, 0, 0}, 0.0f, 0.0f));
+    sim.updateEmitter(1e9, owner);
+    sim.updateMotion(1e9, owner, true);
+    EXPECT_FALSE(sim.particles().empty());
+}
+
 TEST_F(ParticleSimulationTest, FullLayerMakesRoomByItsReplaceMethod)
 {
     effect.maxParticles = 10;

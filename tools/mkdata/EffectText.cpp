@@ -175,6 +175,8 @@ bool Parser::global()
         return fail("unknown keyword " + k);
     if (!numbers(1, 1, v))
         return false;
+    if (k == "timescale" && !KzParticleData::timeScaleValid(float(v[0])))
+        return fail("time scale out of range");
     set->second(effect_, v[0]);
     return true;
 }

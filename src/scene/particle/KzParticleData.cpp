@@ -1,8 +1,11 @@
 #include "scene/particle/KzParticleData.h"
 
+#include "core/log/Log.h"
 #include "core/stream/DataStream.h"
 #include "core/stream/StreamReader.h"
 #include "core/stream/StreamWriter.h"
+
+#include <cmath>
 
 namespace qm {
 
@@ -21,6 +24,11 @@ int32_t KzParticleData::readHeader(DataStream& stream, ResourceEntry<KzParticleD
     const int32_t result = readFromStream(stream, data);
     entry.setData(std::move(data));
     return result;
+}
+
+bool KzParticleData::timeScaleValid(float scale)
+{
+    return std::isfinite(scale) && std::fabs(scale) <= kMaxTimeScale;
 }
 
 int32_t KzParticleData::readFields(DataStream& stream)
@@ -52,6 +60,10 @@ int32_t KzParticleData::readFields(DataStream& stream)
     const uint32_t count = in.count(ParticleLayerData::kMinStoredSize);
     if (in.failed())
         return -1;
+    if (!timeScaleValid(timeScale)) {
+        Log::error("Particle data [%s]: time scale %g out of range", name.c_str(), double(timeScale));
+        return -1;
+    }
     layers.resize(count);
     for (ParticleLayerData& layer : layers) {
         const int32_t r = layer.read(stream);

@@ -20,6 +20,11 @@ class KzParticleData {
 public:
     enum Mode : uint32_t { SingleBillboard = 0, Emitters = 1 };
     static constexpr uint16_t kMaxTextLength = 127;
+    // Beyond this a frame's simulated time would take the emitter millions of steps.
+    static constexpr float kMaxTimeScale = 100.0f;
+
+    // A finite time scale within ±kMaxTimeScale.
+    static bool timeScaleValid(float scale);
 
     // Reads a new record into out; on a negative result out is cleared. Bytes read, or
     // the first negative result.

@@ -114,6 +114,7 @@ void ParticleSimulation::updateEmitter(double seconds, ParticleOwnerState& owner
     // A loaded duration below the drawn minimum would make sub-steps that never end.
     const double duration = emitter_.duration >= kMinimumDuration ? emitter_.duration : kMinimumDuration;
     const double step = std::min(duration * 0.01, 0.01);
+    left = std::min(left, step * kMaxSubSteps);
     while (left > 0.0 && emitter_.active) {
         const double dt = std::min(step, left);
         left -= dt;
@@ -284,7 +285,7 @@ void ParticleSimulation::updateMotion(double seconds, ParticleOwnerState& owner,
 {
     if (particles_.empty() || seconds == 0.0)
         return;
-    double left = seconds * double(effect_.timeScale);
+    double left = std::min(seconds * double(effect_.timeScale), kMotionStep * kMaxSubSteps);
     while (left > 0.0) {
         const double dt = std::min(kMotionStep, left);
         left -= dt;

@@ -43,6 +43,8 @@ public:
     // A drawn cycle shorter than this would make the emitter's sub-steps never end.
     static constexpr double kMinimumDuration = 0.001;
     static constexpr double kMaxPending = 1000.0;
+    // The most sub-steps one update takes; a longer frame loses the rest of its time.
+    static constexpr double kMaxSubSteps = 10000.0;
 
     ParticleSimulation(const KzParticleData& effect, int32_t layerIndex);
 
