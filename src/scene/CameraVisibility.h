@@ -15,6 +15,9 @@ struct PvsPortal;
 // The visibility of a scene's areas and portals as one camera sees them. Each frame the
 // camera finds the areas it stands in, walks out through the open portals it can see,
 // narrowing the view at each, and lets every registered object flag its elements.
+// The walk passes each portal at most once a frame in each direction: the paths that reach
+// it in the same number of steps share one view, clipped by the portals they all passed
+// and blocked by what blocks them all, so a frame costs time linear in the portals.
 class CameraVisibility {
 public:
     struct AreaRecord {
@@ -61,16 +64,27 @@ public:
     const std::vector<PortalRecord>& portalRecords() const { return portalRecords_; }
 
 private:
+    // What the paths into an area carry: the portals whose planes clip the view and the
+    // lists that block it, each sorted.
+    struct View {
+        std::vector<int32_t> through;
+        std::vector<int32_t> blockedAreas;
+        std::vector<int32_t> blockedPortals;
+    };
     struct Step {
         int32_t portal;
         int32_t area;
-        std::vector<int32_t> blockedAreas;
-        std::vector<int32_t> blockedPortals;
-        std::vector<int32_t> visited;
-        std::vector<ClipPlane> planes;
+        View view;
     };
+    enum class Pass : uint8_t { None, Queued, Done };
 
-    void walkStep(const Step& step);
+    void startFrame();
+    void walkLevels(std::vector<Step> level);
+    void walkStep(const Step& step, std::vector<Step>& next);
+    bool cutsOff(const std::vector<int32_t>& through, const PvsPortal& portal);
+    void queue(std::vector<Step>& next, Step step);
+    size_t passIndex(int32_t portal, int32_t area) const;
+    const std::vector<ClipPlane>& planesOf(int32_t portal);
     std::vector<ClipPlane> portalPlanes(const PvsPortal& portal, const Vector3& eye) const;
     bool recordsMatchScene() const;
 
@@ -81,6 +95,14 @@ private:
     std::vector<AreaRecord> areaRecords_;
     std::vector<PortalRecord> portalRecords_;
     std::vector<int32_t> currentAreas_;
+    // The frame's walk: each portal direction's pass (index 2 x portal + side entered), the
+    // place of a queued one in the next level, and each portal's planes from the eye.
+    std::vector<Pass> passes_;
+    std::vector<size_t> queuedAt_;
+    std::vector<std::vector<ClipPlane>> planes_;
+    std::vector<bool> planesMade_;
+    Vector3 eye_;
+    ClipPlane near_;
 };
 
 } // namespace qm

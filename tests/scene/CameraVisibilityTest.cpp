@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 
+#include "PortalCrowd.h"
 #include "SceneFixture.h"
 #include "camera/SceneCamera.h"
 #include "core/stream/MemoryStream.h"
@@ -309,6 +310,22 @@ TEST_F(CameraVisibilityTest, APortalReachedTwoWaysListsBothAndNoPortalIsWalkedBa
     std::sort(seen.begin(), seen.end());
     EXPECT_EQ(seen, (std::vector<int32_t>{0, 1}));
     EXPECT_TRUE(walk.portalRecords()[0].seenThrough.empty()); // not reached again from area 1
+}
+
+// A camera standing in twelve portals between two areas that both hold it: every ordering of
+// them is a path, yet each is passed once, and what lies ahead and behind is told apart.
+TEST(CameraVisibilityCrowd, PortalsThatAllHoldTheCameraArePassedOnceAFrame)
+{
+    PortalCrowd crowd(12);
+    crowd.walk.resize();
+    for (int frame = 0; frame < 2; ++frame) {
+        ASSERT_TRUE(crowd.walk.testPortals());
+        EXPECT_EQ(crowd.walk.currentAreas(), (std::vector<int32_t>{0, 1}));
+        EXPECT_EQ(crowd.seenAreas(), crowd.expectedAreas());
+        EXPECT_EQ(crowd.seenPortals(), crowd.expectedPortals());
+    }
+    // The portal ahead was reached through every portal of the crowd.
+    EXPECT_EQ(crowd.walk.portalRecords()[12].seenThrough.size(), 12u);
 }
 
 // The save form from its table: flags, area records, portal records, current areas.
