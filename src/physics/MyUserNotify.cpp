@@ -30,6 +30,11 @@ void MyUserNotify::sceneCreated(phys::Scene& scene)
         Log::error("Fail to restore Physics scene");
 }
 
+void MyUserNotify::actorRefused(const char* name)
+{
+    Log::error("Physics actor [%s] not restored: invalid descriptor", name);
+}
+
 void MyUserNotify::jointCreated(phys::Joint& joint)
 {
     auto* model = static_cast<PhysicsModel*>(objectOfKind(joint.userData(), GO_PHYSICS_MODEL));

@@ -15,6 +15,7 @@ public:
     void sceneCreated(phys::Scene& scene) override;
     void actorCreated(phys::Actor& actor) override;
     void jointCreated(phys::Joint& joint) override;
+    void actorRefused(const char* name) override;
 
 private:
     const TimeManager& clocks_;

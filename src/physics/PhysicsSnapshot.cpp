@@ -23,8 +23,13 @@ const std::string kCollectionId = "savefile";
 int32_t PhysicsSystem::saveState(DataStream& stream)
 {
     std::vector<uint8_t> image;
-    if (sdk_)
-        image = phys::saveSnapshot(phys::extractSnapshot(*sdk_, kCollectionId));
+    if (sdk_) {
+        phys::SnapshotCollection collection = phys::extractSnapshot(*sdk_, kCollectionId);
+        // A body thrown to infinity would make the whole save unloadable: it stays out alone.
+        for (const std::string& name : phys::dropUnsoundActors(collection))
+            Log::error("Physics actor [%s] not saved: its pose or velocity is not finite", name.c_str());
+        image = phys::saveSnapshot(collection);
+    }
     StreamWriter out(stream);
     out.u32(uint32_t(image.size()));
     if (!image.empty())
@@ -32,25 +37,29 @@ int32_t PhysicsSystem::saveState(DataStream& stream)
     return out.result();
 }
 
+// The image is read and checked before the running SDK is released, so a broken one leaves
+// the physics as it was.
 int32_t PhysicsSystem::loadState(DataStream& stream)
 {
-    releaseSdk();
-    forEachScene([](PhysicsScene& scene) { scene.forgetSurfaceRecords(); });
-    if (!surfaces_->initialize())
-        return Log::error("Fail reset physics SDK data"), -1;
     StreamReader in(stream);
     const uint32_t length = in.count(1);
     if (in.failed())
         return -1;
+    std::vector<uint8_t> bytes(length);
+    if (length > 0 && !in.bytes(bytes.data(), int32_t(length)))
+        return -1;
+    phys::SnapshotCollection collection;
+    if (length > 0 && (!phys::loadSnapshot(bytes, collection) || !phys::snapshotBuildable(collection)))
+        return Log::error("Failed load physics collection from RAM file"), -1;
+    for (const std::string& name : phys::dropUnsoundActors(collection))
+        Log::error("Physics actor [%s] not restored: its pose or velocity is not finite", name.c_str());
+    releaseSdk();
+    forEachScene([](PhysicsScene& scene) { scene.forgetSurfaceRecords(); });
+    if (!surfaces_->initialize())
+        return Log::error("Fail reset physics SDK data"), -1;
     // A save made without an SDK holds no physics state: nothing to restore.
     if (length == 0)
         return 4;
-    std::vector<uint8_t> bytes(length);
-    if (!in.bytes(bytes.data(), int32_t(length)))
-        return -1;
-    phys::SnapshotCollection collection;
-    if (!phys::loadSnapshot(bytes, collection))
-        return Log::error("Failed load physics collection from RAM file"), -1;
     phys::Sdk* sdk = getSdk();
     if (!sdk)
         return -1;

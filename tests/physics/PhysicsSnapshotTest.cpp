@@ -14,6 +14,8 @@
 #include "platform/physics/Sdk.h"
 #include "platform/physics/Shape.h"
 
+#include <limits>
+
 namespace qm::test {
 namespace {
 
@@ -209,15 +211,38 @@ TEST_F(PhysicsSnapshot, RestoredTriggerGetsItsFlagsBack)
     EXPECT_EQ(trigger->actor()->shape(0).flags() & 3u, 3u);
 }
 
-TEST_F(PhysicsSnapshot, BrokenImagesAreRefused)
+// A broken image is refused before anything is released: the running bodies stay.
+TEST_F(PhysicsSnapshot, BrokenImagesAreRefusedAndTheRunningWorldStays)
 {
     buildWorld();
+    PhysicsModel* crate = scene->createPhysicsModel("crate");
+    ASSERT_NE(crate, nullptr);
+    phys::Actor* running = crate->elements()[0].actor;
     std::vector<uint8_t> bytes = save();
     std::vector<uint8_t> cut(bytes.begin(), bytes.begin() + std::ptrdiff_t(bytes.size() / 2));
     EXPECT_LT(load(cut), 0); // the length runs past the bytes
     std::vector<uint8_t> garbage{4, 0, 0, 0, 1, 2, 3, 4};
     EXPECT_EQ(load(garbage), -1);
     EXPECT_TRUE(logged("Failed load physics collection from RAM file"));
+    EXPECT_EQ(crate->elements()[0].actor, running);
+    ASSERT_NE(scene->nxScene(), nullptr);
+    EXPECT_EQ(scene->nxScene()->actors().size(), 2u);
+}
+
+// A body thrown to infinity stays out of the save alone; the save loads with the rest.
+TEST_F(PhysicsSnapshot, ANonFiniteBodyIsLeftOutOfTheSaveAlone)
+{
+    buildWorld();
+    PhysicsModel* crate = scene->createPhysicsModel("crate");
+    ASSERT_NE(crate, nullptr);
+    crate->elements()[0].actor->setLinearVelocity({std::numeric_limits<float>::infinity(), 0, 0});
+    const std::vector<uint8_t> bytes = save();
+    // A model without an owner names its actors after its scene.
+    EXPECT_TRUE(logged("Physics actor [yard] not saved: its pose or velocity is not finite"));
+    ASSERT_EQ(load(bytes), int32_t(bytes.size()));
+    ASSERT_NE(scene->nxScene(), nullptr);
+    EXPECT_EQ(scene->nxScene()->actors().size(), 1u); // the ground
+    EXPECT_EQ(crate->elements()[0].actor, nullptr);
 }
 
 TEST_F(PhysicsSnapshot, RestoredObjectsMustNameObjectsOfTheirKind)

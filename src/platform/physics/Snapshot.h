@@ -64,7 +64,16 @@ std::vector<std::uint8_t> saveSnapshot(const SnapshotCollection& collection);
 // False for bytes that are not a whole snapshot; every count is checked against the bytes left.
 // Scene timing is held within the restored bounds above.
 bool loadSnapshot(std::span<const std::uint8_t> bytes, SnapshotCollection& out);
-// Makes every mesh, scene, material, actor and joint in `sdk`; false at the first refusal.
+// A finite pose and velocities, and a body the SDK would take.
+bool snapshotActorSound(const SnapshotActor& actor);
+// Takes out the actors that are not sound, and the joints on them; their names, in order.
+std::vector<std::string> dropUnsoundActors(SnapshotCollection& collection);
+// True when every mesh, scene and material can be made and every index points at something:
+// what instantiation would refuse as a whole, checked before any SDK is touched.
+bool snapshotBuildable(const SnapshotCollection& collection);
+// Makes every mesh, scene, material, actor and joint in `sdk`; false at the first mesh,
+// scene, material or broken index refused. An actor or joint the SDK refuses is left out
+// alone (told to the notify), with the joints on that actor.
 bool instantiateSnapshot(const SnapshotCollection& collection, Sdk& sdk, SnapshotNotify& notify);
 
 } // namespace qm::phys

@@ -107,14 +107,17 @@ void restoreFilters(const SnapshotScene& in, Scene& scene)
     scene.setFilterConstant1(in.filterConstants[1]);
 }
 
-Actor* restoreActor(const SnapshotActor& in, Scene& scene, const std::vector<Mesh*>& meshes)
+// Null when the shapes' mesh indices do not hold; an actor the scene refuses is null too.
+Actor* restoreActor(const SnapshotActor& in, Scene& scene, const std::vector<Mesh*>& meshes, bool& broken)
 {
-    if (in.shapeMeshes.size() != in.desc.shapes.size())
+    broken = in.shapeMeshes.size() != in.desc.shapes.size();
+    if (broken)
         return nullptr;
     ActorDesc desc = in.desc;
     for (std::size_t i = 0; i < desc.shapes.size(); ++i) {
         std::int32_t m = in.shapeMeshes[i];
-        if (m >= std::int32_t(meshes.size()))
+        broken = m >= std::int32_t(meshes.size());
+        if (broken)
             return nullptr;
         desc.shapes[i].mesh = m < 0 ? nullptr : meshes[std::size_t(m)];
     }
@@ -128,14 +131,18 @@ Actor* restoreActor(const SnapshotActor& in, Scene& scene, const std::vector<Mes
     return actor;
 }
 
-Joint* restoreJoint(const SnapshotJoint& in, Scene& scene, const std::vector<Actor*>& actors)
+// Null for a joint on a left-out actor or one the scene refuses; `broken` for a bad index.
+Joint* restoreJoint(const SnapshotJoint& in, Scene& scene, const std::vector<Actor*>& actors, bool& broken)
 {
     JointDesc desc = in.desc;
     for (int i = 0; i < 2; ++i) {
         std::int32_t a = in.actorIndices[i];
-        if (a >= std::int32_t(actors.size()))
+        broken = a >= std::int32_t(actors.size());
+        if (broken)
             return nullptr;
         desc.actors[i] = a < 0 ? nullptr : actors[std::size_t(a)];
+        if (a >= 0 && !desc.actors[i])
+            return nullptr;
     }
     return scene.createJoint(desc);
 }
@@ -151,24 +158,29 @@ bool restoreScene(const SnapshotScene& in, Sdk& sdk, const std::vector<Mesh*>& m
             return false;
     notify.sceneCreated(*scene);
     std::vector<Actor*> actors;
+    bool broken = false;
     for (const SnapshotActor& a : in.actors) {
-        Actor* actor = restoreActor(a, *scene, meshes);
-        if (!actor)
+        Actor* actor = restoreActor(a, *scene, meshes, broken);
+        if (broken)
             return false;
+        if (!actor)
+            notify.actorRefused(a.desc.name.c_str());
         actors.push_back(actor);
     }
     // Actors are announced once all exist: a listener may release one (a controller's).
     std::vector<Joint*> joints;
     for (const SnapshotJoint& j : in.joints) {
-        Joint* joint = restoreJoint(j, *scene, actors);
-        if (!joint)
+        Joint* joint = restoreJoint(j, *scene, actors, broken);
+        if (broken)
             return false;
-        joints.push_back(joint);
+        if (joint)
+            joints.push_back(joint);
     }
     for (Joint* joint : joints)
         notify.jointCreated(*joint);
     for (Actor* actor : actors)
-        notify.actorCreated(*actor);
+        if (actor)
+            notify.actorCreated(*actor);
     return true;
 }
 

@@ -1,5 +1,7 @@
 #include "PhysicsFixture.h"
 
+#include <limits>
+
 #include "platform/physics/ByteWriter.h"
 #include "platform/physics/Cooking.h"
 #include "platform/physics/Joint.h"
@@ -13,7 +15,9 @@ public:
     void sceneCreated(Scene& scene) override { scenes.push_back(&scene); }
     void actorCreated(Actor& actor) override { actors.push_back(actor.userData()); }
     void jointCreated(Joint& joint) override { joints.push_back(joint.userData()); }
+    void actorRefused(const char* name) override { refused.push_back(name); }
     std::vector<Scene*> scenes;
+    std::vector<std::string> refused;
     std::vector<std::uint32_t> actors, joints;
 };
 
@@ -202,6 +206,96 @@ TEST(SnapshotFormat, BrokenReferencesAreNotInstantiated)
     joint.actorIndices[0] = 5; // no such actor
     c.scenes[0].joints.push_back(joint);
     EXPECT_FALSE(instantiateSnapshot(c, *sdk, notify));
+}
+
+SnapshotActor ball(const char* name, std::uint32_t userData)
+{
+    SnapshotActor a;
+    a.desc.name = name;
+    a.desc.userData = userData;
+    a.desc.hasBody = true;
+    a.desc.body.mass = 1.0f;
+    ShapeDesc sphere;
+    sphere.type = ShapeType::Sphere;
+    sphere.radius = 0.5f;
+    a.desc.shapes.push_back(sphere);
+    a.shapeMeshes.push_back(-1);
+    return a;
+}
+
+SnapshotJoint jointOn(std::int32_t a, std::int32_t b, std::uint32_t userData)
+{
+    SnapshotJoint j;
+    j.desc.type = JointType::Spherical;
+    j.desc.userData = userData;
+    j.actorIndices[0] = a;
+    j.actorIndices[1] = b;
+    return j;
+}
+
+TEST(SnapshotFormat, UnsoundActorsAndTheirJointsAreTakenOutAlone)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    SnapshotCollection c;
+    c.scenes.emplace_back();
+    SnapshotScene& scene = c.scenes[0];
+    scene.actors = {ball("a", 1), ball("b", 2), ball("c", 3), ball("d", 4)};
+    scene.actors[1].desc.globalPose.pos.y = std::numeric_limits<float>::quiet_NaN();
+    scene.actors[2].angularVelocity.z = -inf;
+    scene.joints = {jointOn(0, 1, 10), jointOn(0, 3, 11), jointOn(3, -1, 12), jointOn(2, -1, 13)};
+    EXPECT_EQ(dropUnsoundActors(c), (std::vector<std::string>{"b", "c"}));
+    ASSERT_EQ(scene.actors.size(), 2u);
+    EXPECT_EQ(scene.actors[1].desc.name, "d");
+    ASSERT_EQ(scene.joints.size(), 2u);
+    EXPECT_EQ(scene.joints[0].desc.userData, 11u);
+    EXPECT_EQ(scene.joints[0].actorIndices[1], 1);
+    EXPECT_EQ(scene.joints[1].actorIndices[0], 1);
+    EXPECT_EQ(scene.joints[1].actorIndices[1], -1);
+    EXPECT_TRUE(dropUnsoundActors(c).empty());
+}
+
+// One actor the SDK will not make is left out with the joint on it; the rest are made.
+TEST(SnapshotFormat, AnActorTheSdkRefusesIsLeftOutAlone)
+{
+    SnapshotCollection c;
+    c.scenes.emplace_back();
+    c.scenes[0].desc = gameSceneDesc();
+    c.scenes[0].actors = {ball("a", 1), ball("b", 2), ball("c", 3)};
+    c.scenes[0].actors[1].desc.body.mass = -1.0f;
+    c.scenes[0].joints = {jointOn(0, 1, 10), jointOn(0, 2, 11)};
+    EXPECT_TRUE(snapshotBuildable(c));
+    SdkCreateError error;
+    auto sdk = createSdk("bullet", {}, error);
+    RecordingNotify notify;
+    ASSERT_TRUE(instantiateSnapshot(c, *sdk, notify));
+    EXPECT_EQ(notify.refused, std::vector<std::string>{"b"});
+    EXPECT_EQ(notify.actors, (std::vector<std::uint32_t>{1, 3}));
+    EXPECT_EQ(notify.joints, std::vector<std::uint32_t>{11});
+}
+
+TEST(SnapshotFormat, WhatWouldFailAWholeRestoreIsFoundBeforeAnySdk)
+{
+    const auto withScene = [] {
+        SnapshotCollection c;
+        c.scenes.emplace_back();
+        c.scenes[0].desc = gameSceneDesc();
+        c.scenes[0].actors = {ball("a", 1)};
+        return c;
+    };
+    EXPECT_TRUE(snapshotBuildable(withScene()));
+    SnapshotCollection badMesh = withScene();
+    badMesh.meshes.emplace_back(); // no points
+    SnapshotCollection badScene = withScene();
+    badScene.scenes[0].desc.gravity.x = std::numeric_limits<float>::quiet_NaN();
+    SnapshotCollection badMaterial = withScene();
+    badMaterial.scenes[0].materials.push_back({3, {}});
+    badMaterial.scenes[0].materials[0].desc.restitution = 2.0f;
+    SnapshotCollection badMeshIndex = withScene();
+    badMeshIndex.scenes[0].actors[0].shapeMeshes[0] = 0;
+    SnapshotCollection badJoint = withScene();
+    badJoint.scenes[0].joints = {jointOn(0, 1, 10)};
+    for (const SnapshotCollection* c : {&badMesh, &badScene, &badMaterial, &badMeshIndex, &badJoint})
+        EXPECT_FALSE(snapshotBuildable(*c));
 }
 
 } // namespace
