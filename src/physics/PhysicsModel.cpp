@@ -6,6 +6,7 @@
 #include "physics/PhysicsOwner.h"
 #include "physics/PhysicsScene.h"
 #include "physics/PhysicsSystem.h"
+#include "physics/RigitBounds.h"
 #include "physics/RigitBuilder.h"
 #include "platform/physics/Actor.h"
 #include "platform/physics/Controller.h"
@@ -274,7 +275,11 @@ bool PhysicsModel::createElement(size_t index)
     if (rigit.has(KzPhysicsRigit::STATIC) && rigit.mass > 0.0f)
         element.flags |= PhysicsElement::KINEMATIC_MOVES;
     Pose base;
-    if (!elementBasePose(index, rigit, element, base) || !buildElement(index, rigit, element, base))
+    if (!elementBasePose(index, rigit, element, base))
+        return false;
+    Pose world = rigit.rigitToParent;
+    multiplyPoses(world, base);
+    if (!rigitWithinBounds(rigit, scale_, world, record_.name()) || !buildElement(index, rigit, element, base))
         return false;
     element.flags = (element.flags | PhysicsElement::CREATED) & ~PhysicsElement::BUSY;
     bool marks = element.actor && element.actor->isDynamic();

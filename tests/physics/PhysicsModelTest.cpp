@@ -6,6 +6,9 @@
 #include "platform/physics/Scene.h"
 #include "platform/physics/Sdk.h"
 
+#include <cmath>
+#include <functional>
+
 namespace qm::test {
 namespace {
 
@@ -107,6 +110,56 @@ TEST_F(PhysicsModel_, FailedElementReleasesWhatWasMadeBefore)
     EXPECT_TRUE(logged("Cannot initialize physics model [odd] in physics scene [yard]"));
     EXPECT_TRUE(scene->nxScene()->actors().empty());
     EXPECT_TRUE(scene->models().empty());
+}
+
+// Sizes, poses and masses beyond what the world holds refuse the model, by name, before
+// any body is made; the largest sane values build.
+TEST_F(PhysicsModel_, RigitsOutsideSaneBoundsRefuseTheirModel)
+{
+    struct Case {
+        const char* name;
+        std::function<void(KzPhysicsRigit_BOX&)> change;
+        const char* what; // null: builds
+    } cases[] = {
+        {"huge", [](KzPhysicsRigit_BOX& r) { r.size.x = 1e30f; }, "size"},
+        {"wide", [](KzPhysicsRigit_BOX& r) { r.size = {1000, 1000, 1000}; }, nullptr},
+        {"far", [](KzPhysicsRigit_BOX& r) { r.rigitToParent.translation.z = 1e30f; }, "pose"},
+        {"edge", [](KzPhysicsRigit_BOX& r) { r.rigitToParent.translation.z = -1000.0f; }, nullptr},
+        {"tilted", [](KzPhysicsRigit_BOX& r) { r.rigitToParent.rotation.row[1].y = NAN; }, "pose"},
+        {"offset", [](KzPhysicsRigit_BOX& r) { r.modelFromRigit.translation.x = 2000.0f; }, "pose"},
+        {"heavy", [](KzPhysicsRigit_BOX& r) { r.mass = 1e38f; }, "mass"},
+        {"ton", [](KzPhysicsRigit_BOX& r) { r.mass = 1e6f; }, nullptr},
+    };
+    std::vector<PackageWriter::File> files;
+    for (const Case& c : cases) {
+        KzPhysicsModelData data;
+        data.rigits.push_back(boxRigit("body", {0.5f, 0.5f, 0.5f}));
+        c.change(static_cast<KzPhysicsRigit_BOX&>(*data.rigits[0]));
+        for (auto& f : modelFiles(c.name, data))
+            files.push_back(f);
+    }
+    ASSERT_TRUE(build(files));
+    for (const Case& c : cases) {
+        PhysicsModel* model = scene->createPhysicsModel(c.name);
+        const std::string message = std::string("Physics model [") + c.name + "]: rigit [body] " +
+                                    (c.what ? c.what : "") + " out of bounds";
+        EXPECT_EQ(model != nullptr, c.what == nullptr) << c.name;
+        EXPECT_EQ(logged(message), c.what != nullptr) << c.name;
+        if (model)
+            EXPECT_TRUE(scene->deletePhysicsModel(model)) << c.name;
+    }
+    EXPECT_TRUE(scene->nxScene()->actors().empty());
+}
+
+// A body scaled past the size bound is refused too.
+TEST_F(PhysicsModel_, AScaleThatMakesAShapeHugeRefusesTheModel)
+{
+    KzPhysicsModelData crate;
+    crate.rigits.push_back(boxRigit("crate", {0.5f, 0.5f, 0.5f}));
+    ASSERT_TRUE(build(modelFiles("crate", crate)));
+    PoseObject owner("hero");
+    EXPECT_EQ(scene->createPhysicsModelFor("crate", owner, {1, 1e30f, 1}), nullptr);
+    EXPECT_TRUE(logged("Physics model [crate]: rigit [crate] size out of bounds"));
 }
 
 TEST_F(PhysicsModel_, HidingReleasesActorsAndMeshesShowingCooksAgain)
