@@ -316,8 +316,8 @@ bool PhysicsModel::elementBasePose(size_t, const KzPhysicsRigit& rigit, PhysicsE
     GameObject* gameScene = scene ? scene->gameScene() : nullptr;
     if (!gameScene)
         return Log::error("Can't find parent game scene for physics scene [%s]", scene ? scene->displayName() : "");
-    if (!gameScene->worldMatrix(pose))
-        pose = Pose{};
+    // A game scene has no world position to ask for: its geometry stands at the origin.
+    pose = Pose{};
     return true;
 }
 

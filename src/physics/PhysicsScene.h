@@ -54,9 +54,6 @@ public:
     void release() override { releaseScene(); }
     bool releaseScene();
 
-    // What a game scene does when it initialises: the SDK scene, then the scene's own static
-    // collision model, named after it (none when the packages hold no such model).
-    bool initialiseForScene();
     bool createNxScene(bool software, bool multithreaded);
     bool setupCollisionGroups();
     bool attachRestoredScene(phys::Scene* scene);

@@ -11,14 +11,6 @@
 
 namespace qm {
 
-bool PhysicsScene::initialiseForScene()
-{
-    if (!createNxScene(true, false))
-        return false;
-    createPhysicsModel(displayName());
-    return true;
-}
-
 PhysicsModelDataRecord* PhysicsScene::findModelData(const char* name)
 {
     if (!system_ || !name)

@@ -4,6 +4,7 @@
 #include "core/session/LoadingSession.h"
 #include "core/time/FrameTimeStep.h"
 #include "objects/ObjectHandle.h"
+#include "physics/PhysicsModel.h"
 #include "physics/PhysicsScene.h"
 #include "physics/PhysicsSystem.h"
 #include "scene/SkyDataManager.h"
@@ -115,9 +116,9 @@ bool Scene::initialize(const Pose& pose)
     pose_ = pose;
     auto* physics = new PhysicsScene(*this);
     physicsSceneHandle_ = makeObjectHandle(physics);
-    // The SDK scene and the scene's static collision model, where the engine runs physics.
-    if (PhysicsSystem::current())
-        physics->initialiseForScene();
+    // The SDK scene, where the engine runs physics.
+    if (PhysicsSystem::current() && !physics->createNxScene(true, false))
+        return Log::error(" Cannot initialize physics scene [%s]", name());
     if (!lightSets_.initialize())
         return Log::error("Can't initialize scene [%s]: light sets not initialized", name());
     if (KzSceneDataInstance* scene = debug_ ? nullptr : data())
@@ -132,8 +133,16 @@ bool Scene::initialize(const Pose& pose)
     lightingChanged();
     if (!debug_ && data() && !createMembersFromData())
         return false;
-    if (!physicsScene())
+    PhysicsScene* physicsScene = this->physicsScene();
+    if (!physicsScene)
         return Log::error("Cannot find physics model for game scene [%s]", name());
+    // The scene's own static collision model, named after it; the scene goes on without one.
+    if (PhysicsSystem::current()) {
+        PhysicsModel* collisions = physicsScene->createPhysicsModel(name());
+        physicsModelHandle_ = collisions ? makeObjectHandle(collisions) : 0;
+        if (!collisions)
+            Log::error(" Cannot create scene [%s] physics model collisions.", name());
+    }
     markLightSetsChanged();
     lightingChanged();
     return true;

@@ -3,7 +3,11 @@
 #include "camera/SceneCamera.h"
 #include "core/time/FrameTimeStep.h"
 #include "core/volume/IntersectionSphere.h"
+#include "core/stream/MemoryStream.h"
 #include "objects/ObjectHandle.h"
+#include "physics/KzPhysicsModelData.h"
+#include "physics/KzPhysicsRigitTypes.h"
+#include "physics/PhysicsScene.h"
 #include "scene/sky/Sky.h"
 #include "scene/sky/SkyEntry.h"
 
@@ -50,6 +54,44 @@ TEST_F(SceneObjectTest, CreationFailuresLogTheirMessages)
     EXPECT_TRUE(logged("--------------------- CRITICAL -----------------"));
     EXPECT_TRUE(logged("Required default lightset [dark_default]"));
     EXPECT_TRUE(logged("Can't initialize scene [dark]: light sets not initialized"));
+}
+
+// The scene's own collision model stands at the origin without asking the scene for a place;
+// a scene without one says so and still initialises; one whose physics scene cannot be made
+// does not initialise.
+TEST_F(SceneObjectTest, TheSceneCollisionModelIsMadeOrMissedAloud)
+{
+    KzPhysicsModelData ground;
+    auto floor = std::make_unique<KzPhysicsRigit_MESH>();
+    floor->id = "ground";
+    floor->flags = KzPhysicsRigit::STATIC;
+    floor->materials = {"stone"};
+    floor->vertices = {{-5, 0, -5}, {5, 0, -5}, {5, 0, 5}, {-5, 0, 5}};
+    floor->triangles = {{{0, 2, 1}, 0, 0}, {{0, 3, 2}, 0, 0}};
+    ground.rigits.push_back(std::move(floor));
+    MemoryStream header, geometry;
+    ASSERT_GT(ground.writeHeader(header), 0);
+    ASSERT_GT(ground.writeData(geometry), 0);
+    ASSERT_TRUE(buildPackage({file(".fh4", "town", bytesOf(header)), file(".fkz", "town", bytesOf(geometry)),
+                              file(".sky", "ghost", skyFile()), file(".ls", "ghost_default", lightSetFile("g"))}));
+    Scene* town = makeScene("town");
+    ASSERT_NE(town, nullptr);
+    ASSERT_NE(town->physicsScene(), nullptr);
+    EXPECT_EQ(town->physicsScene()->models().size(), 1u);
+    EXPECT_FALSE(loggedContaining("not support world position property"));
+    EXPECT_FALSE(loggedContaining("physics model collisions"));
+    destroy(town);
+
+    Scene* ghost = makeScene("ghost");
+    EXPECT_NE(ghost, nullptr);
+    EXPECT_TRUE(logged(" Cannot create scene [ghost] physics model collisions."));
+    destroy(ghost);
+
+    physics->releaseSdk();
+    physics = std::make_unique<PhysicsSystem>(db, context, "none");
+    PhysicsSystem::setCurrent(physics.get());
+    EXPECT_EQ(makeScene("town"), nullptr);
+    EXPECT_TRUE(logged(" Cannot initialize physics scene [town]"));
 }
 
 TEST_F(SceneObjectTest, AMissingSceneFileGivesADebugSceneWhosePushStopsAfterItsData)
