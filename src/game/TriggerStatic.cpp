@@ -74,6 +74,8 @@ bool TriggerStatic::setEnabled(bool on)
         if (physics->isPushed())
             physics->pop();
         physics->releaseTrigger();
+        // Nothing is inside a trigger that is not there; enabling counts what it finds.
+        inside_ = 0;
     }
     enabled_ = on;
     return true;

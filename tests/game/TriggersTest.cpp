@@ -114,7 +114,8 @@ TEST_F(TriggersTest, EnablingBuildsThePhysicsTriggerOnceAndDisablingTakesItDown)
 }
 
 // Reports count entries and exits; an object entering and leaving in one report leaves the
-// count as it was. Without handler names nothing is queued (no host here), the count changes.
+// count as it was, and disabling empties it. Without handler names nothing is queued (no host
+// here), the count changes.
 TEST_F(TriggersTest, ReportsCountObjectsInside)
 {
     load(Bytes().i32(1).append(triggerRecord("gate", 4)));
@@ -129,7 +130,7 @@ TEST_F(TriggersTest, ReportsCountObjectsInside)
     EXPECT_EQ(gate->inside(), 2);
     ASSERT_TRUE(gate->setEnabled(true));
     ASSERT_TRUE(gate->setEnabled(false));
-    EXPECT_EQ(gate->inside(), 2); // not reset by disabling
+    EXPECT_EQ(gate->inside(), 0); // nothing is inside a trigger that is not there
 }
 
 // Without a physics scene the trigger has no physics trigger: enabling says so.

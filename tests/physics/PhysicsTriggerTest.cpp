@@ -108,6 +108,30 @@ TEST_F(PhysicsTrigger_, FallingPropEntersAndLeaves)
     EXPECT_EQ(gate.left, std::vector<std::string>{"barrel"});
 }
 
+// A body released inside a trigger leaves it; a trigger released around a body tells nothing.
+TEST_F(PhysicsTrigger_, ABodyReleasedInsideLeavesAndAReleasedTriggerForgets)
+{
+    KzPhysicsModelData crate;
+    crate.rigits.push_back(boxRigit("crate", {0.2f, 0.2f, 0.2f}, KzPhysicsRigit::MODEL_LINK));
+    ASSERT_TRUE(build(modelFiles("crate", crate)));
+    auto& prop = static_cast<OwnerObject&>(*sources.emplace_back(std::make_unique<OwnerObject>("barrel")));
+    prop.pose.translation = {0, 6, 0};
+    PhysicsModel* model = scene->createPhysicsModelFor("crate", prop, {1, 1, 1});
+    ASSERT_NE(model, nullptr);
+    TriggerObject& gate = source("gate", {0, 6, 0}, {2, 2, 2});
+    TriggerObject& well = source("well", {0, 6, 0}, {2, 2, 2});
+    PhysicsTrigger* wellTrigger = scene->createPhysicsTrigger("well", well);
+    ASSERT_TRUE(scene->createPhysicsTrigger("gate", gate)->create());
+    ASSERT_TRUE(wellTrigger->create());
+    run(2, 1.0 / 60.0);
+    ASSERT_EQ(gate.entered, std::vector<std::string>{"barrel"});
+    ASSERT_EQ(well.entered, std::vector<std::string>{"barrel"});
+    ASSERT_TRUE(wellTrigger->releaseTrigger());
+    ASSERT_TRUE(scene->deletePhysicsModel(model));
+    EXPECT_EQ(gate.left, std::vector<std::string>{"barrel"});
+    EXPECT_TRUE(well.left.empty());
+}
+
 TEST_F(PhysicsTrigger_, RelinkedActorGetsItsTriggerFlagsBack)
 {
     PhysicsTrigger* trigger = scene->createPhysicsTrigger("gate", source("gate", {0, 0, 0}, {1, 1, 1}));

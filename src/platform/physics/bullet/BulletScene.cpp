@@ -5,6 +5,7 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include "platform/physics/TriggerReport.h"
 #include "platform/physics/bullet/BulletActor.h"
 #include "platform/physics/bullet/BulletController.h"
 #include "platform/physics/bullet/BulletConvert.h"
@@ -65,6 +66,7 @@ BulletScene::BulletScene(BulletSdk& sdk, const SceneDesc& desc) : sdk_(sdk), des
 BulletScene::~BulletScene()
 {
     simulating_ = false; // the releases below must not be refused
+    triggerPairs_.clear(); // a scene going away tells no trigger of what leaves
     controllers_.clear();
     while (!joints_.empty())
         releaseJoint(*joints_.back());
@@ -170,7 +172,15 @@ Actor* BulletScene::createActor(const ActorDesc& desc)
 
 void BulletScene::forgetActor(const BulletActor& actor)
 {
+    // A body released inside a trigger leaves it; a released trigger just forgets.
+    std::vector<ShapePair> left;
+    for (const ShapePair& p : triggerPairs_)
+        if (&p.second->owner() == &actor && &p.first->owner() != &actor)
+            left.push_back(p);
     std::erase_if(triggerPairs_, [&](const ShapePair& p) { return &p.first->owner() == &actor || &p.second->owner() == &actor; });
+    for (const ShapePair& p : left)
+        if (desc_.triggerReport && (p.first->flags() & TriggerLeave))
+            desc_.triggerReport->onTrigger(*p.first, *p.second, TriggerLeave);
     std::erase_if(touching_, [&](const ActorPair& p) { return p.first == &actor || p.second == &actor; });
     for (const auto& joint : joints_)
         joint->detachActor(actor);
