@@ -1,5 +1,7 @@
 #include "PhysicsFixture.h"
 
+#include "platform/physics/Cooking.h"
+
 namespace qm::phys::test {
 namespace {
 
@@ -192,6 +194,46 @@ TEST_F(Scene_, KinematicActorsReachTheirMoveTargets)
     run(10);
     EXPECT_NEAR(platform->globalPose().pos.x, 1.0f, 1e-5f);
     EXPECT_NEAR(platform->globalPose().pos.y, 5.0f, 1e-5f);
+}
+
+
+// A 0.8 m box dropped flat from 6 m onto a floor of two 40 m triangles lands within 1 cm of
+// where it fell and stays: no kick from the edge the two triangles share, near it or on it,
+// whichever of floor and box was made first.
+TEST_F(Scene_, ABoxDroppedFlatOnLargeFloorTrianglesLandsWhereItFell)
+{
+    MeshDesc floor;
+    floor.points = {{-20, 0, -20}, {20, 0, -20}, {20, 0, 20}, {-20, 0, 20}};
+    floor.triangles = {{0, 2, 1}, {0, 3, 2}};
+    std::vector<std::uint8_t> cooked;
+    ASSERT_TRUE(cookMesh(floor, cooked));
+    Mesh* mesh = sdk->createMesh(cooked);
+    ASSERT_NE(mesh, nullptr);
+    const Vec3 drops[] = {{0, 6, 0}, {1, 6, 1}, {2, 6, 1.6f}, {-3, 6, 4}, {7, 6, -5}};
+    ActorDesc groundDesc;
+    ShapeDesc shape;
+    shape.type = ShapeType::Mesh;
+    shape.mesh = mesh;
+    groundDesc.shapes.push_back(shape);
+    for (bool floorFirst : {true, false}) {
+        for (const Vec3& drop : drops) {
+            Actor* ground = floorFirst ? scene->createActor(groundDesc) : nullptr;
+            Actor* crate = box(drop, {0.4f, 0.4f, 0.4f}, true);
+            if (!floorFirst)
+                ground = scene->createActor(groundDesc);
+            ASSERT_NE(ground, nullptr);
+            run(320);
+            const Pose at = crate->globalPose();
+            const std::string where = std::to_string(drop.x) + "," + std::to_string(drop.z) +
+                                      (floorFirst ? " floor first" : " box first");
+            EXPECT_NEAR(at.pos.x, drop.x, 0.01f) << where;
+            EXPECT_NEAR(at.pos.z, drop.z, 0.01f) << where;
+            EXPECT_NEAR(at.pos.y, 0.4f, 0.02f) << where;
+            EXPECT_LT(length(crate->linearVelocity()), 0.01f) << where;
+            scene->releaseActor(*crate);
+            scene->releaseActor(*ground);
+        }
+    }
 }
 
 } // namespace

@@ -102,6 +102,9 @@ void BulletActor::applyCollisionFlags()
         flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
         body_->setActivationState(DISABLE_DEACTIVATION);
     }
+    // Contacts on a triangle mesh have their edge normals mended (InternalEdges).
+    if (body_->getCollisionShape()->getShapeType() == TRIANGLE_MESH_SHAPE_PROXYTYPE)
+        flags |= btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK;
     body_->setCollisionFlags(flags);
 }
 

@@ -1,5 +1,6 @@
 #include "platform/physics/bullet/BulletMesh.h"
 
+#include <BulletCollision/CollisionDispatch/btInternalEdgeUtility.h>
 #include <BulletCollision/CollisionShapes/btBvhTriangleMeshShape.h>
 #include <BulletCollision/CollisionShapes/btConvexHullShape.h>
 #include <BulletCollision/CollisionShapes/btTriangleIndexVertexArray.h>
@@ -27,12 +28,17 @@ BulletMesh::BulletMesh(MeshDesc desc) : desc_(std::move(desc))
     part.m_vertexType = PHY_FLOAT;
     vertexArray_ = std::make_unique<btTriangleIndexVertexArray>();
     vertexArray_->addIndexedMesh(part, PHY_INTEGER);
-    shape_ = std::make_unique<btBvhTriangleMeshShape>(vertexArray_.get(), true);
+    auto mesh = std::make_unique<btBvhTriangleMeshShape>(vertexArray_.get(), true);
+    // Which edges are shared and how steeply: contacts on them take the face's normal.
+    edges_ = std::make_unique<btTriangleInfoMap>();
+    btGenerateInternalEdgeInfo(mesh.get(), edges_.get());
+    shape_ = std::move(mesh);
 }
 
 BulletMesh::~BulletMesh()
 {
     shape_.reset();
+    edges_.reset();
     vertexArray_.reset();
 }
 

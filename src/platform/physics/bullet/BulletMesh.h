@@ -7,6 +7,7 @@
 
 class btCollisionShape;
 class btTriangleIndexVertexArray;
+struct btTriangleInfoMap;
 
 namespace qm::phys::bullet {
 
@@ -31,6 +32,7 @@ public:
 private:
     MeshDesc desc_;
     std::unique_ptr<btTriangleIndexVertexArray> vertexArray_;
+    std::unique_ptr<btTriangleInfoMap> edges_; // a triangle mesh's shared edges
     std::unique_ptr<btCollisionShape> shape_;
     std::uint32_t references_ = 0;
 };

@@ -54,6 +54,9 @@ BulletScene::BulletScene(BulletSdk& sdk, const SceneDesc& desc) : sdk_(sdk), des
     filter_ = makeGroupFilter(*this);
     world_->getPairCache()->setOverlapFilterCallback(filter_.get());
     dispatcher_->setNearCallback(&filteredNearCallback);
+    // Boxes meet triangles by separating axes and clipping: a box landing flat on a large
+    // triangle gets its four corners at once, not one point a step that tips it over.
+    world_->getDispatchInfo().m_enableSatConvex = true;
     world_->setGravity(toBt(desc_.gravity));
     std::fill(std::begin(groupCollision_), std::end(groupCollision_), 0xffffffffu);
     MaterialDesc fallback;

@@ -6,6 +6,7 @@
 #include "platform/physics/OutputStream.h"
 #include "platform/physics/bullet/BulletMesh.h"
 #include "platform/physics/bullet/BulletScene.h"
+#include "platform/physics/bullet/InternalEdges.h"
 #include "platform/physics/bullet/Owned.h"
 
 namespace qm::phys::bullet {
@@ -13,6 +14,7 @@ namespace qm::phys::bullet {
 BulletSdk::BulletSdk(OutputStream* output) : output_(output)
 {
     parameters_[ParamSkinWidth] = 0.025f;
+    installInternalEdgeCallback();
 }
 
 BulletSdk::~BulletSdk()

@@ -15,7 +15,11 @@ std::unique_ptr<btCollisionShape> makePrimitive(const ShapeDesc& d)
     switch (d.type) {
     case ShapeType::Plane: return std::make_unique<btStaticPlaneShape>(toBt(d.planeNormal).normalized(), d.planeDistance);
     case ShapeType::Sphere: return std::make_unique<btSphereShape>(d.radius);
-    case ShapeType::Box: return std::make_unique<btBoxShape>(toBt(d.dimensions));
+    case ShapeType::Box: {
+        auto box = std::make_unique<btBoxShape>(toBt(d.dimensions));
+        box->initializePolyhedralFeatures(); // for the clipping of box contacts (BulletScene)
+        return box;
+    }
     case ShapeType::Capsule: return std::make_unique<btCapsuleShape>(d.radius, d.height);
     default: return nullptr;
     }
