@@ -206,7 +206,7 @@ TEST(MeshDevice, ModelElementsDrawTheirInstanceOrElseTheShownLevel)
     MeshInstance instance(level);
     ASSERT_TRUE(instance.allocate(rig.device));
     ModelElement element;
-    element.device = rig.device;
+    element.deviceSource = [&rig] { return rig.device; };
     ASSERT_EQ(rig.device.target.device->beginScene(), gfx::Result::Ok);
     rig.r.mark();
     element.drawLod(0);
