@@ -111,8 +111,7 @@ RenderList* EngineModelHost::renderList()
 MeshDevice engineMeshDevice(RenderDevice& device, RenderCore& core)
 {
     MeshDevice out;
-    out.target.device = device.device();
-    out.target.fixedPipeline = device.hasDevice() && device.isFixedPipeline();
+    out.target = device.bufferTarget();
     out.cache = &core.stateCache();
     out.commit = [&core] { core.commitDrawState(); };
     return out;

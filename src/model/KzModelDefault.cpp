@@ -160,11 +160,17 @@ bool KzModelDefault::allocate(const char* modelName)
     for (const std::unique_ptr<KzModelElement>& element : elements) {
         if (!element->allocate(device, modelName)) {
             Log::error("Failed allocation mesh for model [%s]", element->name.c_str());
-            ok = false;
+            // A level that became a bad mesh is left out: the model draws without it.
+            ok = element->drawableLevelsAllocated() && ok;
         }
     }
+    if (!ok) {
+        // The record stays unallocated, so nothing of the model may stay on the device.
+        deallocate(1);
+        return false;
+    }
     allocated = true;
-    return ok;
+    return true;
 }
 
 bool KzModelDefault::deallocate(int32_t /*flag*/)

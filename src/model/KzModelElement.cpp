@@ -5,6 +5,8 @@
 #include "core/stream/StreamReader.h"
 #include "core/stream/StreamWriter.h"
 
+#include <algorithm>
+
 namespace qm {
 namespace {
 
@@ -87,6 +89,13 @@ bool KzModelElement::allocate(const MeshDevice& device, const char* modelName)
         }
     }
     return ok;
+}
+
+bool KzModelElement::drawableLevelsAllocated() const
+{
+    return std::all_of(levels.begin(), levels.end(), [](const KzMesh& level) {
+        return level.has(KzMesh::kEmptyOrBad) || level.has(KzMesh::kAllocated);
+    });
 }
 
 bool KzModelElement::deallocate()

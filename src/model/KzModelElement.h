@@ -28,6 +28,8 @@ struct KzModelElement {
     int32_t write(DataStream& stream, bool isHeader);
 
     bool allocate(const MeshDevice& device, const char* modelName);
+    // Every level is on the device or flagged empty or bad (then it is never drawn).
+    bool drawableLevelsAllocated() const;
     bool deallocate();
     void release();
     bool validateTextures() const;

@@ -163,9 +163,12 @@ bool ModelElement::setupTransformAndLights(int32_t materialIndex, int32_t flag)
 
 void ModelElement::drawMesh(int32_t materialIndex)
 {
+    if (!deviceSource || (!instance && !level))
+        return;
+    const MeshDevice device = deviceSource();
     if (instance)
         instance->drawSubset(device, materialIndex);
-    else if (level)
+    else
         level->drawSubset(device, materialIndex);
 }
 

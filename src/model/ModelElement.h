@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -98,11 +99,12 @@ public:
     std::vector<uint32_t> lightHandles;
     bool highlighted = false;
     // The shown level of detail, this object's skinned copy of it (none: the level's own
-    // streams are drawn) and the device they are drawn on; the draw state is committed by
-    // drawLod.
+    // streams are drawn) and where the device they are drawn on comes from; the draw state
+    // is committed by drawLod. The device is asked for at every draw: a re-created device
+    // replaces the one the level was pushed on.
     KzMesh* level = nullptr;
     MeshInstance* instance = nullptr;
-    MeshDevice device;
+    std::function<MeshDevice()> deviceSource;
 
     int32_t renderLevel(int32_t materialIndex, int32_t passKind, int32_t level);
     // Runs the pass the table gives for the material; -2 when none runs.

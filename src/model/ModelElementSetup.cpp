@@ -100,7 +100,9 @@ bool ModelElement::pushLevel()
     KzMesh& mesh = element->levels[size_t(currentLevel)];
     levelPushed_ = true;
     level = &mesh;
-    device = model->host().meshDevice();
+    ModelHost& host = model->host();
+    deviceSource = [&host] { return host.meshDevice(); };
+    const MeshDevice device = host.meshDevice();
     bonePalette.assign(mesh.bones.size(), Pose{});
     if (MaterialEnvironment::current().settings().details == 0 && !mesh.bones.empty()) {
         ownedInstance = std::make_unique<MeshInstance>(mesh);

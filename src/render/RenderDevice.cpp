@@ -86,6 +86,17 @@ bool RenderDevice::isFixedPipeline() const
     return fixedPipeline_ || current().details == 0;
 }
 
+GpuBufferTarget RenderDevice::bufferTarget() const
+{
+    GpuBufferTarget target;
+    target.device = device_.get();
+    target.fixedPipeline = device_ && isFixedPipeline();
+    // The fixed pipeline keeps its buffers in the MANAGED pool, which refuses dynamic ones:
+    // those go to system memory at once.
+    target.dynamicInDeviceMemory = !target.fixedPipeline;
+    return target;
+}
+
 void RenderDevice::logChosen(const AdapterInfo& adapter, const DeviceInfo& device)
 {
     Log::systemInfo("Detected vs%i.0 and ps%i.0", int(gfx::shaderMajor(device.caps.vertexShaderVersion)),

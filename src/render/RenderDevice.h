@@ -4,6 +4,7 @@
 #include "platform/gfx/Records.h"
 #include "render/DeviceEnumeration.h"
 #include "render/FramePacer.h"
+#include "render/GpuBufferTarget.h"
 #include "render/VideoSettings.h"
 
 #include <array>
@@ -64,6 +65,9 @@ public:
     bool setViewport(bool clear);
     bool setClipPlane(const float* plane);
     bool isFixedPipeline() const;
+    // What vertex and index buffers are created on: the device, the fixed-pipeline pools and
+    // whether dynamic buffers may live in device memory.
+    GpuBufferTarget bufferTarget() const;
     bool applyTextureFiltering();
     void buildGammaRamp(float gamma);
     int32_t findResolution(int32_t width, int32_t height) const;

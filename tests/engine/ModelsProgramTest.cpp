@@ -90,6 +90,26 @@ function drive(timer)
 end
 )";
 
+// A scene whose vase has one level that cannot go on the device (an index past its
+// vertices) beside a good crate: the level becomes a bad mesh and both models stay.
+const char* const kBadLevelScript = R"(
+function system_reset() end
+function game_start()
+  log('bad: load ' .. tostring(game:load('yard')))
+  log('bad: elements ' .. world:object('crate'):element_count() .. ' ' .. world:object('vase'):element_count())
+  local d = timersAPI:getGlobal():create('driver', 0.3); d:setEvent(6, 'drive')
+end
+function drive(timer)
+  if DONE then return end
+  DONE = true
+  call('bad_done') -- its error message flushes the log
+end
+)";
+
+const char* const kCracked = "source 0 0 0\n"
+                             "element body\n vertex 0 0 0\n vertex 1 0 0\n vertex 0 1 0\n triangle 0 1 2\n"
+                             "element lid\n vertex 0 0 1\n vertex 1 0 1\n vertex 0 1 1\n triangle 0 1 9\n";
+
 std::string walkText()
 {
     std::string text = "frames 26\nloop\ntrack root\n";
@@ -149,6 +169,32 @@ TEST_F(ModelsProgram, PlacedModelsAnswerScriptsAndSurviveASaveAndALoad)
             EXPECT_EQ(line.find(fault), std::string::npos) << line;
 }
 
+TEST_F(ModelsProgram, ABadMeshLevelLeavesItsModelAndTheSceneUsable)
+{
+    run.install(true, "quenmire_probe");
+    PackageWriter writer(0, 0);
+    ASSERT_TRUE(run.addScript(writer, "bad", kBadLevelScript));
+    for (const auto& [name, text] : {std::pair{"chest", kChest}, std::pair{"cracked", kCracked}}) {
+        const std::string header = make("model", "mh4", name, text);
+        ASSERT_TRUE(writer.add({".mh4", "", name, fileBytes(header)}));
+        ASSERT_TRUE(writer.add({".mkz", "", name, fileBytes(header.substr(0, header.size() - 3) + "mkz")}));
+    }
+    ASSERT_TRUE(writer.add({".ms4", "", "yard",
+                            fileBytes(make("scene", "ms4", "yard",
+                                           "name yard\nobject crate chest 0 0 5\nobject vase cracked 1 0 5\n"))}));
+    ASSERT_TRUE(run.addSceneLighting(writer, "yard"));
+    ASSERT_TRUE(writer.save(run.native("bin/data/demo000.pak")));
+
+    const ProgramExit exit = run.runUntilLogged("Can't call undefined script function [bad_done]", kTimeout);
+    ASSERT_TRUE(exit.exited) << "signal " << exit.signal;
+    EXPECT_EQ(exit.code, 0);
+
+    const std::vector<std::string> log = run.logMessages();
+    EXPECT_TRUE(inOrder(log, {"Create BAD mesh [cracked.lid]", "log():bad: load true", "log():bad: elements 2 2"}))
+        << joined(log);
+    EXPECT_EQ(countStartingWith(log, " model data already allocated"), 0u) << joined(log);
+    EXPECT_EQ(countStartingWith(log, "Can't allocate model"), 0u) << joined(log);
+}
 
 TEST_F(ModelsProgram, ScriptsPlaySequencesOnModelsThatSurviveASaveAndALoad)
 {

@@ -1,5 +1,6 @@
 #include "model/KzModelDefault.h"
 #include "model/MeshInstance.h"
+#include "model/ModelServices.h"
 #include "model/ModelElement.h"
 #include "platform/gfx/Device.h"
 #include "render/DeviceStateCache.h"
@@ -99,6 +100,38 @@ TEST(MeshDevice, UnusableLevelsBecomeBadMeshesThatNeverDraw)
     subsetPastList.subsets[0].startIndex = 1;
     EXPECT_FALSE(subsetPastList.allocate(rig.device, nullptr, nullptr));
     EXPECT_TRUE(contains(log.texts(), "Create BAD mesh [NULL.]"));
+}
+
+// A level that turns into a bad mesh is left out and the model goes on the device without
+// it. A model that could not go on the device keeps nothing there and can be tried again.
+TEST(MeshDevice, ABadLevelLeavesTheModelAllocatedAndAFailedModelNothing)
+{
+    Rig rig;
+    ModelServices services;
+    services.device = [&rig] { return rig.device; };
+    std::unique_ptr<KzModelDefault> model = test::twoElementModel(&services);
+    KzMesh& lid = model->elements[1]->levels[1];
+    lid.indices[2] = 9;
+    {
+        LogCapture log;
+        EXPECT_TRUE(model->allocate("chest"));
+        EXPECT_TRUE(contains(log.texts(), "Create BAD mesh [chest.door_hide]"));
+    }
+    EXPECT_TRUE(model->allocated);
+    EXPECT_TRUE(lid.has(KzMesh::kEmptyOrBad));
+    EXPECT_TRUE(model->elements[1]->levels[0].has(KzMesh::kAllocated));
+    EXPECT_TRUE(model->deallocate(1));
+
+    KzMesh& body = model->elements[0]->levels[2];
+    body.streams.clear(); // nothing to put on the device, yet not flagged empty
+    LogCapture log;
+    EXPECT_FALSE(model->allocate("chest"));
+    EXPECT_FALSE(model->allocated);
+    EXPECT_FALSE(model->elements[0]->levels[0].has(KzMesh::kAllocated));
+    EXPECT_EQ(model->elements[0]->levels[0].streams[0]->buffer.buffer(), nullptr);
+    EXPECT_FALSE(model->allocate("chest"));
+    EXPECT_FALSE(contains(log.texts(), " model data already allocated. Deallocate first"));
+    model->release(0);
 }
 
 TEST(MeshDevice, ReleasingAnAllocatedElementRepairsTheOrderAndDeallocatingTwiceIsHarmless)
@@ -206,7 +239,7 @@ TEST(MeshDevice, ModelElementsDrawTheirInstanceOrElseTheShownLevel)
     MeshInstance instance(level);
     ASSERT_TRUE(instance.allocate(rig.device));
     ModelElement element;
-    element.device = rig.device;
+    element.deviceSource = [&rig] { return rig.device; };
     ASSERT_EQ(rig.device.target.device->beginScene(), gfx::Result::Ok);
     rig.r.mark();
     element.drawLod(0);

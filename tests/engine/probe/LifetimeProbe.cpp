@@ -1,7 +1,8 @@
 // The program with one test-only script class, "LifetimeProbe" (the global "probe"):
 // it makes a scene and a sound-like object in the object repository, releases the
 // scene, saves and loads the engine state and plays a movie into a texture, so that a
-// script can hold objects across their release and release them from their handlers.
+// script can hold objects across their release and release them from their handlers;
+// it also takes the graphics device away, so that scripts see it re-created.
 #include "audio/MovieBinkData.h"
 #include "control/ControllerTargetWaypoint.h"
 #include "core/stream/MemoryStream.h"
@@ -11,7 +12,9 @@
 #include "objects/GameObject.h"
 #include "objects/ObjectHandle.h"
 #include "objects/ObjectRepository.h"
+#include "platform/gfx/recording/RecordingDevice.h"
 #include "render/RenderCore.h"
+#include "render/RenderDevice.h"
 #include "render/texture/DXTextureHandler.h"
 #include "render/texture/TextureHandle.h"
 #include "render/texture/TextureRegistry.h"
@@ -305,6 +308,20 @@ std::string waypointRoute(LifetimeProbe& probe, const char* name, const char* co
     return at + route(probe, name, goal.translation.x, goal.translation.y, goal.translation.z);
 }
 
+// Takes the device away as a driver can: the recording device reports itself lost; another
+// is asked for a reset, which it refuses while default-pool objects exist. Either way the
+// next frames' checks re-create it.
+bool loseDevice(LifetimeProbe& probe)
+{
+    gfx::Device* device = probe.engine.renderDevice->device();
+    if (auto* recording = dynamic_cast<gfx::RecordingDevice*>(device)) {
+        recording->loseDevice();
+        return true;
+    }
+    gfx::PresentParameters params = probe.engine.renderDevice->presentParameters();
+    return device && gfx::failed(device->reset(params));
+}
+
 bool play(ProbeSound&)
 {
     return true;
@@ -339,7 +356,8 @@ void registerProbe(lua_State* state, LifetimeProbe& probe)
                       .def("meshes", scriptMethod<&cookedMeshes>)
                       .def("deleteModel", scriptMethod<&deleteModel>)
                       .def("cameraPosition", scriptMethod<&cameraPosition>)
-                      .def("zoneOnScreen", scriptMethod<&zoneOnScreen>),
+                      .def("zoneOnScreen", scriptMethod<&zoneOnScreen>)
+                      .def("loseDevice", scriptMethod<&loseDevice>),
                   class_<ScriptRef<ProbeSound>>("ProbeSound")
                       .def("play", scriptMethod<&play>)
                       .property("id", scriptMethod<&soundName>))];
