@@ -49,8 +49,10 @@ Character::Character(Model& model) : MoverController(model)
 
 Character::~Character()
 {
-    // A done command still past state 1 is not moving: only one with its target is stopped.
-    if (animator_->state() > CharacterAnimator::STOPPED && animator_->target()) {
+    // Only a command under way is stopped: a done one (state 11) keeps its target but no
+    // longer moves, and every character that was ever updated ends in that state.
+    const int32_t state = animator_->state();
+    if (state > CharacterAnimator::STOPPED && state != CharacterAnimator::DONE && animator_->target()) {
         Log::error("Stop character [%s] target before destructor call", model().displayName());
         animator_->stop();
     }

@@ -5,6 +5,7 @@
 #include "core/config/IniFile.h"
 #include "input/ButtonTable.h"
 #include "input/InputVirtualDevices.h"
+#include "platform/os/FileSystem.h"
 #include "render/RenderDevice.h"
 
 #include <mutex>
@@ -55,8 +56,12 @@ void GameSetup::init(bool quick)
     if (config_) {
         // The reload the options ask for is performed at once.
         config_->reloadPending = false;
-        config_->read(setupIniPath_, false);
+        // A first start has no setup.ini yet: the defaults stand, nothing is wrong.
+        if (os::fileExists(setupIniPath_))
+            config_->read(setupIniPath_, false);
         readFromConfig(applied_);
+        if (renderDevice_)
+            applied_.video.fitToDisplay(*renderDevice_, *config_);
     }
     edited_ = applied_;
     if (quick)
@@ -115,7 +120,9 @@ void GameSetup::save()
     config_->write(setupIniPath_);
     if (config_->reloadPending) {
         config_->reloadPending = false;
-        config_->read(setupIniPath_, false);
+        // A first start has no setup.ini yet: the defaults stand, nothing is wrong.
+        if (os::fileExists(setupIniPath_))
+            config_->read(setupIniPath_, false);
     }
 }
 

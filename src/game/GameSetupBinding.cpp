@@ -10,6 +10,7 @@
 
 #include <luabind/luabind.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -164,7 +165,8 @@ bool setVolume(GameSetup& s, int32_t index, double value)
     SoundVolume* v = volumeAt(s, index);
     if (!v)
         return Log::error("Invalid channel index [%i], but range is 0..%i", index, kVolumeCount - 1);
-    const auto wanted = float(value * 0.01);
+    // Volumes run 0..1: a value outside is taken as the nearer end, as setup.ini reads it.
+    const auto wanted = std::isnan(value) ? 0.0f : std::clamp(float(value * 0.01), 0.0f, 1.0f);
     const bool changed = std::fabs(v->userVolume - wanted) > 0.005f;
     v->userVolume = wanted;
     if (changed)

@@ -174,4 +174,16 @@ bool VideoSettings::importDesktopResolution(const RenderDevice& device, IniFile&
     return true;
 }
 
+void VideoSettings::fitToDisplay(const RenderDevice& device, IniFile& config)
+{
+    const auto beyond = [](int32_t size, uint32_t desktop) {
+        return size < 1 || (desktop > 0 && uint32_t(size) > desktop);
+    };
+    if (!beyond(res_width, device.desktopWidth()) && !beyond(res_height, device.desktopHeight()))
+        return;
+    Log::warning("Video resolution %ix%i can't be made by the display: the desktop resolution is used", res_width,
+                 res_height);
+    importDesktopResolution(device, config);
+}
+
 } // namespace qm

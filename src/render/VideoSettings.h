@@ -42,6 +42,9 @@ struct VideoSettings {
     int32_t resolutionIndex(const RenderDevice& device, IniFile& config);
     // Takes the desktop resolution when [game] useDesktopResolution is set (the default).
     bool importDesktopResolution(const RenderDevice& device, IniFile& config);
+    // A size no display mode can have (not positive, or beyond the desktop's) is replaced as
+    // a missing one is, with a warning: setup.ini may hold anything.
+    void fitToDisplay(const RenderDevice& device, IniFile& config);
 
     bool operator==(const VideoSettings&) const = default;
 };

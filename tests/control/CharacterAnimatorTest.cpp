@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <utility>
@@ -140,6 +141,31 @@ TEST_F(CharacterAnimatorTest, AWalkEndsOnTheSpotWithoutOvershooting)
     EXPECT_EQ(events.posted, (std::vector<std::string>{"CharacterAnimator.onBeforeFinish: before box",
                                                        "CharacterAnimator.onFinished: done box"}));
     EXPECT_EQ(gridWorld.made.size(), 0u) << "the finished command gave its grid back";
+}
+
+// A character whose walk is done is not moving when it goes; one taken away mid-walk is
+// stopped with the error.
+TEST_F(CharacterAnimatorTest, OnlyACharacterStillWalkingIsStoppedWithAnErrorWhenItGoes)
+{
+    const std::string message = "Stop character [box] target before destructor call";
+    Model& model = box(at(1.5f, 1.5f));
+    waypoints.poses["far"] = at(7.5f, 1.5f, {0.0f, 0.0f, 1.0f});
+    waypoints.poses["back"] = at(1.5f, 1.5f);
+    Character& done = character(model);
+    ASSERT_TRUE(done.go2waypoint("far"));
+    runToEnd(done, 0.3f);
+    ASSERT_EQ(done.animator().state(), CharacterAnimator::DONE);
+    ASSERT_TRUE(model.createController(0));
+    const std::vector<std::string> afterDone = texts();
+    EXPECT_EQ(std::count(afterDone.begin(), afterDone.end(), message), 0) << ::testing::PrintToString(afterDone);
+
+    Character& walking = character(model);
+    ASSERT_TRUE(walking.go2waypoint("back"));
+    for (int i = 0; i < 20 && walking.animator().state() != CharacterAnimator::WALK; ++i)
+        frame(walking, 0.3f);
+    ASSERT_EQ(walking.animator().state(), CharacterAnimator::WALK);
+    ASSERT_TRUE(model.createController(0));
+    EXPECT_TRUE(loggedOnce(message)) << ::testing::PrintToString(texts());
 }
 
 // With 0.1 left and 0.3 of root motion the approach moves 0.1 (the hand-over to the slide

@@ -11,6 +11,7 @@ extern "C" {
 }
 
 #include <filesystem>
+#include <utility>
 
 namespace qm::test {
 namespace {
@@ -149,6 +150,15 @@ TEST_F(GameSetupBinding, Volumes)
     EXPECT_FLOAT_EQ(setup.edited().volumes.voice.userVolume, 0.504f);
     EXPECT_FLOAT_EQ(sound.volumesCopy().voice.userVolume, 0.5f);
     EXPECT_NEAR(eval<double>("setup:volume(4)"), 40.0, 1e-4); // music
+
+    // Out of range: the nearer end, in the record and in the sound system.
+    const std::pair<const char*, double> outside[] = {{"500", 100.0}, {"-20", 0.0}, {"0/0", 0.0}, {"1/0", 100.0}};
+    for (const auto& [value, expected] : outside) {
+        eval<luabind::object>("setup:setVolume(3, 50)");
+        EXPECT_TRUE(eval<bool>(std::string("setup:setVolume(3, ") + value + ")")) << value;
+        EXPECT_DOUBLE_EQ(eval<double>("setup:volume(3)"), expected) << value;
+        EXPECT_FLOAT_EQ(sound.volumesCopy().ambient.userVolume, float(expected / 100)) << value;
+    }
 
     EXPECT_EQ(eval<double>("setup:volume(5)"), 0.0);
     EXPECT_TRUE(logged("Invalid sound channel index 5"));

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
 
 namespace qm {
 namespace {
@@ -40,6 +42,42 @@ TEST(GameSetupVideo, InitCopiesDefaultsAndSetupIniIntoTheCurrentRow)
     EXPECT_EQ(setup.applied().video, row);
     EXPECT_EQ(setup.edited().video, row);
     EXPECT_EQ(device->row(0).res_width, 640); // the safe row stays
+}
+
+// A size no display mode has takes the desktop's, with a warning, so that the window and the
+// device can be made; one within the desktop is left to the device.
+TEST(GameSetupVideo, ASizeBeyondTheDisplayFromSetupIniTakesTheDesktops)
+{
+    struct Case {
+        const char* width;
+        const char* height;
+        int32_t expectedWidth;
+        int32_t expectedHeight;
+    };
+    const Case cases[] = {{"2147483647", "-2147483648", 1024, 768}, {"0", "600", 1024, 768},
+                          {"1025", "768", 1024, 768},             {"1024", "769", 1024, 768},
+                          {"800", "600", 800, 600},               {"400", "300", 400, 300}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.width) + "x" + c.height);
+        test::LogCapture log;
+        test::TempFolder folder;
+        folder.makeFile("setup.ini", std::string("[video]\nwindowMode = no\nres_width = ") + c.width
+                                         + "\nres_height = " + c.height + "\n");
+        auto device = connectedDevice(gfx::AdapterDescription::fixedFunctionCard());
+        IniFile config;
+        GameSetup setup;
+        setup.attachRenderDevice(device.get());
+        setup.attachConfig(config, folder.engine("setup.ini"));
+        setup.init(true);
+        EXPECT_EQ(device->current().res_width, c.expectedWidth);
+        EXPECT_EQ(device->current().res_height, c.expectedHeight);
+        EXPECT_EQ(setup.edited().video.res_width, c.expectedWidth);
+        const auto texts = log.texts();
+        const bool warned = std::any_of(texts.begin(), texts.end(), [](const std::string& t) {
+            return t.find("can't be made by the display: the desktop resolution is used") != std::string::npos;
+        });
+        EXPECT_EQ(warned, c.expectedWidth == 1024) << ::testing::PrintToString(texts);
+    }
 }
 
 TEST(GameSetupVideo, WriteToConfigSavesTheVideoSection)
