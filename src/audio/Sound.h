@@ -62,6 +62,11 @@ public:
     bool frameUpdate(const FrameTimeStep&, uint32_t) override { return true; }
     bool lightingChanged() override { return true; }
     void release() override;
+    void retire() override
+    {
+        script_->releaseScriptHandle();
+        GameObject::retire();
+    }
 
     bool play(bool autorelease);
     bool stop(bool withEvents);

@@ -10,6 +10,7 @@
 #include "objects/ObjectRepository.h"
 #include "script/ScriptHost.h"
 #include "script/ScriptRef.h"
+#include "script/EngineWalkScope.h"
 #include "script/ScriptReleaseQueue.h"
 
 #include <cstring>
@@ -148,33 +149,37 @@ void SoundSystem::discard(std::unique_ptr<Sound> sound)
     ScriptReleaseQueue::release(std::move(sound));
 }
 
-// The "onStop" handlers may delete other sounds or load a game: the walk goes by handle.
+// The "onStop" handlers may delete other sounds: the walk goes by handle.
 bool SoundSystem::deleteGlobalSounds()
 {
     ScriptHost* host = services_.scriptHost;
     const bool disabled = host && host->scriptsDisabled();
     if (host)
         host->setScriptsDisabled(false);
-    for (auto& list : globalSounds_) {
-        std::vector<ScriptRef<SoundScript>> playing;
-        for (auto& sound : list)
-            if (sound->isPlaying())
-                playing.emplace_back(&sound->script());
-        for (const auto& handle : playing) {
-            SoundScript* script = handle.get();
-            if (!script || !script->owner.isPlaying())
-                continue;
-            script->owner.stop(true);
-            if (host)
-                host->dispatch();
-        }
-        // Handlers may have added sounds: everything in the list now goes.
-        std::vector<std::unique_ptr<Sound>> doomed = std::move(list);
-        list.clear();
-        for (auto& sound : doomed) {
-            if (sound->isPlaying())
-                sound->stop(false);
-            discard(std::move(sound));
+    {
+        // The handlers and the calls they queue run while the lists are walked.
+        const EngineWalkScope walk;
+        for (auto& list : globalSounds_) {
+            std::vector<ScriptRef<SoundScript>> playing;
+            for (auto& sound : list)
+                if (sound->isPlaying())
+                    playing.emplace_back(&sound->script());
+            for (const auto& handle : playing) {
+                SoundScript* script = handle.get();
+                if (!script || !script->owner.isPlaying())
+                    continue;
+                script->owner.stop(true);
+                if (host)
+                    host->dispatch();
+            }
+            // Handlers may have added sounds: everything in the list now goes.
+            std::vector<std::unique_ptr<Sound>> doomed = std::move(list);
+            list.clear();
+            for (auto& sound : doomed) {
+                if (sound->isPlaying())
+                    sound->stop(false);
+                discard(std::move(sound));
+            }
         }
     }
     if (host)

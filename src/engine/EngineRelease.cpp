@@ -38,6 +38,7 @@
 #include "scene/LightSetLibrary.h"
 #include "scene/SkyDataManager.h"
 #include "script/ScriptHost.h"
+#include "script/ScriptReleaseQueue.h"
 #include "script/ScriptVariableDatabases.h"
 #include "script/TimerCoreAPI.h"
 
@@ -49,6 +50,8 @@ void EngineCore::release()
     if (releaseDone)
         return;
     releaseDone = true;
+    // What the last frame's handlers released goes before the subsystems it may name.
+    ScriptReleaseQueue::drain();
     Log::systemInfo("Release resources...");
     releaseSubsystems();
     mainLoop->releaseDevice();

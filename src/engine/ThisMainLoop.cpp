@@ -16,6 +16,7 @@
 #include "render/RenderDevice.h"
 #include "engine/EngineMovies.h"
 #include "scene/Scene.h"
+#include "script/EngineWalkScope.h"
 #include "script/ScriptReleaseQueue.h"
 #include "script/TimerCoreAPI.h"
 
@@ -30,38 +31,34 @@ void ThisMainLoop::frame()
     e.time->update();
     FrameTimeStep step;
     step.capture(*e.time, -1.0);
-    // Handlers the frame calls directly may not load or restore: the frame walks what that frees.
+    // Everything below walks engine objects and may call script: a load asked from there
+    // is refused, and what handlers release waits for the next frame's drain.
     {
-        SaveGame::FrameHandlerScope handlers(*e.session);
+        const EngineWalkScope walk;
         e.input->update(step);
         // Timer handlers run while the timer lists are walked.
         e.timers->global().update(step.game.step, step.real.step);
         if (Scene* scene = e.currentScene())
             scene->updateTimers(step);
-    }
-    // The session's current scene is the sound system's; it is told only of a change.
-    if (SoundScene* scene = e.currentScene(); scene != e.sound->scene())
-        e.sound->setScene(scene);
-    e.sound->update(step);
-    {
-        SaveGame::FrameHandlerScope handlers(*e.session);
+        // The session's current scene is the sound system's; it is told only of a change.
+        if (SoundScene* scene = e.currentScene(); scene != e.sound->scene())
+            e.sound->setScene(scene);
+        e.sound->update(step);
         e.renderCore->overlay().tick(step);
+        FrameTimeStep subStep = step;
+        fixedSubSteps(subStep);
+        if (Scene* scene = e.currentScene())
+            scene->frameUpdate(step, 0);
+        e.renderCore->updateFrame(step);
+        e.collectGameResources(step);
+        updateMovies(e);
+        if (e.renderDevice->hasDevice()) {
+            e.renderCore->setPostProcessingState(e.renderDevice->postProcessing() ? 1 : 0);
+            e.renderCore->renderFrame();
+        }
+        e.renderDevice->endSceneAndPresent();
+        e.questLogic->runStack();
     }
-    FrameTimeStep subStep = step;
-    fixedSubSteps(subStep);
-    if (Scene* scene = e.currentScene()) {
-        SaveGame::FrameHandlerScope handlers(*e.session);
-        scene->frameUpdate(step, 0);
-    }
-    e.renderCore->updateFrame(step);
-    e.collectGameResources(step);
-    updateMovies(e);
-    if (e.renderDevice->hasDevice()) {
-        e.renderCore->setPostProcessingState(e.renderDevice->postProcessing() ? 1 : 0);
-        e.renderCore->renderFrame();
-    }
-    e.renderDevice->endSceneAndPresent();
-    e.questLogic->runStack();
     if (!e.startupTimes->done())
         e.startupTimes->firstFrameDone();
 }

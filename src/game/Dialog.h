@@ -64,6 +64,11 @@ public:
     bool frameUpdate(const FrameTimeStep&, uint32_t) override { return true; }
     bool lightingChanged() override { return true; }
     void release() override;
+    void retire() override
+    {
+        releaseScriptHandle();
+        GameObject::retire();
+    }
     const char* resourceUserName() const override { return fullName_.c_str(); }
 
     // Script-facing play controls; misuse is logged and refused.

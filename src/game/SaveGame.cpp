@@ -7,6 +7,8 @@
 #include "game/SessionHooks.h"
 #include "objects/ObjectRepository.h"
 #include "scene/Scene.h"
+#include "script/EngineWalkScope.h"
+#include "script/ScriptReleaseQueue.h"
 #include "script/TimerCore.h"
 
 #include <cstring>
@@ -119,7 +121,7 @@ bool SaveGame::loadScene(const char* name)
             Log::error("\r\n\r\n>>CRITICAL ERROR:\r\n\r\n Failed scene [%s] initialization", record.name());
             finishProgress();
             scene->release();
-            delete scene;
+            ScriptReleaseQueue::releaseObject(scene);
             sceneIds_.pop_back();
             restorePrevious(previous);
             finishProgress();
@@ -185,18 +187,18 @@ bool SaveGame::restoreRenderData()
 }
 
 // A request from where it would free what the running code walks is refused: a load
-// already running (its progress handlers included), a reload handler, or a handler the
-// frame calls directly. A queued call runs it silently; start-up code is told and runs it.
+// already running, or any engine walk that calls script (the frame's updates, object
+// handlers, the progress). A queued call runs it silently; start-up code is told and runs it.
 bool SaveGame::admitRequest(const char* message) const
 {
-    if (loading_ || handlerDepth_ > 0) {
+    if (loading_ || EngineWalkScope::active()) {
         Log::error("%s", message);
         return false;
     }
     if (flags & kInQueuedCall)
         return true;
     Log::error("%s", message);
-    return frameHandlerDepth_ == 0;
+    return true;
 }
 
 bool SaveGame::gameOver()
@@ -224,7 +226,7 @@ bool SaveGame::finalizeScenes(TimerCore& globalTimers, ObjectRepository& objects
         GameObject* object = objects.find(sceneIds_[i]);
         if (object && object->kind() == GO_SCENE) {
             object->release();
-            delete object;
+            ScriptReleaseQueue::releaseObject(object);
         } else if (sceneIds_[i] != 0) {
             Log::error("Can't find scene object [%i]", int32_t(i));
         }

@@ -89,19 +89,6 @@ public:
     // Shows the screenshot of listing entry `index` in screenshot texture `slot`.
     bool mapListingImage(int32_t index, int32_t slot);
 
-    // Handlers the frame calls directly (overlay, mouse, cameras) run inside this scope:
-    // a load, restore or game over asked from them would free what the frame walks.
-    class FrameHandlerScope {
-    public:
-        explicit FrameHandlerScope(SaveGame& session) : session_(session) { ++session_.frameHandlerDepth_; }
-        ~FrameHandlerScope() { --session_.frameHandlerDepth_; }
-        FrameHandlerScope(const FrameHandlerScope&) = delete;
-        FrameHandlerScope& operator=(const FrameHandlerScope&) = delete;
-
-    private:
-        SaveGame& session_;
-    };
-
     const std::string& gameId() const { return gameId_; }
     void setGameId(std::string_view id) { gameId_ = id; }
     const std::string& sceneName() const { return sceneName_; }
@@ -143,8 +130,6 @@ private:
     bool loading_ = false;
     // While a saved game is read: its physics was saved running and is not stepped again.
     bool restoring_ = false;
-    int32_t frameHandlerDepth_ = 0;
-    int32_t handlerDepth_ = 0;
     SaveListing listing_;
     AppPaths* paths_ = nullptr;
     SceneDataManager* scenes_ = nullptr;

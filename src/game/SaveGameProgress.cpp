@@ -4,6 +4,7 @@
 
 #include "core/log/Log.h"
 #include "game/SessionHooks.h"
+#include "script/EngineWalkScope.h"
 
 #include <array>
 #include <chrono>
@@ -48,9 +49,8 @@ void SaveGame::callEvent(const std::string& handler, const char* missing)
         return;
     }
     if (hooks_) {
-        ++handlerDepth_;
+        const EngineWalkScope walk;
         hooks_->callHandler(handler);
-        --handlerDepth_;
     }
 }
 
@@ -79,6 +79,7 @@ void SaveGame::updateProgress(int32_t stage, float fraction)
 void SaveGame::redrawProgress()
 {
     const auto held = takeLock(loaderLock_);
+    const EngineWalkScope walk;
     if (hooks_)
         hooks_->redrawProgress();
 }

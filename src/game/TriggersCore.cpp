@@ -3,6 +3,7 @@
 #include "core/log/Log.h"
 #include "game/TriggerStatic.h"
 #include "objects/ObjectHandle.h"
+#include "script/ScriptReleaseQueue.h"
 #include "scene/Scene.h"
 #include "scene/waypoint/KzPose_Instance.h"
 
@@ -83,7 +84,7 @@ void TriggersCore::release()
     for (GameObject* trigger : triggers) {
         trigger->pop();
         trigger->release();
-        delete trigger;
+        ScriptReleaseQueue::releaseObject(trigger);
     }
 }
 

@@ -24,7 +24,12 @@ GameObject::GameObject(std::string_view name)
 
 GameObject::~GameObject()
 {
-    if (repository_)
+    retireId();
+}
+
+void GameObject::retireId()
+{
+    if (repository_ && id_ != 0)
         repository_->releaseId(*this);
 }
 

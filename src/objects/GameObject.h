@@ -48,6 +48,10 @@ public:
     virtual bool lightingChanged() = 0;
     virtual void release() = 0;
 
+    // Unlinks the object ahead of its destruction: lookups by id stop finding it, and so do
+    // the handles scripts hold (classes that scripts hold add theirs).
+    virtual void retire() { retireId(); }
+    void retireId();
     int32_t id() const { return id_; }
     const char* name() const { return name_.c_str(); }
     ObjectLink& link() { return link_; }

@@ -81,6 +81,11 @@ public:
         return true;
     }
     void release() override {}
+    void retire() override
+    {
+        releaseScriptHandle();
+        GameObject::retire();
+    }
 
     // PassLight: the render paths skip a light without data for the context's area.
     uint32_t lightFlags() const override { return flags_; }

@@ -82,6 +82,11 @@ public:
     bool frameUpdate(const FrameTimeStep& step, uint32_t bits) override;
     bool lightingChanged() override;
     void release() override;
+    void retire() override
+    {
+        timers_.releaseScriptHandle();
+        GameObject::retire();
+    }
     void renderSky(bool fixedFunction) override;
     // Shadows (SceneShadowRender.cpp): the shadow texture of the frame with its blur, the casters
     // drawn into it (the engine's shadow target calls this) and the receivers of a light pass.

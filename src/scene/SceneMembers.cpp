@@ -11,6 +11,7 @@
 #include "scene/parts/SceneMemberFactory.h"
 #include "scene/parts/SceneTriggersPart.h"
 #include "scene/sky/Sky.h"
+#include "script/ScriptReleaseQueue.h"
 
 #include <cstring>
 #include <string>
@@ -77,7 +78,7 @@ bool Scene::removeMember(SceneMemberList& list, GameObject* object, bool popIt)
     if (popIt)
         object->pop();
     object->release();
-    delete object;
+    ScriptReleaseQueue::releaseObject(object);
     return true;
 }
 

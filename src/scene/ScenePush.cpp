@@ -15,6 +15,7 @@
 #include "scene/parts/SceneWaypointsPart.h"
 #include "scene/rain/RainMap.h"
 #include "scene/sky/Sky.h"
+#include "script/ScriptReleaseQueue.h"
 
 namespace qm {
 
@@ -315,6 +316,8 @@ void Scene::release()
     if (flags_ & kPushed)
         pop(0);
     rain_.reset();
+    // A camera may be the one running the handler that released the scene.
+    ScriptReleaseQueue::release(std::make_unique<decltype(cameras_)>(std::move(cameras_)));
     cameras_.clear();
     activeCamera_ = -1;
     if (triggers_)

@@ -6,6 +6,8 @@
 #include "audio/SoundSource.h"
 #include "core/log/Log.h"
 #include "core/time/FrameTimeStep.h"
+#include "script/EngineWalkScope.h"
+#include "script/ScriptReleaseQueue.h"
 
 #include <cstring>
 #include <memory>
@@ -93,11 +95,19 @@ bool Scene::deleteSoundAt(int32_t channel, size_t index)
     SoundLockHold hold(sound->system());
     if (sound->inHandler())
         return Log::error("Sound [%s] try to delete self from our event handler", sound->displayName());
-    if (sound->isPlaying())
+    if (sound->isPlaying()) {
+        // Its "onStop" runs here: it may not dismantle the scene, and what it releases
+        // (this sound included) stays in memory until the frame's safe point.
+        const EngineWalkScope walk;
         sound->stop(true);
+        const int32_t now = list.indexOf(sound);
+        if (now < 0)
+            return true; // the handler took it out already
+        index = size_t(now);
+    }
     list.removeAt(index);
     sound->release();
-    delete sound;
+    ScriptReleaseQueue::releaseObject(sound);
     return true;
 }
 

@@ -105,10 +105,10 @@ bool Scene::subStepLateUpdate(const FrameTimeStep& step, uint32_t)
 {
     updateAmbientSounds();
     updatePass(&GameObject::subStepLateUpdate, step);
-    if (simulating())
-        for (auto& camera : cameras_)
-            if (camera)
-                camera->update(step);
+    // A camera's handlers may release the scene, and its cameras with it.
+    for (size_t i = 0; simulating() && i < cameras_.size(); ++i)
+        if (cameras_[i])
+            cameras_[i]->update(step);
     deleteDoneSounds();
     return true;
 }

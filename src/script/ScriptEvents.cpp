@@ -4,6 +4,7 @@
 #include "core/stream/StreamReader.h"
 #include "core/stream/StreamWriter.h"
 #include "script/ScriptErrorHandler.h"
+#include "script/EngineWalkScope.h"
 #include "script/ScriptReleaseQueue.h"
 #include "script/ScriptHost.h"
 
@@ -64,7 +65,9 @@ bool ScriptEvents::fire(ScriptHost& host, int32_t slot, const ScriptObjectRef& o
     lua_State* L = host.state();
     const int top = lua_gettop(L);
     bool answer = false;
-    const ScriptCallScope running;
+    // An object's handler runs while the engine walks the object (a timer list, a sound's
+    // stop): it may not load a game, and what it releases waits for the safe point.
+    const EngineWalkScope walk;
     try {
         lua_getglobal(L, handler.c_str());
         owner.push(L, owner.object);

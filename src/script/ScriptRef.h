@@ -5,16 +5,22 @@
 // may hold derive from ScriptReferable; when the object goes its slot is retired,
 // and every later call through the handle is refused (ScriptBinding.h).
 //
-// Any call into Lua may release any object (a handler deletes a sound, loads a game,
-// releases its scene). So, for an object released while a script call runs:
-// - it is unlinked at once: its owner drops it from every lookup and retires its
-//   handle (releaseScriptHandle), so scripts are refused from then on;
-// - its memory stays until no call on it runs: either the running call holds a
-//   shared reference (timers), or the owner hands it to ScriptReleaseQueue, which
-//   the frame step drains;
+// Any call into Lua may release any object (a handler deletes a sound, releases its
+// scene). So nothing is destroyed while an engine walk or a script call is on the stack:
+// - a release unlinks at once: the owner drops the object from every lookup, gives back
+//   its id and retires its handles (GameObject::retire, releaseScriptHandle), so it stops
+//   drawing, sounding and colliding and scripts are refused from then on;
+// - its memory goes to ScriptReleaseQueue (ScriptReleaseQueue::releaseObject for engine
+//   objects), which the frame step drains at its start, the one safe point; a scene
+//   dismantled by a load or game over goes the same way;
+// - every engine walk that calls script synchronously (the frame's updates, object
+//   handlers, the loading progress) runs inside an EngineWalkScope: a game load,
+//   restore or game over asked from there is refused, since it would dismantle what
+//   is walked; only a queued call may ask for one;
 // - engine code that calls into Lua and then touches itself or its container takes
 //   a ScriptRef of both first and re-resolves them after the call; a container
-//   walked while handlers run walks handles, not pointers, and re-resolves each.
+//   walked while handlers run walks handles or indices, not iterators, and
+//   re-resolves each.
 #include "script/ScriptObjectTable.h"
 #include "script/ScriptReferable.h"
 

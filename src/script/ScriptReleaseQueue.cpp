@@ -1,5 +1,7 @@
 #include "script/ScriptReleaseQueue.h"
 
+#include "objects/GameObject.h"
+
 #include <vector>
 
 namespace qm {
@@ -35,6 +37,14 @@ void release(std::function<void()> free)
         return;
     }
     queue().pending.push_back(std::move(free));
+}
+
+void releaseObject(GameObject* object)
+{
+    if (!object)
+        return;
+    object->retire();
+    release(std::unique_ptr<GameObject>(object));
 }
 
 void drain()

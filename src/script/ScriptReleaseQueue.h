@@ -5,8 +5,11 @@
 
 namespace qm {
 
-// Counts the calls into Lua that are running (main thread only) and holds the objects
-// released during one of them until none runs: the frame step drains the queue.
+class GameObject;
+
+// Counts the calls into Lua and the engine walks (EngineWalkScope) that are running
+// (main thread only) and holds the objects released during one of them until none
+// runs: the frame step drains the queue at its start, its one safe point.
 namespace ScriptReleaseQueue {
 bool callRunning();
 // Frees at once when no call runs, else at the next drain.
@@ -18,6 +21,8 @@ void release(std::unique_ptr<T> object)
         return; // freed here
     release([kept = std::shared_ptr<T>(std::move(object))]() mutable { kept.reset(); });
 }
+// A released engine object: its id goes at once, the object itself as above.
+void releaseObject(GameObject* object);
 // Frees what was queued; does nothing while a call runs. Objects freed here may queue more.
 void drain();
 size_t pending();

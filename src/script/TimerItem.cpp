@@ -48,7 +48,7 @@ void TimerItem::guardPeriod(double period)
 
 void TimerItem::set(double period)
 {
-    ++elapsedWrites_;
+    ++restarts_;
     elapsed_ = 0.0;
     guardPeriod(period);
 }
@@ -66,7 +66,6 @@ void TimerItem::setPeriod(double period)
 
 void TimerItem::setElapsed(double elapsed)
 {
-    ++elapsedWrites_;
     elapsed_ = std::isnan(elapsed) ? 0.0 : elapsed;
     clampElapsed();
 }
@@ -94,8 +93,9 @@ void TimerItem::retire()
 }
 
 // A stopped or deleted timer stops firing even in the middle of a long frame. A looping
-// timer fires for the whole periods elapsed when the update began; what its handlers add
-// to elapsed waits for the next update, so a handler that re-arms its timer cannot loop.
+// timer fires at most for the whole periods elapsed when the update began, each time
+// taking the period from whatever elapsed holds after its handler, so a handler that
+// refills elapsed cannot loop; one that restarts its timer (set) waits a whole period.
 void TimerItem::update(double gameStep, double realStep)
 {
     if (period_ < 0.0 || std::isinf(period_))
@@ -110,11 +110,11 @@ void TimerItem::update(double gameStep, double realStep)
     }
     double budget = elapsed_;
     while (period_ > 0.0 && elapsed_ >= period_ && budget >= period_) {
-        const uint32_t writes = elapsedWrites_;
         const double period = period_;
+        const uint32_t restarts = restarts_;
         fire(S_EVENT_ACTION);
         budget -= period;
-        if (period_ > 0.0 && writes == elapsedWrites_)
+        if (period_ > 0.0 && restarts == restarts_)
             elapsed_ -= period_;
     }
 }

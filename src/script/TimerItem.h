@@ -71,8 +71,8 @@ private:
     uint8_t inEvent_ = 0;
     uint8_t system_ = 0;
     ScriptEvents events_;
-    // Counts explicit writes of elapsed, so a handler that re-arms its timer keeps elapsed.
-    uint32_t elapsedWrites_ = 0;
+    // Counts set() calls: a handler that restarts its timer keeps elapsed at 0.
+    uint32_t restarts_ = 0;
 };
 
 } // namespace qm

@@ -5,6 +5,7 @@
 #include "model/KzMeshStream.h"
 #include "script/ScriptHost.h"
 #include "script/ScriptObjectPush.h"
+#include "script/ScriptReleaseQueue.h"
 
 #include <algorithm>
 #include <cctype>
@@ -165,13 +166,14 @@ void StillFrameData::destroy(size_t index)
         doomed_.push_back(std::move(slot));
         return;
     }
+    ScriptReleaseQueue::release(std::move(slot));
     slot = std::move(items_.back());
     items_.pop_back();
 }
 
 void StillFrameData::finishWalk()
 {
-    doomed_.clear();
+    releaseDoomed();
     for (size_t i = 0; i < items_.size();) {
         if (items_[i]) {
             ++i;
@@ -192,11 +194,21 @@ bool StillFrameData::clear()
     if (walking_ > 0)
         return Log::error("stillframe: can't clear the overlay while its items are updated");
     for (auto& item : items_)
-        if (item)
+        if (item) {
             item->releaseScriptHandle();
+            ScriptReleaseQueue::release(std::move(item));
+        }
     items_.clear();
-    doomed_.clear();
+    releaseDoomed();
     return true;
+}
+
+// A handler that deleted an item may still be on the stack: the frame's safe point frees it.
+void StillFrameData::releaseDoomed()
+{
+    for (auto& item : doomed_)
+        ScriptReleaseQueue::release(std::move(item));
+    doomed_.clear();
 }
 
 bool StillFrameData::mouseInputCounts() const

@@ -74,6 +74,7 @@ private:
     void destroy(size_t index);
     void unlink(StillFrameDataItem* item);
     void finishWalk();
+    void releaseDoomed();
     int32_t indexOf(const StillFrameDataItem* item) const;
 
     StillFrameHost standAlone_;

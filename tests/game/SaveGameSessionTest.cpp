@@ -1,6 +1,7 @@
 #include "SessionFixture.h"
 
 #include "objects/ObjectRepository.h"
+#include "script/EngineWalkScope.h"
 #include "script/TimerCore.h"
 #include "support/LogCapture.h"
 
@@ -80,7 +81,7 @@ TEST_F(Session, EmptyHandlersAreLogged)
 }
 
 // Where a restore or game over may run from: a queued call silently, start-up code with a
-// message, a handler the frame calls directly or a running load not at all.
+// message, anything under an engine walk or a running load not at all.
 TEST_F(Session, RequestsAreAdmittedByWhereTheyComeFrom)
 {
     const std::string restoreMessage = "Load SAVED GAME NOT enabled from this execution point (called from SCENE "
@@ -101,11 +102,14 @@ TEST_F(Session, RequestsAreAdmittedByWhereTheyComeFrom)
 
     hooks.calls.clear();
     {
-        SaveGame::FrameHandlerScope frame(session);
+        const EngineWalkScope walk;
         EXPECT_FALSE(session.gameOver());
         session.loadGame("missing");
+        session.flags |= SaveGame::kInQueuedCall; // a queued call run from inside a walk
+        EXPECT_FALSE(session.gameOver());
+        session.flags &= ~SaveGame::kInQueuedCall;
     }
-    EXPECT_EQ(count(overMessage), 2u);
+    EXPECT_EQ(count(overMessage), 3u);
     EXPECT_EQ(count(restoreMessage), 1u);
     EXPECT_TRUE(hooks.calls.empty()); // nothing ran
 

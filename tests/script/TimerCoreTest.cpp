@@ -169,8 +169,9 @@ TEST_F(TimerCoreTest, PeriodsThatAreNotFiniteNumbersFireOnce)
 }
 
 // A handler that puts elapsed back up would keep the firing loop going for ever; it
-// stops writing after 50 firings so that a fault shows as a count, not a hang.
-TEST_F(TimerCoreTest, AHandlerThatRefillsElapsedWaitsForTheNextUpdate)
+// stops writing after 50 firings so that a fault shows as a count, not a hang. The
+// period comes off what the handler wrote, so the timer fires once per update.
+TEST_F(TimerCoreTest, AHandlerThatRefillsElapsedFiresOncePerUpdate)
 {
     ASSERT_TRUE(exec("refills = 0\n"
                      "function refill(timer) note(timer, 'refill'); refills = refills + 1\n"
@@ -178,10 +179,13 @@ TEST_F(TimerCoreTest, AHandlerThatRefillsElapsedWaitsForTheNextUpdate)
                      "t = timersAPI:getGlobal():create('refill', 0.1); t.loop = true; t:setEvent(6, 'refill')"))
         << lastError;
     core().update(0.35, 0.0);
-    EXPECT_EQ(global("refills"), "3");
+    EXPECT_EQ(global("refills"), "1");
     ASSERT_EQ(core().count(), 1u);
-    EXPECT_DOUBLE_EQ(core().at(0)->elapsed(), core().at(0)->period());
+    EXPECT_DOUBLE_EQ(core().at(0)->elapsed(), 0.0);
     core().update(0.0, 0.0);
+    EXPECT_EQ(global("refills"), "1");
+    for (int i = 0; i < 3; ++i)
+        core().update(0.15, 0.0);
     EXPECT_EQ(global("refills"), "4");
     EXPECT_EQ(core().count(), 1u);
 }

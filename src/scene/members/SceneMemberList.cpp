@@ -4,6 +4,7 @@
 #include "core/stream/StreamWriter.h"
 #include "objects/GameObject.h"
 #include "objects/ObjectHandle.h"
+#include "script/ScriptReleaseQueue.h"
 
 #include <cstring>
 
@@ -22,7 +23,7 @@ void SceneMemberList::releaseAll()
     for (size_t i = 0; i < doomed.size(); ++i)
         if (GameObject* object = doomed.at(i)) {
             object->release();
-            delete object;
+            ScriptReleaseQueue::releaseObject(object);
         }
 }
 

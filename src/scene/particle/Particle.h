@@ -70,6 +70,11 @@ public:
     bool frameUpdate(const FrameTimeStep& step, uint32_t bits) override;
     bool lightingChanged() override { return true; }
     void release() override;
+    void retire() override
+    {
+        releaseScriptHandle();
+        GameObject::retire();
+    }
 
     // PvsMember: one element per layer.
     int32_t pvsElementCount() const override { return int32_t(layers_.size()); }

@@ -63,6 +63,11 @@ public:
     bool frameUpdate(const FrameTimeStep&, uint32_t) override { return true; }
     bool lightingChanged() override { return true; }
     void release() override;
+    void retire() override
+    {
+        releaseScriptHandle();
+        GameObject::retire();
+    }
 
     // The loaded sprite model, else null.
     const KzModelSprite* model() const;
