@@ -18,6 +18,7 @@
 #include "engine/ThisMainLoop.h"
 #include "engine/ThisMainWindow.h"
 #include "core/log/Log.h"
+#include "core/log/LogFlushSwitch.h"
 #include "core/paths/AppPaths.h"
 #include "core/time/TimeManager.h"
 #include "game/DialogDataManager.h"
@@ -51,7 +52,9 @@
 #include "script/ScriptVariableDatabases.h"
 #include "script/TimerCoreAPI.h"
 
+#include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 namespace qm {
 namespace {
@@ -187,6 +190,9 @@ void EngineCore::attachGlobals()
     ObjectRepository::setCurrent(objects.get());
     AppPaths* table = paths.get();
     log->setPathSource([table] { return std::string(table->get(AppPaths::kLogFile)); });
+    // QM_LOG_FLUSH=each (tests): a line reaches the file when it is logged.
+    const char* flush = std::getenv("QM_LOG_FLUSH");
+    setLogFlushEachRecord(flush && std::string_view(flush) == "each");
     CrashReport::setExecutablePath([table] { return std::string(table->get(AppPaths::kExecutablePath)); });
 }
 

@@ -13,7 +13,7 @@ constexpr const char* kMovieBackend = "ffmpeg";
 }
 
 EngineMovies::EngineMovies(EngineCore& engine)
-    : manager(*engine.sound, std::make_shared<PackageMovieFiles>(*engine.resourceDatabase), clock, kMovieBackend)
+    : clock(*engine.time), manager(*engine.sound, std::make_shared<PackageMovieFiles>(*engine.resourceDatabase), clock, kMovieBackend)
 {
 }
 

@@ -1,17 +1,18 @@
 #pragma once
 
 #include "audio/MovieDataManager.h"
-#include "platform/movie/SystemMovieClock.h"
+#include "engine/EngineMovieClock.h"
 
 namespace qm {
 
 class EngineCore;
 
-// The movies that play into the renderer's textures, paced by the machine's clock.
+// The movies that play into the renderer's textures, paced by the machine's clock (the
+// engine's on a fixed frame clock).
 struct EngineMovies {
     explicit EngineMovies(EngineCore& engine);
 
-    movie::SystemMovieClock clock;
+    EngineMovieClock clock;
     MovieDataManager manager;
 };
 

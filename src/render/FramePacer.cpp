@@ -3,16 +3,25 @@
 #include "platform/gfx/Caps.h"
 
 #include <thread>
+#include <utility>
 
 namespace qm {
 
+FramePacer::FramePacer()
+    : FramePacer(Clock::now, [](Clock::time_point until) { std::this_thread::sleep_until(until); })
+{
+}
+
+FramePacer::FramePacer(Now now, SleepUntil sleepUntil) : now_(std::move(now)), sleepUntil_(std::move(sleepUntil))
+{
+}
+
 void FramePacer::wait(uint32_t hertz)
 {
-    using Clock = std::chrono::steady_clock;
     const auto interval = std::chrono::microseconds(1000000 / (hertz ? hertz : 60));
-    if (started_)
-        std::this_thread::sleep_until(last_ + interval);
-    last_ = Clock::now();
+    if (started_ && now_() < last_ + interval)
+        sleepUntil_(last_ + interval);
+    last_ = now_();
     started_ = true;
 }
 

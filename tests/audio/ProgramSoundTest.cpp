@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -17,6 +18,7 @@ namespace qm::test {
 namespace {
 
 using namespace std::chrono_literals;
+namespace fs = std::filesystem;
 constexpr auto kTimeout = 60s;
 
 // The demo starts the sound system on SDL's output (the dummy driver) and ends cleanly,
@@ -25,9 +27,10 @@ TEST(ProgramSound, DemoStartsTheSoundSystemOnTheSdlOutput)
 {
     ProgramRun run;
     run.install(true);
+    run.setEnvironment("QM_SOUND=sdl");
     const ProgramExit exit = run.runUntilLogged("Engine initialization done", kTimeout);
-    ASSERT_TRUE(exit.exited) << "signal " << exit.signal;
-    EXPECT_EQ(exit.code, 0);
+    ASSERT_TRUE(exit.exited) << exit;
+    EXPECT_EQ(exit.code, 0) << exit;
     const std::vector<std::string> log = run.logMessages();
     EXPECT_TRUE(inOrder(log, {"Input devices initialized", std::string(100, '-'), "Initialize sound:",
                               "Sound: Use S/W sound", "Set sound primary buffer quality to 44100Hz/16Bit/2Ch",
@@ -68,23 +71,26 @@ double rms(const std::vector<int16_t>& samples, size_t first, size_t count, size
 }
 
 // The demo's script plays its tone as a global effect; SDL's disk driver keeps what the
-// device was given, and the tone is there at the effect channel's volume. Once the tone
-// has deleted itself, the script's handle of it is refused.
+// device was given, and the tone is there at the effect channel's volume.
 TEST(ProgramSound, DemoToneIsHeardAtTheEffectChannelVolume)
 {
     ProgramRun run;
     run.install(true);
     const std::string capture = run.native("capture.raw");
+    run.setEnvironment("QM_SOUND=sdl");
+    run.setEnvironment("QM_CLOCK="); // the device plays in real time
     run.setEnvironment("SDL_AUDIODRIVER=disk");
     run.setEnvironment("SDL_DISKAUDIOFILE=" + capture);
-    // Script lines reach the log file only at the next forced flush: the run is given
-    // time for a slow start and the one-second tone, then the exit flushes them.
-    const ProgramExit exit = run.runUntilLogged("log():demo: the ended tone is gone", std::chrono::seconds(20));
-    ASSERT_TRUE(exit.exited) << "signal " << exit.signal;
-    const std::vector<std::string> log = run.logMessages();
-    // The script's handle of the deleted tone is refused, never followed.
-    ASSERT_TRUE(inOrder(log, {"log():demo: tone playing for 1.0 s", "log():demo: tone ended",
-                              "Sound: object was released", "log():demo: the ended tone is gone"})) << ::testing::PrintToString(std::vector<std::string>(log.size() > 40 ? log.end() - 40 : log.begin(), log.end()));
+    const pid_t pid = run.launch();
+    ASSERT_TRUE(run.waitForLog(pid, "log():demo: tone ended", kTimeout));
+    // A second more of the device's output (16-bit stereo) holds whatever of the tone it
+    // had still to play.
+    const uintmax_t atEnd = fs::file_size(capture);
+    ASSERT_TRUE(run.waitUntil(pid, [&] { return fs::file_size(capture) >= atEnd + 44100 * 4; },
+                              "a second more of sound in the capture", kTimeout));
+    ProgramRun::terminate(pid);
+    const ProgramExit exit = run.wait(pid, kTimeout);
+    ASSERT_TRUE(exit.exited) << exit;
 
     const std::vector<uint8_t> bytes = readFile(capture);
     std::vector<int16_t> mixed(bytes.size() / 2);
@@ -111,6 +117,18 @@ TEST(ProgramSound, DemoToneIsHeardAtTheEffectChannelVolume)
     const double played = median(reference, kRate / 10, 1);
     // Effect 0.6 and master 0.8 by default: 48% is -1058 hundredths of a decibel.
     EXPECT_NEAR(heard / played, std::pow(10.0, -1058 / 2000.0), 0.02);
+}
+
+// Once the tone has deleted itself, the script's handle of it is refused, never followed.
+TEST(ProgramSound, TheDemoToneIsReleasedWhenItEndsAndItsHandleRefused)
+{
+    ProgramRun run;
+    run.install(true);
+    const ProgramExit exit = run.runUntilLogged("log():demo: the ended tone is gone", kTimeout);
+    ASSERT_TRUE(exit.exited) << exit;
+    EXPECT_TRUE(inOrder(run.logMessages(), {"log():demo: tone playing for 1.0 s", "log():demo: tone ended",
+                                            "Sound: object was released", "log():demo: the ended tone is gone"}))
+        << joined(run.logMessages());
 }
 
 // On the memory output the mix follows the fixed frame clock, however fast the frames run:

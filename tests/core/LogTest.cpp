@@ -1,4 +1,5 @@
 #include "core/log/Log.h"
+#include "core/log/LogFlushSwitch.h"
 #include "core/log/LogPaths.h"
 #include "core/stream/MemoryStream.h"
 #include "support/TempFolder.h"
@@ -139,6 +140,21 @@ TEST_F(LogTest, FlushesOnlyAtErrorsAndExplicitFlushes)
     EXPECT_EQ(lines().size(), 4u);
     log->flush(true);
     EXPECT_EQ(lines().size(), 5u);
+}
+
+// A test's switch: once a forced flush has opened the file, each line is written when logged.
+TEST_F(LogTest, FlushingEachRecordWritesEveryLineOnceTheFileIsOpen)
+{
+    setLogFlushEachRecord(true);
+    Log::info("one");
+    EXPECT_FALSE(fs::exists(nativePath)); // where the file goes is still the first flush's choice
+    log->flush(true);
+    Log::info("two");
+    std::thread([] { Log::warning("three"); }).join();
+    EXPECT_EQ(lines(), (std::vector<std::string>{" Info     | one", " Info     | two", " Warning  | three"}));
+    log->flush(true);
+    EXPECT_EQ(lines().size(), 3u); // nothing written twice
+    setLogFlushEachRecord(false);
 }
 
 TEST_F(LogTest, MessagesWaitUntilEnabled)

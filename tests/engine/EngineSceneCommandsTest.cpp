@@ -103,6 +103,8 @@ protected:
         std::thread holder([&] {
             std::lock_guard<std::recursive_mutex> hold(engine.sound->lock());
             held = true;
+            // A call that waited for the lock finds the flag set whatever the load; the pause only
+            // gives a call that does not wait the time to show it.
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
             released = true;
         });

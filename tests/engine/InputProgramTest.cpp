@@ -5,10 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <signal.h>
-
-#include <thread>
-
 namespace qm::test {
 namespace {
 
@@ -51,13 +47,8 @@ TEST(InputProgram, TheDemoPlaysTheSameFromAnInputFileEveryRun)
     std::vector<std::vector<std::string>> runs;
     for (int i = 0; i < 2; ++i) {
         ProgramRun run;
-        // The handlers' lines reach the file when the log is flushed at exit.
-        const pid_t pid = played(run, kClickThenQuickSave).launch();
-        ASSERT_TRUE(run.waitForLog("Engine initialization done", kTimeout));
-        std::this_thread::sleep_for(4s); // a few dozen frames even on a loaded machine
-        ProgramRun::terminate(pid);
-        const ProgramExit exit = run.wait(pid, kTimeout);
-        ASSERT_TRUE(exit.exited) << "signal " << exit.signal;
+        const ProgramExit exit = played(run, kClickThenQuickSave).runUntilLogged("log():demo: onQuickSave", kTimeout);
+        ASSERT_TRUE(exit.exited) << exit;
         runs.push_back(scriptLinesUntilQuickSave(run.logMessages()));
     }
     EXPECT_TRUE(inOrder(runs[0], {"log():demo: game_start [Quenmire Demo]", "log():demo: onAction",

@@ -13,10 +13,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
-#include <iterator>
 #include <filesystem>
-#include <future>
 #include <fstream>
+#include <future>
+#include <iostream>
+#include <iterator>
 #include <sstream>
 #include <thread>
 
@@ -44,7 +45,73 @@ bool overridden(const std::string& entry)
     return false;
 }
 
+// The entry's name with its "=".
+std::string nameOf(const std::string& entry)
+{
+    return entry.substr(0, entry.find('=') + 1);
+}
+
+// Replaces the entry of the same name, or adds it.
+void put(std::vector<std::string>& env, const std::string& entry)
+{
+    const std::string name = nameOf(entry);
+    std::erase_if(env, [&](const std::string& e) { return e.rfind(name, 0) == 0; });
+    env.push_back(entry);
+}
+
+// Adds the entry unless one of its name is there.
+void putDefault(std::vector<std::string>& env, const std::string& entry)
+{
+    const std::string name = nameOf(entry);
+    if (std::none_of(env.begin(), env.end(), [&](const std::string& e) { return e.rfind(name, 0) == 0; }))
+        env.push_back(entry);
+}
+
+// GCC 12's sanitizer runtime takes a dynamic TLS block (the GL driver's, the movie module's)
+// that happens to start 16 bytes into a page for one with a header before it, and records
+// the range the two words before it name. The leak check at exit then scans that range and
+// its tracer dies of a segmentation fault ("Tracer caught signal 11"). Without the
+// interceptor the blocks are found through the thread's own TLS like any heap block.
+void withoutTlsInterceptor(std::vector<std::string>& env)
+{
+    constexpr const char* kOption = "intercept_tls_get_addr=0";
+    const auto options = std::find_if(env.begin(), env.end(), [](const std::string& e) {
+        return e.rfind("ASAN_OPTIONS=", 0) == 0;
+    });
+    if (options == env.end())
+        env.push_back(std::string("ASAN_OPTIONS=") + kOption);
+    else
+        *options += std::string(":") + kOption;
+}
+
+std::string seconds(ProgramRun::Seconds time)
+{
+    std::ostringstream text;
+    text << time.count() << " s";
+    return text.str();
+}
+
+// Whether the process has ended, without reaping it: wait() still reads its status.
+bool ended(pid_t pid)
+{
+    siginfo_t info{};
+    return ::waitid(P_PID, id_t(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid;
+}
+
+constexpr size_t kShownLogLines = 40;
+
 } // namespace
+
+std::ostream& operator<<(std::ostream& out, const ProgramExit& exit)
+{
+    if (exit.timedOut)
+        out << "the program hung and was killed";
+    else if (exit.exited)
+        out << "the program exited with code " << exit.code;
+    else
+        out << "the program was ended by signal " << exit.signal;
+    return out << "; its error output:\n" << exit.errors;
+}
 
 ProgramRun::ProgramRun()
 {
@@ -52,7 +119,26 @@ ProgramRun::ProgramRun()
         fs::create_directories(native(dir));
 }
 
-ProgramRun::~ProgramRun() = default;
+ProgramRun::~ProgramRun()
+{
+    for (const pid_t pid : unwaited_) {
+        ::kill(pid, SIGKILL);
+        while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+        }
+    }
+    reportFailure();
+}
+
+void ProgramRun::reportFailure() const
+{
+    if (!::testing::Test::HasFailure())
+        return;
+    for (const auto& [pid, file] : errorFiles_)
+        std::cout << "Error output of run " << pid << ":\n" << readFile(file) << "\n";
+    const std::vector<std::string> log = logMessages();
+    const size_t shown = std::min(log.size(), kShownLogLines);
+    std::cout << "The log's last " << shown << " lines:\n" << joined({log.end() - long(shown), log.end()});
+}
 
 std::string ProgramRun::native(const std::string& relative) const
 {
@@ -125,11 +211,12 @@ std::vector<std::string> ProgramRun::environment() const
     env.push_back("XDG_RUNTIME_DIR=" + native("run"));
     env.push_back("SDL_VIDEODRIVER=offscreen");
     env.push_back("SDL_AUDIODRIVER=dummy");
-    for (const std::string& extra : extraEnvironment_) {
-        const std::string name = extra.substr(0, extra.find('=') + 1);
-        std::erase_if(env, [&](const std::string& e) { return e.rfind(name, 0) == 0; });
-        env.push_back(extra);
-    }
+    for (const std::string& extra : extraEnvironment_)
+        put(env, extra);
+    putDefault(env, kFixedClock);
+    putDefault(env, "QM_SOUND=memory");
+    putDefault(env, "QM_LOG_FLUSH=each");
+    withoutTlsInterceptor(env);
     return env;
 }
 
@@ -153,6 +240,7 @@ pid_t ProgramRun::launch()
     if (failed)
         return -1;
     errorFiles_[pid] = errors;
+    unwaited_.insert(pid);
     return pid;
 }
 
@@ -167,6 +255,7 @@ ProgramExit ProgramRun::wait(pid_t pid, Seconds timeout)
     ProgramExit result;
     if (pid <= 0)
         return result;
+    timeout = std::max(timeout, kShortestLimit);
     // The program's end wakes the wait at once; the timeout only stops a hung run.
     std::promise<int> ended;
     std::future<int> ending = ended.get_future();
@@ -182,9 +271,12 @@ ProgramExit ProgramRun::wait(pid_t pid, Seconds timeout)
     }
     const int status = ending.get();
     reaper.join();
+    unwaited_.erase(pid);
     result.errors = errorOutput(pid);
-    if (result.timedOut)
+    if (result.timedOut) {
+        ADD_FAILURE() << "the program did not end within " << seconds(timeout);
         return result;
+    }
     result.exited = WIFEXITED(status);
     result.code = result.exited ? WEXITSTATUS(status) : -1;
     result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
@@ -193,21 +285,47 @@ ProgramExit ProgramRun::wait(pid_t pid, Seconds timeout)
 
 bool ProgramRun::waitForLog(const std::string& text, Seconds timeout) const
 {
+    return waitForLog(-1, text, timeout);
+}
+
+bool ProgramRun::waitForLog(pid_t pid, const std::string& text, Seconds timeout) const
+{
+    return waitUntil(pid, [&] { return contains(logMessages(), text); }, "the line \"" + text + "\"", timeout);
+}
+
+bool ProgramRun::waitUntil(pid_t pid, const std::function<bool()>& seen, const std::string& what,
+                           Seconds timeout) const
+{
+    // Polls: the program writes each log line as it logs it (QM_LOG_FLUSH), and the poll's
+    // period changes only how soon the wait sees what it waits for.
+    timeout = std::max(timeout, kShortestLimit);
     const auto end = std::chrono::steady_clock::now() + timeout;
-    while (std::chrono::steady_clock::now() < end) {
-        if (contains(logMessages(), text))
+    for (;;) {
+        const bool gone = pid > 0 && ended(pid); // before the look: a last line is not missed
+        if (seen())
             return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (gone) {
+            ADD_FAILURE() << "the program ended before " << what << " was there";
+            return false;
+        }
+        if (std::chrono::steady_clock::now() >= end) {
+            ADD_FAILURE() << "waited " << seconds(timeout) << " for " << what;
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    return false;
+}
+
+ProgramExit ProgramRun::terminateWhenLogged(pid_t pid, const std::string& text, Seconds timeout)
+{
+    waitForLog(pid, text, timeout);
+    terminate(pid);
+    return wait(pid, timeout);
 }
 
 ProgramExit ProgramRun::runUntilLogged(const std::string& text, Seconds timeout)
 {
-    const pid_t pid = launch();
-    waitForLog(text, timeout);
-    terminate(pid);
-    return wait(pid, timeout);
+    return terminateWhenLogged(launch(), text, timeout);
 }
 
 std::string ProgramRun::logPath() const

@@ -6,7 +6,10 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
+#include <iosfwd>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -25,8 +28,16 @@ struct ProgramExit {
     std::string errors; // what it wrote to standard error (sanitizer reports)
 };
 
+// How it ended and what it wrote to standard error: the message of a failed expectation.
+std::ostream& operator<<(std::ostream& out, const ProgramExit& exit);
+
 // The real program in a temporary folder: bin/ holds the program and its data,
-// data/, config/ and run/ are its XDG folders. It runs headless.
+// data/, config/ and run/ are its XDG folders. It runs headless, on a fixed frame clock
+// (QM_CLOCK) with the memory sound output (QM_SOUND), so that what it does is the same at any
+// load, and every log line reaches the file when it is logged (QM_LOG_FLUSH). A test replaces
+// these with setEnvironment ("QM_CLOCK=" for the machine's clock). Time limits only stop a
+// hang: one that is met fails the test, naming the line awaited; a failed test shows every
+// run's error output and the end of its log.
 class ProgramRun {
 public:
     using Seconds = std::chrono::duration<double>;
@@ -55,17 +66,32 @@ public:
 
     // An environment entry ("NAME=value") that replaces the headless default of that name.
     void setEnvironment(const std::string& entry) { extraEnvironment_.push_back(entry); }
+    // The frame length of the default fixed clock.
+    static constexpr const char* kFixedClock = "QM_CLOCK=fixed:0.0166667";
+    // No time limit is shorter, whatever a test asks: a sanitized start on a machine busy
+    // with other builds takes many times its quiet length.
+    static constexpr Seconds kShortestLimit{180};
 
     // The program's pid, or -1 when it could not be started.
     pid_t launch();
     // SIGTERM to a launched program. A failed launch signals nothing: kill(-1) would reach
     // every process of the user.
     static void terminate(pid_t pid);
+    // Waits for the program to end; past the timeout it is killed and the test fails.
     ProgramExit wait(pid_t pid, Seconds timeout);
     ProgramExit run(Seconds timeout) { return wait(launch(), timeout); }
     // Runs it until the log holds the text, then sends SIGTERM and waits.
     ProgramExit runUntilLogged(const std::string& text, Seconds timeout);
+    // Waits until the log holds the line (a whole message); past the timeout the test fails,
+    // naming the line.
     bool waitForLog(const std::string& text, Seconds timeout) const;
+    // The same, with the program's end answering at once: false when it ended first.
+    bool waitForLog(pid_t pid, const std::string& text, Seconds timeout) const;
+    // Waits until seen answers true (what names it in a failure); the program's end (pid
+    // above 0) answers at once. A time limit that is met fails the test.
+    bool waitUntil(pid_t pid, const std::function<bool()>& seen, const std::string& what, Seconds timeout) const;
+    // Sends SIGTERM once the log holds the line, then waits for the end.
+    ProgramExit terminateWhenLogged(pid_t pid, const std::string& text, Seconds timeout);
 
     // The log file in the user folder (empty when there is none), and its messages
     // without time and severity.
@@ -76,9 +102,12 @@ public:
 
 private:
     std::vector<std::string> environment() const;
+    // Shows the error output and the log's end of every run when the test has failed.
+    void reportFailure() const;
 
     TempFolder folder_;
     std::map<pid_t, std::string> errorFiles_;
+    std::set<pid_t> unwaited_; // killed by the destructor: a failed assertion left them running
     std::vector<std::string> extraEnvironment_;
 };
 

@@ -76,14 +76,9 @@ TEST(Program, DemoRunsGameStartAndClosesOnSigterm)
 {
     ProgramRun run;
     run.install(true);
-    // Records reach the file at forced flushes: the last one before the loop ends start-up.
-    const pid_t pid = run.launch();
-    ASSERT_TRUE(run.waitForLog("Engine initialization done", kTimeout));
-    std::this_thread::sleep_for(2s); // the demo's one-second timer fires
-    ProgramRun::terminate(pid);
-    const ProgramExit exit = run.wait(pid, kTimeout);
-    ASSERT_TRUE(exit.exited) << "signal " << exit.signal;
-    EXPECT_EQ(exit.code, 0);
+    const ProgramExit exit = run.runUntilLogged("log():demo: tick 1", kTimeout); // the one-second timer
+    ASSERT_TRUE(exit.exited) << exit;
+    EXPECT_EQ(exit.code, 0) << exit;
 
     const std::vector<std::string> log = run.logMessages();
     std::vector<std::string> expected = {"Engine initialization done", "Play game", "Enter game loop mode",
@@ -103,11 +98,7 @@ TEST(Program, HugeMinimumSimulationRateStillEndsOnSigterm)
     // 1e30 written out: the reader takes no exponent.
     run.write("bin/game.ini", "[game]\nid = quenmire_demo\nlang = en\nmin_simulation_fps = 1" + std::string(30, '0') +
                                   "\n");
-    const pid_t pid = run.launch();
-    ASSERT_TRUE(run.waitForLog("Engine initialization done", kTimeout));
-    std::this_thread::sleep_for(1s); // a few frames
-    ProgramRun::terminate(pid);
-    const ProgramExit exit = run.wait(pid, kTimeout);
+    const ProgramExit exit = run.runUntilLogged("log():demo: tick 1", kTimeout); // frames go on
     ASSERT_FALSE(exit.timedOut) << "the first frame never ended";
     EXPECT_TRUE(exit.exited);
     EXPECT_EQ(run.logMessages().back(), "Exit from game.");
@@ -131,12 +122,10 @@ TEST(Program, SecondStartExitsWithOneAndLeavesTheLogAlone)
     EXPECT_NE(run.errorOutput(second).find("Other application instance already run"), std::string::npos);
     EXPECT_GE(run.logMessages().size(), linesBefore); // the first run's log was not started anew
 
-    for (int i = 0; i < 600 && !(fs::exists(run.native("times.txt")) && fs::file_size(run.native("times.txt")) > 0); ++i)
-        std::this_thread::sleep_for(100ms); // its first frame ends
-    ProgramRun::terminate(first);
-    const ProgramExit firstExit = run.wait(first, kTimeout);
-    EXPECT_TRUE(firstExit.exited);
-    EXPECT_EQ(firstExit.code, 0);
+    // Sixty frames later its first frame has long written the times.
+    const ProgramExit firstExit = run.terminateWhenLogged(first, "log():demo: tick 1", kTimeout);
+    EXPECT_TRUE(firstExit.exited) << firstExit;
+    EXPECT_EQ(firstExit.code, 0) << firstExit;
     EXPECT_EQ(run.logMessages().back(), "Exit from game.");
     std::ifstream times(run.native("times.txt"));
     std::string line;

@@ -4,14 +4,12 @@
 
 #include <gtest/gtest.h>
 
-#include <signal.h>
 #include <stdlib.h>
 
 #include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <sstream>
-#include <thread>
 
 namespace qm::test {
 namespace {
@@ -54,15 +52,12 @@ struct BackendCase {
     std::vector<std::string> expected;
 };
 
+// Runs the demo for a second of its fixed clock (its timer's first tick), sixty frames.
 std::vector<std::string> runUntilFrames(ProgramRun& run)
 {
-    const pid_t pid = run.launch();
-    EXPECT_TRUE(run.waitForLog("Engine initialization done", kTimeout));
-    std::this_thread::sleep_for(1s);
-    ProgramRun::terminate(pid);
-    const ProgramExit exit = run.wait(pid, kTimeout);
-    EXPECT_TRUE(exit.exited) << "signal " << exit.signal;
-    EXPECT_EQ(exit.code, 0);
+    const ProgramExit exit = run.runUntilLogged("log():demo: tick 1", kTimeout);
+    EXPECT_TRUE(exit.exited) << exit;
+    EXPECT_EQ(exit.code, 0) << exit;
     return run.logMessages();
 }
 

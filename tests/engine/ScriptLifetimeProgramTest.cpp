@@ -116,12 +116,9 @@ TEST(ScriptLifetimeProgram, ObjectsReleasedUnderTheirHandlersAndHeldAcrossAGameL
     ASSERT_TRUE(writer.add({".bik", "movie", "clip", clip, 0, false}));
     ASSERT_TRUE(writer.save(run.native("bin/data/demo000.pak")));
 
-    const pid_t pid = run.launch();
-    run.waitForLog("Can't call undefined script function [probe_done]", kTimeout);
-    ProgramRun::terminate(pid);
-    const ProgramExit exit = run.wait(pid, kTimeout);
-    ASSERT_TRUE(exit.exited) << "signal " << exit.signal << "\n" << run.errorOutput(pid);
-    EXPECT_EQ(exit.code, 0) << run.errorOutput(pid);
+    const ProgramExit exit = run.runUntilLogged("Can't call undefined script function [probe_done]", kTimeout);
+    ASSERT_TRUE(exit.exited) << exit;
+    EXPECT_EQ(exit.code, 0) << exit;
 
     const std::vector<std::string> log = run.logMessages();
     EXPECT_TRUE(inOrder(log, {"log():probe: start true 1 5",

@@ -143,6 +143,8 @@ TEST_F(GameSetupApply, VolumesAreCopiedUnderTheSoundLock)
     std::thread other([&] {
         std::lock_guard hold(sound.lock());
         held = true;
+        // A call that waited for the lock finds the flag set whatever the load; the pause only
+        // gives a call that does not wait the time to show it.
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         released = true;
     });

@@ -4,11 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include <signal.h>
-
 #include <fstream>
 #include <iterator>
-#include <thread>
 
 namespace qm::test {
 namespace {
@@ -40,16 +37,6 @@ std::string readFile(const std::string& path)
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// One run: the script lines reach the log file when it is flushed at exit.
-ProgramExit playFewSeconds(ProgramRun& run)
-{
-    const pid_t pid = run.launch();
-    if (!run.waitForLog("Engine initialization done", kTimeout))
-        ADD_FAILURE() << "no start";
-    std::this_thread::sleep_for(4s); // a few dozen frames even on a loaded machine
-    ProgramRun::terminate(pid);
-    return run.wait(pid, kTimeout);
-}
 
 TEST(OptionsProgram, AppliedOptionsAreSavedAndInForceAfterARestart)
 {
@@ -58,9 +45,8 @@ TEST(OptionsProgram, AppliedOptionsAreSavedAndInForceAfterARestart)
     run.write("input.txt", "4 key down Esc\n6 key up Esc\n");
     run.setEnvironment("QM_INPUT=scripted:" + run.native("input.txt"));
     run.setEnvironment("QM_CLOCK=fixed:0.0166667");
-    ProgramExit exit = playFewSeconds(run);
-    ASSERT_TRUE(exit.exited) << "signal " << exit.signal;
-    EXPECT_TRUE(contains(run.logMessages(), "log():demo: options applied true"));
+    ProgramExit exit = run.runUntilLogged("log():demo: options applied true", kTimeout);
+    ASSERT_TRUE(exit.exited) << exit;
     // The shadows' default depends on the card.
     EXPECT_EQ(countStartingWith(run.logMessages(), "log():demo: options mouse 50.0 camera 50.0 music 40 gamma 50 "), 1u)
         << ::testing::PrintToString(run.logMessages());
@@ -75,11 +61,9 @@ TEST(OptionsProgram, AppliedOptionsAreSavedAndInForceAfterARestart)
     EXPECT_EQ(iniValue(text, "keys", "mainmenu_0"), "Esc");
 
     // The second start reads them back; the demo logs them as the devices run with them.
-    exit = playFewSeconds(run);
-    ASSERT_TRUE(exit.exited) << "signal " << exit.signal;
-    EXPECT_TRUE(contains(run.logMessages(), "log():demo: options mouse 75.0 camera 20.0 music 25 gamma 60 shadows "
-                                            "2 subtitles false"))
-        << ::testing::PrintToString(run.logMessages());
+    exit = run.runUntilLogged("log():demo: options mouse 75.0 camera 20.0 music 25 gamma 60 shadows 2 subtitles false",
+                              kTimeout);
+    ASSERT_TRUE(exit.exited) << exit;
 }
 
 } // namespace

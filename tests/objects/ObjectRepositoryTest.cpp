@@ -125,6 +125,8 @@ TEST_F(SavedSection, ReleaseAllLogsEveryObjectAndWaitsForTheSoundLock)
     std::thread streaming([&] {
         std::lock_guard guard(soundLock);
         held.set_value();
+        // A call that waited for the lock finds the flag set whatever the load; the pause only
+        // gives a call that does not wait the time to show it.
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         freed = true;
     });

@@ -4,27 +4,49 @@
 
 #include <gtest/gtest.h>
 
-#include <thread>
+#include <algorithm>
+#include <vector>
 
 namespace qm {
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using Clock = FramePacer::Clock;
+using std::chrono::milliseconds;
+
+// A clock the test moves; a wait moves it to the time waited for.
+struct TestClock {
+    Clock::time_point now{};
+    std::vector<Clock::time_point> waits;
+
+    FramePacer pacer()
+    {
+        return FramePacer([this] { return now; }, [this](Clock::time_point until) {
+            waits.push_back(until);
+            now = std::max(now, until);
+        });
+    }
+};
 
 TEST(FramePacer, HoldsQuickFramesToTheRateAndLetsSlowOnesThrough)
 {
-    FramePacer pacer;
+    TestClock clock;
+    FramePacer pacer = clock.pacer();
     pacer.wait(20);
-    const auto start = Clock::now();
+    EXPECT_TRUE(clock.waits.empty()); // the first frame has nothing to keep apart from
+    clock.now += milliseconds(10);
     for (int i = 0; i < 4; ++i)
         pacer.wait(20);
-    EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(190)); // four 50 ms intervals
+    EXPECT_EQ(clock.now - Clock::time_point{}, milliseconds(200)); // four 50 ms intervals
+    ASSERT_EQ(clock.waits.size(), 4u);
+    EXPECT_EQ(clock.waits[0] - Clock::time_point{}, milliseconds(50)); // from the previous present
 
     // A frame that already took longer than the interval is not held for another one.
-    std::this_thread::sleep_for(std::chrono::milliseconds(80));
-    const auto late = Clock::now();
+    clock.now += milliseconds(80);
     pacer.wait(20);
-    EXPECT_LT(Clock::now() - late, std::chrono::milliseconds(40));
+    EXPECT_EQ(clock.waits.size(), 4u);
+    // The next interval counts from that late present.
+    pacer.wait(20);
+    EXPECT_EQ(clock.now - Clock::time_point{}, milliseconds(330));
 }
 
 TEST(FramePacer, OnlyAnIntervalThatWaitsForTheDisplayIsPaced)

@@ -143,6 +143,8 @@ TEST_F(ResourceEntryTest, AllocationWaitsForTheLoaderLock)
     std::thread loader([&] {
         std::lock_guard guard(session.lock);
         held.set_value();
+        // A call that waited for the lock finds the flag set whatever the load; the pause only
+        // gives a call that does not wait the time to show it.
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         freed = true;
     });

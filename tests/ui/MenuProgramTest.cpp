@@ -3,10 +3,6 @@
 
 #include <gmock/gmock.h>
 
-#include <signal.h>
-
-#include <thread>
-
 namespace qm::test {
 namespace {
 
@@ -31,15 +27,9 @@ TEST(MenuProgram, TheDemoMenuIsBuiltAndDrawnWithoutComplaint)
     ProgramRun run;
     run.install(true);
     run.setEnvironment("QM_CLOCK=fixed:0.0166667");
-    // Script lines reach the log file when it is flushed at exit.
-    const pid_t pid = run.launch();
-    const bool started = run.waitForLog("Engine initialization done", kTimeout);
-    if (started)
-        std::this_thread::sleep_for(2s); // frames drawn with the menu
-    ProgramRun::terminate(pid);
-    const ProgramExit exit = run.wait(pid, kTimeout);
-    ASSERT_TRUE(started);
-    ASSERT_TRUE(exit.exited) << "signal " << exit.signal;
+    // The demo's timer ticks once a second: frames were drawn with the menu.
+    const ProgramExit exit = run.runUntilLogged("log():demo: tick 2", kTimeout);
+    ASSERT_TRUE(exit.exited) << exit;
     const auto lines = menuLines(run.logMessages());
     EXPECT_THAT(lines, ::testing::Contains("log():demo: menu shown 2")) << ::testing::PrintToString(lines);
     for (const std::string& line : lines)

@@ -4,10 +4,6 @@
 
 #include <gmock/gmock.h>
 
-#include <signal.h>
-
-#include <thread>
-
 namespace qm::test {
 namespace {
 
@@ -36,9 +32,8 @@ std::vector<std::string> demoLines(const std::vector<std::string>& log)
     return lines;
 }
 
-// The demo played from the input file for a while; its lines. The console costs frames on
-// a software renderer, so a run with it is given longer.
-std::vector<std::string> play(const std::string& input, bool console, std::chrono::seconds playing)
+// The demo played from the input file until it logs the line; its lines.
+std::vector<std::string> play(const std::string& input, bool console, const std::string& last)
 {
     ProgramRun run;
     run.install(true);
@@ -49,20 +44,14 @@ std::vector<std::string> play(const std::string& input, bool console, std::chron
     run.write("input.txt", input);
     run.setEnvironment("QM_INPUT=scripted:" + run.native("input.txt"));
     run.setEnvironment("QM_CLOCK=fixed:0.0166667");
-    const pid_t pid = run.launch();
-    const bool started = run.waitForLog("Engine initialization done", kTimeout);
-    if (started)
-        std::this_thread::sleep_for(playing);
-    ProgramRun::terminate(pid);
-    const ProgramExit exit = run.wait(pid, kTimeout);
-    EXPECT_TRUE(started);
-    EXPECT_TRUE(exit.exited) << "signal " << exit.signal;
+    const ProgramExit exit = run.runUntilLogged(last, kTimeout);
+    EXPECT_TRUE(exit.exited) << exit;
     return demoLines(run.logMessages());
 }
 
 TEST(NameEntryProgram, ATypedNameReachesTheScript)
 {
-    const auto lines = play(kTypeAName, false, 8s);
+    const auto lines = play(kTypeAName, false, "Edit finished");
     EXPECT_TRUE(inOrder(lines, {"log():demo: name screen true", "log():demo: name edit true",
                                 "log():demo: name [Boy]", "Edit finished"}))
         << ::testing::PrintToString(lines);
@@ -72,7 +61,7 @@ TEST(NameEntryProgram, ATypedNameReachesTheScript)
 
 TEST(NameEntryProgram, TheConsoleShowsTheLogOnScreen)
 {
-    const auto lines = play("5 key down F8\n6 key up F8\n", true, 20s);
+    const auto lines = play("5 key down F8\n6 key up F8\n", true, "log():demo: console line shown true");
     EXPECT_TRUE(inOrder(lines, {"log():demo: name edit true", "log():demo: console line shown true"}))
         << ::testing::PrintToString(lines);
 }

@@ -1,6 +1,7 @@
 #include "core/log/Log.h"
 
 #include "core/file/Directories.h"
+#include "core/log/LogFlushSwitch.h"
 #include "core/log/LogPaths.h"
 #include "core/stream/WinFileStream.h"
 #include "platform/os/FileSystem.h"
@@ -16,6 +17,7 @@ const char* const kSeverityText[] = {" SysError |", " Error    |", " Warning  |"
 
 // Set by the main thread; read by any thread that logs.
 std::atomic<Log*> g_current{nullptr};
+std::atomic<bool> g_flushEachRecord{false};
 
 constexpr size_t kQuietRecordLimit = 4096;
 
@@ -114,12 +116,19 @@ void Log::add(int32_t channel, int32_t severity, const char* text)
             cursor = cursor > dropped ? cursor - dropped : 0;
     }
     records_.push_back(std::move(record));
+    if (g_flushEachRecord && file_)
+        flushLocked({}); // the open file needs no path
 }
 
 void Log::limitRecords(size_t count)
 {
     std::lock_guard lock(mutex_);
     recordLimit_ = count;
+}
+
+void setLogFlushEachRecord(bool each)
+{
+    g_flushEachRecord = each;
 }
 
 // The file's path when it still has to be opened; the source is called without the lock,

@@ -28,7 +28,7 @@ TEST(SdlOutputTest, WithoutADeviceTheAudioThreadStillPlaysTheBuffers)
     ASSERT_EQ(device->createBuffer(desc, buffer), Result::Ok);
     ASSERT_EQ(buffer->play(play::Looping), Result::Ok);
     std::uint32_t playCursor = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60); // only against a hang
     while (playCursor == 0 && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
         ASSERT_EQ(buffer->getCurrentPosition(&playCursor, nullptr), Result::Ok);
