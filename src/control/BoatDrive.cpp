@@ -45,10 +45,10 @@ void BoatDrive::clear()
     force = {};
 }
 
-// As the character's encoder: in first person only keys steer, else the animator drives.
+// As the character's encoder: in first person the view steers every frame.
 void BoatDrive::apply(const FrameTimeStep& step)
 {
-    if (owner_.directions() != 0 && characterWorld().firstPerson(owner_.model()))
+    if (characterWorld().firstPerson(owner_.model()))
         fpsStep(step);
     if (!pending)
         return;

@@ -43,11 +43,10 @@ void MovementEncoder::setDisplacement(const Vector3& d)
     displacement = d;
 }
 
-// In first person only keys step the character: without them a commanded walk's root motion
-// carries it and the body stays as it faces.
+// In first person the step runs every frame, so a character standing still turns with the view.
 void MovementEncoder::apply(const FrameTimeStep& step)
 {
-    if (owner_.directions() != 0 && characterWorld().firstPerson(owner_.model()))
+    if (characterWorld().firstPerson(owner_.model()))
         fpsStep(step);
     if (!pending)
         return;

@@ -151,6 +151,10 @@ bool EngineDialogHost::playSequence(uint32_t object, const AnimationSequence& se
     auto* animator = model ? dynamic_cast<ModelAnimator*>(model->animation()) : nullptr;
     if (!animator)
         return Log::error("Can't play animation sequence on object [%s]", model ? model->displayName() : "");
+    // As every sequence played on a model: its controller stops first, so a walk it cuts does
+    // not stay "walking" with nothing playing its walk, and the next command starts afresh.
+    if (ModelController* controller = model->controller())
+        controller->stop();
     const bool face = uint32_t(channel) == kFaceChannel;
     return animator->playCompiled(sequence, face ? ModelAnimation::FACE : ModelAnimation::BODY, uint32_t(channel),
                                   false, true, false);

@@ -115,9 +115,4 @@ bool attachInputServices(EngineCore& e)
     return applyClock(e) && chooseInputSystem(e);
 }
 
-void loadInputBindings(EngineCore& e)
-{
-    e.input->loadBindings(*e.config);
-}
-
 } // namespace qm

@@ -11,8 +11,6 @@ class EngineCore;
 // window, the script classes) and applies QM_INPUT and QM_CLOCK. False, logged, when the
 // input file cannot be read or played.
 bool attachInputServices(EngineCore& engine);
-// After the devices opened: the bindings of the configuration.
-void loadInputBindings(EngineCore& engine);
 
 // The step of "fixed:<seconds>" (above 0 and at most 1); nothing for any other text.
 std::optional<double> parseFixedClock(std::string_view text);

@@ -131,7 +131,6 @@ bool EngineCore::initEngine()
         return false;
     if (!input->init())
         return Log::error("Input devices not found");
-    loadInputBindings(*this);
     Log::systemInfo("Input devices initialized");
     scriptHost->setDebugFlags(uint32_t(debugFlags));
     AnimationFileList& animationFiles = animation->files();

@@ -3,6 +3,7 @@
 #include "engine/LocaleText.h"
 #include "core/log/Log.h"
 #include "ui/UnicodeInputBox.h"
+#include "ui/Utf16Text.h"
 
 namespace qm {
 
@@ -47,11 +48,12 @@ void ThisMainWindow::onClose()
     Log::systemInfo("Exit");
 }
 
+// A surrogate pair reaches the box as one character.
 bool ThisMainWindow::translateKeyToCharacters(std::u16string_view units)
 {
     bool taken = false;
-    for (const char16_t unit : units)
-        taken = UnicodeInputBox::typed(unit) || taken;
+    for (size_t at = 0; at < units.size();)
+        taken = UnicodeInputBox::typed(utf16Next(units, at)) || taken;
     return taken;
 }
 

@@ -23,7 +23,7 @@ public:
     // Takes and handles one waiting message; false when none waits.
     bool pumpMessage();
     void handleEvent(const os::WindowEvent& event);
-    // Gives typed text to the text-entry box; true when it took any unit.
+    // Gives typed text to the text-entry box; true when it took any character.
     static bool translateKeyToCharacters(std::u16string_view units);
 
 private:

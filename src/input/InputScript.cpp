@@ -69,17 +69,19 @@ bool upDown(std::string_view word, bool& down)
     return true;
 }
 
-// The quoted rest of a text line, with \" \\ and \n escapes.
-bool quoted(std::string_view rest, std::string& out)
+// A quoted text at the start of rest, with \" \\ and \n escapes; rest keeps what follows
+// the closing quote.
+bool quotedPrefix(std::string_view& rest, std::string& out)
 {
-    while (!rest.empty() && (rest.back() == ' ' || rest.back() == '\t'))
-        rest.remove_suffix(1);
-    if (rest.size() < 2 || rest.front() != '"' || rest.back() != '"')
+    if (rest.empty() || rest.front() != '"')
         return false;
-    rest = rest.substr(1, rest.size() - 2);
     out.clear();
-    for (size_t i = 0; i < rest.size(); ++i) {
+    for (size_t i = 1; i < rest.size(); ++i) {
         char c = rest[i];
+        if (c == '"') {
+            rest.remove_prefix(i + 1);
+            return true;
+        }
         if (c == '\\') {
             if (++i == rest.size())
                 return false;
@@ -87,30 +89,57 @@ bool quoted(std::string_view rest, std::string& out)
         }
         out.push_back(c);
     }
+    return false;
+}
+
+// The quoted rest of a text line: nothing but blanks after the closing quote.
+bool quoted(std::string_view rest, std::string& out)
+{
+    return quotedPrefix(rest, out) && words(rest).empty();
+}
+
+// A device name: a quoted text read as text lines are, or one bare word. rest moves past it.
+bool deviceName(std::string_view& rest, std::string& out)
+{
+    while (!rest.empty() && (rest.front() == ' ' || rest.front() == '\t'))
+        rest.remove_prefix(1);
+    if (!rest.empty() && rest.front() == '"')
+        return quotedPrefix(rest, out);
+    const std::vector<std::string_view> w = words(rest);
+    if (w.empty())
+        return false;
+    out = std::string(w[0]);
+    rest = rest.substr(size_t(w[0].data() + w[0].size() - rest.data()));
     return true;
 }
 
-bool initLine(const std::vector<std::string_view>& w, Entry& e)
+bool initLine(std::string_view line, const std::vector<std::string_view>& w, Entry& e)
 {
     if (w.size() == 3 && w[1] == "detach" && (w[2] == "keyboard" || w[2] == "mouse")) {
         e.kind = w[2] == "keyboard" ? Kind::DetachKeyboard : Kind::DetachMouse;
         return true;
     }
-    if (w.size() != 7 || w[1] != "joystick" || w[2] != "attach")
+    if (w.size() < 4 || w[1] != "joystick" || w[2] != "attach")
         return false;
     e.kind = Kind::AttachJoystick;
-    e.text = std::string(w[3]);
+    std::string_view rest = line.substr(size_t(w[2].data() + w[2].size() - line.data()));
+    if (!deviceName(rest, e.text))
+        return false;
+    const std::vector<std::string_view> numbers = words(rest);
+    if (numbers.size() != 3)
+        return false;
     int32_t type = 0;
-    const bool hex = w[4].size() > 2 && w[4][0] == '0' && (w[4][1] == 'x' || w[4][1] == 'X');
+    const std::string_view typeWord = numbers[0];
+    const bool hex = typeWord.size() > 2 && typeWord[0] == '0' && (typeWord[1] == 'x' || typeWord[1] == 'X');
     if (hex) {
-        const auto [end, ec] = std::from_chars(w[4].data() + 2, w[4].data() + w[4].size(), type, 16);
-        if (ec != std::errc() || end != w[4].data() + w[4].size() || type < 0)
+        const auto [end, ec] = std::from_chars(typeWord.data() + 2, typeWord.data() + typeWord.size(), type, 16);
+        if (ec != std::errc() || end != typeWord.data() + typeWord.size() || type < 0)
             return false;
-    } else if (!number(w[4], type, 0)) {
+    } else if (!number(typeWord, type, 0)) {
         return false;
     }
     e.a = type;
-    return number(w[5], e.b, 0, 8) && number(w[6], e.c, 0, 32);
+    return number(numbers[1], e.b, 0, 8) && number(numbers[2], e.c, 0, 32);
 }
 
 bool eventLine(std::string_view line, const std::vector<std::string_view>& w, Entry& e)
@@ -169,7 +198,7 @@ bool parseInputScript(std::string_view text, InputScript& out, std::string& erro
         Entry e;
         e.line = number;
         const bool isInit = w[0] == "init";
-        const bool ok = isInit ? initLine(w, e) : eventLine(line, w, e);
+        const bool ok = isInit ? initLine(line, w, e) : eventLine(line, w, e);
         if (!ok || (isInit && !out.events.empty())) {
             error = "line " + std::to_string(number) + ": " +
                     (ok ? "set-up lines come before the events" : "cannot read \"" + std::string(line) + "\"");

@@ -56,12 +56,12 @@ int32_t KzGridData::read(DataStream& stream)
     if (in.ok() && !usableLattice(lattice_))
         in.fail();
     if (!readRows(in))
-        return -1;
+        return in.failureResult();
     for (int16_t& v : lattice_.extra)
         v = int16_t(in.u16());
     searchLimit_ = kSearchLimitOnRead;
     if (in.failed())
-        return -1;
+        return in.failureResult();
     rebuild();
     return stream.tell() - start;
 }
@@ -107,9 +107,9 @@ int32_t KzGridData::readFile(DataStream& stream)
     const int32_t start = stream.tell();
     StreamReader in(stream);
     if (!modelHeader_.read(in))
-        return -1;
-    if (read(stream) < 0)
-        return -1;
+        return in.failureResult();
+    if (const int32_t body = read(stream); body < 0)
+        return body;
     return stream.tell() - start;
 }
 

@@ -193,13 +193,18 @@ void StillFrameDataItem::setRect(float px, float py, float w, float h)
 
 void StillFrameDataItem::releaseAll()
 {
+    releaseAllButImage();
+    image_.release(true);
+    imageMovie_ = false;
+}
+
+void StillFrameDataItem::releaseAllButImage()
+{
     destroyGlyphs();
     particle_.reset();
     particleMask_ = ImageBuffer();
     hasParticleMask_ = false;
-    image_.release(true);
     mask_.release(true);
-    imageMovie_ = false;
 }
 
 void StillFrameDataItem::releaseDeviceResources()

@@ -148,6 +148,8 @@ private:
     void clearLink();
     void destroyGlyphs();
     void releaseText();
+    // What releaseAll releases, the image texture (a text's font texture) kept.
+    void releaseAllButImage();
     bool layoutText(const char* font, const ScriptVariable* variable, const std::string* text);
 
     StillFrameData& owner_;

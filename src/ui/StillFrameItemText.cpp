@@ -60,7 +60,12 @@ bool StillFrameDataItem::setTextFromVariable(const ScriptVariable* variable, flo
             scripts->traceCall();
         return Log::error("Stillframe [%s] can't be set by NIL text ptr", name_.c_str());
     }
-    releaseAll();
+    // An item already showing text keeps its font texture: the layout reloads it only for
+    // another font, so an edited text does not make the texture again at every change.
+    if (glyphs_ && !imageMovie_)
+        releaseAllButImage();
+    else
+        releaseAll();
     if (!font)
         font = "console";
     return layoutText(font, variable, nullptr);

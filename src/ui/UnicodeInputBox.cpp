@@ -7,6 +7,7 @@
 #include "script/ScriptVariable.h"
 #include "ui/NamedHandler.h"
 #include "ui/StillFrameData.h"
+#include "ui/Utf16Text.h"
 
 #include <algorithm>
 
@@ -24,6 +25,12 @@ constexpr const char* kGoneOnRefresh =
     "Unicode Input Box pointed to deleted sf [%s]. Exit from input box before releasing";
 constexpr const char* kGone = "Unicode Input Box pointed to deleted sf [%s]. Exit from UnicodeInputBox before releasing";
 constexpr const char* kGoneOnCancel = "Input Box pointed to deleted sf [%s]. Exit from input box before releasing";
+
+// The text's first characters, a surrogate pair kept whole.
+std::u16string firstCharacters(std::u16string_view text, int32_t count)
+{
+    return std::u16string(text.substr(0, utf16Offset(text, size_t(std::max(count, 0)))));
+}
 
 } // namespace
 
@@ -56,9 +63,9 @@ bool UnicodeInputBox::edit(StillFrameDataItem* target, ScriptVariable* variable,
     image_ = ScriptRef<StillFrameDataItem>(target);
     text_.clear();
     if (!startEmpty)
-        text_ = variable->toWideText().substr(0, kTextLimit);
+        text_ = firstCharacters(variable->toWideText(), kTextLimit);
     saved_ = text_;
-    caret_ = int32_t(text_.size());
+    caret_ = length();
     enabled_ = true;
     refresh(text_);
     return true;
@@ -82,11 +89,9 @@ void UnicodeInputBox::lost(const char* message)
 
 void UnicodeInputBox::refresh(const std::u16string& text)
 {
-    text_ = text.substr(0, kTextLimit);
     if (maxLength < 0 || maxLength > kTextLimit)
         maxLength = kTextLimit;
-    if (text_.size() > size_t(maxLength))
-        text_.resize(size_t(maxLength));
+    text_ = firstCharacters(text, maxLength);
     if (!image(kGoneOnRefresh))
         return;
     if (!enabled_) {
@@ -94,13 +99,23 @@ void UnicodeInputBox::refresh(const std::u16string& text)
         return;
     }
     std::u16string shown = text_;
-    if (caret_ > int32_t(shown.size()))
-        caret_ = int32_t(shown.size()) - 1;
+    if (caret_ > length())
+        caret_ = length() - 1;
     if (caret_ < 0)
         caret_ = 0;
     else
-        shown.insert(size_t(caret_), 1, kCaret);
+        shown.insert(caretOffset(), 1, kCaret);
     show(shown);
+}
+
+int32_t UnicodeInputBox::length() const
+{
+    return int32_t(utf16Characters(text_));
+}
+
+size_t UnicodeInputBox::caretOffset() const
+{
+    return utf16Offset(text_, size_t(std::max(caret_, 0)));
 }
 
 // The variable takes the text and the image shows it in its own font and size.
@@ -115,14 +130,14 @@ void UnicodeInputBox::show(const std::u16string& text)
     StillFrameDataItem::setTextFromVariableKeepFont(nullptr, image_.get(), variable, -1.0f);
 }
 
-bool UnicodeInputBox::onChar(char16_t unit)
+bool UnicodeInputBox::onChar(char32_t character)
 {
-    if (!enabled_ || unit < 32)
+    if (!enabled_ || character < 32 || (character >= 0xD800 && character <= 0xDFFF) || character > 0x10FFFF)
         return false;
     const int32_t limit = maxLength < 0 || maxLength > kTextLimit ? kTextLimit : maxLength;
     std::u16string text = text_;
     if (caret_ + 1 < limit) {
-        text.insert(size_t(std::clamp(caret_, 0, int32_t(text.size()))), 1, unit);
+        text.insert(caretOffset(), utf16Encode(character));
         ++caret_;
     } else {
         caret_ = std::max(0, limit - 1);
@@ -179,7 +194,7 @@ void UnicodeInputBox::caretLeft()
 
 void UnicodeInputBox::caretRight()
 {
-    if (caret_ < int32_t(text_.size()))
+    if (caret_ < length())
         ++caret_;
     refresh(text_);
 }
@@ -192,26 +207,30 @@ void UnicodeInputBox::caretHome()
 
 void UnicodeInputBox::caretEnd()
 {
-    caret_ = int32_t(text_.size());
+    caret_ = length();
     refresh(text_);
 }
 
+// The character at the caret goes, both units of a surrogate pair.
 void UnicodeInputBox::deleteForward()
 {
     std::u16string text = text_;
-    if (!text.empty() && caret_ >= 0 && caret_ < int32_t(text.size()))
-        text.erase(size_t(caret_), 1);
+    if (!text.empty() && caret_ >= 0 && caret_ < length()) {
+        size_t end = caretOffset();
+        utf16Next(text, end);
+        text.erase(caretOffset(), end - caretOffset());
+    }
     refresh(text);
 }
 
 void UnicodeInputBox::deleteBackward()
 {
-    std::u16string text = text_;
-    if (!text.empty() && caret_ > 0 && caret_ <= int32_t(text.size())) {
+    if (!text_.empty() && caret_ > 0 && caret_ <= length()) {
         --caret_;
-        text.erase(size_t(caret_), 1);
+        deleteForward();
+        return;
     }
-    refresh(text);
+    refresh(text_);
 }
 
 void UnicodeInputBox::copy()
@@ -226,9 +245,9 @@ void UnicodeInputBox::paste()
     std::u16string pasted;
     if (!os::getClipboardUnicode(pasted) || pasted.empty())
         return;
-    caret_ = int32_t(pasted.size());
+    caret_ = int32_t(utf16Characters(pasted));
     refresh(pasted);
-    caret_ = std::min(caret_, int32_t(text_.size()));
+    caret_ = std::min(caret_, length());
     refresh(text_);
 }
 

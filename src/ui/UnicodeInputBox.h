@@ -16,7 +16,8 @@ class StillFrameDataItem;
 
 // The game's one text-entry box (script class "UnicodeEdit", global "unicode_edit"): edits
 // the UTF-16 text of a script variable shown on an image, with a caret sign, copy and
-// paste; Enter stores, Escape restores, and both call the script back. Typed characters
+// paste; Enter stores, Escape restores, and both call the script back. The caret, every
+// edit and the length limits count characters: a surrogate pair is one. Typed characters
 // come from the window, editing keys from the overlay's key hook. The image is found by
 // handle at every step (its name stays for messages), as is the variable. Game-loop thread
 // only.
@@ -34,13 +35,14 @@ public:
     // The box typed characters go to; none before one is built.
     static UnicodeInputBox* active() { return active_; }
     // The window's character path: the active box's onChar.
-    static bool typed(char16_t unit) { return active_ && active_->onChar(unit); }
+    static bool typed(char32_t character) { return active_ && active_->onChar(character); }
 
     bool edit(StillFrameDataItem* image, ScriptVariable* variable, bool startEmpty);
     void apply();
     void cancel();
     bool onKey(int32_t key, bool pressed);
-    bool onChar(char16_t unit);
+    // Control characters, surrogate units and values beyond U+10FFFF are not typed.
+    bool onChar(char32_t character);
     void refresh(const std::u16string& text);
     // A scene release or overlay clear: editing ends as by Escape, quietly when the image is gone.
     void abandon();
@@ -56,6 +58,7 @@ public:
 
     bool enabled() const { return enabled_; }
     const std::u16string& text() const { return text_; }
+    // In characters.
     int32_t caret() const { return caret_; }
     const std::string& imageName() const { return imageName_; }
 
@@ -70,6 +73,9 @@ private:
     void lost(const char* message);
     void show(const std::u16string& text);
     bool validate();
+    int32_t length() const;
+    // The unit offset of the caret's character.
+    size_t caretOffset() const;
     void noteModifier(int32_t key, bool pressed);
 
     static UnicodeInputBox* active_;

@@ -78,6 +78,19 @@ TEST_F(BoatControlTest, FirstPersonTurnIsTheTurningSlotOverTheStep)
                                          "stance, movement, direction and look]");
 }
 
+// With no key held the view still steers: the boat's orientation follows the eye.
+TEST_F(BoatControlTest, FirstPersonTurnsAStandingBoatWithTheView)
+{
+    BoatControl& b = boat(box());
+    gridWorld.fps = true;
+    gridWorld.look = {0.0f, 0.0f, 1.0f};
+    b.drive().apply(stepAt(1.0, 0.05));
+    Matrix3 rotation;
+    b.getRotation(rotation);
+    EXPECT_NEAR(rotation.row[0].z, 1.0f, 1e-5f);
+    EXPECT_EQ(b.drive().force, (Vector3{}));
+}
+
 TEST_F(BoatControlTest, AGoalWithinTheSkipDistanceIsNotDrivenTo)
 {
     BoatControl& b = boat(box(test::at(2.5f, 1.5f)));

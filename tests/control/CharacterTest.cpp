@@ -153,25 +153,21 @@ TEST_F(CharacterTest, FirstPersonSteppingRunsCrouchedAndAlternatesFeet)
     EXPECT_EQ(texts().back(), right);
 }
 
-// Without a key held the first-person step stays out: a commanded walk's root motion is kept
-// and the model keeps its facing; a key brings the step back.
-TEST_F(CharacterTest, FirstPersonStepsOnlyWhileAKeyMoves)
+// In first person the step runs with or without a key: standing still the body turns with
+// the view and does not move; a key then steps it along its facing.
+TEST_F(CharacterTest, FirstPersonStepTurnsAStandingBodyWithTheView)
 {
     Model& model = box();
     Character& c = character(model);
     world.fps = true;
     world.look = {0.0f, 0.0f, 1.0f};
     MovementEncoder& e = c.encoder();
-    const float rotation[4] = {};
-    c.move({0.1f, 0.0f, 0.0f}, rotation);
     e.apply(stepAt(1.0, 0.05));
-    EXPECT_NEAR(e.displacement.x, 0.1f, 1e-6f);
-    EXPECT_NEAR(model.pose().rotation.row[0].x, 1.0f, 1e-6f);
-    c.moveForward(true);
-    c.move({0.1f, 0.0f, 0.0f}, rotation);
-    e.apply(stepAt(1.0, 0.05));
-    EXPECT_NEAR(e.displacement.x, 2.5f * 0.05f, 1e-5f) << "slot 0 along the old facing";
+    EXPECT_NEAR(length(e.displacement), 0.0f, 1e-6f);
     EXPECT_NEAR(model.pose().rotation.row[0].z, 1.0f, 1e-5f) << "the model faces the eye";
+    c.moveForward(true);
+    e.apply(stepAt(1.0, 0.05));
+    EXPECT_NEAR(e.displacement.z, 2.5f * 0.05f, 1e-5f) << "slot 0 along the new facing";
 }
 
 TEST_F(CharacterTest, WalkingWithoutPhysicsDropsTheControllerAfterTheModelsUpdate)

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 namespace qm::test {
 namespace {
@@ -83,16 +84,15 @@ function tick()
 end
 )";
 
-// The main character in the Game mode, its eye inside it, sent along the grid eight units
-// away: four plays of its looping walk carry it there in about four seconds; after ten the
-// run gives up and reports where the hero stands.
+// The main character, sent along the grid eight units away outside the Game mode (whose
+// first-person step would take its place): four plays of its looping walk carry it there in
+// about four seconds; after ten the run gives up and reports where the hero stands.
 const char* const kFarScript = R"(
 function system_reset() end
 function game_start()
   log('far: load ' .. tostring(game:load('yard')))
   log('far: add ' .. tostring(world:object('hero'):add_control('character')))
   log('far: main ' .. tostring(world:setMainCharacter('hero')))
-  world.camera = 1
   local c = world:object('hero'):control()
   log('far: go ' .. tostring(c:go2waypoint('far_end')) .. ' ' .. tostring(c:setEvent('onmovedone', 'arrived')))
   local t = timersAPI:getGlobal():create('give_up', 10); t:setEvent(6, 'give_up')
@@ -105,6 +105,35 @@ function give_up()
   local c = world:object('hero'):control()
   log('far: still ' .. c:getState('movement') .. ' ' .. c:getState('direction') .. ' at ' .. probe:physics('hero'))
   call('far_done')
+end
+)";
+
+// The demo with its door greeting started as the hero walks into the door's trigger, before
+// it arrives: the dialog's animation stops the walk; afterwards the hero is sent away and
+// must get there. Loaded after the demo's scripts, it replaces their trigger handler.
+const char* const kGreetWhileWalking = R"(
+function onDemoFlowTrigger(object, name)
+  log('walk: ' .. object .. ' entered ' .. name)
+  if name ~= 'trig_door' or GREETED then return end
+  GREETED = true
+  local dialog = dlg:createMain('demo.intro')
+  dialog.onFinished = 'onWalkGreeted'
+  log('walk: dialog ' .. tostring(dialog:play(1)))
+end
+function onWalkGreeted(name)
+  log('walk: greeted')
+  local c = world:object('hero'):control()
+  log('walk: away ' .. tostring(c:go2waypoint('away')) .. ' ' .. tostring(c:setEvent('onmovedone', 'onWalkAway')))
+  local t = timersAPI:getGlobal():create('walk_give_up', 10); t:setEvent(6, 'onWalkGiveUp')
+end
+function onWalkAway(m)
+  log('walk: away at ' .. probe:physics(m))
+  call('walk_done')
+end
+function onWalkGiveUp()
+  local c = world:object('hero'):control()
+  log('walk: still ' .. c:getState('movement') .. ' ' .. c:getState('direction') .. ' at ' .. probe:physics('hero'))
+  call('walk_done')
 end
 )";
 
@@ -324,6 +353,34 @@ TEST_F(CharactersProgram, TheMainCharacterWalksTheWholeRouteToAFarWaypoint)
     ASSERT_EQ(std::sscanf(at.c_str(), "%f %f %f", &x, &y, &z), 3) << joined(log);
     EXPECT_NEAR(x, 9.5f, 0.2f) << at;
     EXPECT_NEAR(z, 1.5f, 0.2f) << at;
+}
+
+// The hero's walk to the door is cut by the greeting's animation; the next command walks.
+TEST_F(CharactersProgram, AWalkCutByADialogAnimationLeavesTheControllerReadyForTheNextCommand)
+{
+    run.install(true, "quenmire_probe");
+    run.setEnvironment("QM_CLOCK=fixed:0.0166667");
+    run.write("input.txt", "3 mouse move 500 275\n8 mouse button 0 down\n12 mouse button 0 up\n");
+    run.setEnvironment("QM_INPUT=scripted:" + run.native("input.txt"));
+    run.write("data/Games/quenmire demo/setup.ini", "[debug]\ncharacter_animator_log = yes\n");
+    PackageWriter writer(0, 1);
+    ASSERT_TRUE(writer.add({".lua", "", "zz_greet_while_walking",
+                            std::vector<uint8_t>(kGreetWhileWalking, kGreetWhileWalking + strlen(kGreetWhileWalking))}));
+    ASSERT_TRUE(writer.save(run.native("bin/data/demo001.pak")));
+
+    const ProgramExit exit = run.runUntilLogged("Can't call undefined script function [walk_done]", kTimeout);
+    const std::vector<std::string> log = run.logMessages();
+    ASSERT_TRUE(exit.exited) << "signal " << exit.signal << "\n" << joined(log);
+    EXPECT_TRUE(inOrder(log, {"Controller[hero]: go to [door_front]", "log():walk: hero entered trig_door",
+                              "log():walk: dialog true", "log():walk: greeted", "Controller[hero]: go to [away]",
+                              "log():walk: away true true"}))
+        << joined(log);
+    EXPECT_FALSE(contains(log, "log():demo: hero arrived at door_front")) << "the greeting came first";
+    const std::string at = lineAfter(log, "log():walk: away at ");
+    float x = 0.0f, y = 0.0f, z = 0.0f;
+    ASSERT_EQ(std::sscanf(at.c_str(), "%f %f %f", &x, &y, &z), 3) << joined(log);
+    EXPECT_NEAR(x, -4.0f, 0.3f) << at;
+    EXPECT_NEAR(z, -4.0f, 0.3f) << at;
 }
 
 } // namespace

@@ -102,6 +102,18 @@ TEST(InputProgram, ABadInputFileOrNoDeviceEndsTheStart)
     }
 }
 
+// The bindings of setup.ini are read once at start: a bad one is reported once.
+TEST(InputProgram, ABadBindingInSetupIniIsReportedOnce)
+{
+    ProgramRun run;
+    played(run, kClickThenQuickSave);
+    run.write("data/Games/quenmire demo/setup.ini", "[keys]\nforward_0 = KEY_WW\n");
+    const ProgramExit exit = run.runUntilLogged("Engine initialization done", kTimeout);
+    ASSERT_TRUE(exit.exited) << "signal " << exit.signal;
+    const std::vector<std::string> log = run.logMessages();
+    EXPECT_EQ(countStartingWith(log, "Invalid enum value in INI variable [forward_0]: KEY_WW"), 1u) << joined(log);
+}
+
 TEST(InputProgram, FixedClockSteps)
 {
     EXPECT_EQ(parseFixedClock("fixed:0.0166667"), 0.0166667);

@@ -59,6 +59,8 @@ TEST(InputScriptParser, ABadLineNamesItsNumber)
         {"1 focus maybe\n", "line 1"},
         {"1 wheel 99999999999\n", "line 1"},
         {"init joystick attach Pad 0x14 2\n", "line 1"},
+        {"init joystick attach \"Pad 0x14 2 12\n", "line 1"},
+        {"init joystick attach \"Pad\" 0x14 2\n", "line 1"},
         {"1 wheel 5\ninit detach keyboard\n", "line 2"},
         {"init detach trackball\n", "line 1"},
     };
@@ -67,6 +69,25 @@ TEST(InputScriptParser, ABadLineNamesItsNumber)
         std::string error;
         EXPECT_FALSE(parseInputScript(text, script, error)) << text;
         EXPECT_EQ(error.substr(0, error.find(':')), where) << text;
+    }
+}
+
+// A quoted device name is read as a text line's text: quotes gone, blanks and escapes kept.
+TEST(InputScriptParser, AJoystickNameMayBeQuoted)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"init joystick attach \"Pad\" 0x14 2 12\n", "Pad"},
+        {"init joystick attach \"Game \\\"Pad\\\"\"\t0x14 2 12\n", "Game \"Pad\""},
+        {"init joystick attach Pad 0x14 2 12\n", "Pad"},
+    };
+    for (const auto& [text, name] : cases) {
+        InputScript script;
+        std::string error;
+        ASSERT_TRUE(parseInputScript(text, script, error)) << text << error;
+        ASSERT_EQ(script.init.size(), 1u);
+        EXPECT_EQ(script.init[0].text, name) << text;
+        EXPECT_EQ(script.init[0].a, 0x14);
+        EXPECT_EQ(script.init[0].c, 12);
     }
 }
 

@@ -116,6 +116,33 @@ TEST(GridFormat, TruncatedAndHostileFilesAreRefused)
     }
 }
 
+// A device whose reads fail with their own error code from a given byte on.
+class FailingReadStream : public MemoryStream {
+public:
+    FailingReadStream(const std::vector<uint8_t>& bytes, int32_t failFrom, int32_t error)
+        : MemoryStream(static_cast<const void*>(bytes.data()), int32_t(bytes.size())), failFrom_(failFrom),
+          error_(error)
+    {
+    }
+    int32_t read(void* destination, int32_t length) override
+    {
+        return tell() + length > failFrom_ ? error_ : MemoryStream::read(destination, length);
+    }
+
+private:
+    int32_t failFrom_, error_;
+};
+
+TEST(GridFormat, AFailingReadEndsTheReadWithItsOwnResult)
+{
+    const std::vector<uint8_t> whole = goldenFile().bytes;
+    for (int32_t at : {0, 8, 60, 70, 80, int32_t(whole.size()) - 1}) {
+        KzGridData grid;
+        FailingReadStream in(whole, at, -7);
+        EXPECT_EQ(grid.readFile(in), -7) << at;
+    }
+}
+
 // Links and side distances that leave their rows name no neighbour; the loader warns once.
 TEST(GridFormat, LinksOutsideTheirRowsCountAsAbsent)
 {

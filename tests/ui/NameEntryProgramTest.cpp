@@ -59,6 +59,25 @@ TEST(NameEntryProgram, ATypedNameReachesTheScript)
         EXPECT_EQ(line.find("Can`t find font"), std::string::npos) << line;
 }
 
+// A character beyond U+FFFF comes from the window as one character: Backspace and Delete
+// take it whole.
+TEST(NameEntryProgram, ACharacterBeyondTheBasicRangeIsEditedWhole)
+{
+    const char* input = "5 key down F8\n6 key up F8\n"
+                        "10 text \"ab\xF0\x9F\x98\x80\"\n"
+                        "12 key down BACKSPACE\n13 key up BACKSPACE\n"
+                        "20 key down RETURN\n21 key up RETURN\n"
+                        "25 key down F8\n26 key up F8\n"
+                        "30 text \"\xF0\x9F\x98\x80\xF0\x9F\x98\x80\"\n"
+                        "32 key down LeftArrow\n33 key up LeftArrow\n"
+                        "35 key down DELETE\n36 key up DELETE\n"
+                        "40 key down RETURN\n41 key up RETURN\n";
+    const auto lines = play(input, false, 8s);
+    // The script's narrow text shows the kept character's two units as the code page's "?".
+    EXPECT_TRUE(inOrder(lines, {"log():demo: name [ab]", "log():demo: name [?\?]"}))
+        << ::testing::PrintToString(lines);
+}
+
 TEST(NameEntryProgram, TheConsoleShowsTheLogOnScreen)
 {
     const auto lines = play("5 key down F8\n6 key up F8\n", true, "log():demo: console line shown true");

@@ -4,14 +4,15 @@
 
 #include "platform/os/Clipboard.h"
 #include "script/ScriptVariable.h"
+#include "ui/Utf16Text.h"
 
 #include <gmock/gmock.h>
 
 namespace qm::test {
 namespace {
 
-constexpr int32_t kKeyC = 59, kKeyV = 78, kEsc = 102, kLeft = 120, kHome = 125, kReturn = 133, kBackspace = 134,
-                  kControl = 135, kMouse0 = 6;
+constexpr int32_t kKeyC = 59, kKeyV = 78, kEsc = 102, kLeft = 120, kRight = 121, kDelete = 124, kHome = 125,
+                  kEnd = 126, kReturn = 133, kBackspace = 134, kControl = 135, kMouse0 = 6;
 
 struct UnicodeEditTest : OverlayFixture {
     void SetUp() override
@@ -24,10 +25,11 @@ struct UnicodeEditTest : OverlayFixture {
         ASSERT_TRUE(run("img = stillframe:create('name') var = globals:get('system.SF_ui_title')"));
     }
     UnicodeInputBox& box() { return gui->inputBox(); }
+    // Character by character, as the window hands typed text on.
     void type(std::u16string_view text)
     {
-        for (char16_t c : text)
-            UnicodeInputBox::typed(c);
+        for (size_t at = 0; at < text.size();)
+            UnicodeInputBox::typed(utf16Next(text, at));
     }
     bool press(int32_t key)
     {
@@ -58,6 +60,63 @@ TEST_F(UnicodeEditTest, TypingStopsAtTheLengthLimitAndTheCaretShows)
     EXPECT_EQ(box().text(), u"abcd");
     // Control characters are not typed.
     EXPECT_FALSE(UnicodeInputBox::typed(u'\r'));
+}
+
+// A character beyond U+FFFF is two units but one character for every edit, move and limit.
+TEST_F(UnicodeEditTest, ASurrogatePairIsOneCharacter)
+{
+    const std::u16string smile = u"\U0001F600";
+    struct Case {
+        const char* what;
+        int32_t maxLength;
+        std::u16string typed;
+        std::vector<int32_t> keys;
+        std::u16string text, shown;
+        int32_t caret;
+    };
+    const Case cases[] = {
+        {"backspace", 16, u"ab" + smile, {kBackspace}, u"ab", u"ab|", 2},
+        {"left then delete", 16, smile + smile, {kLeft, kDelete}, smile, smile + u"|", 1},
+        {"caret between pairs", 16, smile + smile + smile, {kLeft, kLeft, kRight}, smile + smile + smile,
+         smile + smile + u"|" + smile, 2},
+        {"home, delete, end", 16, smile + u"x" + smile, {kHome, kDelete, kEnd}, u"x" + smile, u"x" + smile + u"|", 2},
+        {"length limit", 3, smile + smile + smile, {}, smile + smile, smile + smile + u"|", 2},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(run("unicode_edit.max_length = " + std::to_string(c.maxLength) +
+                        " unicode_edit:edit(img, var, true)"));
+        type(c.typed);
+        for (int32_t key : c.keys)
+            press(key);
+        EXPECT_EQ(box().text(), c.text) << c.what;
+        EXPECT_EQ(box().caret(), c.caret) << c.what;
+        EXPECT_EQ(variable(), c.shown) << c.what;
+        press(kReturn);
+        EXPECT_EQ(variable(), c.text) << c.what;
+    }
+    // A lone half of a pair is not a character.
+    ASSERT_TRUE(run("unicode_edit:edit(img, var, true)"));
+    EXPECT_FALSE(UnicodeInputBox::typed(smile[0]));
+    EXPECT_EQ(box().text(), u"");
+}
+
+// The image keeps its font texture while the text changes.
+TEST_F(UnicodeEditTest, TypingKeepsTheFontTexture)
+{
+    ASSERT_TRUE(run("unicode_edit:edit(img, var, true)"));
+    type(u"a");
+    const auto created = [this] {
+        size_t n = 0;
+        for (const std::string& line : renderer->factory->transcript().lines())
+            n += line.rfind("createTexture", 0) == 0;
+        return n;
+    };
+    const size_t before = created();
+    type(u"bcdef");
+    press(kLeft);
+    press(kBackspace);
+    EXPECT_EQ(box().text(), u"abcdf");
+    EXPECT_EQ(created(), before);
 }
 
 TEST_F(UnicodeEditTest, CopyLeavesOutTheCaretAndPasteReplacesTheText)

@@ -10,10 +10,12 @@ void StreamReader::fail()
     failAt(stream_.tell());
 }
 
-void StreamReader::failAt(int32_t offset)
+void StreamReader::failAt(int32_t offset, int32_t result)
 {
-    if (ok_)
+    if (ok_) {
         failureOffset_ = offset;
+        failureResult_ = result < 0 ? result : -1;
+    }
     ok_ = false;
 }
 
@@ -26,9 +28,10 @@ bool StreamReader::bytes(void* destination, int32_t length)
     if (length == 0)
         return ok_;
     const int32_t at = stream_.tell(); // a short read reports where its field began
-    if (!ok_ || stream_.read(destination, length) != length) {
+    const int32_t n = ok_ ? stream_.read(destination, length) : -1;
+    if (n != length) {
         std::memset(destination, 0, size_t(length));
-        failAt(at);
+        failAt(at, n);
         return false;
     }
     return true;

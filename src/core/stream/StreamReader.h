@@ -40,17 +40,21 @@ public:
     void fail();
     // Where the first failure happened, -1 while none did.
     int32_t failureOffset() const { return failureOffset_; }
+    // The first failed stream read's own negative result; -1 when the failure was a
+    // short read or a refused field; 0 while nothing failed.
+    int32_t failureResult() const { return ok_ ? 0 : failureResult_; }
     int32_t remaining() { return stream_.remaining(); }
     DataStream& stream() { return stream_; }
 
 private:
-    void failAt(int32_t offset);
+    void failAt(int32_t offset, int32_t result = -1);
     // length bytes of text, refused beyond maxLength or the bytes left.
     std::string textOfLength(uint32_t length, uint32_t maxLength);
 
     DataStream& stream_;
     bool ok_ = true;
     int32_t failureOffset_ = -1;
+    int32_t failureResult_ = -1;
 };
 
 } // namespace qm
