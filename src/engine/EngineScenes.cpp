@@ -186,9 +186,13 @@ GameObject* EngineScenes::createDialog(Scene& scene, const char* dataName, const
     return KzDialogData::createDialog(engine_.dialogData->findOrCreate(dataName ? dataName : ""), scene, label);
 }
 
+// Inside a queued call the dispatch running it goes on with the calls after it once it
+// returns: a load or restore it asked for must not run them, and the loads among them, inside
+// itself. They run after it, in the order queued.
 void EngineScenes::runQueuedEvents()
 {
-    engine_.scriptHost->dispatch();
+    if (!(engine_.session->flags & SaveGame::kInQueuedCall))
+        engine_.scriptHost->dispatch();
 }
 
 void EngineScenes::setSoundScene(Scene* scene)
