@@ -37,8 +37,9 @@ function demo_flow_enter_room()
         return
     end
     flow.step = "room"
-    log("demo: room " .. game.scene .. " fire " .. tostring(world:particle("fire") ~= nil) .. " lamp "
-        .. tostring(world:enum_obj_find(World.OBJ_LIGHT, "lamp") >= 0))
+    -- Lights have no object list and the World method "light" hides behind the property of
+    -- that name: the fire stands for the room's objects.
+    log("demo: room " .. game.scene .. " fire " .. tostring(world:particle("fire") ~= nil))
     demo_hero_start()
     log("demo: main character " .. tostring(world:setMainCharacter("hero")))
     actions.screen = "main"

@@ -33,6 +33,8 @@
 #include "render/RenderCore.h"
 #include "render/RenderDevice.h"
 #include "render/RenderEnvironment.h"
+#include "render/texture/TextureEnvironment.h"
+#include "render/texture/TextureRegistry.h"
 #include "scene/rain/RainPainter.h"
 #include "scene/sky/SkyPainter.h"
 #include "render/StillFrameOverlay.h"
@@ -107,6 +109,7 @@ EngineScenes::~EngineScenes()
 {
     disconnectEnvironment();
     if (engine_.renderCore) {
+        engine_.renderCore->textures().environment().progress = nullptr;
         engine_.renderCore->setResourceManager(RenderResourceSlot::Particle, nullptr);
         engine_.renderCore->setResourceManager(RenderResourceSlot::Sprite, nullptr);
     }
@@ -128,6 +131,11 @@ void EngineScenes::connect()
     engine_.renderCore->setResourceManager(RenderResourceSlot::Light, lightSlot_.get());
     engine_.session->attachScenes(sceneData, context, *this);
     engine_.session->attachPaths(*engine_.paths);
+    // The texture sweeps report the stages 0 and 14 of the loading progress.
+    engine_.renderCore->textures().environment().progress = [&e = engine_](int32_t stage, float fraction) {
+        if (e.session)
+            e.session->updateProgress(stage, fraction);
+    };
     attachGameScriptServices();
     connectEnvironment();
     SaveGame& session = *engine_.session;
@@ -186,9 +194,13 @@ GameObject* EngineScenes::createDialog(Scene& scene, const char* dataName, const
     return KzDialogData::createDialog(engine_.dialogData->findOrCreate(dataName ? dataName : ""), scene, label);
 }
 
+// Inside a queued call the dispatch running it goes on with the calls after it once it
+// returns: a load or restore it asked for must not run them, and the loads among them, inside
+// itself. They run after it, in the order queued.
 void EngineScenes::runQueuedEvents()
 {
-    engine_.scriptHost->dispatch();
+    if (!(engine_.session->flags & SaveGame::kInQueuedCall))
+        engine_.scriptHost->dispatch();
 }
 
 void EngineScenes::setSoundScene(Scene* scene)
@@ -228,6 +240,10 @@ bool EngineScenes::restoreSceneData()
     if (!engine_.renderCore->allocateAll(1))
         Log::error("Fail to allocate render data");
     restoreAnimationData();
+    // Every referenced texture (the loading progress's last stage) and movie.
+    engine_.renderCore->textures().allocateAll();
+    if (RenderResourceManager* movies = engine_.renderCore->resourceManager(RenderResourceSlot::Movie))
+        movies->allocateReferenced();
     if (Scene* scene = engine_.currentScene()) {
         FrameTimeStep step;
         step.capture(*engine_.time);

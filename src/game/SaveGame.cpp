@@ -80,10 +80,11 @@ bool SaveGame::loadScene(const char* name)
     if (!admitRequest("Load NOT enabled from this execution point (called from SCENE object event handler), use "
                       "delayed call instead)"))
         return false;
+    // Marked before the queued calls run: a load they ask for is not run inside this one.
+    loading_ = true;
     hooks_->runQueuedEvents();
     hooks_->setSoundScene(nullptr);
     hooks_->setScriptsDisabled(true);
-    loading_ = true;
     const int32_t previous = currentIndex_;
     SceneDataManager::Record& record = scenes_->findOrCreate(name ? name : "test");
     sceneName_ = record.name();

@@ -138,10 +138,11 @@ void SaveGame::loadGame(const char* name)
         !admitRequest("Load SAVED GAME NOT enabled from this execution point (called from SCENE object event "
                       "handler), use delayed call instead)"))
         return;
+    // Marked before the queued calls run: a restore they ask for is not run inside this one.
+    loading_ = true;
     hooks_->runQueuedEvents();
     hooks_->setSoundScene(nullptr);
     hooks_->setScriptsDisabled(true);
-    loading_ = true;
     const bool asGiven = isAbsolutePath(name) && os::fileExists(name);
     const std::string path = asGiven ? std::string(name) : savePathFor(name);
     std::vector<uint8_t> bytes;

@@ -4,6 +4,8 @@
 // file as it was, with no temporary beside it, and still restores it.
 #include "ProgramRun.h"
 
+#include "resources/PackageWriter.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +13,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
+#include <vector>
 
 namespace qm::test {
 namespace {
@@ -72,6 +76,95 @@ TEST(SaveGameProgram, DemoLoadsSavesListsAndRestoresASlotAndSurvivesAFullDisk)
     for (const auto& entry : std::filesystem::directory_iterator(saves))
         names.push_back(entry.path().filename().string());
     EXPECT_EQ(names, std::vector<std::string>{"slot1.jpg"});
+}
+
+// Restores queued one after another run in that order, each to its end before the next, and
+// one of a broken save reads as failed whatever the others did.
+const char* const kQueuedRestores = R"(
+function demo_restore_slot()
+  for i = 1, 5 do
+    sendEvent('probe_restore', tostring(i), i == 3 and 'broken' or 'slot1')
+  end
+  sendEvent('probe_finish')
+end
+function probe_restore(i, name)
+  log('probe: restore ' .. i .. ' begins')
+  game:restore(name)
+  log('probe: restore ' .. i .. ' ' .. name .. ' state ' .. game:state())
+end
+function probe_finish()
+  call('demo_game_done')
+end
+)";
+
+// A JPEG with the save's magic numbers around a packed block that is no zlib stream.
+std::vector<uint8_t> brokenSave(ProgramRun& run)
+{
+    const std::string jpeg = run.native("broken-picture.jpg");
+    const std::string command = "'" QM_BINARY_DIR "/bin/qm-image' jpeg '" + jpeg + "' 32 32 FF806040";
+    if (std::system(command.c_str()) != 0)
+        return {};
+    std::vector<uint8_t> bytes = fileBytes(jpeg);
+    const uint32_t size = uint32_t(bytes.size());
+    auto u32 = [&bytes](uint32_t value) {
+        for (int i = 0; i < 4; ++i)
+            bytes.push_back(uint8_t(value >> (8 * i)));
+    };
+    constexpr uint32_t kMagic = 0x9A70DE04;
+    constexpr uint32_t kStored = 2000;
+    u32(kMagic);
+    bytes.insert(bytes.end(), 8, 0); // header value 0
+    bytes.push_back(1);              // zlib
+    u32(kStored);
+    u32(4000);
+    bytes.insert(bytes.end(), kStored, 0x5A);
+    u32(kMagic);
+    u32(size);
+    u32(kMagic);
+    return bytes;
+}
+
+TEST(SaveGameProgram, QueuedRestoresRunInTurnAndABrokenOneFails)
+{
+    ProgramRun run;
+    run.install(true);
+    run.write("bin/game.ini", kDemoMode);
+    PackageWriter writer(0, 1);
+    const std::string script(kQueuedRestores);
+    ASSERT_TRUE(writer.add({".lua", "", "zz_queued_restores", std::vector<uint8_t>(script.begin(), script.end())}));
+    ASSERT_TRUE(writer.save(run.native("bin/data/demo001.pak")));
+    const std::vector<uint8_t> broken = brokenSave(run);
+    ASSERT_FALSE(broken.empty());
+    run.write("data/Games/quenmire demo/save/broken.jpg", std::string(broken.begin(), broken.end()));
+
+    const ProgramExit exit = run.runUntilLogged(kDone, kTimeout);
+    ASSERT_TRUE(exit.exited) << "signal " << exit.signal;
+    const std::vector<std::string> log = run.logMessages();
+    std::vector<std::string> expected;
+    for (int i = 1; i <= 5; ++i) {
+        const std::string n = std::to_string(i);
+        expected.push_back("log():probe: restore " + n + " begins");
+        if (i == 3) {
+            expected.push_back("Can't read save data");
+            expected.push_back("log():probe: restore 3 broken state 0");
+        } else {
+            expected.push_back(gameLine("SUCCESS LOADED GAME"));
+            expected.push_back("log():probe: restore " + n + " slot1 state 1");
+        }
+    }
+    EXPECT_TRUE(inOrder(log, expected)) << joined(log);
+    // Each restore ends before the next begins.
+    std::vector<std::string> probes;
+    for (const std::string& line : log)
+        if (line.rfind("log():probe: restore ", 0) == 0)
+            probes.push_back(line);
+    ASSERT_EQ(probes.size(), 10u) << joined(log);
+    for (size_t i = 0; i < probes.size(); i += 2)
+        EXPECT_EQ(probes[i].find(" begins"), probes[i].size() - 7) << joined(probes);
+    EXPECT_EQ(countStartingWith(log, "Load SAVED GAME NOT enabled"), 0u) << joined(log);
+    // The broken save leaves the running game as it was.
+    EXPECT_EQ(countStartingWith(log, "Can't find scene object"), 0u) << joined(log);
+    EXPECT_EQ(countStartingWith(log, "Can't pop scene data"), 0u) << joined(log);
 }
 
 } // namespace

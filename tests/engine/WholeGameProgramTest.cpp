@@ -6,9 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <vector>
 
 namespace qm::test {
 namespace {
@@ -21,24 +24,9 @@ constexpr auto kTimeout = 120s;
 constexpr auto kOpenGlTimeout = 180s;
 const char* const kUserFolder = "data/Games/quenmire demo/";
 
-// The click on Start, then the player's round of a door click, F5, a typed name and Esc
-// over and over: each counts only once the game has reached its step.
-std::string playerInput()
-{
-    std::ostringstream in;
-    in << "3 mouse move 500 275\n8 mouse button 0 down\n12 mouse button 0 up\n";
-    for (int at = 300; at < 6000; at += 90)
-        in << at << " mouse button 0 down\n"
-           << at + 4 << " mouse button 0 up\n"
-           << at + 30 << " key down F5\n"
-           << at + 32 << " key up F5\n"
-           << at + 45 << " text \"Ann\"\n"
-           << at + 50 << " key down RETURN\n"
-           << at + 52 << " key up RETURN\n"
-           << at + 60 << " key down Esc\n"
-           << at + 62 << " key up Esc\n";
-    return in.str();
-}
+// The demo's own input: the click on Start, then the player's round of a door click, F5, a
+// typed name and Esc over and over; each counts only once the game has reached its step.
+const char* const kPlayInput = QM_BINARY_DIR "/bin/demo_play.txt";
 
 std::string fileText(const std::string& path)
 {
@@ -71,6 +59,51 @@ std::string iniValue(const std::string& text, const std::string& section, const 
     return {};
 }
 
+// The loading progress the demo's handler logged, one list for each loading run.
+std::vector<std::vector<double>> progressRuns(const std::vector<std::string>& log)
+{
+    const std::string value = "log():demo: loading progress ";
+    std::vector<std::vector<double>> runs;
+    for (const std::string& line : log) {
+        if (line == "log():demo: loading starts")
+            runs.emplace_back();
+        else if (line.rfind(value, 0) == 0 && !runs.empty())
+            runs.back().push_back(std::stod(line.substr(value.size())));
+    }
+    return runs;
+}
+
+// The messages of the log's Error and SysError lines.
+std::vector<std::string> errorMessages(const std::string& path)
+{
+    std::istringstream in(fileText(path));
+    std::vector<std::string> errors;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        for (const std::string severity : {" Error    | ", " SysError | "})
+            if (const size_t at = line.find(severity); at != std::string::npos && at < 40)
+                errors.push_back(line.substr(at + severity.size()));
+    }
+    return errors;
+}
+
+// The errors the demo provokes on purpose, by their beginnings.
+const std::vector<std::string> kProvokedErrors = {
+    // The script plays the tone again through its handle once the tone has deleted itself.
+    "Sound: object was released",
+    // The dialog's voice commands name no voice of their own: stored without data, which
+    // the reader reports once for each.
+    "Invalid dialog command data type",
+};
+
+bool provoked(const std::string& message)
+{
+    return std::any_of(kProvokedErrors.begin(), kProvokedErrors.end(),
+                       [&](const std::string& start) { return message.rfind(start, 0) == 0; });
+}
+
 // The milestones and the engine's own lines of one whole game, in order.
 const std::vector<std::string> kGame = {
     "log():demo: menu shown 2",
@@ -81,7 +114,7 @@ const std::vector<std::string> kGame = {
     "log():demo: loading progress 0",
     "log():demo: loading finished",
     "Success load scene [demo_room]",
-    "log():demo: room demo_room fire true lamp true",
+    "log():demo: room demo_room fire true",
     "log():demo: hero walks true",
     "log():demo: main character true",
     "Switch current screen to [main]",
@@ -136,8 +169,7 @@ void playWholeGame(const char* graphics, ProgramRun::Seconds timeout)
 {
     ProgramRun run;
     run.install(true);
-    run.write("input.txt", playerInput());
-    run.setEnvironment("QM_INPUT=scripted:" + run.native("input.txt"));
+    run.setEnvironment(std::string("QM_INPUT=scripted:") + kPlayInput);
     run.setEnvironment("QM_CLOCK=fixed:0.0166667");
     run.setEnvironment(std::string("QM_GFX=") + graphics);
     run.setEnvironment("QM_SOUND=memory");
@@ -166,6 +198,21 @@ void playWholeGame(const char* graphics, ProgramRun::Seconds timeout)
     // The restore pops the scene with the trigger the script disabled: it is not popped twice.
     EXPECT_EQ(countStartingWith(log, "Can't pop physics trigger"), 0u);
     EXPECT_EQ(countStartingWith(log, " Cannot pop physics scene"), 0u);
+
+    // The room's load and the restore: the progress never goes back and ends at exactly 1.
+    const std::vector<std::vector<double>> runs = progressRuns(log);
+    EXPECT_EQ(runs.size(), 2u) << joined(log);
+    for (const std::vector<double>& values : runs) {
+        ASSERT_FALSE(values.empty()) << joined(log);
+        EXPECT_TRUE(std::is_sorted(values.begin(), values.end())) << joined(log);
+        EXPECT_EQ(values.back(), 1.0) << joined(log);
+    }
+    // A player's run logs no error the demo does not provoke on purpose.
+    std::vector<std::string> unexpected;
+    for (const std::string& message : errorMessages(run.logPath()))
+        if (!provoked(message))
+            unexpected.push_back(message);
+    EXPECT_TRUE(unexpected.empty()) << joined(unexpected);
 
     // The save's structure, as qm-savedump reads it.
     const std::string dump = run.native("dump.txt");
