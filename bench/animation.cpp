@@ -1,11 +1,19 @@
 // Skeletal animation of a frame: 100 models of 60 bones, each with two layers of two
 // blending instances, advanced one fixed step, sampled, blended and turned into bone
-// matrices. The counters give the cost per bone and the frame's share of a 16.7 ms frame.
+// matrices; beside it a bare sampler over the same tracks and frames (two keys per
+// channel, interpolation, one quaternion slerp per sample, the samples added by weight).
+// Check: the bare sampler's samples equal the animation data's own. Goal: the engine at
+// most twice the bare sampler per bone.
 #include "animation/AnimationController.h"
 #include "animation/AnimationDataManager.h"
+#include "animation/AnimationInstance.h"
+#include "animation/AnimationLayer.h"
 #include "animation/AnimationOwner.h"
 #include "animation/AnimationSequence.h"
+#include "animation/KzAnimData.h"
+#include "core/math/BoneTransform.h"
 #include "core/math/Pose.h"
+#include "core/math/Quaternion.h"
 #include "core/paths/AppPaths.h"
 #include "core/session/LoadingSession.h"
 #include "core/stream/MemoryStream.h"
@@ -15,15 +23,17 @@
 #include "resources/PackageWriter.h"
 #include "resources/manager/ResourceContext.h"
 
-#include <benchmark/benchmark.h>
+#include "BenchReport.h"
 
-#include <chrono>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -33,7 +43,6 @@ using namespace qm;
 constexpr int32_t kModels = 100;
 constexpr int32_t kBones = 60;
 constexpr uint32_t kFrames = 50;
-constexpr double kFrameSeconds = 0.0167;
 
 std::string boneName(int32_t i)
 {
@@ -149,58 +158,168 @@ struct AnimationPackage {
     bool ok = false;
 };
 
-void animateFrame(benchmark::State& state)
+// One channel's value at a frame, read as the data lays it out.
+inline float channelAt(const TrackChannel& c, const float* pool, int32_t frame, float identity)
 {
-    AnimationPackage package;
-    if (!package.ok) {
-        state.SkipWithError("no animation package");
-        return;
-    }
-    AnimationDataManager animations(package.context);
-    const AnimationLookup lookup = animationLookup(animations);
-    // The second sequence of each layer fades in over 100 s while the first fades out.
-    std::vector<AnimationSequence> sequences(4);
-    const char* texts[] = {"[walk x100]", "100[run x100]", "[talk x100]", "100[blink x100]"};
-    for (size_t i = 0; i < sequences.size(); ++i) {
-        if (!sequences[i].compile(texts[i], lookup)) {
-            state.SkipWithError("sequences do not compile");
-            return;
-        }
-    }
-    std::vector<std::unique_ptr<BenchModel>> models;
-    std::vector<std::unique_ptr<AnimationController>> controllers;
-    for (int32_t m = 0; m < kModels; ++m) {
-        models.push_back(std::make_unique<BenchModel>());
-        controllers.push_back(std::make_unique<AnimationController>(*models.back(), animations));
-        AnimationController& c = *controllers.back();
-        for (size_t layer = 0; layer < 2; ++layer) {
-            c.layer(layer).playSequence(sequences[layer * 2], layer == 0 ? 0 : 3, false, false, false);
-            c.layer(layer).update(0.01 * m, true); // playing, so the next sequence fades it out
-            c.layer(layer).playSequence(sequences[layer * 2 + 1], layer == 0 ? 0 : 3, false, false, false);
-        }
-        c.setFlags(AnimationController::HAS_INSTANCES);
-        c.update(0.01, true);
-    }
-    double seconds = 0.0;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        for (auto& c : controllers) {
-            c->update(0.0125, true);
-            c->updateSkeleton();
-            c->takeRootMotion();
-        }
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    }
-    const double frames = double(state.iterations());
-    state.counters["ns_per_bone"] = seconds * 1e9 / (frames * kModels * kBones);
-    state.counters["frame_share"] = seconds / frames / kFrameSeconds;
-    state.counters["instances"] = double(controllers[0]->layer(0).instances.size() +
-        controllers[0]->layer(1).instances.size());
-    for (auto& c : controllers)
-        c->release();
+    if (c.firstValue < 0)
+        return identity;
+    const int32_t i = frame < c.firstFrame ? 0 : std::min(frame - c.firstFrame, c.lastValue - c.firstValue);
+    return pool[c.firstValue + i];
 }
-BENCHMARK(animateFrame)->Unit(benchmark::kMillisecond);
+
+BoneTransform bareKey(const AnimationTrack& t, const float* pool, int32_t frame)
+{
+    const int32_t j = frame < t.rangeStart ? 0 : std::min(frame, t.rangeEnd) - t.rangeStart;
+    const auto& c = t.channels;
+    BoneTransform out;
+    out.translation = {channelAt(c[AnimationTrack::TX], pool, j, 0), channelAt(c[AnimationTrack::TY], pool, j, 0),
+                       channelAt(c[AnimationTrack::TZ], pool, j, 0)};
+    out.scale = {channelAt(c[AnimationTrack::SX], pool, j, 1), channelAt(c[AnimationTrack::SY], pool, j, 1),
+                 channelAt(c[AnimationTrack::SZ], pool, j, 1)};
+    out.rotation = {channelAt(c[AnimationTrack::RX], pool, j, 0), channelAt(c[AnimationTrack::RY], pool, j, 0),
+                    channelAt(c[AnimationTrack::RZ], pool, j, 0), channelAt(c[AnimationTrack::RW], pool, j, 1)};
+    return out;
+}
+
+BoneTransform bareSample(const KzAnimData& anim, size_t track, int32_t a, int32_t b, float t)
+{
+    const AnimationTrack& tr = anim.tracks[track];
+    const BoneTransform x = bareKey(tr, anim.values.data(), a);
+    const BoneTransform y = bareKey(tr, anim.values.data(), b);
+    BoneTransform out;
+    out.translation = y.translation * t + x.translation * (1.0f - t);
+    out.scale = y.scale * t + x.scale * (1.0f - t);
+    slerpQuaternion(x.rotation, out.rotation, y.rotation, t);
+    return out;
+}
+
+// A playing instance with the data it plays, resolved before the timing.
+struct Playing {
+    const AnimationInstance* instance;
+    const KzAnimData* anim;
+};
+
+std::vector<std::vector<Playing>> playingOf(const std::vector<std::unique_ptr<AnimationController>>& controllers,
+                                            AnimationDataManager& animations)
+{
+    std::vector<std::vector<Playing>> out;
+    for (const auto& c : controllers) {
+        out.emplace_back();
+        for (size_t layer = 0; layer < 2; ++layer)
+            for (const auto& instance : c->layer(layer).instances)
+                if (const KzAnimData* anim = animations.findOrCreate(instance->name().c_str()).entry().data())
+                    out.back().push_back({instance.get(), anim});
+    }
+    return out;
+}
+
+// Every bone of every model: each playing instance sampled at its frames, added by weight.
+float bareFrame(const std::vector<std::vector<Playing>>& models, std::vector<BoneTransform>& bones)
+{
+    float sum = 0.0f;
+    for (const std::vector<Playing>& playing : models) {
+        std::fill(bones.begin(), bones.end(), BoneTransform::zero());
+        for (const Playing& p : playing) {
+            const AnimationInstance& i = *p.instance;
+            if (i.frameA < 0)
+                continue;
+            const float w = i.weight;
+            for (int32_t b = 0; b < kBones; ++b) {
+                const BoneTransform s = bareSample(*p.anim, size_t(b), i.frameA, i.frameB, float(i.fraction));
+                BoneTransform& out = bones[size_t(b)];
+                out.translation = out.translation + s.translation * w;
+                out.rotation = {out.rotation.x + s.rotation.x * w, out.rotation.y + s.rotation.y * w,
+                                out.rotation.z + s.rotation.z * w, out.rotation.w + s.rotation.w * w};
+            }
+        }
+        sum += bones[0].translation.y + bones[size_t(kBones - 1)].rotation.w;
+    }
+    return sum;
+}
+
+// The bare sampler's samples equal the animation data's own at the instances' frames.
+bool sameSamples(const std::vector<std::vector<Playing>>& models)
+{
+    float worst = 0.0f;
+    size_t sampled = 0;
+    for (const std::vector<Playing>& playing : models)
+        for (const Playing& p : playing) {
+            const AnimationInstance& i = *p.instance;
+            if (i.frameA < 0)
+                continue;
+            for (int32_t b = 0; b < kBones; ++b) {
+                const float t = float(i.fraction);
+                const BoneTransform mine = bareSample(*p.anim, size_t(b), i.frameA, i.frameB, t);
+                const BoneTransform theirs =
+                    blendBones(p.anim->sample(size_t(b), i.frameA), p.anim->sample(size_t(b), i.frameB), t);
+                const float d[] = {mine.translation.y - theirs.translation.y, mine.rotation.y - theirs.rotation.y,
+                                   mine.rotation.w - theirs.rotation.w};
+                for (float x : d)
+                    worst = std::max(worst, std::fabs(x));
+                ++sampled;
+            }
+        }
+    return bench::check(sampled == size_t(kModels) * kBones * 4, "four playing instances a model are sampled (" +
+                                                                     std::to_string(sampled / kBones) + ")") &&
+        bench::check(worst < 1e-5f, "the bare samples equal the data's (largest difference " + std::to_string(worst) + ")");
+}
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main()
+{
+    int status = 1;
+    {
+        AnimationPackage package;
+        if (!bench::check(package.ok, "the animation package is made"))
+            return bench::exitCode();
+        AnimationDataManager animations(package.context);
+        const AnimationLookup lookup = animationLookup(animations);
+        // The second sequence of each layer fades in over 100 s while the first fades out.
+        std::vector<AnimationSequence> sequences(4);
+        const char* texts[] = {"[walk x100]", "100[run x100]", "[talk x100]", "100[blink x100]"};
+        for (size_t i = 0; i < sequences.size(); ++i)
+            if (!bench::check(sequences[i].compile(texts[i], lookup), "the sequences compile"))
+                return bench::exitCode();
+        std::vector<std::unique_ptr<BenchModel>> models;
+        std::vector<std::unique_ptr<AnimationController>> controllers;
+        for (int32_t m = 0; m < kModels; ++m) {
+            models.push_back(std::make_unique<BenchModel>());
+            controllers.push_back(std::make_unique<AnimationController>(*models.back(), animations));
+            AnimationController& c = *controllers.back();
+            for (size_t layer = 0; layer < 2; ++layer) {
+                c.layer(layer).playSequence(sequences[layer * 2], layer == 0 ? 0 : 3, false, false, false);
+                c.layer(layer).update(0.01 * m, true); // playing, so the next sequence fades it out
+                c.layer(layer).playSequence(sequences[layer * 2 + 1], layer == 0 ? 0 : 3, false, false, false);
+            }
+            c.setFlags(AnimationController::HAS_INSTANCES);
+            c.update(0.01, true);
+            c.updateSkeleton();
+        }
+        const std::vector<std::vector<Playing>> playing = playingOf(controllers, animations);
+        if (sameSamples(playing)) {
+            std::vector<BoneTransform> bones(kBones);
+            float sink = 0.0f;
+            const bench::Interleaved sides = bench::interleave(
+                15, double(kModels) * kBones,
+                [&] {
+                    for (auto& c : controllers) {
+                        c->update(0.0125, true);
+                        c->updateSkeleton();
+                        c->takeRootMotion();
+                    }
+                },
+                [&] { sink += bareFrame(playing, bones); });
+            std::printf("per bone: engine %s ns, bare sampler %s ns (%g)\n",
+                        bench::formatSpread(sides.first(), "%.1f", 1e9).c_str(),
+                        bench::formatSpread(sides.second(), "%.1f", 1e9).c_str(), double(sink) * 0.0);
+            const bench::Spread ratio = sides.ratio();
+            bench::printGoal("animation", bench::formatSpread(ratio, "%.2fx") + " bare sampler", "<= 2.00x bare sampler",
+                             ratio.median <= 2.0);
+        }
+        for (auto& c : controllers)
+            c->release();
+        status = bench::exitCode();
+    }
+    return status;
+}

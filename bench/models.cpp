@@ -1,6 +1,14 @@
-// The engine's CPU work per frame for 1,000 placed models of one resource: the sub-step and
-// frame updates of every model, the render entry's visibility tests and the render list's
-// passes over the drawn elements. Printed per frame and as a share of a 16.7 ms frame.
+// The engine's CPU work per frame for 1,000 placed models of one resource on the recording
+// backend, a tenth of them playing a skeletal animation (skinned on the CPU): the models'
+// sub-step and frame updates, then the render core's frame, whose render list tests the
+// models' visibility and submits their draws. Check: every frame issues one indexed draw
+// per model element, and the animated models' skinned vertices move. The backend's own
+// cost of recording the calls is measured apart and taken off.
+// Goal: at most 2 ms of engine CPU per frame.
+#include "animation/AnimationDataManager.h"
+#include "animation/ModelAnimator.h"
+#include "animation/KzAnimData.h"
+#include "core/config/IniFile.h"
 #include "core/log/Log.h"
 #include "core/paths/AppPaths.h"
 #include "core/session/LoadingSession.h"
@@ -8,22 +16,38 @@
 #include "core/time/FrameTimeStep.h"
 #include "core/time/TimeManager.h"
 #include "core/volume/Intersection.h"
+#include "engine/EngineModelHost.h"
 #include "model/KzModelDefault.h"
+#include "model/MeshInstance.h"
 #include "model/Model.h"
 #include "model/ModelDataManager.h"
+#include "model/ModelElement.h"
 #include "model/ModelHeader.h"
 #include "model/ModelHost.h"
 #include "objects/ObjectRepository.h"
+#include "platform/gfx/Device.h"
+#include "platform/gfx/recording/RecordingFactory.h"
+#include "platform/os/NativePath.h"
+#include "render/RenderCore.h"
+#include "render/RenderDevice.h"
 #include "render/RenderList.h"
-#include "render/material/MaterialEnvironment.h"
+#include "render/RenderListScene.h"
+#include "render/RenderResourceManager.h"
 #include "resources/FilePackageDBData.h"
+#include "resources/PackageWriter.h"
 #include "resources/manager/ResourceContext.h"
 #include "scene/LightSet.h"
 
-#include <benchmark/benchmark.h>
+#include "BenchReport.h"
 
-#include <chrono>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -31,7 +55,11 @@ namespace {
 using namespace qm;
 
 constexpr int32_t kModels = 1000;
-constexpr double kFrameSeconds = 0.0167;
+constexpr int32_t kAnimatedEvery = 10;
+constexpr int32_t kBones = 8;
+constexpr uint32_t kVertices = 96;
+constexpr uint32_t kAnimFrames = 30;
+constexpr double kStep = 1.0 / 60.0;
 
 class Session : public LoadingSession {
 public:
@@ -42,23 +70,158 @@ private:
     std::recursive_mutex lock_;
 };
 
-// A camera 50 units behind the models, which stand on a 40 x 25 grid in front of it.
+std::string boneName(int32_t b)
+{
+    return "bone" + std::to_string(b);
+}
+
+// Two elements: a weighted body over eight bones and a lid on the first bone.
+std::unique_ptr<KzModelDefault> crate()
+{
+    auto model = std::make_unique<KzModelDefault>();
+    for (const char* name : {"body", "lid"}) {
+        auto element = std::make_unique<KzModelElement>();
+        element->name = name;
+        KzMesh& level = element->levels[0];
+        auto stream = KzMeshStream::create(5, kVertices); // position, normal, uv, indices, weights
+        for (uint32_t v = 0; v < kVertices; ++v) {
+            const float p[3] = {float(v % 4) * 0.25f - 0.5f, float(v / 16) * 0.2f, float((v / 4) % 4) * 0.25f - 0.5f};
+            const float n[3] = {0.0f, 1.0f, 0.0f};
+            const float uv[2] = {p[0] + 0.5f, p[2] + 0.5f};
+            const uint8_t b[4] = {uint8_t(v % kBones), uint8_t((v + 1) % kBones), 0, 0};
+            const float w[4] = {0.75f, 0.25f, 0.0f, 0.0f};
+            stream->set(v, VertexComponent::Position, p);
+            stream->set(v, VertexComponent::Normal, n);
+            stream->set(v, VertexComponent::TexCoord0, uv);
+            stream->set(v, VertexComponent::BlendIndices, b);
+            stream->set(v, VertexComponent::BlendWeights, w);
+        }
+        MeshSubset subset;
+        subset.vertexCount = kVertices;
+        for (uint32_t i = 0; i + 2 < kVertices; ++i)
+            level.indices.insert(level.indices.end(), {i, i + 1, i + 2});
+        subset.indexCount = uint32_t(level.indices.size());
+        subset.primitiveCount = subset.indexCount / 3;
+        subset.bounds.halfExtents = {0.5f, 0.6f, 0.5f};
+        level.subsets.push_back(subset);
+        level.streams.push_back(std::move(stream));
+        level.bounds.halfExtents = {0.5f, 0.6f, 0.5f};
+        level.meshTransform.translation = {0.0f, 0.6f, 0.0f};
+        for (int32_t b = 0; b < kBones; ++b) {
+            MeshBone bone;
+            bone.name = boneName(b);
+            bone.paletteSlot = uint32_t(b + 1);
+            level.bones.push_back(bone);
+        }
+        model->elements.push_back(std::move(element));
+    }
+    return model;
+}
+
+// Every bone turns about y over the frames.
+std::vector<uint8_t> walk()
+{
+    KzAnimData data;
+    data.frameCount = kAnimFrames;
+    data.flags = KzAnimData::LOOP;
+    for (int32_t b = 0; b < kBones; ++b) {
+        AnimationTrack track;
+        track.boneName = boneName(b);
+        track.rangeEnd = int32_t(kAnimFrames) - 1;
+        const auto channel = [&](AnimationTrack::Channel c, auto value) {
+            const int32_t first = int32_t(data.values.size());
+            for (uint32_t f = 0; f < kAnimFrames; ++f)
+                data.values.push_back(value(float(f)));
+            track.channels[c] = {0, first, int32_t(data.values.size()) - 1};
+        };
+        channel(AnimationTrack::RY, [&](float f) { return std::sin(0.1f * f + 0.2f * float(b)); });
+        channel(AnimationTrack::RW, [&](float f) { return std::cos(0.1f * f + 0.2f * float(b)); });
+        data.tracks.push_back(track);
+    }
+    MemoryStream out(true);
+    data.write(out);
+    return std::vector<uint8_t>(out.data(), out.data() + out.size());
+}
+
+std::vector<uint8_t> bytesOf(MemoryStream& stream)
+{
+    return std::vector<uint8_t>(stream.data(), stream.data() + stream.size());
+}
+
+// The model and its animation in one package, as the game's data would hold them.
+struct Package {
+    Package() : folder(std::filesystem::temp_directory_path() / ("qm-bench-models-" + std::to_string(::getpid())))
+    {
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        std::ofstream(folder / "data.txt") << "[data#.pak]\n.mh4 >> models\n.mkz >> models\n.ani4 >> anims\n";
+        MemoryStream header(true), data(true);
+        auto model = crate();
+        ok = writeModelHeader(header, *model) >= 0 && model->write(data, false) >= 0;
+        model->release(0);
+        PackageWriter writer(0, 0);
+        writer.add({".mh4", "", "crate", bytesOf(header), 0, false});
+        writer.add({".mkz", "", "crate", bytesOf(data), 0, false});
+        writer.add({".ani4", "", "walk", walk(), 0, false});
+        const std::string root = os::fromNativePath(folder.string());
+        ok = ok && writer.save(root + "\\data000.pak") &&
+            paths.setupFor(root + "\\game.exe", root + "\\appdata") == AppPaths::kLaunchMode && db.build();
+    }
+    ~Package() { std::filesystem::remove_all(folder); }
+
+    std::filesystem::path folder;
+    AppPaths paths;
+    FilePackageDBData db{paths};
+    TimeManager clocks;
+    Session session;
+    ResourceContext context{db, clocks, session};
+    bool ok = false;
+};
+
+// The render device and core on the recording backend, as the program makes them.
+struct Graphics {
+    Graphics()
+    {
+        auto made = std::make_unique<gfx::RecordingFactory>(
+            std::vector<gfx::AdapterDescription>{gfx::AdapterDescription::shaderModel2Card()});
+        factory = made.get();
+        device = std::make_unique<RenderDevice>(std::move(made));
+        device->setFramePacing(false);
+        core = std::make_unique<RenderCore>(*device);
+        IniFile config;
+        device->connect();
+        device->current() = VideoSettings{};
+        ok = device->createDevice() && core->initForDevice() && core->initResources(config) &&
+            core->allocateRenderObjects();
+    }
+    ~Graphics()
+    {
+        core->shutdown();
+        core.reset();
+    }
+    gfx::RecordingFactory* factory = nullptr;
+    std::unique_ptr<RenderDevice> device;
+    std::unique_ptr<RenderCore> core;
+    bool ok = false;
+};
+
+// A camera 30 units in front of the models, which stand on a 40 x 25 grid before it.
 class Camera : public ModelCamera {
 public:
-    Vector3 position() const override { return {0.0f, 0.0f, 50.0f}; }
-    Vector3 direction() const override { return {0.0f, 0.0f, 1.0f}; }
+    Vector3 position() const override { return {0.0f, 5.0f, 30.0f}; }
+    Vector3 direction() const override { return {0.0f, 0.0f, -1.0f}; }
     bool isWithinDistance(const Intersection& volume) const override
     {
         return length(volume.matrix().translation - position()) - volume.radius() < 3000.0f;
     }
     bool inViewVolume(const Intersection& volume) const override
     {
-        return volume.matrix().translation.z - volume.radius() < 50.0f;
+        return volume.matrix().translation.z - volume.radius() < 30.0f;
     }
     Vector3 projectToScreen(const Vector3& point) const override
     {
-        const float depth = 50.0f - point.z;
-        return {512.0f + 512.0f * point.x / depth, 384.0f - 384.0f * point.y / depth, depth};
+        const float depth = 30.0f - point.z;
+        return {512.0f + 512.0f * point.x / depth, 384.0f - 384.0f * (point.y - 5.0f) / depth, depth};
     }
     float actionRange() const override { return 2.0f; }
     float viewVolumeParameter() const override { return 0.0f; }
@@ -67,15 +230,9 @@ public:
     void testActionPoint(Model&, int32_t) override {}
 };
 
-LightSet named(const char* name)
-{
-    LightSet set;
-    set.name = name;
-    return set;
-}
-
 class Host : public ModelHost {
 public:
+    Host(Graphics& g, AnimationDataManager& animations) : g_(g), animations_(animations) { set.name = "bench"; }
     bool hasModelNamed(const Model&, const char*) const override { return false; }
     GameObject* findObject(const Model&, const char*) const override { return nullptr; }
     int32_t lightSetMode(const Model&) const override { return 1; }
@@ -90,116 +247,178 @@ public:
     uint32_t addLight(const Model&, const char*, const char*) override { return 0; }
     void deleteLight(const Model&, uint32_t) override {}
     void deleteParticle(const Model&, uint32_t) override {}
-    RenderList* renderList() override { return &list; }
-    MeshDevice meshDevice() override { return {}; }
+    RenderList* renderList() override { return &g_.core->renderList(); }
+    MeshDevice meshDevice() override { return engineMeshDevice(*g_.device, *g_.core); }
     ModelCamera* camera(const Model&) override { return &view; }
-    int32_t cameraMode() const override { return 0; }
+    int32_t cameraMode() const override { return 1; }
     bool cursor(float&, float&) const override { return false; }
     bool raycastClosest(const Model&, const Vector3&, const Vector3&, float, float&) override { return false; }
     bool receptorDisplay(const Model&) const override { return false; }
     bool gridDisplay(const Model&) const override { return false; }
+    std::unique_ptr<ModelAnimation> createAnimation(Model& model) override
+    {
+        return std::make_unique<ModelAnimator>(model, animations_, nullptr);
+    }
 
     Camera view;
-    RenderList list;
-    LightSet set = named("bench");
+    LightSet set;
+
+private:
+    Graphics& g_;
+    AnimationDataManager& animations_;
 };
 
-// Two elements of one level each: one triangle, one material, the bones "bip01" and "hand".
-std::unique_ptr<KzModelDefault> resource()
-{
-    auto model = std::make_unique<KzModelDefault>();
-    for (const char* name : {"body", "hat"}) {
-        auto element = std::make_unique<KzModelElement>();
-        element->name = name;
-        KzMesh& level = element->levels[0];
-        MeshSubset subset;
-        subset.vertexCount = 3;
-        subset.indexCount = 3;
-        subset.primitiveCount = 1;
-        level.subsets.push_back(subset);
-        level.bounds.halfExtents = {0.5f, 1.0f, 0.5f};
-        for (const char* bone : {"bip01", "hand"}) {
-            MeshBone b;
-            b.name = bone;
-            b.paletteSlot = uint32_t(level.bones.size() + 1) | (level.bones.empty() ? 0u : 1u << 8);
-            b.bind = {0, 0, 0, 1, 0, 0.5f, 0, 1, 1, 1};
-            level.bones.push_back(b);
-        }
-        model->elements.push_back(std::move(element));
-    }
-    KzActionZone zone;
-    zone.name = "use";
-    zone.size = {0.3f, 0.3f, 0.3f};
-    model->actionZones.push_back(zone);
-    return model;
-}
+class BenchScene : public RenderListScene {};
 
-void modelsFrame(benchmark::State& state)
-{
-    Log quiet;
-    Log::setCurrent(&quiet);
-    ObjectRepository repository;
-    ObjectRepository::setCurrent(&repository);
-    VideoSettings video;
-    MaterialEnvironment env;
-    env.video = &video;
-    MaterialEnvironment::setCurrent(&env);
+struct World {
+    explicit World(Graphics& g) : graphics(g)
     {
-        AppPaths paths;
-        FilePackageDBData db{paths};
-        TimeManager clocks;
-        Session session;
-        ResourceContext context{db, clocks, session};
-        ModelDataManager data{context};
-        Host host;
-        ModelDataManager::Record& record = data.findOrCreate("crate");
-        record.entry().clearFlags(ResourceEntryBase::UNAVAILABLE);
-        MemoryStream header(true);
-        writeModelHeader(header, *resource());
-        header.setPosition(0);
-        if (!record.entry().loadHeader(&header)) {
-            state.SkipWithError("no resource");
-            return;
-        }
-        std::vector<std::unique_ptr<Model>> models;
+        ObjectRepository::setCurrent(&repository);
+        ModelServices services;
+        services.device = [&g] { return engineMeshDevice(*g.device, *g.core); };
+        models = std::make_unique<ModelDataManager>(package.context, std::move(services));
+        slot = std::make_unique<RenderResourceManagerOf<ModelDataManager>>(*models);
+        g.core->setResourceManager(RenderResourceSlot::Model, slot.get());
+        g.core->setViewSource([this] {
+            FrameView view;
+            view.scene = &scene;
+            view.hasCamera = true;
+            return view;
+        });
+        ok = package.ok && place();
+    }
+    ~World()
+    {
+        for (auto& m : placed)
+            m->pop();
+        placed.clear();
+        graphics.core->setViewSource({});
+        graphics.core->setResourceManager(RenderResourceSlot::Model, nullptr);
+        models.reset();
+        ObjectRepository::setCurrent(nullptr);
+    }
+    bool place()
+    {
+        ModelDataManager::Record& record = models->findOrCreate("crate");
         for (int32_t i = 0; i < kModels; ++i) {
             const std::string name = "crate" + std::to_string(i);
-            models.emplace_back(Model::createModel(host, 1, record, name.c_str()));
+            Model* m = Model::createModel(host, 1, record, name.c_str());
+            if (!m)
+                return false;
+            placed.emplace_back(m);
             Pose pose;
             pose.translation = {float(i % 40) - 20.0f, 0.0f, -float(i / 40)};
-            models.back()->create(pose, 0);
-            models.back()->actions().zones.at(0).flags = ActionZone::kEnabled;
-            models.back()->push();
+            if (!m->create(pose, 0) || !m->push())
+                return false;
+            if (i % kAnimatedEvery == 0 &&
+                (!m->animation() || m->animation()->playSequence("[walk x1000]", ModelAnimation::BODY, false) !=
+                                        ModelAnimation::Play::Played))
+                return false;
         }
-        FrameTimeStep step;
-        step.game.step = step.world.step = step.real.step = 0.0125;
-        double seconds = 0.0;
-        for (auto _ : state) {
-            const auto start = std::chrono::steady_clock::now();
-            for (std::unique_ptr<Model>& m : models) {
-                m->subStepUpdate(step, 2);
-                m->subStepLateUpdate(step, 2);
-            }
-            for (std::unique_ptr<Model>& m : models)
-                m->frameUpdate(step, 0);
-            host.list.refreshActiveFlags();
-            host.list.collectActive();
-            host.list.renderScene(nullptr);
-            seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        }
-        const double frames = double(state.iterations());
-        state.counters["ms_per_frame"] = seconds * 1e3 / frames;
-        state.counters["frame_share"] = seconds / frames / kFrameSeconds;
-        for (std::unique_ptr<Model>& m : models)
-            m->pop();
-        models.clear();
+        return graphics.core->allocateAll(0);
     }
-    MaterialEnvironment::setCurrent(nullptr);
-    ObjectRepository::setCurrent(nullptr);
-    Log::setCurrent(nullptr);
+    // The engine's part of one frame: updates, then the render core's frame.
+    void frame()
+    {
+        FrameTimeStep step;
+        step.game.step = step.world.step = step.real.step = kStep;
+        step.game.time = step.world.time = step.real.time = time += kStep;
+        for (auto& m : placed) {
+            m->subStepUpdate(step, 2);
+            m->subStepLateUpdate(step, 2);
+        }
+        for (auto& m : placed)
+            m->frameUpdate(step, 0);
+        graphics.core->renderFrame();
+        graphics.device->endSceneAndPresent();
+    }
+
+    Graphics& graphics;
+    Package package;
+    ObjectRepository repository;
+    std::unique_ptr<ModelDataManager> models;
+    std::unique_ptr<RenderResourceManagerOf<ModelDataManager>> slot;
+    AnimationDataManager animations{package.context};
+    Host host{graphics, animations};
+    BenchScene scene;
+    std::vector<std::unique_ptr<Model>> placed;
+    double time = 0.0;
+    bool ok = false;
+};
+
+size_t countCalls(const gfx::Transcript& transcript, const char* name)
+{
+    size_t n = 0;
+    for (const std::string& line : transcript.lines())
+        n += line.rfind(name, 0) == 0 && line.find("-> OK") != std::string::npos;
+    return n;
 }
-BENCHMARK(modelsFrame)->Unit(benchmark::kMillisecond);
+
+// A skinned position of the first animated model, to see that its animation moves it.
+float skinnedX(World& w)
+{
+    for (const auto& e : w.placed[0]->elements())
+        if (e->instance && !e->instance->streams.empty() && e->instance->streams[0]) {
+            float p[3] = {0, 0, 0};
+            e->instance->streams[0]->get(5, VertexComponent::Position, p);
+            return p[0];
+        }
+    return NAN;
+}
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main()
+{
+    Log quiet;
+    Log::setCurrent(&quiet);
+    int status = 1;
+    {
+        Graphics graphics;
+        World world(graphics);
+        gfx::Transcript& transcript = graphics.factory->transcript();
+        if (bench::check(graphics.ok, "the recording device and render core start") &&
+            bench::check(world.ok, "1,000 models are placed and a tenth play their walk")) {
+            for (int f = 0; f < 10; ++f)
+                world.frame();
+            const float before = skinnedX(world);
+            transcript.clear();
+            world.frame();
+            const size_t draws = countCalls(transcript, "drawIndexedPrimitive");
+            const size_t calls = transcript.lines().size();
+            std::printf("a frame: %zu indexed draws, %zu graphics calls\n", draws, calls);
+            const float after = skinnedX(world);
+            if (bench::check(draws == size_t(kModels) * 2, "a frame draws both elements of every model (" +
+                                                               std::to_string(draws) + " draws)") &&
+                bench::check(std::isfinite(before) && before != after, "the animated models' skinned vertices move")) {
+                // The backend's cost per recorded call, from as many cheap calls as a frame makes.
+                gfx::Device& d = *graphics.device->device();
+                std::vector<double> frames, perCall;
+                for (int r = 0; r < 15; ++r) {
+                    transcript.clear();
+                    frames.push_back(bench::secondsOf([&] { world.frame(); }));
+                    const size_t n = transcript.lines().size();
+                    transcript.clear();
+                    perCall.push_back(bench::secondsOf([&] {
+                                          for (size_t i = 0; i < n; ++i)
+                                              d.setRenderState(gfx::RenderState::TextureFactor, uint32_t(i));
+                                      }) /
+                                      double(std::max<size_t>(n, 1)));
+                }
+                transcript.clear();
+                const double recording = bench::spreadOf(perCall).median * double(calls);
+                std::vector<double> engine;
+                for (double f : frames)
+                    engine.push_back(f - recording);
+                const bench::Spread e = bench::spreadOf(engine);
+                std::printf("per frame: whole %s ms, recording backend about %.3f ms (%zu calls)\n",
+                            bench::formatSpread(bench::spreadOf(frames), "%.3f", 1e3).c_str(), recording * 1e3, calls);
+                bench::printGoal("models 1000 (100 animated)", bench::formatSpread(e, "%.3f ms", 1e3) + " a frame",
+                                 "<= 2 ms a frame", e.median <= 0.002);
+            }
+        }
+        status = bench::exitCode();
+    }
+    Log::setCurrent(nullptr);
+    return status;
+}

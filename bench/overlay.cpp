@@ -1,24 +1,31 @@
 // 300 plain image items drawn a frame through the overlay, and the same 300 textured quads
-// with the same states straight through the graphics layer, on the recording backend. The
-// ratio of the two is the overlay's own cost; the goal is at most 1.5.
+// with the same states drawn straight through the graphics layer, on the recording backend.
+// Both sides must issue the same draws with the same world transforms. The ratio of the two
+// is the overlay's own cost; the goal is at most 1.5.
 #include "ImageMaker.h"
 #include "core/config/IniFile.h"
+#include "core/log/Log.h"
 #include "platform/gfx/Device.h"
-#include "platform/os/NativePath.h"
+#include "platform/gfx/VertexBuffer.h"
+#include "platform/gfx/VertexDeclaration.h"
 #include "platform/gfx/recording/RecordingFactory.h"
+#include "platform/os/NativePath.h"
 #include "render/RenderCore.h"
 #include "render/RenderDevice.h"
 #include "render/texture/DXTextureHandler.h"
 #include "render/texture/SplashImage.h"
 #include "ui/GuiSystem.h"
 
-#include <benchmark/benchmark.h>
+#include "BenchReport.h"
 
-#include <chrono>
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -36,8 +43,10 @@ struct Rig {
         std::vector<uint8_t> bytes;
         image::makeDds("a8r8g8b8", t, 1, false, bytes);
         image::writeFile((folder / "splash_screen.dds").string(), bytes);
-        device = std::make_unique<RenderDevice>(std::make_unique<gfx::RecordingFactory>(
-            std::vector<gfx::AdapterDescription>{gfx::AdapterDescription::shaderModel2Card()}));
+        auto made = std::make_unique<gfx::RecordingFactory>(
+            std::vector<gfx::AdapterDescription>{gfx::AdapterDescription::shaderModel2Card()});
+        factory = made.get();
+        device = std::make_unique<RenderDevice>(std::move(made));
         device->setFramePacing(false);
         core = std::make_unique<RenderCore>(*device);
         auto owned = std::make_unique<GuiSystem>(core.get());
@@ -63,79 +72,205 @@ struct Rig {
     }
 
     std::filesystem::path folder;
+    gfx::RecordingFactory* factory = nullptr;
     std::unique_ptr<RenderDevice> device;
     std::unique_ptr<RenderCore> core;
     GuiSystem* gui = nullptr;
     bool ok = false;
 };
 
-Rig& rig()
+using gfx::RenderState;
+using gfx::SamplerState;
+using gfx::TextureStageState;
+
+// One frame of the overlay's items.
+void overlayFrame(Rig& r)
 {
-    static Rig r;
-    return r;
+    gfx::Device& d = *r.device->device();
+    d.beginScene();
+    r.gui->render();
+    d.endScene();
 }
 
-double overlayNanos = 0, directNanos = 0;
-
-void BM_Overlay(benchmark::State& state)
-{
-    Rig& r = rig();
-    if (!r.ok) {
-        state.SkipWithError("overlay rig did not start");
-        return;
-    }
-    gfx::Device& d = *r.device->device();
-    const auto start = std::chrono::steady_clock::now();
-    for (auto _ : state) {
-        d.beginScene();
-        r.gui->render();
-        d.endScene();
-    }
-    overlayNanos = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() /
-                   double(state.iterations());
-}
-
-// The same quads with the states the overlay sets for a plain item.
-void BM_Direct(benchmark::State& state)
-{
-    Rig& r = rig();
-    gfx::Device& d = *r.device->device();
-    gfx::BaseTexture* texture = r.core->textures().find("splash_screen")->texture();
-    StillFrameRenderer renderer(*r.core);
-    renderer.createVertexBuffer();
-    ItemDrawState s;
-    s.image = r.core->textures().find("splash_screen");
-    const auto start = std::chrono::steady_clock::now();
-    for (auto _ : state) {
-        d.beginScene();
-        renderer.begin();
-        for (int i = 0; i < kItems; ++i) {
-            renderer.setItemStates(s);
-            d.setTexture(0, texture);
-            ItemMatrix world = ItemMatrix::scale(48, 48) * ItemMatrix::translate(float(i % 20) * 50 + 24,
-                                                                                  float(i / 20) * 50 + 24);
-            renderer.drawQuad(world, 0xFF7F7F7Fu);
+// The same quads drawn with the graphics layer alone: one unit quad, the same fixed
+// transforms and, per item, the states, texture, colour and world matrix a plain item takes.
+class DirectQuads {
+public:
+    explicit DirectQuads(Rig& r) : d_(*r.device->device())
+    {
+        texture_ = r.core->textures().find("splash_screen")->texture();
+        alpha_ = r.core->textures().find("splash_screen")->hasAlpha();
+        static const float quad[6][5] = {
+            {-0.5f, -0.5f, 0, 0, 0}, {-0.5f, 0.5f, 0, 0, 1}, {0.5f, -0.5f, 0, 1, 0},
+            {-0.5f, 0.5f, 0, 0, 1},  {0.5f, -0.5f, 0, 1, 0}, {0.5f, 0.5f, 0, 1, 1},
+        };
+        void* data = nullptr;
+        const gfx::VertexElement elements[] = {
+            {0, 0, gfx::DeclType::Float3, gfx::DeclMethod::Default, gfx::DeclUsage::Position, 0},
+            {0, 12, gfx::DeclType::Float2, gfx::DeclMethod::Default, gfx::DeclUsage::TexCoord, 0},
+            {0xFF, 0, gfx::DeclType::Unused, gfx::DeclMethod::Default, gfx::DeclUsage::Position, 0}};
+        ok_ = gfx::succeeded(d_.createVertexBuffer(sizeof quad, gfx::usage::WriteOnly, 0, gfx::Pool::Managed, quad_)) &&
+            gfx::succeeded(quad_->lock(0, 0, data, 0)) && data &&
+            gfx::succeeded(d_.createVertexDeclaration(elements, declaration_));
+        if (data) {
+            std::memcpy(data, quad, sizeof quad);
+            quad_->unlock();
         }
-        renderer.end();
-        d.endScene();
     }
-    directNanos = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() /
-                  double(state.iterations());
-    if (overlayNanos > 0 && directNanos > 0)
-        state.counters["overlay_over_direct"] = overlayNanos / directNanos;
+    bool ok() const { return ok_; }
+
+    void frame()
+    {
+        d_.beginScene();
+        begin();
+        for (int i = 0; i < kItems; ++i)
+            draw(float(i % 20) * 50.0f + 24.0f, float(i / 20) * 50.0f + 24.0f);
+        end();
+        d_.endScene();
+    }
+
+private:
+    void begin()
+    {
+        gfx::Matrix view = gfx::Matrix::identity();
+        view.m[0][0] = 1.0f / 512.0f;
+        view.m[1][1] = -1.0f / 384.0f;
+        view.m[3][0] = -1.0f;
+        view.m[3][1] = 1.0f;
+        gfx::Matrix projection = gfx::Matrix::identity();
+        projection.m[3][0] = -1.0f / 2048.0f;
+        projection.m[3][1] = 1.0f / 1536.0f;
+        d_.setTransform(gfx::TransformSlot::View, view);
+        d_.setTransform(gfx::TransformSlot::Projection, projection);
+        d_.setVertexShader(nullptr);
+        d_.setPixelShader(nullptr);
+        d_.setRenderState(RenderState::Lighting, 0);
+        d_.setRenderState(RenderState::ZEnable, 0);
+        d_.setRenderState(RenderState::ZWriteEnable, 0);
+        d_.setRenderState(RenderState::FogEnable, 0);
+        d_.setRenderState(RenderState::CullMode, uint32_t(gfx::Cull::None));
+        d_.setRenderState(RenderState::AlphaBlendEnable, 1);
+        d_.setRenderState(RenderState::AlphaTestEnable, 0);
+        d_.setVertexDeclaration(declaration_.get());
+        d_.setStreamSource(0, quad_.get(), 0, 20);
+    }
+    void draw(float x, float y)
+    {
+        d_.setRenderState(RenderState::SrcBlend, uint32_t(gfx::Blend::SrcAlpha));
+        d_.setRenderState(RenderState::DestBlend, uint32_t(gfx::Blend::InvSrcAlpha));
+        d_.setTextureStageState(0, TextureStageState::ColorOp, uint32_t(gfx::TextureOp::Modulate2x));
+        d_.setTextureStageState(0, TextureStageState::ColorArg1, gfx::texarg::Texture);
+        d_.setTextureStageState(0, TextureStageState::ColorArg2, gfx::texarg::TFactor);
+        d_.setTextureStageState(0, TextureStageState::AlphaOp,
+                                uint32_t(alpha_ ? gfx::TextureOp::Modulate : gfx::TextureOp::SelectArg2));
+        d_.setTextureStageState(0, TextureStageState::AlphaArg1, gfx::texarg::Texture);
+        d_.setTextureStageState(0, TextureStageState::AlphaArg2, gfx::texarg::TFactor);
+        d_.setTextureStageState(0, TextureStageState::TexCoordIndex, 0);
+        d_.setTextureStageState(0, TextureStageState::TextureTransformFlags, gfx::ttf::Count2);
+        d_.setTransform(gfx::TransformSlot::Texture0, gfx::Matrix::identity());
+        const auto filter = uint32_t(gfx::TextureFilter::Linear);
+        const auto address = uint32_t(gfx::TextureAddress::Clamp);
+        d_.setSamplerState(0, SamplerState::MagFilter, filter);
+        d_.setSamplerState(0, SamplerState::MinFilter, filter);
+        d_.setSamplerState(0, SamplerState::MipFilter, uint32_t(gfx::TextureFilter::None));
+        d_.setSamplerState(0, SamplerState::AddressU, address);
+        d_.setSamplerState(0, SamplerState::AddressV, address);
+        d_.setTexture(0, texture_);
+        d_.setTextureStageState(1, TextureStageState::ColorOp, uint32_t(gfx::TextureOp::Disable));
+        d_.setTextureStageState(1, TextureStageState::AlphaOp, uint32_t(gfx::TextureOp::Disable));
+        d_.setRenderState(RenderState::TextureFactor, 0xFF7F7F7Fu);
+        gfx::Matrix world = gfx::Matrix::identity();
+        world.m[0][0] = 48.0f;
+        world.m[1][1] = 48.0f;
+        world.m[3][0] = x;
+        world.m[3][1] = y;
+        d_.setTransform(gfx::TransformSlot::World, world);
+        d_.drawPrimitive(gfx::PrimitiveType::TriangleList, 0, 2);
+    }
+    void end()
+    {
+        for (uint32_t stage = 0; stage < 2; ++stage) {
+            d_.setTexture(stage, nullptr);
+            d_.setTextureStageState(stage, TextureStageState::TextureTransformFlags, gfx::ttf::Disable);
+        }
+        d_.setTextureStageState(1, TextureStageState::ColorOp, uint32_t(gfx::TextureOp::Disable));
+        d_.setTextureStageState(1, TextureStageState::AlphaOp, uint32_t(gfx::TextureOp::Disable));
+    }
+
+    gfx::Device& d_;
+    gfx::BaseTexture* texture_ = nullptr;
+    bool alpha_ = false;
+    gfx::Ref<gfx::VertexBuffer> quad_;
+    gfx::Ref<gfx::VertexDeclaration> declaration_;
+    bool ok_ = false;
+};
+
+// The draws of one frame as the backend recorded them: world transforms and draw calls.
+std::vector<std::string> drawsOf(gfx::Transcript& transcript)
+{
+    std::vector<std::string> out;
+    for (const std::string& line : transcript.lines())
+        if (line.rfind("drawPrimitive", 0) == 0 || (line.rfind("setTransform", 0) == 0 && line.find("World") != std::string::npos))
+            out.push_back(line);
+    transcript.clear();
+    return out;
 }
 
-BENCHMARK(BM_Overlay)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Direct)->Unit(benchmark::kMicrosecond);
+bool sameDraws(Rig& r, DirectQuads& direct)
+{
+    gfx::Transcript& transcript = r.factory->transcript();
+    transcript.clear();
+    overlayFrame(r);
+    const std::vector<std::string> overlay = drawsOf(transcript);
+    direct.frame();
+    const std::vector<std::string> bare = drawsOf(transcript);
+    size_t draws = 0;
+    for (const std::string& line : overlay)
+        draws += line.rfind("drawPrimitive", 0) == 0 && line.find("-> OK") != std::string::npos;
+    if (!bench::check(draws == size_t(kItems), "the overlay draws 300 quads (it drew " + std::to_string(draws) + ")"))
+        return false;
+    for (size_t i = 0; i < overlay.size() || i < bare.size(); ++i) {
+        const std::string a = i < overlay.size() ? overlay[i] : "(none)";
+        const std::string b = i < bare.size() ? bare[i] : "(none)";
+        if (!bench::check(a == b, "draw " + std::to_string(i) + ": overlay " + a + ", direct " + b))
+            return false;
+    }
+    return true;
+}
 
 } // namespace
 
-int main(int argc, char** argv)
+int main()
 {
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    if (overlayNanos > 0 && directNanos > 0)
-        std::printf("overlay / direct: %.2f (goal: at most 1.5)\n", overlayNanos / directNanos);
-    return 0;
+    Log quiet;
+    Log::setCurrent(&quiet);
+    int status = 1;
+    {
+        Rig r;
+        DirectQuads direct(r);
+        if (bench::check(r.ok && direct.ok(), "the overlay and the direct quads start on the recording device") &&
+            sameDraws(r, direct)) {
+            constexpr int kFrames = 20;
+            const bench::Interleaved sides = bench::interleave(
+                15, kFrames,
+                [&] {
+                    for (int f = 0; f < kFrames; ++f)
+                        overlayFrame(r);
+                    r.factory->transcript().clear();
+                },
+                [&] {
+                    for (int f = 0; f < kFrames; ++f)
+                        direct.frame();
+                    r.factory->transcript().clear();
+                });
+            std::printf("per frame: overlay %s us, direct %s us\n", bench::formatSpread(sides.first(), "%.1f", 1e6).c_str(),
+                        bench::formatSpread(sides.second(), "%.1f", 1e6).c_str());
+            const bench::Spread ratio = sides.ratio();
+            bench::printGoal("overlay", bench::formatSpread(ratio, "%.2fx") + " direct", "<= 1.50x direct",
+                             ratio.median <= 1.5);
+        }
+        status = bench::exitCode();
+    }
+    Log::setCurrent(nullptr);
+    return status;
 }

@@ -1,7 +1,7 @@
 // The resource database: building it from 8 packages of 200,000 files in all, and
 // loading 10,000 compressed 16 KiB files through findAndLoad compared with bare zlib
-// inflation of the same blocks from memory. Prints the ratio of the fastest of several runs
-// of each (a busy machine only ever slows a run down), goal: at most 1.05x.
+// inflation of the same blocks from memory, interleaved; both must give the same bytes.
+// Goal: findAndLoad at most 1.05 times bare inflation.
 #include "core/log/Log.h"
 #include "core/paths/AppPaths.h"
 #include "core/stream/MemoryStream.h"
@@ -9,7 +9,8 @@
 #include "resources/FilePackageDBData.h"
 #include "resources/PackageWriter.h"
 
-#include <benchmark/benchmark.h>
+#include "BenchReport.h"
+
 #include <unistd.h>
 #include <zlib.h>
 
@@ -116,81 +117,65 @@ Data& data()
     return d;
 }
 
-void buildDatabase(benchmark::State& state)
+// A sum over every byte, each weighted by its place, so both sides' bytes can be compared.
+uint64_t checksum(const uint8_t* bytes, size_t size)
 {
-    Data& d = data();
-    for (auto _ : state)
-        benchmark::DoNotOptimize(d.db->build());
-    state.counters["files"] = double(d.db->countFiles(".dat", ""));
+    uint64_t sum = 0;
+    for (size_t i = 0; i < size; ++i)
+        sum = sum * 31 + bytes[i];
+    return sum;
 }
-
-void findAndLoad(benchmark::State& state)
-{
-    Data& d = data();
-    std::vector<std::string> names;
-    for (int i = 0; i < kLoaded; ++i)
-        names.push_back(nameOf(i));
-    qm::MemoryStream stream;
-    for (auto _ : state) {
-        for (const std::string& name : names) {
-            if (!d.db->findAndLoad(".dat", name, "", stream) || stream.size() != kFileSize)
-                state.SkipWithError("load failed");
-            benchmark::DoNotOptimize(stream.data());
-        }
-    }
-}
-
-void bareInflation(benchmark::State& state)
-{
-    Data& d = data();
-    std::vector<uint8_t> out(kFileSize);
-    for (auto _ : state) {
-        for (const auto& block : d.blocks) {
-            uLongf length = kFileSize;
-            if (uncompress(out.data(), &length, block.data() + 9, uLong(block.size() - 9)) != Z_OK)
-                state.SkipWithError("inflate failed");
-            benchmark::DoNotOptimize(out.data());
-        }
-    }
-}
-
-// Keeps each benchmark's fastest time per iteration over its runs, for the ratio.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration) {
-                keepLeast(times, run.run_name.function_name, run.GetAdjustedRealTime());
-                keepLeast(cpuTimes, run.run_name.function_name, run.GetAdjustedCPUTime());
-            }
-    }
-    static void keepLeast(std::map<std::string, double>& to, const std::string& name, double time)
-    {
-        const auto at = to.find(name);
-        if (at == to.end() || time < at->second)
-            to[name] = time;
-    }
-    std::map<std::string, double> times;
-    std::map<std::string, double> cpuTimes; // steadier than the wall clock on a busy machine
-};
 
 } // namespace
 
-BENCHMARK(buildDatabase)->Unit(benchmark::kMillisecond);
-BENCHMARK(findAndLoad)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(9);
-BENCHMARK(bareInflation)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(9);
-
-int main(int argc, char** argv)
+int main()
 {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    if (reporter.times.count("findAndLoad") && reporter.times.count("bareInflation"))
-        std::printf("findAndLoad / bare inflation, fastest runs: %.2fx, CPU time %.2fx (goal: at most 1.05x)\n",
-                    reporter.times["findAndLoad"] / reporter.times["bareInflation"],
-                    reporter.cpuTimes["findAndLoad"] / reporter.cpuTimes["bareInflation"]);
-    benchmark::Shutdown();
-    return 0;
+    qm::Log quiet;
+    qm::Log::setCurrent(&quiet);
+    int status = 1;
+    {
+        Data& d = data();
+        const double build = qm::bench::secondsOf([&] { d.db->build(); });
+        std::printf("database of %d files built in %.1f ms\n", kEntries, build * 1e3);
+        std::vector<std::string> names;
+        for (int i = 0; i < kLoaded; ++i)
+            names.push_back(nameOf(i));
+        qm::MemoryStream stream;
+        std::vector<uint8_t> out(kFileSize);
+        uint64_t loaded = 0, inflated = 0;
+        bool ok = true;
+        // Timed passes keep only the last byte of each file; an untimed pass compares all.
+        const auto loadAll = [&](bool compare) {
+            loaded = 0;
+            for (const std::string& name : names) {
+                ok = d.db->findAndLoad(".dat", name, "", stream) && stream.size() == kFileSize && ok;
+                loaded += compare ? checksum(stream.data(), size_t(stream.size())) : stream.data()[kFileSize - 1];
+            }
+        };
+        const auto inflateAll = [&](bool compare) {
+            inflated = 0;
+            for (const auto& block : d.blocks) {
+                uLongf length = kFileSize;
+                ok = uncompress(out.data(), &length, block.data() + 9, uLong(block.size() - 9)) == Z_OK && ok;
+                inflated += compare ? checksum(out.data(), length) : out[kFileSize - 1];
+            }
+        };
+        loadAll(true);
+        inflateAll(true);
+        const bool same = loaded == inflated;
+        const qm::bench::Interleaved sides =
+            qm::bench::interleave(9, kLoaded, [&] { loadAll(false); }, [&] { inflateAll(false); });
+        if (qm::bench::check(ok, "every file loads and inflates") &&
+            qm::bench::check(same && loaded == inflated, "findAndLoad gives the bytes bare inflation gives")) {
+            std::printf("per file: findAndLoad %s us, bare inflation %s us\n",
+                        qm::bench::formatSpread(sides.first(), "%.2f", 1e6).c_str(),
+                        qm::bench::formatSpread(sides.second(), "%.2f", 1e6).c_str());
+            const qm::bench::Spread ratio = sides.ratio();
+            qm::bench::printGoal("packages findAndLoad", qm::bench::formatSpread(ratio, "%.3fx") + " bare inflation",
+                                 "<= 1.05x bare inflation", ratio.median <= 1.05);
+        }
+        status = qm::bench::exitCode();
+    }
+    qm::Log::setCurrent(nullptr);
+    return status;
 }

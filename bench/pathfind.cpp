@@ -1,80 +1,30 @@
-// Route searches on walk grids, side by side: the literal search (tests/pathfind), the
-// engine's search, and Boost's A* over a graph of the same moves (weights 10 and 11)
-// with the grid's heuristic and with the admissible 10 x max + min for the optimal cost.
-// Goal: the engine's search at most half Boost's time per query (same heuristic) on every
-// grid, no allocation after the first search, and routes equal to the literal search's
-// on every query; the program fails otherwise. Build in Release to read the times.
+// Route searches on walk grids, side by side: the engine's search and Boost's A* over a
+// graph of the same moves (weights 10 and 11) with the grid's heuristic, in both of Boost's
+// forms (full initialisation, and astar_search_no_init resetting only the touched vertices).
+// Checks: the engine's routes and expansion counts equal the literal search's
+// (tests/pathfind) on every query, limited or not; every route the engine finds costs what
+// Boost's does with the same heuristic, and it finds one exactly when Boost does.
+// Goals: the engine at most half the faster Boost form's time per query on every grid, no
+// allocation in a search, and at most 32 bytes of search arrays per cell.
 #include "LiteralPathSearch.h"
 #include "core/math/Random.h"
 #include "core/stream/MemoryStream.h"
 #include "pathgrid/GridBuilder.h"
 #include "pathgrid/KzGridData.h"
 
-#include <benchmark/benchmark.h>
+#include "BenchAllocations.h"
+#include "BenchReport.h"
+
 #include <boost/graph/adjacency_list.hpp>
 #include <boost/graph/astar_search.hpp>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <memory>
-#include <new>
 #include <string>
 #include <vector>
-
-namespace {
-
-std::atomic<uint64_t> allocations{0};
-
-} // namespace
-
-void* operator new(std::size_t size)
-{
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size)
-{
-    return operator new(size);
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept
-{
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(size ? size : 1);
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
-{
-    return operator new(size, std::nothrow);
-}
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, const std::nothrow_t&) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p, const std::nothrow_t&) noexcept
-{
-    std::free(p);
-}
 
 namespace {
 
@@ -94,10 +44,8 @@ struct BenchGrid {
     std::vector<int32_t> column, row;
     std::vector<Query> connected, across;
     bool literalEqual = true;
-    double goalShare50 = 0; // queries of the limited search that reach the goal
+    std::vector<Query> all; // connected then across
 };
-
-bool failed = false;
 
 // The moves a search tries from a cell, in the order it tries them (straight 10, diagonal 11).
 template <typename Visit>
@@ -259,6 +207,8 @@ std::unique_ptr<BenchGrid> makeGrid(const std::string& name, const GridBuilder& 
         });
     }
     drawQueries(*b);
+    b->all = b->connected;
+    b->all.insert(b->all.end(), b->across.begin(), b->across.end());
     return b;
 }
 
@@ -291,103 +241,16 @@ void checkAgainstLiteral(BenchGrid& b)
 {
     test::LiteralPathSearch literal;
     std::vector<uint32_t> mine, theirs;
-    int32_t reached = 0;
+    size_t differing = 0;
     for (float maximum : {0.0f, 50.0f})
-        for (const std::vector<Query>* list : {&b.connected, &b.across})
-            for (const Query& q : *list) {
-                b.grid.findPath(q.start, q.goal, mine, maximum);
-                const int32_t expanded = b.grid.lastExpanded();
-                literal.find(b.grid, q.start, q.goal, theirs, maximum);
-                if (mine != theirs || expanded != literal.expanded())
-                    b.literalEqual = false;
-                if (maximum > 0 && list == &b.connected)
-                    reached += !mine.empty() && mine.back() == q.goal;
-            }
-    b.goalShare50 = double(reached) / double(b.connected.size());
-    if (!b.literalEqual) {
-        std::printf("%s: the engine's search differs from the literal one\n", b.name.c_str());
-        failed = true;
-    }
-}
-
-struct Timing {
-    // Room for every query of the run, so that timing allocates nothing while it runs.
-    explicit Timing(size_t queries) { micros.reserve(queries); }
-    std::vector<double> micros;
-    void add(std::chrono::steady_clock::duration d) { micros.push_back(std::chrono::duration<double, std::micro>(d).count()); }
-    void report(benchmark::State& state)
-    {
-        if (micros.empty())
-            return;
-        std::sort(micros.begin(), micros.end());
-        double sum = 0;
-        for (double m : micros)
-            sum += m;
-        const double mean = sum / double(micros.size());
-        state.counters["us_mean"] = mean;
-        state.counters["us_median"] = micros[micros.size() / 2];
-        state.counters["us_p99"] = micros[std::min(micros.size() - 1, micros.size() * 99 / 100)];
-    }
-};
-
-const std::vector<Query>& queriesOf(BenchGrid& b, int64_t set)
-{
-    return set == 0 ? b.connected : b.across;
-}
-
-
-void engineSearch(benchmark::State& state)
-{
-    BenchGrid& b = *grids()[size_t(state.range(0))];
-    const float maximum = state.range(2) ? 50.0f : 0.0f;
-    static bool checked[3] = {};
-    if (!checked[state.range(0)]) {
-        checkAgainstLiteral(b);
-        checked[state.range(0)] = true;
-    }
-    if (!b.literalEqual)
-        state.SkipWithError("routes differ from the literal search");
-    std::vector<uint32_t> route;
-    route.reserve(size_t(b.grid.cellCount()));
-    const auto& queries = queriesOf(b, state.range(1));
-    b.grid.findPath(queries[0].start, queries[0].goal, route, maximum); // sizes the arrays
-    Timing timing(queries.size() * size_t(state.max_iterations));
-    uint64_t expanded = 0, searches = 0;
-    const uint64_t before = allocations.load();
-    for (auto _ : state)
-        for (const Query& q : queries) {
-            const auto t0 = std::chrono::steady_clock::now();
-            b.grid.findPath(q.start, q.goal, route, maximum);
-            timing.add(std::chrono::steady_clock::now() - t0);
-            expanded += uint64_t(b.grid.lastExpanded());
-            ++searches;
+        for (const Query& q : b.all) {
+            b.grid.findPath(q.start, q.goal, mine, maximum);
+            const int32_t expanded = b.grid.lastExpanded();
+            literal.find(b.grid, q.start, q.goal, theirs, maximum);
+            differing += mine != theirs || expanded != literal.expanded();
         }
-    const double perSearch = double(allocations.load() - before) / double(std::max<uint64_t>(searches, 1));
-    state.counters["allocs_per_search"] = perSearch;
-    state.counters["expanded"] = double(expanded) / double(std::max<uint64_t>(searches, 1));
-    state.counters["grid_bytes"] = double(b.grid.memoryBytes());
-    if (maximum > 0)
-        state.counters["goal_share"] = b.goalShare50;
-    if (perSearch > 0) {
-        failed = true;
-        state.SkipWithError("the search allocated");
-    }
-    timing.report(state);
-}
-
-void literalSearch(benchmark::State& state)
-{
-    BenchGrid& b = *grids()[size_t(state.range(0))];
-    test::LiteralPathSearch literal;
-    std::vector<uint32_t> route;
-    Timing timing(queriesOf(b, state.range(1)).size() * size_t(state.max_iterations));
-    for (auto _ : state)
-        for (const Query& q : queriesOf(b, state.range(1))) {
-            const auto t0 = std::chrono::steady_clock::now();
-            literal.find(b.grid, q.start, q.goal, route, 0.0f);
-            timing.add(std::chrono::steady_clock::now() - t0);
-        }
-    timing.report(state);
+    b.literalEqual = bench::check(differing == 0, b.name + ": " + std::to_string(differing) +
+                                                      " of the engine's searches differ from the literal one");
 }
 
 struct FoundGoal {};
@@ -406,148 +269,172 @@ struct GoalVisitor : boost::default_astar_visitor {
 struct GridHeuristic : boost::astar_heuristic<Graph, int32_t> {
     const std::vector<int32_t>* column;
     const std::vector<int32_t>* row;
-    int32_t goalColumn, goalRow, straight;
+    int32_t goalColumn, goalRow;
     int32_t operator()(Vertex v) const
     {
         const int32_t dc = std::abs((*column)[v] - goalColumn), dr = std::abs((*row)[v] - goalRow);
-        return straight * std::max(dc, dr) + std::min(dc, dr);
+        return 11 * std::max(dc, dr) + std::min(dc, dr);
     }
 };
 
-// Boost's A*: maps allocated once; range(2) 0 the grid's heuristic, 1 the admissible one;
-// range(3) 1 resets only the touched vertices (astar_search_no_init).
-void boostSearch(benchmark::State& state)
-{
-    BenchGrid& b = *grids()[size_t(state.range(0))];
-    const size_t n = boost::num_vertices(b.graph);
-    const int32_t straight = state.range(2) ? 10 : 11;
-    const bool noInit = state.range(3) != 0;
-    std::vector<Vertex> predecessor(n);
-    std::vector<int32_t> distance(n, INT32_MAX), cost(n, INT32_MAX);
-    std::vector<boost::default_color_type> color(n, boost::white_color);
-    std::vector<Vertex> touched;
-    touched.reserve(n);
-    const auto index = boost::get(boost::vertex_index, b.graph);
-    Timing timing(queriesOf(b, state.range(1)).size() * size_t(state.max_iterations));
-    uint64_t equalCost = 0, optimal = 0, compared = 0;
-    double ratioSum = 0, worst = 1;
-    test::LiteralPathSearch literal;
-    std::vector<uint32_t> route;
-    for (auto _ : state)
-        for (const Query& q : queriesOf(b, state.range(1))) {
-            const Vertex s = Vertex(b.grid.denseIndex(q.start)), g = Vertex(b.grid.denseIndex(q.goal));
-            GridHeuristic h;
-            h.column = &b.column;
-            h.row = &b.row;
-            h.goalColumn = b.column[g];
-            h.goalRow = b.row[g];
-            h.straight = straight;
-            GoalVisitor visitor;
-            visitor.goal = g;
-            visitor.touched = &touched;
-            const auto t0 = std::chrono::steady_clock::now();
-            try {
-                if (noInit) {
-                    for (Vertex v : touched) {
-                        distance[v] = cost[v] = INT32_MAX;
-                        color[v] = boost::white_color;
-                        predecessor[v] = v;
-                    }
-                    touched.clear();
-                    distance[s] = 0;
-                    cost[s] = h(s);
-                    predecessor[s] = s;
-                    touched.push_back(s);
-                    boost::astar_search_no_init(b.graph, s, h, visitor, predecessor.data(), cost.data(),
-                                                distance.data(), boost::get(boost::edge_weight, b.graph),
-                                                color.data(), index, std::less<int32_t>(), std::plus<int32_t>(),
-                                                INT32_MAX, 0);
-                } else {
-                    boost::astar_search(b.graph, s, h,
-                                        boost::visitor(visitor)
-                                            .predecessor_map(predecessor.data())
-                                            .distance_map(distance.data())
-                                            .rank_map(cost.data())
-                                            .color_map(color.data()));
-                    touched.clear();
-                }
-            } catch (const FoundGoal&) {
-            }
-            timing.add(std::chrono::steady_clock::now() - t0);
-            if (state.range(1) == 0 && distance[g] != INT32_MAX) {
-                const int32_t mine = routeCost(b.grid, (b.grid.findPath(q.start, q.goal, route, 0.0f), route));
-                ++compared;
-                equalCost += mine == distance[g];
-                optimal += mine == distance[g];
-                const double ratio = double(mine) / double(std::max(distance[g], 1));
-                ratioSum += ratio;
-                worst = std::max(worst, ratio);
-            }
-        }
-    if (compared > 0) {
-        if (straight == 11)
-            state.counters["cost_equal_share"] = double(equalCost) / double(compared);
-        else {
-            state.counters["optimal_share"] = double(optimal) / double(compared);
-            state.counters["ratio_mean"] = ratioSum / double(compared);
-            state.counters["ratio_worst"] = worst;
-        }
+// Boost's A* with the grid's heuristic; its maps allocated once. `reset` chooses
+// astar_search_no_init with a reset of the vertices the previous search touched.
+class BoostSearch {
+public:
+    BoostSearch(BenchGrid& b, bool reset)
+        : b_(b), reset_(reset), n_(boost::num_vertices(b.graph)), predecessor_(n_), distance_(n_, INT32_MAX),
+          cost_(n_, INT32_MAX), color_(n_, boost::white_color)
+    {
+        touched_.reserve(n_);
     }
-    timing.report(state);
+    // The route's cost, or INT32_MAX when the goal cannot be reached.
+    int32_t find(const Query& q)
+    {
+        const Vertex s = Vertex(b_.grid.denseIndex(q.start)), g = Vertex(b_.grid.denseIndex(q.goal));
+        GridHeuristic h;
+        h.column = &b_.column;
+        h.row = &b_.row;
+        h.goalColumn = b_.column[g];
+        h.goalRow = b_.row[g];
+        GoalVisitor visitor;
+        visitor.goal = g;
+        visitor.touched = &touched_;
+        try {
+            if (reset_)
+                searchFromTouched(s, h, visitor);
+            else
+                boost::astar_search(b_.graph, s, h,
+                                    boost::visitor(visitor)
+                                        .predecessor_map(predecessor_.data())
+                                        .distance_map(distance_.data())
+                                        .rank_map(cost_.data())
+                                        .color_map(color_.data()));
+        } catch (const FoundGoal&) {
+        }
+        if (!reset_)
+            touched_.clear();
+        return distance_[g];
+    }
+
+private:
+    void searchFromTouched(Vertex s, const GridHeuristic& h, GoalVisitor& visitor)
+    {
+        for (Vertex v : touched_) {
+            distance_[v] = cost_[v] = INT32_MAX;
+            color_[v] = boost::white_color;
+            predecessor_[v] = v;
+        }
+        touched_.clear();
+        distance_[s] = 0;
+        cost_[s] = h(s);
+        predecessor_[s] = s;
+        touched_.push_back(s);
+        boost::astar_search_no_init(b_.graph, s, h, visitor, predecessor_.data(), cost_.data(), distance_.data(),
+                                    boost::get(boost::edge_weight, b_.graph), color_.data(),
+                                    boost::get(boost::vertex_index, b_.graph), std::less<int32_t>(),
+                                    std::plus<int32_t>(), INT32_MAX, 0);
+    }
+
+    BenchGrid& b_;
+    bool reset_;
+    size_t n_;
+    std::vector<Vertex> predecessor_;
+    std::vector<int32_t> distance_, cost_;
+    std::vector<boost::default_color_type> color_;
+    std::vector<Vertex> touched_;
+};
+
+// A route for a query exactly when Boost finds one, of the same cost (same moves, same
+// heuristic: both searches close the goal at its lowest f).
+void checkAgainstBoost(BenchGrid& b)
+{
+    BoostSearch boost(b, true);
+    std::vector<uint32_t> route;
+    size_t differing = 0;
+    for (const Query& q : b.all) {
+        b.grid.findPath(q.start, q.goal, route, 0.0f);
+        const bool reached = !route.empty() && route.back() == q.goal;
+        const int32_t theirs = boost.find(q);
+        differing += reached != (theirs != INT32_MAX) || (reached && routeCost(b.grid, route) != theirs);
+    }
+    bench::check(differing == 0,
+                 b.name + ": " + std::to_string(differing) + " of the engine's routes differ from Boost's in cost");
 }
 
-void gridArguments(benchmark::internal::Benchmark* b, std::vector<int64_t> extra)
+// Sums of route costs make both sides' work visible to the compiler and to the check.
+int64_t engineRun(BenchGrid& b, std::vector<uint32_t>& route)
 {
-    for (int64_t grid = 0; grid < 3; ++grid)
-        for (int64_t set = 0; set < 2; ++set) {
-            std::vector<int64_t> args{grid, set};
-            args.insert(args.end(), extra.begin(), extra.end());
-            b->Args(args);
-        }
+    int64_t total = 0;
+    for (const Query& q : b.all) {
+        b.grid.findPath(q.start, q.goal, route, 0.0f);
+        total += int64_t(route.size());
+    }
+    return total;
+}
+
+int64_t boostRun(BenchGrid& b, BoostSearch& search)
+{
+    int64_t total = 0;
+    for (const Query& q : b.all) {
+        const int32_t cost = search.find(q);
+        total += cost == INT32_MAX ? 0 : cost;
+    }
+    return total;
+}
+
+void timeGrid(BenchGrid& b)
+{
+    constexpr int kRepeats = 7;
+    std::vector<uint32_t> route;
+    route.reserve(size_t(b.grid.cellCount()));
+    BoostSearch full(b, false), fromTouched(b, true);
+    engineRun(b, route); // sizes the search's arrays
+    std::vector<double> engine, boostFull, boostTouched, ratios;
+    uint64_t allocations = 0;
+    int64_t engineSum = 0, fullSum = 0, touchedSum = 0;
+    const double queries = double(b.all.size());
+    for (int r = 0; r < kRepeats; ++r) {
+        const uint64_t before = bench::allocationCount();
+        const double e = bench::secondsOf([&] { engineSum = engineRun(b, route); }) / queries;
+        allocations += bench::allocationCount() - before;
+        const double f = bench::secondsOf([&] { fullSum = boostRun(b, full); }) / queries;
+        const double t = bench::secondsOf([&] { touchedSum = boostRun(b, fromTouched); }) / queries;
+        engine.push_back(e);
+        boostFull.push_back(f);
+        boostTouched.push_back(t);
+    }
+    bench::check(fullSum == touchedSum, b.name + ": Boost's two forms find routes of the same costs");
+    const bool touchedFaster = bench::spreadOf(boostTouched).median <= bench::spreadOf(boostFull).median;
+    const std::vector<double>& boost = touchedFaster ? boostTouched : boostFull;
+    for (int r = 0; r < kRepeats; ++r)
+        ratios.push_back(engine[size_t(r)] / boost[size_t(r)]);
+    std::printf("%s: %zu queries; per query: engine %s us, Boost %s us, Boost without init %s us\n", b.name.c_str(),
+                b.all.size(), bench::formatSpread(bench::spreadOf(engine), "%.2f", 1e6).c_str(),
+                bench::formatSpread(bench::spreadOf(boostFull), "%.2f", 1e6).c_str(),
+                bench::formatSpread(bench::spreadOf(boostTouched), "%.2f", 1e6).c_str());
+    const bench::Spread ratio = bench::spreadOf(ratios);
+    bench::printGoal("pathfind " + b.name,
+                     bench::formatSpread(ratio, "%.2fx") + (touchedFaster ? " Boost without init" : " Boost"),
+                     "<= 0.50x the faster Boost form", ratio.median <= 0.5);
+    const double perSearch = double(allocations) / (queries * kRepeats);
+    bench::printGoal("pathfind " + b.name + " allocations", std::to_string(perSearch) + " per query", "0 per query",
+                     allocations == 0);
+    const double bytesPerCell = double(b.grid.searchMemoryBytes()) / double(b.grid.cellCount());
+    char figure[64];
+    std::snprintf(figure, sizeof figure, "%.1f B per cell", bytesPerCell);
+    bench::printGoal("pathfind " + b.name + " search memory", figure, "<= 32 B per cell", bytesPerCell <= 32.0);
 }
 
 } // namespace
 
-BENCHMARK(literalSearch)->Apply([](auto* b) { gridArguments(b, {}); })->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(engineSearch)->Apply([](auto* b) { gridArguments(b, {0}); gridArguments(b, {1}); })->Iterations(5)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(boostSearch)->Apply([](auto* b) {
-    gridArguments(b, {0, 0});
-    gridArguments(b, {0, 1});
-    gridArguments(b, {1, 0});
-})->Iterations(5)->Unit(benchmark::kMillisecond);
-
-// Keeps each run's CPU time per iteration (one pass over a query set): under a loaded
-// machine it is steadier than the wall time per query.
-class CpuTimeReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                cpu[run.benchmark_name()] = run.GetAdjustedCPUTime();
-    }
-    std::map<std::string, double> cpu;
-};
-
-int main(int argc, char** argv)
+int main()
 {
-    benchmark::Initialize(&argc, argv);
-    CpuTimeReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    for (size_t g = 0; g < grids().size(); ++g)
-        for (int set = 0; set < 2; ++set) {
-            const std::string tail = "/" + std::to_string(g) + "/" + std::to_string(set) + "/0";
-            const std::string engine = "engineSearch" + tail + "/iterations:5";
-            const std::string boost = "boostSearch" + tail + "/0/iterations:5";
-            if (!reporter.cpu.count(engine) || !reporter.cpu.count(boost))
-                continue;
-            const double ratio = reporter.cpu[engine] / reporter.cpu[boost];
-            std::printf("%s/%s: engine / Boost (same heuristic) %.2fx CPU time per query (goal: at most 0.50x)\n",
-                        grids()[g]->name.c_str(), set == 0 ? "connected" : "across", ratio);
-            failed = failed || ratio > 0.5;
-        }
-    benchmark::Shutdown();
-    return failed ? 1 : 0;
+    for (const auto& grid : grids()) {
+        checkAgainstLiteral(*grid);
+        checkAgainstBoost(*grid);
+    }
+    if (bench::exitCode() == 0)
+        for (const auto& grid : grids())
+            timeGrid(*grid);
+    return bench::exitCode();
 }

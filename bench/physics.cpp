@@ -1,6 +1,6 @@
 // 200 boxes dropped on a floor, stepped 0.0125 s at a time through the engine's physics
-// scene and through Bullet directly with the same bodies and steps. After the benchmarks
-// it prints the ratio of the two (the engine's layer should cost at most 1.2 times Bullet).
+// scene and through Bullet directly with the same bodies, materials and steps. Both sides
+// must end with the same box positions; goal: the engine's layer at most 1.1 times Bullet.
 #include "core/log/Log.h"
 #include "core/paths/AppPaths.h"
 #include "core/session/LoadingSession.h"
@@ -9,16 +9,19 @@
 #include "objects/ObjectRepository.h"
 #include "physics/PhysicsScene.h"
 #include "physics/PhysicsSystem.h"
+#include "platform/physics/Actor.h"
 #include "platform/physics/Scene.h"
 #include "resources/FilePackageDBData.h"
 #include "resources/manager/ResourceContext.h"
 
-#include <benchmark/benchmark.h>
+#include "BenchReport.h"
+
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
-#include <chrono>
+#include <cmath>
 #include <cstdio>
+#include <string>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -32,6 +35,9 @@ constexpr int kSteps = 240;
 constexpr float kStep = 0.0125f;
 constexpr float kHalf = 0.5f;
 constexpr float kSkin = 0.0025f;
+constexpr std::uint16_t kDynamicGroup = 4; // collides with the static group 0
+// The engine's default material: friction 0.5, restitution 0, both averaged in a contact.
+constexpr float kFriction = 0.5f;
 
 // Body i of the stack: ten columns of twenty, a little apart so they settle as they land.
 phys::Vec3 bodyPosition(int i)
@@ -57,6 +63,7 @@ struct EngineWorld {
     ResourceContext context{db, clocks, session};
     PhysicsSystem system{db, context};
     PhysicsScene scene{"bench", &system};
+    std::vector<phys::Actor*> boxes;
 
     EngineWorld()
     {
@@ -73,13 +80,14 @@ struct EngineWorld {
             phys::ShapeDesc shape;
             shape.dimensions = {kHalf, kHalf, kHalf};
             shape.skinWidth = kSkin;
+            shape.group = kDynamicGroup; // the shape's group is the one collisions filter on
             box.shapes.push_back(shape);
             box.hasBody = true;
             box.body.mass = 1.0f;
             box.body.angularDamping = 0.05f;
             box.globalPose.pos = bodyPosition(i);
-            box.group = 4;
-            scene.nxScene()->createActor(box);
+            box.group = kDynamicGroup;
+            boxes.push_back(scene.nxScene()->createActor(box));
         }
     }
     ~EngineWorld()
@@ -96,7 +104,24 @@ struct EngineWorld {
             scene.fetchResults();
         }
     }
+    std::vector<phys::Vec3> positions() const
+    {
+        std::vector<phys::Vec3> out;
+        for (const phys::Actor* box : boxes)
+            out.push_back(box->globalPose().pos);
+        return out;
+    }
 };
+
+// Bullet's own combiners multiply; the engine's default material averages both values.
+btScalar averaged(const btCollisionObject* a, const btCollisionObject* b)
+{
+    return (a->getFriction() + b->getFriction()) * 0.5f;
+}
+btScalar averagedRestitution(const btCollisionObject* a, const btCollisionObject* b)
+{
+    return (a->getRestitution() + b->getRestitution()) * 0.5f;
+}
 
 // Bullet alone, with the same world, bodies and steps.
 struct BulletWorld {
@@ -135,60 +160,78 @@ struct BulletWorld {
         btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, &shape, inertia);
         info.m_startWorldTransform = start;
         info.m_angularDamping = mass > 0 ? 0.05f : 0.0f;
-        info.m_friction = 0.5f;
+        info.m_friction = kFriction;
+        info.m_restitution = 0.0f;
         bodies.push_back(std::make_unique<btRigidBody>(info));
         world.addRigidBody(bodies.back().get());
     }
     void run()
     {
+        const auto friction = gCalculateCombinedFrictionCallback;
+        const auto restitution = gCalculateCombinedRestitutionCallback;
+        gCalculateCombinedFrictionCallback = averaged;
+        gCalculateCombinedRestitutionCallback = averagedRestitution;
         for (int i = 0; i < kSteps; ++i)
             world.stepSimulation(kStep, 0, kStep);
+        gCalculateCombinedFrictionCallback = friction;
+        gCalculateCombinedRestitutionCallback = restitution;
+    }
+    std::vector<phys::Vec3> positions() const
+    {
+        std::vector<phys::Vec3> out;
+        for (size_t i = 1; i < bodies.size(); ++i) {
+            const btVector3& p = bodies[i]->getWorldTransform().getOrigin();
+            out.push_back({p.x(), p.y(), p.z()});
+        }
+        return out;
     }
 };
 
-template <class World>
-void stepWorld(benchmark::State& state)
+// The boxes must rest on the floor and end where Bullet alone puts them.
+bool sameEnd(const std::vector<phys::Vec3>& engine, const std::vector<phys::Vec3>& bullet)
 {
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto world = std::make_unique<World>();
-        state.ResumeTiming();
-        world->run();
-        state.PauseTiming();
-        world.reset();
-        state.ResumeTiming();
+    double engineHeight = 0, bulletHeight = 0, worst = 0;
+    for (size_t i = 0; i < engine.size() && i < bullet.size(); ++i) {
+        engineHeight += engine[i].y / double(engine.size());
+        bulletHeight += bullet[i].y / double(bullet.size());
+        worst = std::max({worst, std::fabs(double(engine[i].x - bullet[i].x)),
+                          std::fabs(double(engine[i].y - bullet[i].y)),
+                          std::fabs(double(engine[i].z - bullet[i].z))});
     }
-}
-BENCHMARK(stepWorld<EngineWorld>)->Name("engine_200_bodies")->Unit(benchmark::kMillisecond);
-BENCHMARK(stepWorld<BulletWorld>)->Name("bullet_200_bodies")->Unit(benchmark::kMillisecond);
-
-// The best of a few runs, in seconds.
-template <class World>
-double bestRun(int runs)
-{
-    double best = 1e30;
-    for (int r = 0; r < runs; ++r) {
-        World world;
-        const auto start = std::chrono::steady_clock::now();
-        world.run();
-        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    }
-    return best;
+    std::printf("mean box height: engine %.3f m, bullet %.3f m; largest position difference %.4f m\n", engineHeight,
+                bulletHeight, worst);
+    return bench::check(engine.size() == size_t(kBodies) && bullet.size() == size_t(kBodies),
+                        "both sides step 200 boxes") &&
+        bench::check(bulletHeight > 0.4, "the boxes rest on the floor") &&
+        bench::check(worst < 0.01, "the engine's boxes end where Bullet's do");
 }
 
 } // namespace
 
-int main(int argc, char** argv)
+int main()
 {
     qm::Log quiet;
     qm::Log::setCurrent(&quiet);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    const double engine = bestRun<EngineWorld>(5);
-    const double bullet = bestRun<BulletWorld>(5);
-    std::printf("engine %.2f ms, bullet %.2f ms, ratio %.3f (goal: at most 1.2)\n", engine * 1e3, bullet * 1e3,
-                engine / bullet);
-    benchmark::Shutdown();
+    constexpr int kRepeats = 9;
+    std::vector<double> engineTimes, bulletTimes, ratios;
+    bool same = true;
+    for (int r = 0; r < kRepeats; ++r) {
+        EngineWorld engine;
+        BulletWorld bullet;
+        const double e = bench::secondsOf([&] { engine.run(); });
+        const double b = bench::secondsOf([&] { bullet.run(); });
+        engineTimes.push_back(e / kSteps);
+        bulletTimes.push_back(b / kSteps);
+        ratios.push_back(e / b);
+        if (r == 0)
+            same = sameEnd(engine.positions(), bullet.positions());
+    }
+    const bench::Spread ratio = bench::spreadOf(ratios);
+    std::printf("per step: engine %s ms, bullet %s ms\n", bench::formatSpread(bench::spreadOf(engineTimes), "%.3f", 1e3).c_str(),
+                bench::formatSpread(bench::spreadOf(bulletTimes), "%.3f", 1e3).c_str());
+    if (same)
+        bench::printGoal("physics", bench::formatSpread(ratio, "%.2fx") + " raw Bullet", "<= 1.10x raw Bullet",
+                         ratio.median <= 1.10);
     qm::Log::setCurrent(nullptr);
-    return 0;
+    return bench::exitCode();
 }

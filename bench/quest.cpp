@@ -1,111 +1,116 @@
-// Running quest calls with three arguments through the quest interpreter's stack, compared
-// in the same run with calling the same Lua function directly through lua_pcall.
+// Quest calls with three arguments run through the quest interpreter's stack, compared in
+// the same run with a bare lua_pcall of a function given the same three strings. The quest
+// functions read their arguments through quest:arg1..3() and call quest:run(), as the
+// game's quests do; both sides add up the same lengths, which must match.
+// Goal: the interpreter at most 1.5 times the bare calls.
+#include "core/log/Log.h"
+#include "game/QuestBinding.h"
 #include "game/QuestLogic.h"
 #include "script/ScriptHost.h"
+#include "script/ScriptRegistrations.h"
 
+#include "BenchReport.h"
 #include "BenchScriptSource.h"
 
-#include <benchmark/benchmark.h>
 #include <lua.hpp>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
+#include <string>
 
 namespace {
 
 constexpr int kCalls = 10000;
+constexpr int kRepeats = 15;
+const char* const kArgs[] = {"first argument", "second", "third"};
 
-const char* const kSource = "count = 0\n"
-                            "function quest_work(a, b, c) count = count + 1 end\n"
-                            "function system_reset() end\n";
+const char* const kSource =
+    "quest_total = 0\n"
+    "direct_total = 0\n"
+    "function quest_work()\n"
+    "  local a, b, c = quest:arg1(), quest:arg2(), quest:arg3()\n"
+    "  quest_total = quest_total + #a + #b + #c\n"
+    "  quest:run()\n"
+    "end\n"
+    "function direct_work(a, b, c) direct_total = direct_total + #a + #b + #c end\n"
+    "function system_reset() end\n";
 
 struct Interpreter {
     Interpreter()
     {
-        BenchScriptSource source(kSource);
-        if (!host.initialize(source))
-            std::fprintf(stderr, "script host did not start\n");
         quests.attach(nullptr, &host);
+        host.registrations().set(qm::ScriptRegistrations::kQuest,
+                                 [this](lua_State* L) { qm::registerQuestScript(L, quests); });
+        BenchScriptSource source(kSource);
+        ok = host.initialize(source);
     }
-    // The calls an event with kCalls entries would push.
+    // The calls an event with kCalls entries would push, before the run.
     void push()
     {
         quests.stack.calls.clear();
         for (int i = kCalls; i > 0; --i)
             quests.stack.calls.push_back(
-                qm::QuestCallRecord{i, qm::QuestCall{"work", {"first argument", "second", "third"}}, "door1", "use"});
+                qm::QuestCallRecord{i, qm::QuestCall{"work", {kArgs[0], kArgs[1], kArgs[2]}}, "door1", "use"});
         quests.stack.pending = kCalls;
     }
+    void runQuests() { quests.runStack(); }
+    void callDirectly()
+    {
+        lua_State* L = host.state();
+        for (int i = 0; i < kCalls; ++i) {
+            lua_getglobal(L, "direct_work");
+            lua_pushstring(L, kArgs[0]);
+            lua_pushstring(L, kArgs[1]);
+            lua_pushstring(L, kArgs[2]);
+            if (lua_pcall(L, 3, 0, 0) != 0)
+                lua_pop(L, 1);
+        }
+    }
+    double total(const char* name)
+    {
+        lua_getglobal(host.state(), name);
+        const double value = lua_tonumber(host.state(), -1);
+        lua_pop(host.state(), 1);
+        return value;
+    }
+
     qm::ScriptHost host;
     qm::QuestLogic quests;
+    bool ok = false;
 };
-
-void callDirectly(lua_State* L)
-{
-    for (int i = 0; i < kCalls; ++i) {
-        lua_getglobal(L, "quest_work");
-        lua_pushstring(L, "first argument");
-        lua_pushstring(L, "second");
-        lua_pushstring(L, "third");
-        if (lua_pcall(L, 3, 0, 0) != 0)
-            lua_pop(L, 1);
-    }
-}
-
-template <class Run>
-double secondsOf(Run run)
-{
-    const auto start = std::chrono::steady_clock::now();
-    run();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-void BM_QuestStack(benchmark::State& state)
-{
-    Interpreter q;
-    for (auto _ : state) {
-        state.PauseTiming();
-        q.push();
-        state.ResumeTiming();
-        q.quests.runStack();
-    }
-    state.SetItemsProcessed(int64_t(state.iterations()) * kCalls);
-}
-BENCHMARK(BM_QuestStack)->Unit(benchmark::kMillisecond);
-
-void BM_DirectPcall(benchmark::State& state)
-{
-    Interpreter q;
-    for (auto _ : state)
-        callDirectly(q.host.state());
-    state.SetItemsProcessed(int64_t(state.iterations()) * kCalls);
-}
-BENCHMARK(BM_DirectPcall)->Unit(benchmark::kMillisecond);
-
-// Best of twenty rounds of each, measured side by side, since a loaded machine slows single
-// rounds; the records are pushed before the clock starts, as an event pushes them before the run.
-void printRatio()
-{
-    Interpreter q;
-    double stack = 1e9;
-    double direct = 1e9;
-    for (int round = 0; round < 20; ++round) {
-        q.push();
-        stack = std::min(stack, secondsOf([&] { q.quests.runStack(); }));
-        direct = std::min(direct, secondsOf([&] { callDirectly(q.host.state()); }));
-    }
-    std::printf("%d calls: quest interpreter %.2f ms, direct lua_pcall %.2f ms, ratio %.2f\n", kCalls, stack * 1e3,
-                direct * 1e3, stack / direct);
-}
 
 } // namespace
 
-int main(int argc, char** argv)
+int main()
 {
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    printRatio();
-    return 0;
+    using namespace qm;
+    Log quiet;
+    Log::setCurrent(&quiet);
+    int status = 1;
+    {
+        Interpreter q;
+        if (bench::check(q.ok, "the script host starts")) {
+            std::vector<double> questTimes, directTimes;
+            for (int r = 0; r < kRepeats; ++r) {
+                q.push(); // an event pushes its calls before the run
+                questTimes.push_back(bench::secondsOf([&] { q.runQuests(); }) / kCalls);
+                directTimes.push_back(bench::secondsOf([&] { q.callDirectly(); }) / kCalls);
+            }
+            const double expected = double(kRepeats) * kCalls * (14 + 6 + 5);
+            bench::check(q.total("quest_total") == expected, "the quest functions read every argument (" +
+                                                                 std::to_string(q.total("quest_total")) + " of " +
+                                                                 std::to_string(expected) + " characters)");
+            bench::check(q.total("direct_total") == expected, "the bare calls read every argument");
+            bench::check(q.quests.stack.pending == 0 && q.quests.stack.calls.empty(), "the stack ran to its end");
+            bench::Interleaved sides{questTimes, directTimes};
+            std::printf("per call: quest interpreter %s us, bare lua_pcall %s us\n",
+                        bench::formatSpread(sides.first(), "%.3f", 1e6).c_str(),
+                        bench::formatSpread(sides.second(), "%.3f", 1e6).c_str());
+            const bench::Spread ratio = sides.ratio();
+            bench::printGoal("quest", bench::formatSpread(ratio, "%.2fx") + " bare lua_pcall",
+                             "<= 1.50x bare lua_pcall", ratio.median <= 1.5);
+        }
+        status = bench::exitCode();
+    }
+    Log::setCurrent(nullptr);
+    return status;
 }

@@ -1,6 +1,7 @@
 // The streaming thread's work: one cycle refilling the rings of 32 streaming voices (eight
-// sources of 10 s stereo music, four voices each) after 50 ms of mixing. core_share is the
-// thread's CPU time per second of sound, as a share of one core.
+// sources of 10 s stereo music, four voices each) after 50 ms of mixing. The figure is the
+// thread's CPU time per second of sound, as a share of one core (the median of repeated runs
+// of 40 cycles); goal: at most 5 %. Check: the mix the cycles fed is not silent.
 #include "audio/Sound.h"
 #include "audio/SoundFiles.h"
 #include "audio/SoundPackages.h"
@@ -11,11 +12,12 @@
 #include "core/time/FrameTimeStep.h"
 #include "platform/sound/memory/MemoryOutput.h"
 
-#include <benchmark/benchmark.h>
+#include "BenchReport.h"
 
 #include <time.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -70,13 +72,13 @@ double threadSeconds()
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
-void streamingCycle(benchmark::State& state)
+} // namespace
+
+int main()
 {
     const std::vector<uint8_t> music = makeMusic();
-    if (music.empty()) {
-        state.SkipWithError("qm-ogg did not run");
-        return;
-    }
+    if (!bench::check(!music.empty(), "qm-ogg makes the music"))
+        return bench::exitCode();
     sound::MemoryOutput* output = nullptr;
     SoundSystem system;
     SoundServices services;
@@ -89,43 +91,51 @@ void streamingCycle(benchmark::State& state)
     services.streamingThread = false;
     system.attach(std::move(services));
     system.setSoundLog(false);
-    if (!system.start()) {
-        state.SkipWithError("no sound device");
-        return;
-    }
+    if (!bench::check(system.start(), "the sound system starts on the memory output"))
+        return bench::exitCode();
     std::vector<std::unique_ptr<Sound>> sounds;
+    int voices = 0;
     for (int s = 0; s < kSources; ++s) {
         const std::string name = "music" + std::to_string(s);
         SoundSource* source = system.packages().findOrCreateSource(SOUND_CHANNEL_MUSIC, name.c_str());
         sounds.push_back(source->createSound(0, source->name(), true));
         for (int v = 0; v < kVoicesPerSource; ++v) {
             SoundThread* thread = source->createThread(false, 2.5 * v);
-            if (thread)
+            if (thread) {
                 thread->buffer().play(true);
+                ++voices;
+            }
         }
     }
+    bench::check(voices == kSources * kVoicesPerSource, "32 streaming voices play");
     FrameTimeStep step;
-    double busy = 0.0;
-    for (auto _ : state) {
-        output->stepMilliseconds(kCycleMs);
-        output->clearSamples();
-        step.world.time += kCycleMs / 1000.0;
-        const double start = threadSeconds();
-        system.packages().update(step);
-        const double spent = threadSeconds() - start;
-        busy += spent;
-        state.SetIterationTime(spent);
+    constexpr int kCycles = 40;
+    std::vector<double> shares;
+    bool heard = false;
+    for (int r = 0; r < 15; ++r) {
+        double busy = 0.0;
+        for (int c = 0; c < kCycles; ++c) {
+            output->stepMilliseconds(kCycleMs);
+            for (int16_t sample : output->samples())
+                heard = heard || sample != 0;
+            output->clearSamples();
+            step.world.time += kCycleMs / 1000.0;
+            const double start = threadSeconds();
+            system.packages().update(step);
+            busy += threadSeconds() - start;
+        }
+        shares.push_back(busy / (kCycles * kCycleMs / 1000.0));
     }
-    state.counters["core_share"] = busy / (double(state.iterations()) * kCycleMs / 1000.0);
-    state.counters["voices"] = kSources * kVoicesPerSource;
+    bench::check(heard, "the voices' mix is not silent");
+    const bench::Spread share = bench::spreadOf(shares);
+    std::printf("streaming thread: %s %% of a core for %d voices\n", bench::formatSpread(share, "%.2f", 100.0).c_str(),
+                voices);
+    bench::printGoal("sound streaming 32 voices", bench::formatSpread(share, "%.2f %%", 100.0) + " of a core",
+                     "<= 5 % of a core", share.median <= 0.05);
     for (const auto& source : system.packages().sources(SOUND_CHANNEL_MUSIC))
         while (!source->threads().empty())
             source->releaseThread(source->threads().back().get());
     sounds.clear();
     system.shutdown();
+    return bench::exitCode();
 }
-BENCHMARK(streamingCycle)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(400);
-
-} // namespace
-
-BENCHMARK_MAIN();

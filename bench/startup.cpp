@@ -4,7 +4,7 @@
 // side, the median of several runs. Each backend is timed twice: first starts, each with
 // empty data and cache folders, and later starts, which find the folders (and the GL
 // driver's shader cache) an earlier start left, as every start after a player's first does.
-// Goal: at most 300 ms on each backend for later starts.
+// Goal: at most 300 ms on each backend for later starts; every start must reach its first frame.
 //   bench_startup [RUNS] [BACKEND...]   (default: 5 runs of recording and opengl)
 #include <fcntl.h>
 #include <poll.h>
@@ -213,23 +213,33 @@ int main(int argc, char** argv)
     for (const std::string& c : columns)
         std::printf(" %*s", int(std::max<size_t>(7, c.size())), c.c_str());
     std::printf("\n");
-    bool allMet = true;
+    bool allRan = true;
+    std::vector<std::string> goals;
     for (const Row& row : rows) {
         auto& t = times[row.label];
-        if (t["from spawn"].empty()) {
+        if (t["from spawn"].size() < size_t(runs)) {
             std::printf("%-16s %10s\n", row.label.c_str(), "failed");
-            allMet = false;
+            allRan = false;
             continue;
         }
         const double total = median(t["from spawn"]);
-        if (row.later)
-            allMet = allMet && total <= kGoalMs;
+        if (row.later) {
+            char line[160];
+            std::snprintf(line, sizeof line, "GOAL|startup %s later start|%.1f ms (%.1f-%.1f)|<= %.0f ms|%s",
+                          row.backend.c_str(), total, *std::min_element(t["from spawn"].begin(), t["from spawn"].end()),
+                          *std::max_element(t["from spawn"].begin(), t["from spawn"].end()), kGoalMs,
+                          total <= kGoalMs ? "met" : "not met");
+            goals.push_back(line);
+        }
         std::printf("%-16s %10.1f %11.1f", row.label.c_str(), total, median(t["first_frame"]));
         for (const std::string& c : columns)
             std::printf(" %*.1f", int(std::max<size_t>(7, c.size())), median(t[c]));
         std::printf("\n");
     }
-    std::printf("goal: at most %.0f ms from the start to the first frame of a later start on each backend: %s\n",
-                kGoalMs, allMet ? "met" : "NOT met");
-    return 0;
+    for (const std::string& goal : goals)
+        std::printf("%s\n", goal.c_str());
+    // A start that reports no first frame is a failure of the program, not a slow start.
+    if (!allRan)
+        std::printf("CHECK FAILED: a start reported no first frame\n");
+    return allRan ? 0 : 1;
 }
