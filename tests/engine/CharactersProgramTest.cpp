@@ -14,7 +14,7 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
+#include <string>
 
 namespace qm::test {
 namespace {
@@ -87,31 +87,42 @@ end
 // The main character, sent along the grid eight units away outside the Game mode (whose
 // first-person step would take its place): four plays of its looping walk carry it there in
 // about four seconds; after ten the run gives up and reports where the hero stands.
-const char* const kFarScript = R"(
+// Lua that sends the hero to a waypoint (<tag>_go) and logs, as "<tag>: ...", where it
+// arrives, or after ten seconds where it stands; then calls the missing <tag>_done.
+std::string walkReport(const std::string& tag, const std::string& waypoint)
+{
+    return "function " + tag + "_go()\n"
+           "  local c = world:object('hero'):control()\n"
+           "  log('" + tag + ": go ' .. tostring(c:go2waypoint('" + waypoint +
+           "')) .. ' ' .. tostring(c:setEvent('onmovedone', '" + tag + "_arrived')))\n"
+           "  local t = timersAPI:getGlobal():create('" + tag + "_give_up', 10); t:setEvent(6, '" + tag + "_give_up')\n"
+           "end\n"
+           "function " + tag + "_arrived(m)\n"
+           "  log('" + tag + ": arrived at ' .. probe:physics(m))\n"
+           "  call('" + tag + "_done')\n"
+           "end\n"
+           "function " + tag + "_give_up()\n"
+           "  local c = world:object('hero'):control()\n"
+           "  log('" + tag + ": still ' .. c:getState('movement') .. ' ' .. c:getState('direction') .. ' at ' .. "
+           "probe:physics('hero'))\n"
+           "  call('" + tag + "_done')\n"
+           "end\n";
+}
+
+const std::string kFarScript = R"(
 function system_reset() end
 function game_start()
   log('far: load ' .. tostring(game:load('yard')))
   log('far: add ' .. tostring(world:object('hero'):add_control('character')))
   log('far: main ' .. tostring(world:setMainCharacter('hero')))
-  local c = world:object('hero'):control()
-  log('far: go ' .. tostring(c:go2waypoint('far_end')) .. ' ' .. tostring(c:setEvent('onmovedone', 'arrived')))
-  local t = timersAPI:getGlobal():create('give_up', 10); t:setEvent(6, 'give_up')
+  far_go()
 end
-function arrived(m)
-  log('far: arrived at ' .. probe:physics(m))
-  call('far_done')
-end
-function give_up()
-  local c = world:object('hero'):control()
-  log('far: still ' .. c:getState('movement') .. ' ' .. c:getState('direction') .. ' at ' .. probe:physics('hero'))
-  call('far_done')
-end
-)";
+)" + walkReport("far", "far_end");
 
 // The demo with its door greeting started as the hero walks into the door's trigger, before
 // it arrives: the dialog's animation stops the walk; afterwards the hero is sent away and
 // must get there. Loaded after the demo's scripts, it replaces their trigger handler.
-const char* const kGreetWhileWalking = R"(
+const std::string kGreetWhileWalking = R"(
 function onDemoFlowTrigger(object, name)
   log('walk: ' .. object .. ' entered ' .. name)
   if name ~= 'trig_door' or GREETED then return end
@@ -122,20 +133,9 @@ function onDemoFlowTrigger(object, name)
 end
 function onWalkGreeted(name)
   log('walk: greeted')
-  local c = world:object('hero'):control()
-  log('walk: away ' .. tostring(c:go2waypoint('away')) .. ' ' .. tostring(c:setEvent('onmovedone', 'onWalkAway')))
-  local t = timersAPI:getGlobal():create('walk_give_up', 10); t:setEvent(6, 'onWalkGiveUp')
+  walk_go()
 end
-function onWalkAway(m)
-  log('walk: away at ' .. probe:physics(m))
-  call('walk_done')
-end
-function onWalkGiveUp()
-  local c = world:object('hero'):control()
-  log('walk: still ' .. c:getState('movement') .. ' ' .. c:getState('direction') .. ' at ' .. probe:physics('hero'))
-  call('walk_done')
-end
-)";
+)" + walkReport("walk", "away");
 
 // The root bone walks two units a second along its x (the model's facing).
 std::string walkText()
@@ -365,7 +365,7 @@ TEST_F(CharactersProgram, AWalkCutByADialogAnimationLeavesTheControllerReadyForT
     run.write("data/Games/quenmire demo/setup.ini", "[debug]\ncharacter_animator_log = yes\n");
     PackageWriter writer(0, 1);
     ASSERT_TRUE(writer.add({".lua", "", "zz_greet_while_walking",
-                            std::vector<uint8_t>(kGreetWhileWalking, kGreetWhileWalking + strlen(kGreetWhileWalking))}));
+                            std::vector<uint8_t>(kGreetWhileWalking.begin(), kGreetWhileWalking.end())}));
     ASSERT_TRUE(writer.save(run.native("bin/data/demo001.pak")));
 
     const ProgramExit exit = run.runUntilLogged("Can't call undefined script function [walk_done]", kTimeout);
@@ -373,10 +373,10 @@ TEST_F(CharactersProgram, AWalkCutByADialogAnimationLeavesTheControllerReadyForT
     ASSERT_TRUE(exit.exited) << "signal " << exit.signal << "\n" << joined(log);
     EXPECT_TRUE(inOrder(log, {"Controller[hero]: go to [door_front]", "log():walk: hero entered trig_door",
                               "log():walk: dialog true", "log():walk: greeted", "Controller[hero]: go to [away]",
-                              "log():walk: away true true"}))
+                              "log():walk: go true true"}))
         << joined(log);
     EXPECT_FALSE(contains(log, "log():demo: hero arrived at door_front")) << "the greeting came first";
-    const std::string at = lineAfter(log, "log():walk: away at ");
+    const std::string at = lineAfter(log, "log():walk: arrived at ");
     float x = 0.0f, y = 0.0f, z = 0.0f;
     ASSERT_EQ(std::sscanf(at.c_str(), "%f %f %f", &x, &y, &z), 3) << joined(log);
     EXPECT_NEAR(x, -4.0f, 0.3f) << at;
