@@ -51,7 +51,11 @@ void ThisMainLoop::frame()
             scene->frameUpdate(step, 0);
         e.renderCore->updateFrame(step);
         e.collectGameResources(step);
-        updateMovies(e);
+    }
+    // Movies call no script: they step outside the walk, as they did before it.
+    updateMovies(e);
+    {
+        const EngineWalkScope walk;
         if (e.renderDevice->hasDevice()) {
             e.renderCore->setPostProcessingState(e.renderDevice->postProcessing() ? 1 : 0);
             e.renderCore->renderFrame();

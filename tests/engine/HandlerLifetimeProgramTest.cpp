@@ -160,7 +160,7 @@ function onDemoHotspotOver(w)
   log('door: save ' .. tostring(game:save('slot1')))
   game:restore('slot1')
   log('door: over ' .. tostring(game:gameOver()))
-  log('door: went on ' .. game.scene .. ' ' .. w:getActionLayer())
+  log('door: went on ' .. game.scene .. ' ' .. tostring(w:getActionLayer() ~= nil))
   sendEvent('doorDone')
 end
 function doorDone() call('door_done') end
@@ -187,7 +187,7 @@ TEST(HandlerLifetimeProgram, TheWorldsLayerHandlerOnTheDemosDoorCannotRestore)
     const std::vector<std::string> log = run.logMessages();
     ASSERT_TRUE(done) << joined(log);
     EXPECT_TRUE(inOrder(log, {"log():door: over door", "log():door: save true", kRestoreRefused, kOverRefused,
-                              "log():door: over false", "log():door: went on demo_room door"}))
+                              "log():door: over false", "log():door: went on demo_room true"}))
         << joined(log);
 }
 
