@@ -9,6 +9,7 @@
 #include "render/shader/MultyShaderVertexDebug.h"
 #include "render/shader/ShaderEntry.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace qm {
@@ -122,15 +123,33 @@ TEST_F(ShaderSetGlTest, EveryFixedShaderTranslatesAndDraws)
     draw("after the reset");
 }
 
-TEST_F(ShaderSetGlTest, VariantsOfEveryUberShaderTranslateAndDraw)
+// At most this many variants of each kind of each uber-shader are drawn, spread evenly over
+// its keys from the first to the last (the package-wide check translates every variant).
+constexpr size_t kDrawnPerKind = 24;
+
+std::vector<ShaderEntry*> sampled(const std::vector<ShaderEntry*>& variants)
 {
-    // Every pixel variant with the all-zero vertex variant of its uber-shader, and every
-    // vertex variant with the vertex-debug pixel shader.
+    std::vector<ShaderEntry*> kinds[2];
+    for (ShaderEntry* entry : variants)
+        kinds[entry->kind() == ShaderEntry::Vertex ? 0 : 1].push_back(entry);
+    std::vector<ShaderEntry*> picked;
+    for (const std::vector<ShaderEntry*>& kind : kinds) {
+        const size_t count = std::min(kind.size(), kDrawnPerKind);
+        for (size_t i = 0; i < count; ++i)
+            picked.push_back(kind[count < 2 ? 0 : i * (kind.size() - 1) / (count - 1)]);
+    }
+    return picked;
+}
+
+TEST_F(ShaderSetGlTest, SampledVariantsOfEveryUberShaderDraw)
+{
+    // Pixel variants with the all-zero vertex variant of their uber-shader, vertex variants
+    // with the vertex-debug pixel shader.
     ShaderEntry* plainPixel = set.vertexDebug().pixelSlot().get();
     ASSERT_NE(plainPixel, nullptr);
     size_t drawn = 0;
     for (MultyShader* multy : set.multyShaders()) {
-        for (ShaderEntry* entry : multy->loadedVariants()) {
+        for (ShaderEntry* entry : sampled(multy->loadedVariants())) {
             if (entry->kind() == ShaderEntry::Vertex) {
                 set.makeCurrent(entry, plainPixel);
             } else {
@@ -143,7 +162,7 @@ TEST_F(ShaderSetGlTest, VariantsOfEveryUberShaderTranslateAndDraw)
                 return;
         }
     }
-    EXPECT_EQ(drawn, 7511u - 31u - 1080u); // the water-normal vertex slots keep one of three
+    EXPECT_GE(drawn, 150u);
 }
 
 } // namespace

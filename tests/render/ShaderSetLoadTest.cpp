@@ -1,10 +1,14 @@
 #include "ShaderPackageFixture.h"
+#include "platform/gfx/gl/ShaderTranslator.h"
 #include "render/ResourceContainer.h"
 #include "render/shader/MultyShader.h"
 #include "render/shader/MultyShaderDynamic20.h"
 #include "render/shader/MultyShaderParticle20.h"
 #include "render/shader/MultyShaderWaterNorm20.h"
 #include "render/shader/ShaderEntry.h"
+
+#include <cstring>
+#include <span>
 
 namespace qm {
 namespace {
@@ -59,6 +63,26 @@ TEST_F(ShaderSetLoadTest, TheFullPackageHoldsEveryShaderAndLoadsWithoutAnError)
     EXPECT_TRUE(set.package().entries().empty());
     EXPECT_FALSE(set.vertexEntry(16).hasByteCode());
     set.release(); // nothing left to free
+}
+
+// Every variant of every uber-shader translates to GLSL (the OpenGL test draws a sample).
+TEST_F(ShaderSetLoadTest, EveryVariantOfEveryUberShaderTranslates)
+{
+    installFullPackage();
+    ASSERT_TRUE(set.load());
+    size_t translated = 0;
+    for (MultyShader* multy : set.multyShaders()) {
+        for (ShaderEntry* entry : multy->loadedVariants()) {
+            const std::span<const uint8_t> bytes = entry->byteCode();
+            std::vector<uint32_t> tokens(bytes.size() / 4);
+            std::memcpy(tokens.data(), bytes.data(), tokens.size() * 4);
+            gfx::GlslShader glsl;
+            std::string error;
+            EXPECT_TRUE(gfx::ShaderTranslator::translate(tokens, glsl, error)) << entry->name() << ": " << error;
+            ++translated;
+        }
+    }
+    EXPECT_EQ(translated, 7511u - 31u - 1080u); // the water-normal vertex slots keep one of three
 }
 
 TEST_F(ShaderSetLoadTest, AMissingPackageIsReportedAndLoadsNothing)
