@@ -228,6 +228,8 @@ bool EngineScenes::restoreSceneData()
     if (!engine_.renderCore->allocateAll(1))
         Log::error("Fail to allocate render data");
     restoreAnimationData();
+    // The scene's materials attached their textures while nothing was allocated.
+    engine_.renderCore->allocateReferencedTextures();
     if (Scene* scene = engine_.currentScene()) {
         FrameTimeStep step;
         step.capture(*engine_.time);
