@@ -240,10 +240,8 @@ bool EngineScenes::restoreSceneData()
     if (!engine_.renderCore->allocateAll(1))
         Log::error("Fail to allocate render data");
     restoreAnimationData();
-    // Every referenced texture (the loading progress's last stage) and movie.
-    engine_.renderCore->textures().allocateAll();
-    if (RenderResourceManager* movies = engine_.renderCore->resourceManager(RenderResourceSlot::Movie))
-        movies->allocateReferenced();
+    // The scene's materials attached their textures while nothing was allocated.
+    engine_.renderCore->allocateReferencedTextures();
     if (Scene* scene = engine_.currentScene()) {
         FrameTimeStep step;
         step.capture(*engine_.time);

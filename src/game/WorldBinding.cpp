@@ -302,6 +302,30 @@ void setTimePaused(ScriptTime& time, bool on)
     time.setPaused(on);
 }
 
+// "light" names both the light-mode property and the light lookup. A read of world.light
+// answers the mode, a number; world:light(name) then calls that number with the world and
+// the name, which the numbers' __call hands on to the lookup. Any other number still
+// refuses to be called.
+int callNumber(lua_State* state)
+{
+    const auto world = luabind::object_cast_nothrow<ScriptRef<ScriptWorld>*>(luabind::object(luabind::from_stack(state, 2)));
+    if (!world || !*world)
+        return luaL_error(state, "attempt to call a number value");
+    ScriptMethod<&light>::call(**world, luabind::object(luabind::from_stack(state, 3)), state).push(state);
+    return 1;
+}
+
+void reachLightMethodThroughNumbers(lua_State* state)
+{
+    lua_pushnumber(state, 0);
+    if (!lua_getmetatable(state, -1))
+        lua_newtable(state);
+    lua_pushcfunction(state, callNumber);
+    lua_setfield(state, -2, "__call");
+    lua_setmetatable(state, -2);
+    lua_pop(state, 1);
+}
+
 } // namespace
 
 void registerWorldClass(lua_State* state, ScriptWorld& world)
@@ -357,9 +381,9 @@ void registerWorldClass(lua_State* state, ScriptWorld& world)
                       .def("openWeb", scriptMethod<&openWeb>)
                       .property("picker_enable", scriptMethod<&pickerEnable>, scriptSetter<&setPickerEnable>)
                       .property("clipboard", scriptMethod<&clipboard>, scriptSetter<&setClipboard>)
-                      // A property and a method share the name "light": the binding's table
-                      // keeps the one registered last.
+                      // The property shadows the method "light": see callNumber.
                       .property("light", scriptMethod<&lightMode>, scriptSetter<&setLightMode>)];
+    reachLightMethodThroughNumbers(state);
     globals(state)["world"] = ScriptRef<ScriptWorld>(&world);
     for (int32_t event = 0; event < S_EVENT_COUNT; ++event)
         globals(state)[ScriptEvents::slotName(event)] = event;

@@ -157,6 +157,13 @@ void RenderCore::updateFrame(const FrameTimeStep& frame)
         [&frame](RenderResourceManager& m) { m.collectGarbage(frame); });
 }
 
+bool RenderCore::allocateReferencedTextures()
+{
+    const bool textures = textures_.allocateAll();
+    forManagers({RenderResourceSlot::Movie}, [](RenderResourceManager& m) { m.allocateReferenced(); });
+    return textures;
+}
+
 void RenderCore::removePostEffects(bool bloom, bool depth)
 {
     post_->remove(bloom, depth);

@@ -70,6 +70,9 @@ public:
     // After a re-created device: the core's objects, then (when those succeeded) every
     // referenced texture and movie. The result is that of allocateAll.
     bool restoreAfterRecreate();
+    // Every texture and movie a loaded scene references, on the device; false when a texture
+    // could not be made.
+    bool allocateReferencedTextures();
     void updateFrame(const FrameTimeStep& frame);
     bool renderFrame();
     bool presentStillFrames();

@@ -90,7 +90,11 @@ Scene* Scene::create(Record& record, SceneContext& context)
         sky = std::make_unique<Sky>(context.skyData->findOrCreate(record.name()));
     } else {
         auto& skyRecord = context.skyData->findOrCreate(record.name());
-        if (skyRecord.entry().has(ResourceEntryBase::UNAVAILABLE)) {
+        // A sky that cannot be read is refused as a missing one is.
+        ResourceEntry<KzSkyDataInstance>& settings = skyRecord.entry();
+        if (!settings.has(ResourceEntryBase::HEADER_LOADED) && !settings.has(ResourceEntryBase::UNAVAILABLE))
+            settings.loadHeader(nullptr);
+        if (settings.has(ResourceEntryBase::UNAVAILABLE)) {
             skyRecord.entry().error("KzSky [%s] resource is invalid", skyRecord.name());
             Log::error("Required sky settings sky for scene [%s]", record.name());
             return nullptr;

@@ -220,8 +220,10 @@ void playWholeGame(const char* graphics, ProgramRun::Seconds timeout)
         "'" QM_BINARY_DIR "/bin/qm-savedump' '" + run.native(std::string(kUserFolder) + "save/quick.jpg") + "' > '" + dump + "'";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
     const std::string parts = fileText(dump);
+    // The fixed-function card's screenshot target is a power of two (256x256), not 240x180.
+    const char* screenshot = std::string(graphics) == "recording-fixed" ? "screenshot " : "screenshot 240x180";
     for (const char* part : {"part jpeg     offset          0", "part header   offset", "part block    offset",
-                             "part trailer  offset", "screenshot 240x180", "scene [demo_room]",
+                             "part trailer  offset", screenshot, "scene [demo_room]",
                              "onProgress [onDemoProgress]", "onStartProgress [onDemoLoadStart]",
                              "onFinishProgress [onDemoLoadFinish]"})
         EXPECT_NE(parts.find(part), std::string::npos) << part << " in:\n" << parts;
@@ -239,6 +241,12 @@ void playWholeGame(const char* graphics, ProgramRun::Seconds timeout)
 TEST(WholeGameProgram, TheDemoIsPlayedThroughOnTheRecordingBackend)
 {
     playWholeGame("recording", kTimeout);
+}
+
+// The fixed-function card loads the "-ffp" variants of the room's light sets.
+TEST(WholeGameProgram, TheDemoIsPlayedThroughOnTheFixedFunctionCard)
+{
+    playWholeGame("recording-fixed", kTimeout);
 }
 
 TEST(WholeGameProgram, TheDemoIsPlayedThroughOnOpenGl)

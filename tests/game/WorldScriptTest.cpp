@@ -124,18 +124,25 @@ TEST_F(WorldScriptTest, PauseQuitAndTheCommandsTheWorldReaches)
               (std::vector<std::string>{"pause on", "quit", "customize 1 lamp 0", "main hero"}));
 }
 
-// "light" is both a property and a method; the binding answers the property.
-TEST_F(WorldScriptTest, ConstantsEventNumbersAndTheLightProperty)
+// "light" is both a property and a method: a read answers the mode, a method call the lookup.
+TEST_F(WorldScriptTest, ConstantsEventNumbersAndTheLightPropertyAndMethod)
 {
     ASSERT_TRUE(exec("a = World.OBJ_PARTICLE .. World.OBJ_OBJECT .. World.OBJ_LIGHT .. World.OBJ_SPRITE .. World.OBJ_WAYPOINT\n"
                      "b = World.Observer .. World.Stillframe .. World.Sprite .. World.Auto\n"
                      "c = onMouseOver .. ' ' .. onActionLayerOut .. ' ' .. onRelease\n"
-                     "d = world.light .. ' ' .. type(world.light) .. ' ' .. world:classof()"))
+                     "d = world.light .. ' ' .. type(world.light) .. ' ' .. world:classof()\n"
+                     "e = tostring(world:light('lamp')) .. ' ' .. tostring(world.light == World.Day)\n"
+                     "local n = 5\n"
+                     "f = tostring(pcall(n, {}, 'lamp')) .. ' ' .. tostring(pcall(n))"))
         << lastError;
     EXPECT_EQ(global("a"), "01911" "14");
     EXPECT_EQ(global("b"), "06910");
     EXPECT_EQ(global("c"), "0 10 15");
     EXPECT_EQ(global("d"), "1 number World");
+    EXPECT_EQ(global("e"), "nil true");
+    EXPECT_TRUE(logged("Can't find game light with name [lamp]"));
+    // Other calls of a number are refused as before.
+    EXPECT_EQ(global("f"), "false false");
 }
 
 TEST_F(WorldScriptTest, OpenWebHandsOnlyWebAddressesToTheOpener)

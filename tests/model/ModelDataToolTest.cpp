@@ -29,7 +29,7 @@ TEST_F(ModelDataToolTest, ModelFromTheToolLoadsFromPackagesAndDraws)
 {
     write("chest.txt", "source 0 0 5\nelement body\n vertex 0 0 0 0 0\n vertex 1 0 0 1 0\n vertex 0 1 0 0 1\n"
                        " vertex 1 1 0 1 1\n triangle 0 1 2\n triangle 2 1 3\n bone root\n"
-                       "element lid_hide\n kind 0\n vertex 0 0 1\n vertex 1 0 1\n vertex 0 1 1\n triangle 0 1 2\n"
+                       "element lid_hide\n kind 0\n material 6\n vertex 0 0 1\n vertex 1 0 1\n vertex 0 1 1\n triangle 0 1 2\n"
                        "zone open 0 1 0 0.5 0.5 0.5 bone hinge\n");
     write("logo.txt", "sprite logo logo_tex -5 10 100 50 0.5 alpha\n");
     ASSERT_EQ(tool("qm-mkdata", "model chest.txt chest.mh4"), 0) << read("out.txt");
@@ -66,6 +66,8 @@ TEST_F(ModelDataToolTest, ModelFromTheToolLoadsFromPackagesAndDraws)
     EXPECT_EQ(model.sourceTransform.translation.z, 5.0f);
     ASSERT_EQ(model.elements.size(), 2u);
     EXPECT_EQ(model.elements[1]->name, "lid");
+    EXPECT_EQ(model.elements[0]->levels[0].subsets[0].material.kind, MaterialDesc{}.kind);
+    EXPECT_EQ(model.elements[1]->levels[0].subsets[0].material.kind, 6); // takes the scene's lights
     KzMesh& body = model.elements[0]->levels[0];
     EXPECT_TRUE(body.has(KzMesh::kAllocated));
     EXPECT_TRUE(body.indices.empty()); // the data part went after allocation
@@ -79,6 +81,10 @@ TEST_F(ModelDataToolTest, ModelFromTheToolLoadsFromPackagesAndDraws)
     ASSERT_TRUE(logo.loadHeader(nullptr));
     EXPECT_EQ(logo.data()->model->kind(), KzModel::KIND_SPRITE);
     models.releaseAll();
+
+    write("odd.txt", "element body\n vertex 0 0 0\n material 62\n");
+    EXPECT_NE(tool("qm-mkdata", "model odd.txt odd.mh4"), 0);
+    EXPECT_NE(read("out.txt").find("line 3: material kind must be 0..61"), std::string::npos) << read("out.txt");
 }
 
 } // namespace

@@ -98,6 +98,13 @@ TEST_F(TextureHandleAllocate, MissingFirstFrameFails)
     EXPECT_EQ(countLogged(" Cannot allocate animated texture [fire]: Not found"), 1u);
     EXPECT_FALSE(h.allocate(1, 0, 0, false));
     EXPECT_TRUE(logged(" Cannot allocate  texture [fire]: Not found"));
+
+    // Asked for again every frame, by this handle or another, it is reported once.
+    TextureHandle other;
+    other.init("fire", 0, 1, 1, 0);
+    for (TextureHandle* handle : {&h, &other, &h})
+        EXPECT_FALSE(handle->allocate(1, 0, 0, false));
+    EXPECT_EQ(countLogged(" Cannot allocate  texture [fire]: Not found"), 1u);
 }
 
 TEST_F(TextureHandleAllocate, SecondAllocateLogsAndTakesNoSecondReference)

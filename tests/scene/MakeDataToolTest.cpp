@@ -136,6 +136,37 @@ TEST_F(MakeDataToolTest, VariantsDefaultsAndEmptyScenes)
     EXPECT_EQ(cut.data(), nullptr);
 }
 
+// A light lights only the models under its light set: one without a light set for a time of
+// day is built but warned of.
+TEST_F(MakeDataToolTest, LightsCarryTheirLightSetsAndOneWithoutIsWarnedOf)
+{
+    write("lit.txt", "name Lit\nlight point torch 2 0 1 0 lightset warm colour 1 0 0\n"
+                     "light point fire 2 0 1 0 lightsets dawn noon dusk night\nlight point dark 2 0 1 0\n");
+    ASSERT_EQ(tool("qm-mkdata", "scene lit.txt lit.ms4"), 0) << read("out.txt");
+    const std::string out = read("out.txt");
+    for (const char* time : {"morning", "day", "evening", "night"})
+        EXPECT_NE(out.find(std::string("lit.txt: warning: light dark names no light set for the ") + time +
+                           ": it lights nothing then"),
+                  std::string::npos)
+            << out;
+    EXPECT_EQ(out.find("torch"), std::string::npos) << out;
+    EXPECT_EQ(out.find("fire"), std::string::npos) << out;
+
+    write("list.txt", ".ms4 - lit lit.ms4\n");
+    ASSERT_EQ(tool("qm-pack", "scene000.pak list.txt"), 0) << read("out.txt");
+    ASSERT_TRUE(db.build());
+    LightDataManager lights{resourceKind(RK_LIGHT), context};
+    KzSceneDataInstance::setLightManager(&lights);
+    SceneDataManager scenes{resourceKind(RK_SCENE_DATA), context};
+    ResourceEntry<KzSceneDataInstance>& lit = scenes.findOrCreate("lit").entry();
+    ASSERT_TRUE(lit.loadHeader(nullptr));
+    const auto& loaded = lit.data()->lights;
+    ASSERT_EQ(loaded.size(), 3u);
+    EXPECT_EQ(loaded[0]->lightsets, (std::array<std::string, 4>{"warm", "warm", "warm", "warm"}));
+    EXPECT_EQ(loaded[0]->colour, (Vector3{1, 0, 0}));
+    EXPECT_EQ(loaded[1]->lightsets, (std::array<std::string, 4>{"dawn", "noon", "dusk", "night"}));
+}
+
 TEST_F(MakeDataToolTest, BadTextIsReported)
 {
     write("bad.txt", "name X\nlight spot l 1 0 0 0\n");
@@ -155,6 +186,7 @@ TEST_F(MakeDataToolTest, BadTextIsReported)
         {"light point torch 2 0 x 0\n", "line 1: missing or bad fields"},
         {"area hall box 0 0 0 1 1\n", "line 1: missing or bad fields, expected: area NAME box"},
         {"light point torch 2 0 1 0 colour 1 0.5\n", "line 1: missing or bad fields"},
+        {"light point torch 2 0 1 0 lightsets a b c\n", "line 1: missing or bad fields"},
     };
     for (const Case& c : cases) {
         write("bad.txt", c.text);

@@ -23,7 +23,15 @@ protected:
         SceneFixture::SetUp();
         ASSERT_TRUE(buildPackage({file(".sky", "ghost", skyFile()), file(".ls", "ghost_default", lightSetFile("g")),
                                   file(".ms4", "nosky", emptyScene("nosky")), file(".ms4", "dark", emptyScene("dark")),
-                                  file(".sky", "dark", skyFile())}));
+                                  file(".sky", "dark", skyFile()), file(".ms4", "badsky", emptyScene("badsky")),
+                                  file(".sky", "badsky", cutShort(skyFile())),
+                                  file(".ls", "badsky_default", lightSetFile("b"))}));
+    }
+
+    static std::vector<uint8_t> cutShort(std::vector<uint8_t> bytes)
+    {
+        bytes.resize(bytes.size() / 2);
+        return bytes;
     }
 
     GameObject* model(Scene& scene, const std::string& name)
@@ -49,6 +57,11 @@ TEST_F(SceneObjectTest, CreationFailuresLogTheirMessages)
     EXPECT_EQ(makeScene("nosky"), nullptr);
     EXPECT_TRUE(loggedContaining("KzSky [nosky] resource is invalid"));
     EXPECT_TRUE(logged("Required sky settings sky for scene [nosky]"));
+
+    // A sky that cannot be read is refused as a missing one is.
+    EXPECT_EQ(makeScene("badsky"), nullptr);
+    EXPECT_TRUE(loggedContaining("Fail read sky data [badsky] header"));
+    EXPECT_TRUE(logged("Required sky settings sky for scene [badsky]"));
 
     EXPECT_EQ(makeScene("dark"), nullptr);
     EXPECT_TRUE(logged("--------------------- CRITICAL -----------------"));

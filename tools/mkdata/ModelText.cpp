@@ -8,6 +8,7 @@
 #include "model/ModelFactory.h"
 #include "model/ModelHeader.h"
 #include "model/ModelKinds.h"
+#include "render/material/MaterialKindTable.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -26,6 +27,7 @@ struct ElementBuild {
     std::vector<std::string> bones;
     std::vector<std::string> motionBones;
     std::string texture;
+    int32_t material = MaterialDesc{}.kind;
 };
 
 bool fail(std::string& error, int32_t line, const std::string& what)
@@ -60,6 +62,7 @@ bool finishElement(ElementBuild& b, std::string& error)
     MeshSubset subset;
     subset.vertexCount = count;
     subset.indexCount = uint32_t(b.indices.size());
+    subset.material.kind = b.material;
     if (!b.texture.empty())
         subset.material.handles[MaterialDesc::Diffuse].init(b.texture.c_str(), 0, 0, 0, 0);
     subset.bounds.halfExtents = (high + low * -1.0f) * 0.5f;
@@ -123,6 +126,10 @@ bool parseModelLine(std::istringstream& in, const std::string& word, KzModelDefa
         in.clear();
     } else if (word == "texture") {
         in >> b.texture;
+    } else if (word == "material") {
+        in >> b.material;
+        if (!in.fail() && !MaterialKindTable::valid(b.material))
+            return fail(error, line, "material kind must be 0..61");
     } else {
         return fail(error, line, "unknown word '" + word + "'");
     }

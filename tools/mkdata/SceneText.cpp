@@ -96,9 +96,14 @@ bool readLight(std::istringstream& in, SceneSource& scene, std::string& error)
             in >> light->flags;
         else if (key == "bone")
             in >> light->bone;
+        else if (key == "lightset") {
+            in >> light->lightsets[0];
+            light->lightsets.fill(light->lightsets[0]);
+        } else if (key == "lightsets")
+            in >> light->lightsets[0] >> light->lightsets[1] >> light->lightsets[2] >> light->lightsets[3];
         else
             return error = "unknown light key " + key, false;
-        if (!complete(in, "colour R G B, flags N or bone NAME", error))
+        if (!complete(in, "colour R G B, flags N, bone NAME, lightset NAME or lightsets M D E N", error))
             return false;
     }
     scene.lights.push_back(std::move(light));
@@ -275,9 +280,22 @@ void writeScene(const SceneSource& scene, MemoryStream& stream)
     scene.visibility.write(stream);
 }
 
+// A light lights only models under its own light set, so a light without one for a time of
+// day lights nothing then.
+void warnOfDarkLights(const SceneSource& scene, std::vector<std::string>& warnings)
+{
+    static const char* const kTimes[4] = {"morning", "day", "evening", "night"};
+    for (const auto& light : scene.lights)
+        for (size_t mode = 0; mode < 4; ++mode)
+            if (light->lightsets[mode].empty())
+                warnings.push_back("light " + light->name + " names no light set for the " + kTimes[mode] +
+                                   ": it lights nothing then");
+}
+
 } // namespace
 
-bool buildScene(const std::string& text, const std::string& folder, MemoryStream& out, std::string& error)
+bool buildScene(const std::string& text, const std::string& folder, MemoryStream& out, std::string& error,
+                std::vector<std::string>& warnings)
 {
     SceneSource scene;
     std::istringstream lines(text);
@@ -295,6 +313,7 @@ bool buildScene(const std::string& text, const std::string& folder, MemoryStream
     if (!resolvePortalSides(scene, error))
         return false;
     listPortalsInAreas(scene);
+    warnOfDarkLights(scene, warnings);
     writeScene(scene, out);
     return true;
 }

@@ -4,8 +4,11 @@
 //       name NAME
 //       object NAME MODEL X Y Z [texture N]
 //       sprite NAME SOURCE X Y Z
-//       light point NAME RADIUS X Y Z [colour R G B] [flags N] [bone NAME]
+//       light point NAME RADIUS X Y Z [colour R G B] [flags N] [bone NAME] [lightset NAME]
 //       light direct NAME RADIUS DISTANCE X Y Z [colour R G B] [flags N] [bone NAME]
+//                                     [lightsets MORNING DAY EVENING NIGHT]
+//                                     (a light lights the models under its light set only;
+//                                     a light without one for a time of day is warned of)
 //       waypoints FILE                (waypoint text records, relative to IN)
 //       area NAME box CX CY CZ EX EY EZ [box ...]
 //       portal NAME AREA0 AREA1 CX CY CZ EX EY EZ [door NAME]   (areas by index, -1 outside, or name)
@@ -25,6 +28,7 @@
 //         triangle A B C
 //         bone NAME [motion]          motion: the bone carries the root motion
 //         texture NAME                the diffuse texture
+//         material KIND               the material kind 0..61 (default 3, unlit; 6 takes lights)
 //       zone NAME X Y Z HX HY HZ [bone NAME]
 //   qm-mkdata sprite IN.txt OUT.mh4    a sprite model from lines
 //       sprite ID TEXTURE X Y DX DY DEPTH [animated] [alpha]
@@ -180,8 +184,12 @@ int scene(const std::string& text, const std::string& input, const std::string& 
 {
     qm::MemoryStream file;
     std::string error;
+    std::vector<std::string> warnings;
     const std::string folder = std::filesystem::path(input).parent_path().string();
-    if (!qm::mkdata::buildScene(text, folder.empty() ? "." : folder, file, error)) {
+    const bool built = qm::mkdata::buildScene(text, folder.empty() ? "." : folder, file, error, warnings);
+    for (const std::string& warning : warnings)
+        std::fprintf(stderr, "%s: warning: %s\n", input.c_str(), warning.c_str());
+    if (!built) {
         std::fprintf(stderr, "%s: %s\n", input.c_str(), error.c_str());
         return 1;
     }

@@ -210,7 +210,9 @@ bool TextureHandle::allocate(int32_t quality, int32_t variant, uint32_t flags, b
         // An animation ends at its first missing frame.
         if (handler_)
             return true;
-        if (!quiet)
+        TextureRegistry* registry = TextureRegistry::current();
+        const std::string key = std::string(animated ? "animated " : "") + fileName_;
+        if (!quiet && (!registry || registry->firstMissing(key)))
             Log::error(" Cannot allocate %s texture [%s]: Not found", animated ? "animated" : "", fileName_);
         return false;
     }

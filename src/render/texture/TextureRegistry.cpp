@@ -222,6 +222,7 @@ void TextureRegistry::destroyAll()
 {
     handlers_.clear();
     handlers_.shrink_to_fit();
+    missing_.clear();
 }
 
 } // namespace qm

@@ -4,7 +4,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 namespace qm {
@@ -50,6 +52,10 @@ public:
 
     bool allAllocated() const { return allAllocated_; }
     void clearAllAllocated() { allAllocated_ = false; }
+    // True the first time a texture is reported missing, so each missing one is logged once
+    // however often it is asked for.
+    bool firstMissing(const std::string& name) { return missing_.insert(name).second; }
+
     float unloadDelay() const { return unloadDelay_; }
     void setUnloadDelay(float delay) { unloadDelay_ = delay; }
     int32_t count() const { return int32_t(handlers_.size()); }
@@ -67,6 +73,7 @@ private:
     bool allAllocated_ = false;
     float unloadDelay_ = 15.0f;
     TextureEnvironment environment_;
+    std::unordered_set<std::string> missing_;
 };
 
 } // namespace qm
