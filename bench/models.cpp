@@ -1,5 +1,5 @@
 // The engine's CPU work per frame for 1,000 placed models of one resource on the recording
-// backend, a tenth of them playing a skeletal animation (skinned on the CPU): the models'
+// backend (a fixed-function card at detail 0, which draws without a shader package), a tenth of them playing a skeletal animation (skinned on the CPU): the models'
 // sub-step and frame updates, then the render core's frame, whose render list tests the
 // models' visibility and submits their draws. Check: every frame issues one indexed draw
 // per model element, and the animated models' skinned vertices move. The backend's own
@@ -8,10 +8,8 @@
 #include "animation/AnimationDataManager.h"
 #include "animation/ModelAnimator.h"
 #include "animation/KzAnimData.h"
-#include "core/config/IniFile.h"
 #include "core/log/Log.h"
 #include "core/paths/AppPaths.h"
-#include "core/session/LoadingSession.h"
 #include "core/stream/MemoryStream.h"
 #include "core/time/FrameTimeStep.h"
 #include "core/time/TimeManager.h"
@@ -26,7 +24,7 @@
 #include "model/ModelHost.h"
 #include "objects/ObjectRepository.h"
 #include "platform/gfx/Device.h"
-#include "platform/gfx/recording/RecordingFactory.h"
+#include "platform/gfx/recording/Transcript.h"
 #include "platform/os/NativePath.h"
 #include "render/RenderCore.h"
 #include "render/RenderDevice.h"
@@ -39,6 +37,8 @@
 #include "scene/LightSet.h"
 
 #include "BenchReport.h"
+#include "BenchSession.h"
+#include "RecordingGraphics.h"
 
 #include <unistd.h>
 
@@ -60,15 +60,6 @@ constexpr int32_t kBones = 8;
 constexpr uint32_t kVertices = 96;
 constexpr uint32_t kAnimFrames = 30;
 constexpr double kStep = 1.0 / 60.0;
-
-class Session : public LoadingSession {
-public:
-    void updateProgress(int32_t, float) override {}
-    std::recursive_mutex& loaderLock() override { return lock_; }
-
-private:
-    std::recursive_mutex lock_;
-};
 
 std::string boneName(int32_t b)
 {
@@ -173,36 +164,14 @@ struct Package {
     AppPaths paths;
     FilePackageDBData db{paths};
     TimeManager clocks;
-    Session session;
+    bench::BenchSession session;
     ResourceContext context{db, clocks, session};
     bool ok = false;
 };
 
-// The render device and core on the recording backend, as the program makes them.
-struct Graphics {
-    Graphics()
-    {
-        auto made = std::make_unique<gfx::RecordingFactory>(
-            std::vector<gfx::AdapterDescription>{gfx::AdapterDescription::shaderModel2Card()});
-        factory = made.get();
-        device = std::make_unique<RenderDevice>(std::move(made));
-        device->setFramePacing(false);
-        core = std::make_unique<RenderCore>(*device);
-        IniFile config;
-        device->connect();
-        device->current() = VideoSettings{};
-        ok = device->createDevice() && core->initForDevice() && core->initResources(config) &&
-            core->allocateRenderObjects();
-    }
-    ~Graphics()
-    {
-        core->shutdown();
-        core.reset();
-    }
-    gfx::RecordingFactory* factory = nullptr;
-    std::unique_ptr<RenderDevice> device;
-    std::unique_ptr<RenderCore> core;
-    bool ok = false;
+// The fixed-function card draws without a shader package: detail 0, its passes.
+struct Graphics : bench::RecordingGraphics {
+    Graphics() : RecordingGraphics(gfx::AdapterDescription::fixedFunctionCard(), 0) {}
 };
 
 // A camera 30 units in front of the models, which stand on a 40 x 25 grid before it.
@@ -248,7 +217,7 @@ public:
     void deleteLight(const Model&, uint32_t) override {}
     void deleteParticle(const Model&, uint32_t) override {}
     RenderList* renderList() override { return &g_.core->renderList(); }
-    MeshDevice meshDevice() override { return engineMeshDevice(*g_.device, *g_.core); }
+    MeshDevice meshDevice() override { return engineMeshDevice(*g_.render, *g_.core); }
     ModelCamera* camera(const Model&) override { return &view; }
     int32_t cameraMode() const override { return 1; }
     bool cursor(float&, float&) const override { return false; }
@@ -275,7 +244,7 @@ struct World {
     {
         ObjectRepository::setCurrent(&repository);
         ModelServices services;
-        services.device = [&g] { return engineMeshDevice(*g.device, *g.core); };
+        services.device = [&g] { return engineMeshDevice(*g.render, *g.core); };
         models = std::make_unique<ModelDataManager>(package.context, std::move(services));
         slot = std::make_unique<RenderResourceManagerOf<ModelDataManager>>(*models);
         g.core->setResourceManager(RenderResourceSlot::Model, slot.get());
@@ -330,7 +299,7 @@ struct World {
         for (auto& m : placed)
             m->frameUpdate(step, 0);
         graphics.core->renderFrame();
-        graphics.device->endSceneAndPresent();
+        graphics.render->endSceneAndPresent();
     }
 
     Graphics& graphics;
@@ -376,7 +345,7 @@ int main()
     {
         Graphics graphics;
         World world(graphics);
-        gfx::Transcript& transcript = graphics.factory->transcript();
+        gfx::Transcript& transcript = graphics.transcript();
         if (bench::check(graphics.ok, "the recording device and render core start") &&
             bench::check(world.ok, "1,000 models are placed and a tenth play their walk")) {
             for (int f = 0; f < 10; ++f)
@@ -392,7 +361,7 @@ int main()
                                                                std::to_string(draws) + " draws)") &&
                 bench::check(std::isfinite(before) && before != after, "the animated models' skinned vertices move")) {
                 // The backend's cost per recorded call, from as many cheap calls as a frame makes.
-                gfx::Device& d = *graphics.device->device();
+                gfx::Device& d = graphics.device();
                 std::vector<double> frames, perCall;
                 for (int r = 0; r < 15; ++r) {
                     transcript.clear();
@@ -418,6 +387,9 @@ int main()
             }
         }
         status = bench::exitCode();
+        if (status != 0)
+            for (const LogRecord& r : quiet.records())
+                std::printf("log: %s\n", r.text.c_str());
     }
     Log::setCurrent(nullptr);
     return status;

@@ -5,17 +5,15 @@
 // Checks: both sides draw the same number of triangles, two per live particle, and the
 // engine's part of a frame (everything but the recording backend's calls) allocates nothing.
 // Goal: the engine at most 1.5 times the bare loop.
-#include "core/config/IniFile.h"
 #include "core/log/Log.h"
 #include "core/paths/AppPaths.h"
-#include "core/session/LoadingSession.h"
 #include "core/stream/MemoryStream.h"
 #include "core/time/FrameTimeStep.h"
 #include "core/time/TimeManager.h"
 #include "objects/ObjectRepository.h"
 #include "platform/gfx/Device.h"
 #include "platform/gfx/VertexBuffer.h"
-#include "platform/gfx/recording/RecordingFactory.h"
+#include "platform/gfx/recording/Transcript.h"
 #include "render/DynamicBatch.h"
 #include "render/RenderCore.h"
 #include "render/RenderDevice.h"
@@ -27,12 +25,13 @@
 #include "scene/particle/ParticleDataManager.h"
 #include "scene/particle/ParticleHost.h"
 
-#include "BenchAllocations.h"
+#include "AllocationCounter.h"
 #include "BenchReport.h"
+#include "BenchSession.h"
 #include "CountingDevice.h"
+#include "RecordingGraphics.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -45,15 +44,6 @@ constexpr int32_t kEmitters = 20;
 constexpr int32_t kPerEmitter = 500;
 constexpr double kFrameSeconds = 1.0 / 60.0;
 constexpr int32_t kFramesPerRun = 10;
-
-class Session : public LoadingSession {
-public:
-    void updateProgress(int32_t, float) override {}
-    std::recursive_mutex& loaderLock() override { return lock_; }
-
-private:
-    std::recursive_mutex lock_;
-};
 
 // One layer emitting its 500 particles a second from a box, living one second, with drag,
 // gravity, an alpha ramp and four animation frames.
@@ -97,48 +87,19 @@ std::vector<uint8_t> effectBytes()
     return std::vector<uint8_t>(out.data(), out.data() + out.size());
 }
 
-// The render device and core on the recording backend, as the program makes them; the
-// device's calls are counted apart.
-struct Graphics {
-    Graphics()
-    {
-        auto made = std::make_unique<gfx::RecordingFactory>(
-            std::vector<gfx::AdapterDescription>{gfx::AdapterDescription::shaderModel2Card()});
-        factory = made.get();
-        device = std::make_unique<RenderDevice>(std::make_unique<bench::CountingFactory>(std::move(made)));
-        device->setFramePacing(false);
-        core = std::make_unique<RenderCore>(*device);
-        IniFile config;
-        device->connect();
-        device->current() = VideoSettings{};
-        ok = device->createDevice() && core->initForDevice() && core->initResources(config) &&
-            core->allocateRenderObjects() && core->environment().batch().create(DynamicBatch::kCapacity);
-    }
-    ~Graphics()
-    {
-        core->shutdown();
-        core.reset();
-    }
-    gfx::Device& d() { return *device->device(); }
-    // Triangles drawn since the transcript was last cleared; clears it.
-    int64_t trianglesDrawn()
-    {
-        int64_t triangles = 0;
-        for (const std::string& line : factory->transcript().lines()) {
-            if (line.rfind("drawPrimitive(TRIANGLELIST", 0) != 0)
-                continue;
-            const size_t close = line.find(')');
-            const size_t comma = line.rfind(',', close);
-            triangles += std::atoll(line.c_str() + comma + 1);
-        }
-        factory->transcript().clear();
-        return triangles;
-    }
+std::unique_ptr<gfx::DeviceFactory> counting(std::unique_ptr<gfx::DeviceFactory> factory)
+{
+    return std::make_unique<gfx::CountingFactory>(std::move(factory));
+}
 
-    gfx::RecordingFactory* factory = nullptr;
-    std::unique_ptr<RenderDevice> device;
-    std::unique_ptr<RenderCore> core;
-    bool ok = false;
+// The recording backend with its device's calls counted apart, and a batch for the quads.
+struct Graphics : bench::RecordingGraphics {
+    Graphics() : RecordingGraphics(gfx::AdapterDescription::shaderModel2Card(), 2, counting)
+    {
+        ok = ok && core->environment().batch().create(DynamicBatch::kCapacity);
+    }
+    gfx::Device& d() { return device(); }
+    int64_t trianglesDrawn() { return takeTrianglesDrawn(); }
 };
 
 // Draws through the dynamic batch as the program's particle host does.
@@ -237,7 +198,7 @@ struct Engine {
     AppPaths paths;
     FilePackageDBData db{paths};
     TimeManager clocks;
-    Session session;
+    bench::BenchSession session;
     ResourceContext context{db, clocks, session};
     ParticleDataManager effects{db, context};
     Host host;
@@ -352,19 +313,19 @@ int main()
                 const bench::Interleaved sides = bench::interleave(
                     15, kFramesPerRun,
                     [&] {
-                        const uint64_t before = bench::allocationCount();
-                        const uint64_t backend = bench::CountingFactory::allocationsInside();
+                        const uint64_t before = test::allocationCount();
+                        const uint64_t backend = gfx::CountingFactory::allocationsInside();
                         for (int f = 0; f < kFramesPerRun; ++f)
                             engine.frame(graphics.d());
-                        const uint64_t inside = bench::CountingFactory::allocationsInside() - backend;
+                        const uint64_t inside = gfx::CountingFactory::allocationsInside() - backend;
                         backendAllocations += inside;
-                        engineAllocations += bench::allocationCount() - before - inside;
-                        graphics.factory->transcript().clear();
+                        engineAllocations += test::allocationCount() - before - inside;
+                        graphics.transcript().clear();
                     },
                     [&] {
                         for (int f = 0; f < kFramesPerRun; ++f)
                             bare.frame();
-                        graphics.factory->transcript().clear();
+                        graphics.transcript().clear();
                     });
                 const double frames = 15.0 * kFramesPerRun;
                 std::printf("per frame: engine %s us, bare loop %s us; allocations a frame: engine %.1f, recording "

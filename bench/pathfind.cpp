@@ -12,7 +12,7 @@
 #include "pathgrid/GridBuilder.h"
 #include "pathgrid/KzGridData.h"
 
-#include "BenchAllocations.h"
+#include "AllocationCounter.h"
 #include "BenchReport.h"
 
 #include <boost/graph/adjacency_list.hpp>
@@ -394,9 +394,9 @@ void timeGrid(BenchGrid& b)
     int64_t engineSum = 0, fullSum = 0, touchedSum = 0;
     const double queries = double(b.all.size());
     for (int r = 0; r < kRepeats; ++r) {
-        const uint64_t before = bench::allocationCount();
+        const uint64_t before = test::allocationCount();
         const double e = bench::secondsOf([&] { engineSum = engineRun(b, route); }) / queries;
-        allocations += bench::allocationCount() - before;
+        allocations += test::allocationCount() - before;
         const double f = bench::secondsOf([&] { fullSum = boostRun(b, full); }) / queries;
         const double t = bench::secondsOf([&] { touchedSum = boostRun(b, fromTouched); }) / queries;
         engine.push_back(e);

@@ -3,9 +3,11 @@
 #include "core/log/Log.h"
 #include "model/MeshStreamUpload.h"
 #include "platform/gfx/Device.h"
+#include "model/VertexLayout.h"
 #include "render/VertexDeclarationTable.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 namespace qm {
@@ -109,14 +111,16 @@ void MeshInstance::skin(std::span<const Pose> palette)
 {
     if (!mesh)
         return;
-    std::vector<Pose> table;
+    // Vertices name bones by one byte: places past 255 are never read, so the table fits
+    // the stack and a frame's skinning allocates nothing.
+    std::array<Pose, kPalettePlaces> table;
+    const size_t bones = std::min(mesh->bones.size(), kPalettePlaces);
     if (!palette.empty()) {
         // Palette places at or above the bone count have no matrix.
-        const size_t bones = mesh->bones.size();
         Pose zero;
         zero.rotation = Matrix3{{{0, 0, 0}, {0, 0, 0}, {0, 0, 0}}};
-        table.assign(bones, zero);
-        for (size_t r = 0; r < bones && r < palette.size(); ++r) {
+        std::fill_n(table.begin(), bones, zero);
+        for (size_t r = 0; r < mesh->bones.size() && r < palette.size(); ++r) {
             const int32_t place = mesh->bones[r].palettePlace();
             if (place >= 0 && size_t(place) < bones)
                 table[size_t(place)] = palette[r];
@@ -128,41 +132,52 @@ void MeshInstance::skin(std::span<const Pose> palette)
         if (palette.empty())
             copyVertexPrefix(*mesh->streams[i], *streams[i]);
         else
-            skinStream(*mesh->streams[i], *streams[i], table);
+            skinStream(*mesh->streams[i], *streams[i], std::span<const Pose>(table.data(), bones));
     }
 }
 
+// Component offsets are looked up once; each vertex is then read and written at its stride.
 void MeshInstance::skinStream(const KzMeshStream& source, KzMeshStream& destination,
                               std::span<const Pose> table) const
 {
+    const VertexLayout* from = vertexLayout(source.typeId());
+    const VertexLayout* to = vertexLayout(destination.typeId());
+    using C = VertexComponent;
+    if (!from || !to || !from->has(C::Position) || !to->has(C::Position) || !from->has(C::BlendIndices) ||
+        !from->has(C::BlendWeights))
+        return;
     const uint32_t n = std::min(source.vertexCount(), destination.vertexCount());
-    const bool normals = destination.has(VertexComponent::Normal) && source.has(VertexComponent::Normal);
-    const bool secondUv = destination.has(VertexComponent::TexCoord1) && source.has(VertexComponent::TexCoord1);
-    for (uint32_t v = 0; v < n; ++v) {
-        const Vector3 p = load3(source.pointer(v, VertexComponent::Position));
+    const auto both = [&](C c) { return from->has(c) && to->has(c); };
+    const bool normals = both(C::Normal);
+    const bool firstUv = both(C::TexCoord0);
+    const bool secondUv = both(C::TexCoord1);
+    const uint8_t* in = source.data();
+    uint8_t* out = destination.data();
+    for (uint32_t v = 0; v < n; ++v, in += from->stride, out += to->stride) {
+        const Vector3 p = load3(in + from->offset(C::Position));
         uint8_t index[4];
         float weight[4];
-        source.get(v, VertexComponent::BlendIndices, index);
-        source.get(v, VertexComponent::BlendWeights, weight);
+        std::memcpy(index, in + from->offset(C::BlendIndices), sizeof index);
+        std::memcpy(weight, in + from->offset(C::BlendWeights), sizeof weight);
         Vector3 position;
         for (int32_t k = 0; k < 4 && (k == 0 || weight[k] != 0.0f); ++k) {
             if (const Pose* m = bone(table, index[k]))
                 position = position + transformPoint(p, *m) * weight[k];
         }
-        store3(destination.pointer(v, VertexComponent::Position), position);
-        std::memcpy(destination.pointer(v, VertexComponent::TexCoord0), source.pointer(v, VertexComponent::TexCoord0), 8);
+        store3(out + to->offset(C::Position), position);
+        if (firstUv)
+            std::memcpy(out + to->offset(C::TexCoord0), in + from->offset(C::TexCoord0), 8);
         if (secondUv)
-            std::memcpy(destination.pointer(v, VertexComponent::TexCoord1),
-                        source.pointer(v, VertexComponent::TexCoord1), 8);
+            std::memcpy(out + to->offset(C::TexCoord1), in + from->offset(C::TexCoord1), 8);
         if (!normals)
             continue;
-        const Vector3 n0 = load3(source.pointer(v, VertexComponent::Normal));
+        const Vector3 n0 = load3(in + from->offset(C::Normal));
         Vector3 normal;
         for (int32_t k = 0; k < 3 && (k == 0 || weight[k] != 0.0f); ++k) {
             if (const Pose* m = bone(table, index[k]))
                 normal = normal + multiply(n0, m->rotation) * weight[k];
         }
-        store3(destination.pointer(v, VertexComponent::Normal), normal);
+        store3(out + to->offset(C::Normal), normal);
     }
 }
 

@@ -39,6 +39,8 @@ public:
     uint32_t instanceFlags = 0;
 
 private:
+    static constexpr size_t kPalettePlaces = 256;
+
     void skinStream(const KzMeshStream& source, KzMeshStream& destination, std::span<const Pose> table) const;
 };
 

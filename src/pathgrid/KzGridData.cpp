@@ -216,7 +216,12 @@ int32_t KzGridData::findPath(uint32_t start, uint32_t goal, std::vector<uint32_t
 size_t KzGridData::memoryBytes() const
 {
     return cells_.capacity() * sizeof(GridCell) + rowStart_.capacity() * sizeof(int32_t) + links_.memoryBytes() +
-           (search_ ? search_->memoryBytes() : 0);
+           searchMemoryBytes();
+}
+
+size_t KzGridData::searchMemoryBytes() const
+{
+    return search_ ? search_->memoryBytes() : 0;
 }
 
 int32_t KzGridData::lastExpanded() const

@@ -90,6 +90,8 @@ public:
     int32_t brokenLinks() const { return links_.brokenLinks(); }
     // Bytes held by the cells, the links and the search's arrays.
     size_t memoryBytes() const;
+    // Bytes held by the search's arrays alone (none before the first search).
+    size_t searchMemoryBytes() const;
     // Nodes expanded by the last search.
     int32_t lastExpanded() const;
 

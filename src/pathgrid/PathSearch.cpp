@@ -26,50 +26,34 @@ int32_t maximumCells(float maximumDistance, float cellSize)
 
 } // namespace
 
-PathSearch::PathSearch(KzGridData& grid) : grid_(grid)
+PathSearch::PathSearch(KzGridData& grid) : grid_(grid), links_(grid.links())
 {
     const int32_t count = grid.cellCount();
     cells_ = count > 0 ? &grid.denseCell(0) : nullptr;
-    buildMoves();
-    nodes_.assign(size_t(count), Node{0, 0, -1, -1, kClosed, 0});
+    nodes_.assign(size_t(count), Node{0, 0, -1, -1, kUnseen});
     touched_.reserve(size_t(count));
     place_.resize(size_t(count));
-    floor_.resize(size_t(count));
     int32_t columnLow = 0, columnHigh = 0;
     for (int32_t d = 0; d < count; ++d) {
         const GridCell& cell = grid.denseCell(d);
         place_[size_t(d)] = Place{cell.column, int16_t(grid.links().row(d))};
-        floor_[size_t(d)] = grid.floorHeight(cell);
         columnLow = d == 0 ? cell.column : std::min<int32_t>(columnLow, cell.column);
         columnHigh = d == 0 ? cell.column : std::max<int32_t>(columnHigh, cell.column);
     }
-    // g stays below 11 per node of an acyclic parent chain; h below 12 per lattice span.
+    // g stays below 11 per node of an acyclic parent chain; h below 12 per lattice span:
+    // no ring needs more buckets than f has values.
     const int64_t span = std::max<int64_t>(columnHigh - columnLow, grid.rowCount());
     const int64_t highestF = int64_t(kDiagonal) * (count + 1) + 12 * (span + 1);
-    heads_.assign(size_t(highestF + 1), -1);
+    heads_.assign(std::min<size_t>(std::bit_ceil(uint64_t(highestF + 1)), kFirstRing), -1);
+    ringMask_ = int32_t(heads_.size()) - 1;
     nonEmpty_.assign(heads_.size() / 64 + 1, 0);
-}
-
-void PathSearch::buildMoves()
-{
-    const GridLinks& links = grid_.links();
-    const auto step = [&](int32_t d, int32_t GridLinks::Link::*link) { return d < 0 ? -1 : links.of(d).*link; };
-    moves_.resize(size_t(grid_.cellCount()));
-    for (int32_t d = 0; d < grid_.cellCount(); ++d) {
-        const GridLinks::Link& a = links.of(d);
-        moves_[size_t(d)] = Moves{a.next, a.previous, a.left, a.right,
-            step(a.next, &GridLinks::Link::left), step(a.next, &GridLinks::Link::right),
-            step(a.previous, &GridLinks::Link::left), step(a.previous, &GridLinks::Link::right),
-            step(a.left, &GridLinks::Link::next), step(a.left, &GridLinks::Link::previous),
-            step(a.right, &GridLinks::Link::next), step(a.right, &GridLinks::Link::previous)};
-    }
 }
 
 size_t PathSearch::memoryBytes() const
 {
     return nodes_.capacity() * sizeof(Node) + touched_.capacity() * sizeof(int32_t) +
            heads_.capacity() * sizeof(int32_t) + nonEmpty_.capacity() * sizeof(uint64_t) +
-           place_.capacity() * sizeof(Place) + floor_.capacity() * sizeof(float) + moves_.capacity() * sizeof(Moves);
+           place_.capacity() * sizeof(Place);
 }
 
 int32_t PathSearch::heuristic(int32_t d) const
@@ -86,18 +70,13 @@ int32_t PathSearch::find(int32_t start, int32_t goal, std::vector<uint32_t>& out
     const int32_t maxCells = maximumCells(maximumDistance, grid_.cellSize());
     const int32_t limit = maxCells * kStraight;
     grid_.setSearchLimit(limit);
-    if (++stamp_ == 0) { // wrapped: no node may look current
-        for (Node& n : nodes_)
-            n.stamp = 0;
-        stamp_ = 1;
-    }
     touched_.clear();
     expanded_ = 0;
     goalColumn_ = place_[size_t(goal)].column;
     goalRow_ = place_[size_t(goal)].row;
-    const float goalFloor = floor_[size_t(goal)];
+    const float goalFloor = grid_.floorHeight(cells_[goal]);
 
-    nodes_[size_t(start)] = Node{0, heuristic(start), -1, -1, kClosed, stamp_};
+    nodes_[size_t(start)] = Node{0, heuristic(start), -1, -1, kClosed};
     touched_.push_back(start);
     insert(start);
     int32_t best = -1, end = -1;
@@ -112,7 +91,7 @@ int32_t PathSearch::find(int32_t start, int32_t goal, std::vector<uint32_t>& out
         if (best < 0)
             best = x;
         else if (node.f - node.g < nodes_[size_t(best)].f - nodes_[size_t(best)].g &&
-                 std::fabs(floor_[size_t(x)] - goalFloor) < kSameFloor)
+                 std::fabs(grid_.floorHeight(cells_[x]) - goalFloor) < kSameFloor)
             best = x;
         if (maxCells > 0 && node.g > limit)
             break;
@@ -121,14 +100,13 @@ int32_t PathSearch::find(int32_t start, int32_t goal, std::vector<uint32_t>& out
     clearOpen();
     if (end < 0)
         end = best;
-    if (end < 0)
-        return 0;
     int32_t length = 0;
     for (int32_t n = end; n >= 0; n = nodes_[size_t(n)].parent)
         ++length;
     out.resize(size_t(length));
     for (int32_t n = end, i = length - 1; n >= 0; n = nodes_[size_t(n)].parent, --i)
         out[size_t(i)] = grid_.idOfDense(n);
+    forgetTouched();
     return length;
 }
 
@@ -137,40 +115,42 @@ int32_t PathSearch::open(int32_t d) const
     return d >= 0 && !(cells_[d].height & GridCell::kBlocked) ? d : -1;
 }
 
+// The diagonals are the links of the straight neighbours, read only once both straight
+// cells are open (so the neighbour exists).
 void PathSearch::expand(int32_t x)
 {
-    const Moves& m = moves_[size_t(x)];
+    const GridLinks::Link& m = links_.of(x);
     const int32_t n = open(m.next), p = open(m.previous), l = open(m.left), r = open(m.right);
     int32_t nl = -1, nr = -1, pl = -1, pr = -1;
     if (n >= 0) {
         tryCell(x, n, kStraight);
-        if (l >= 0 && (nl = open(m.nextLeft)) >= 0)
+        if (l >= 0 && (nl = open(links_.of(n).left)) >= 0)
             tryCell(x, nl, kDiagonal);
-        if (r >= 0 && (nr = open(m.nextRight)) >= 0)
+        if (r >= 0 && (nr = open(links_.of(n).right)) >= 0)
             tryCell(x, nr, kDiagonal);
     }
     if (p >= 0) {
         tryCell(x, p, kStraight);
-        if (l >= 0 && (pl = open(m.previousLeft)) >= 0)
+        if (l >= 0 && (pl = open(links_.of(p).left)) >= 0)
             tryCell(x, pl, kDiagonal);
-        if (r >= 0 && (pr = open(m.previousRight)) >= 0)
+        if (r >= 0 && (pr = open(links_.of(p).right)) >= 0)
             tryCell(x, pr, kDiagonal);
     }
     // A diagonal reached both ways is tried once; in a layered grid the ways may differ.
     if (l >= 0) {
         tryCell(x, l, kStraight);
         int32_t c;
-        if (n >= 0 && (c = open(m.leftNext)) >= 0 && c != nl)
+        if (n >= 0 && (c = open(links_.of(l).next)) >= 0 && c != nl)
             tryCell(x, c, kDiagonal);
-        if (p >= 0 && (c = open(m.leftPrevious)) >= 0 && c != pl)
+        if (p >= 0 && (c = open(links_.of(l).previous)) >= 0 && c != pl)
             tryCell(x, c, kDiagonal);
     }
     if (r >= 0) {
         tryCell(x, r, kStraight);
         int32_t c;
-        if (n >= 0 && (c = open(m.rightNext)) >= 0 && c != nr)
+        if (n >= 0 && (c = open(links_.of(r).next)) >= 0 && c != nr)
             tryCell(x, c, kDiagonal);
-        if (p >= 0 && (c = open(m.rightPrevious)) >= 0 && c != pr)
+        if (p >= 0 && (c = open(links_.of(r).previous)) >= 0 && c != pr)
             tryCell(x, c, kDiagonal);
     }
 }
@@ -179,8 +159,8 @@ void PathSearch::tryCell(int32_t x, int32_t c, int32_t cost)
 {
     const int32_t g = nodes_[size_t(x)].g + cost;
     Node& node = nodes_[size_t(c)];
-    if (node.stamp != stamp_) {
-        node = Node{g, g + heuristic(c), x, -1, kClosed, stamp_};
+    if (node.prev == kUnseen) {
+        node = Node{g, g + heuristic(c), x, -1, kClosed};
         touched_.push_back(c);
         insert(c);
         return;
@@ -199,13 +179,14 @@ void PathSearch::tryCell(int32_t x, int32_t c, int32_t cost)
 void PathSearch::insert(int32_t n)
 {
     Node& node = nodes_[size_t(n)];
-    int32_t& head = heads_[size_t(node.f)];
+    coverInRing(node.f);
+    const int32_t slot = node.f & ringMask_;
+    int32_t& head = heads_[size_t(slot)];
     if (head < 0) {
         head = n;
         node.next = -1;
         node.prev = -1;
-        nonEmpty_[size_t(node.f) / 64] |= uint64_t(1) << (node.f % 64);
-        lowest_ = openCount_ == 0 ? node.f : std::min(lowest_, node.f);
+        nonEmpty_[size_t(slot) / 64] |= uint64_t(1) << (slot % 64);
     } else {
         // Among equal f a new node goes right after the first.
         Node& first = nodes_[size_t(head)];
@@ -218,15 +199,49 @@ void PathSearch::insert(int32_t n)
     ++openCount_;
 }
 
+void PathSearch::coverInRing(int32_t f)
+{
+    if (openCount_ == 0) {
+        lowest_ = highest_ = f;
+        return;
+    }
+    const int32_t low = std::min(lowest_, f), high = std::max(highest_, f);
+    if (int64_t(high) - low > ringMask_)
+        growRing(int64_t(high) - low);
+    lowest_ = low;
+    highest_ = high;
+}
+
+// Each bucket's list moves whole: its head keeps the f of all its nodes.
+void PathSearch::growRing(int64_t spread)
+{
+    size_t size = heads_.size();
+    while (int64_t(size) <= spread)
+        size *= 2;
+    std::vector<int32_t> heads(size, -1);
+    std::vector<uint64_t> nonEmpty(size / 64 + 1, 0);
+    const int32_t mask = int32_t(size) - 1;
+    for (int32_t head : heads_)
+        if (head >= 0) {
+            const int32_t slot = nodes_[size_t(head)].f & mask;
+            heads[size_t(slot)] = head;
+            nonEmpty[size_t(slot) / 64] |= uint64_t(1) << (slot % 64);
+        }
+    heads_ = std::move(heads);
+    nonEmpty_ = std::move(nonEmpty);
+    ringMask_ = mask;
+}
+
 void PathSearch::unlink(int32_t n)
 {
     Node& node = nodes_[size_t(n)];
     if (node.prev == -1) {
-        heads_[size_t(node.f)] = node.next;
+        const int32_t slot = node.f & ringMask_;
+        heads_[size_t(slot)] = node.next;
         if (node.next >= 0)
             nodes_[size_t(node.next)].prev = -1;
         else
-            nonEmpty_[size_t(node.f) / 64] &= ~(uint64_t(1) << (node.f % 64));
+            nonEmpty_[size_t(slot) / 64] &= ~(uint64_t(1) << (slot % 64));
     } else {
         nodes_[size_t(node.prev)].next = node.next;
         if (node.next >= 0)
@@ -237,14 +252,20 @@ void PathSearch::unlink(int32_t n)
     --openCount_;
 }
 
+// The lowest non-empty bucket at or after lowest_, going round the ring once at most.
 int32_t PathSearch::popLowest()
 {
-    size_t word = size_t(lowest_) / 64;
-    uint64_t bits = nonEmpty_[word] & (~uint64_t(0) << (lowest_ % 64));
-    while (bits == 0)
-        bits = nonEmpty_[++word];
-    lowest_ = int32_t(word * 64 + size_t(std::countr_zero(bits)));
-    const int32_t n = heads_[size_t(lowest_)];
+    const int32_t from = lowest_ & ringMask_;
+    const size_t words = nonEmpty_.size();
+    size_t word = size_t(from) / 64;
+    uint64_t bits = nonEmpty_[word] & (~uint64_t(0) << (from % 64));
+    while (bits == 0) {
+        word = word + 1 < words ? word + 1 : 0;
+        bits = nonEmpty_[word];
+    }
+    const int32_t slot = int32_t(word * 64 + size_t(std::countr_zero(bits)));
+    lowest_ += (slot - from) & ringMask_;
+    const int32_t n = heads_[size_t(slot)];
     unlink(n);
     return n;
 }
@@ -254,6 +275,12 @@ void PathSearch::clearOpen()
     for (int32_t n : touched_)
         if (nodes_[size_t(n)].prev != kClosed)
             unlink(n);
+}
+
+void PathSearch::forgetTouched()
+{
+    for (int32_t n : touched_)
+        nodes_[size_t(n)].prev = kUnseen;
 }
 
 } // namespace qm

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "pathgrid/GridCell.h"
+#include "pathgrid/GridLinks.h"
 
 namespace qm {
 
@@ -16,11 +17,13 @@ class KzGridData;
 // nearest the goal on the goal's floor. Its results, ties included, are those of a
 // search over a sorted open list where a node joins after the first node of its f.
 //
-// Layout: one node per cell in a dense array with per-search stamps instead of a node
-// set; each cell's twelve possible moves resolved when the search is made; the open
-// list is one intrusive list per integer f (a node joins right after its bucket's
-// head), with a bitmap of the non-empty buckets. Everything is sized when the search is
-// made and kept, so a search allocates nothing.
+// Layout: one 20-byte node per cell in a dense array, reset through the list of touched
+// cells after each search; moves read from the grid's links; the open list is one
+// intrusive list per integer f (a node joins right after its bucket's head), the bucket
+// heads in a ring indexed by f modulo its size, with a bitmap of the non-empty buckets.
+// The ring covers the spread of f in the open list and doubles in the rare search that
+// spreads wider; everything else is sized when the search is made and kept, so a search
+// allocates nothing.
 class PathSearch {
 public:
     explicit PathSearch(KzGridData& grid);
@@ -34,13 +37,13 @@ public:
 
 private:
     static constexpr int32_t kClosed = -2; // prev of a node not in the open list
+    static constexpr int32_t kUnseen = -3; // prev of a node the search has not reached
+    static constexpr int32_t kFirstRing = 1024; // buckets before the ring first grows
 
     struct Node {
         int32_t g, f, parent, next, prev;
-        uint32_t stamp;
     };
 
-    void buildMoves();
     int32_t heuristic(int32_t d) const;
     void expand(int32_t x);
     // The linked cell unless it is blocked; -1 otherwise.
@@ -50,31 +53,28 @@ private:
     void unlink(int32_t n);
     int32_t popLowest();
     void clearOpen();
+    void forgetTouched();
+    // The ring holds every f from the lowest open one up to `f`, growing when needed.
+    void coverInRing(int32_t f);
+    void growRing(int64_t spread);
 
     KzGridData& grid_;
-    // The grid's cells, whose blocked bits change between searches; the array itself
-    // stays until the grid is read again, which drops this search.
+    // The grid's cells, whose blocked bits change between searches, and its links; both
+    // arrays stay until the grid is read again, which drops this search.
     const GridCell* cells_;
+    const GridLinks& links_;
     std::vector<Node> nodes_;
     std::vector<int32_t> touched_;
-    std::vector<int32_t> heads_;
+    std::vector<int32_t> heads_; // by f modulo the ring size
     std::vector<uint64_t> nonEmpty_;
+    int32_t ringMask_ = 0;
     // Lattice column and row index of each cell, for the heuristic.
     struct Place {
         int16_t column, row;
     };
     std::vector<Place> place_;
-    // Every cell's straight links and the diagonals behind them, whether blocked or not:
-    // blocked bits are read at each search.
-    struct Moves {
-        int32_t next, previous, left, right;
-        int32_t nextLeft, nextRight, previousLeft, previousRight;
-        int32_t leftNext, leftPrevious, rightNext, rightPrevious;
-    };
-    std::vector<Moves> moves_;
-    std::vector<float> floor_;
-    uint32_t stamp_ = 0;
     int32_t lowest_ = 0;
+    int32_t highest_ = 0; // no open f lies above it
     int32_t openCount_ = 0;
     int32_t goalColumn_ = 0, goalRow_ = 0;
     int32_t expanded_ = 0;

@@ -442,8 +442,13 @@ bool DynamicBatch::addQuadElements(std::span<ParticleQuadElement> elements, Mate
         m = env.shaders->engineValues().viewInverse;
     static constexpr float kCorners[6][4] = {{-1, -1, 1, 1}, {-1, 1, 1, 0}, {1, -1, 0, 1},
                                              {-1, 1, 1, 0},  {1, -1, 0, 1}, {1, 1, 0, 0}};
-    std::vector<float> positions, uvs;
-    std::vector<uint32_t> colours;
+    // The quads are gathered in arrays kept from call to call: a frame allocates nothing.
+    std::vector<float>& positions = quadPositions_;
+    std::vector<float>& uvs = quadUvs_;
+    std::vector<uint32_t>& colours = quadColours_;
+    positions.clear();
+    uvs.clear();
+    colours.clear();
     for (ParticleQuadElement& e : elements) {
         if (!e.used)
             continue;

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <vector>
 
 namespace qm {
 
@@ -78,6 +79,8 @@ private:
     Material* material_ = nullptr;
     bool litLightsFilled_ = false;
     std::array<gfx::Light, 3> litLights_{};
+    std::vector<float> quadPositions_, quadUvs_;
+    std::vector<uint32_t> quadColours_;
 };
 
 } // namespace qm

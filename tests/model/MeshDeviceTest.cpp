@@ -2,6 +2,7 @@
 #include "model/MeshInstance.h"
 #include "model/ModelServices.h"
 #include "model/ModelElement.h"
+#include "model/VertexLayout.h"
 #include "platform/gfx/Device.h"
 #include "render/DeviceStateCache.h"
 #include "render/RecordingRenderer.h"
@@ -193,6 +194,87 @@ TEST(MeshInstance, BlendStopsAtTheFirstZeroWeightAndFarIndicesAreSkipped)
     EXPECT_EQ(out[0], 0.0f);
     EXPECT_TRUE(instance.uploadSkinned());
     instance.deallocate();
+}
+
+// The blend written plainly, one component at a time through the stream's accessors.
+void plainSkin(const KzMeshStream& source, KzMeshStream& out, const std::vector<Pose>& table)
+{
+    for (uint32_t v = 0; v < source.vertexCount(); ++v) {
+        float p[3], n[3] = {0, 0, 0}, w[4];
+        uint8_t b[4];
+        source.get(v, VC::Position, p);
+        source.get(v, VC::Normal, n);
+        source.get(v, VC::BlendIndices, b);
+        source.get(v, VC::BlendWeights, w);
+        Vector3 position, normal;
+        for (int k = 0; k < 4 && (k == 0 || w[k] != 0.0f); ++k)
+            if (b[k] < table.size())
+                position = position + (multiply(Vector3{p[0], p[1], p[2]}, table[b[k]].rotation) +
+                                       table[b[k]].translation) * w[k];
+        for (int k = 0; k < 3 && (k == 0 || w[k] != 0.0f); ++k)
+            if (b[k] < table.size())
+                normal = normal + multiply(Vector3{n[0], n[1], n[2]}, table[b[k]].rotation) * w[k];
+        out.set(v, VC::Position, &position.x);
+        if (source.has(VC::Normal))
+            out.set(v, VC::Normal, &normal.x);
+        for (VC uv : {VC::TexCoord0, VC::TexCoord1}) {
+            float t[2];
+            if (source.get(v, uv, t))
+                out.set(v, uv, t);
+        }
+    }
+}
+
+// Every weighted stream kind skins as the plain per-vertex blend does: positions, normals,
+// both texture coordinates, weights that stop early and bone places past the level's bones.
+TEST(MeshInstance, SkinningEqualsThePlainBlendOnEveryWeightedKind)
+{
+    Rig rig;
+    int32_t kinds = 0;
+    for (int32_t kind = 0; kind < kMeshStreamKinds; ++kind) {
+        const VertexLayout* layout = vertexLayout(kind);
+        if (!layout || !layout->has(VC::BlendWeights) || !layout->has(VC::BlendIndices))
+            continue;
+        ++kinds;
+        SCOPED_TRACE(kind);
+        KzMesh level;
+        fillLevel(level, kind, 40, 3, {"a", "b", "c", "d", "e"});
+        KzMeshStream& s = *level.streams[0];
+        for (uint32_t v = 0; v < 40; ++v) {
+            const float p[3] = {float(v) * 0.5f, 1.0f - float(v % 7), float(v % 3)};
+            const float n[3] = {0.0f, float(v % 2), 1.0f};
+            const float uv[2] = {float(v) / 40.0f, 0.25f};
+            const uint8_t b[4] = {uint8_t(v % 5), uint8_t((v + 1) % 7), uint8_t((v + 2) % 5), uint8_t(v % 3)};
+            const float w[4] = {0.5f, v % 4 == 0 ? 0.0f : 0.3f, 0.2f, 0.1f};
+            s.set(v, VC::Position, p);
+            s.set(v, VC::Normal, n);
+            s.set(v, VC::TexCoord0, uv);
+            s.set(v, VC::TexCoord1, uv);
+            s.set(v, VC::BlendIndices, b);
+            s.set(v, VC::BlendWeights, w);
+        }
+        std::vector<Pose> palette(5);
+        for (size_t i = 0; i < palette.size(); ++i) {
+            rotationFromAxisAngle(palette[i].rotation, 0.4f * float(i), 0.0f, 1.0f, 0.0f);
+            palette[i].translation = {float(i), 2.0f, -float(i)};
+        }
+        MeshInstance instance(level);
+        ASSERT_TRUE(instance.allocate(rig.device));
+        instance.skin(palette);
+        auto expected = KzMeshStream::create(kind, 40);
+        plainSkin(s, *expected, palette);
+        for (uint32_t v = 0; v < 40; ++v)
+            for (VC c : {VC::Position, VC::Normal, VC::TexCoord0, VC::TexCoord1}) {
+                float want[3] = {0, 0, 0}, got[3] = {0, 0, 0};
+                if (!expected->get(v, c, want))
+                    continue;
+                instance.streams[0]->get(v, c, got);
+                EXPECT_EQ(std::vector<float>(got, got + 3), std::vector<float>(want, want + 3))
+                    << "vertex " << v << " component " << int(c);
+            }
+        instance.deallocate();
+    }
+    EXPECT_GT(kinds, 1);
 }
 
 TEST(MeshInstance, UnweightedStreamsAreSharedAndTheLevelKeepsThemForLiveInstances)

@@ -111,6 +111,25 @@ TEST(PathSearch, SearchesAllocateNothingOnceThePoolExists)
     EXPECT_EQ(allocationCount(), before);
 }
 
+// A long open corridor: nodes left open behind the start keep their f while the lowest f
+// falls by one a step towards the goal, so the open list spreads over more f values than
+// the search's first bucket ring holds. Routes stay the literal search's, and the search
+// arrays stay small.
+TEST(PathSearch, WideSpreadsOfOpenCostsKeepTheLiteralRoutes)
+{
+    KzGridData grid;
+    GridBuilder(1400, 3, latticeOf(1.0f)).build(grid);
+    route(grid, makeCellId(1, 6), makeCellId(1, 12), 0.0f);
+    const size_t before = grid.searchMemoryBytes();
+    for (const auto& [start, goal] : {std::pair{6, 1390}, std::pair{1393, 2}, std::pair{700, 10}}) {
+        const std::vector<uint32_t> found = route(grid, makeCellId(1, start), makeCellId(1, goal), 0.0f);
+        ASSERT_FALSE(found.empty());
+        EXPECT_EQ(found.back(), makeCellId(1, goal));
+    }
+    EXPECT_GT(grid.searchMemoryBytes(), before); // the ring grew
+    EXPECT_LE(grid.searchMemoryBytes(), size_t(grid.cellCount()) * 32);
+}
+
 // The engine's search against the literal one on generated grids, layered ones
 // included, with cells blocked and freed between searches.
 TEST(PathSearch, EqualsTheLiteralSearchOnGeneratedGrids)

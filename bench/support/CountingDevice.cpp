@@ -1,0 +1,520 @@
+#include "CountingDevice.h"
+
+#include "AllocationCounter.h"
+
+namespace qm::gfx {
+
+namespace {
+
+uint64_t inside = 0;
+int depth = 0;
+
+// Counts what the outermost backend call allocates (backend calls may nest).
+class BackendCall {
+public:
+    BackendCall()
+        : start_(depth++ == 0 ? test::allocationCount() : 0)
+    {
+    }
+    ~BackendCall()
+    {
+        if (--depth == 0)
+            inside += test::allocationCount() - start_;
+    }
+
+private:
+    uint64_t start_;
+};
+
+} // namespace
+
+uint64_t CountingFactory::allocationsInside() { return inside; }
+
+Result CountingDevice::testCooperativeLevel()
+{
+    BackendCall call;
+    return inner_->testCooperativeLevel();
+}
+
+Result CountingDevice::reset(PresentParameters& params)
+{
+    BackendCall call;
+    return inner_->reset(params);
+}
+
+Result CountingDevice::beginScene()
+{
+    BackendCall call;
+    return inner_->beginScene();
+}
+
+Result CountingDevice::endScene()
+{
+    BackendCall call;
+    return inner_->endScene();
+}
+
+Result CountingDevice::present(const Rect* source, const Rect* dest)
+{
+    BackendCall call;
+    return inner_->present(source, dest);
+}
+
+Result CountingDevice::getDeviceCaps(Caps& out)
+{
+    BackendCall call;
+    return inner_->getDeviceCaps(out);
+}
+
+std::uint32_t CountingDevice::getAvailableTextureMem()
+{
+    BackendCall call;
+    return inner_->getAvailableTextureMem();
+}
+
+Result CountingDevice::setViewport(const Viewport& viewport)
+{
+    BackendCall call;
+    return inner_->setViewport(viewport);
+}
+
+Result CountingDevice::getViewport(Viewport& out)
+{
+    BackendCall call;
+    return inner_->getViewport(out);
+}
+
+Result CountingDevice::clear(
+    std::span<const Rect> rects, std::uint32_t flags, Color color, float z, std::uint32_t stencil)
+{
+    BackendCall call;
+    return inner_->clear(rects, flags, color, z, stencil);
+}
+
+void CountingDevice::setGammaRamp(std::uint32_t swapChain, std::uint32_t flags, const GammaRamp& ramp)
+{
+    BackendCall call;
+    return inner_->setGammaRamp(swapChain, flags, ramp);
+}
+
+void CountingDevice::getGammaRamp(std::uint32_t swapChain, GammaRamp& out)
+{
+    BackendCall call;
+    return inner_->getGammaRamp(swapChain, out);
+}
+
+Result CountingDevice::setClipPlane(std::uint32_t index, const float plane[4])
+{
+    BackendCall call;
+    return inner_->setClipPlane(index, plane);
+}
+
+Result CountingDevice::getClipPlane(std::uint32_t index, float plane[4])
+{
+    BackendCall call;
+    return inner_->getClipPlane(index, plane);
+}
+
+Result CountingDevice::setRenderState(RenderState state, std::uint32_t value)
+{
+    BackendCall call;
+    return inner_->setRenderState(state, value);
+}
+
+Result CountingDevice::getRenderState(RenderState state, std::uint32_t& value)
+{
+    BackendCall call;
+    return inner_->getRenderState(state, value);
+}
+
+Result CountingDevice::setSamplerState(std::uint32_t sampler, SamplerState state, std::uint32_t value)
+{
+    BackendCall call;
+    return inner_->setSamplerState(sampler, state, value);
+}
+
+Result CountingDevice::getSamplerState(std::uint32_t sampler, SamplerState state, std::uint32_t& value)
+{
+    BackendCall call;
+    return inner_->getSamplerState(sampler, state, value);
+}
+
+Result CountingDevice::setTextureStageState(std::uint32_t stage, TextureStageState state, std::uint32_t value)
+{
+    BackendCall call;
+    return inner_->setTextureStageState(stage, state, value);
+}
+
+Result CountingDevice::getTextureStageState(std::uint32_t stage, TextureStageState state, std::uint32_t& value)
+{
+    BackendCall call;
+    return inner_->getTextureStageState(stage, state, value);
+}
+
+Result CountingDevice::setTransform(TransformSlot slot, const Matrix& matrix)
+{
+    BackendCall call;
+    return inner_->setTransform(slot, matrix);
+}
+
+Result CountingDevice::getTransform(TransformSlot slot, Matrix& out)
+{
+    BackendCall call;
+    return inner_->getTransform(slot, out);
+}
+
+Result CountingDevice::setLight(std::uint32_t index, const Light& light)
+{
+    BackendCall call;
+    return inner_->setLight(index, light);
+}
+
+Result CountingDevice::getLight(std::uint32_t index, Light& out)
+{
+    BackendCall call;
+    return inner_->getLight(index, out);
+}
+
+Result CountingDevice::lightEnable(std::uint32_t index, bool enable)
+{
+    BackendCall call;
+    return inner_->lightEnable(index, enable);
+}
+
+Result CountingDevice::getLightEnable(std::uint32_t index, bool& out)
+{
+    BackendCall call;
+    return inner_->getLightEnable(index, out);
+}
+
+Result CountingDevice::setMaterial(const Material& material)
+{
+    BackendCall call;
+    return inner_->setMaterial(material);
+}
+
+Result CountingDevice::getMaterial(Material& out)
+{
+    BackendCall call;
+    return inner_->getMaterial(out);
+}
+
+Result CountingDevice::createVertexShader(std::span<const std::uint32_t> code, Ref<VertexShader>& out)
+{
+    BackendCall call;
+    return inner_->createVertexShader(code, out);
+}
+
+Result CountingDevice::createPixelShader(std::span<const std::uint32_t> code, Ref<PixelShader>& out)
+{
+    BackendCall call;
+    return inner_->createPixelShader(code, out);
+}
+
+Result CountingDevice::setVertexShader(VertexShader* shader)
+{
+    BackendCall call;
+    return inner_->setVertexShader(shader);
+}
+
+Result CountingDevice::setPixelShader(PixelShader* shader)
+{
+    BackendCall call;
+    return inner_->setPixelShader(shader);
+}
+
+Result CountingDevice::setVertexShaderConstantF(std::uint32_t start, const float* data, std::uint32_t count)
+{
+    BackendCall call;
+    return inner_->setVertexShaderConstantF(start, data, count);
+}
+
+Result CountingDevice::getVertexShaderConstantF(std::uint32_t start, float* data, std::uint32_t count)
+{
+    BackendCall call;
+    return inner_->getVertexShaderConstantF(start, data, count);
+}
+
+Result CountingDevice::setVertexShaderConstantI(std::uint32_t start, const std::int32_t* data, std::uint32_t count)
+{
+    BackendCall call;
+    return inner_->setVertexShaderConstantI(start, data, count);
+}
+
+Result CountingDevice::getVertexShaderConstantI(std::uint32_t start, std::int32_t* data, std::uint32_t count)
+{
+    BackendCall call;
+    return inner_->getVertexShaderConstantI(start, data, count);
+}
+
+Result CountingDevice::setVertexShaderConstantB(std::uint32_t start, const std::int32_t* data, std::uint32_t count)
+{
+    BackendCall call;
+    return inner_->setVertexShaderConstantB(start, data, count);
+}
+
+Result CountingDevice::getVertexShaderConstantB(std::uint32_t start, std::int32_t* data, std::uint32_t count)
+{
+    BackendCall call;
+    return inner_->getVertexShaderConstantB(start, data, count);
+}
+
+Result CountingDevice::setPixelShaderConstantF(std::uint32_t start, const float* data, std::uint32_t count)
+{
+    BackendCall call;
+    return inner_->setPixelShaderConstantF(start, data, count);
+}
+
+Result CountingDevice::getPixelShaderConstantF(std::uint32_t start, float* data, std::uint32_t count)
+{
+    BackendCall call;
+    return inner_->getPixelShaderConstantF(start, data, count);
+}
+
+Result CountingDevice::setPixelShaderConstantI(std::uint32_t start, const std::int32_t* data, std::uint32_t count)
+{
+    BackendCall call;
+    return inner_->setPixelShaderConstantI(start, data, count);
+}
+
+Result CountingDevice::getPixelShaderConstantI(std::uint32_t start, std::int32_t* data, std::uint32_t count)
+{
+    BackendCall call;
+    return inner_->getPixelShaderConstantI(start, data, count);
+}
+
+Result CountingDevice::setPixelShaderConstantB(std::uint32_t start, const std::int32_t* data, std::uint32_t count)
+{
+    BackendCall call;
+    return inner_->setPixelShaderConstantB(start, data, count);
+}
+
+Result CountingDevice::getPixelShaderConstantB(std::uint32_t start, std::int32_t* data, std::uint32_t count)
+{
+    BackendCall call;
+    return inner_->getPixelShaderConstantB(start, data, count);
+}
+
+Result CountingDevice::createVertexDeclaration(std::span<const VertexElement> elements, Ref<VertexDeclaration>& out)
+{
+    BackendCall call;
+    return inner_->createVertexDeclaration(elements, out);
+}
+
+Result CountingDevice::setVertexDeclaration(VertexDeclaration* declaration)
+{
+    BackendCall call;
+    return inner_->setVertexDeclaration(declaration);
+}
+
+Result CountingDevice::createVertexBuffer(
+    std::uint32_t length, std::uint32_t usage, std::uint32_t fvf, Pool pool, Ref<VertexBuffer>& out)
+{
+    BackendCall call;
+    return inner_->createVertexBuffer(length, usage, fvf, pool, out);
+}
+
+Result CountingDevice::createIndexBuffer(
+    std::uint32_t length, std::uint32_t usage, Format format, Pool pool, Ref<IndexBuffer>& out)
+{
+    BackendCall call;
+    return inner_->createIndexBuffer(length, usage, format, pool, out);
+}
+
+Result CountingDevice::setStreamSource(
+    std::uint32_t stream, VertexBuffer* buffer, std::uint32_t offset, std::uint32_t stride)
+{
+    BackendCall call;
+    return inner_->setStreamSource(stream, buffer, offset, stride);
+}
+
+Result CountingDevice::setIndices(IndexBuffer* buffer)
+{
+    BackendCall call;
+    return inner_->setIndices(buffer);
+}
+
+Result CountingDevice::drawPrimitive(PrimitiveType type, std::uint32_t startVertex, std::uint32_t primitiveCount)
+{
+    BackendCall call;
+    return inner_->drawPrimitive(type, startVertex, primitiveCount);
+}
+
+Result CountingDevice::drawIndexedPrimitive(PrimitiveType type, std::int32_t baseVertex, std::uint32_t minIndex,
+    std::uint32_t numVertices, std::uint32_t startIndex, std::uint32_t primitiveCount)
+{
+    BackendCall call;
+    return inner_->drawIndexedPrimitive(type, baseVertex, minIndex, numVertices, startIndex, primitiveCount);
+}
+
+Result CountingDevice::createTexture(std::uint32_t width, std::uint32_t height, std::uint32_t levels,
+    std::uint32_t usage, Format format, Pool pool, Ref<Texture>& out)
+{
+    BackendCall call;
+    return inner_->createTexture(width, height, levels, usage, format, pool, out);
+}
+
+Result CountingDevice::createCubeTexture(
+    std::uint32_t edge, std::uint32_t levels, std::uint32_t usage, Format format, Pool pool, Ref<CubeTexture>& out)
+{
+    BackendCall call;
+    return inner_->createCubeTexture(edge, levels, usage, format, pool, out);
+}
+
+Result CountingDevice::setTexture(std::uint32_t stage, BaseTexture* texture)
+{
+    BackendCall call;
+    return inner_->setTexture(stage, texture);
+}
+
+Result CountingDevice::createRenderTarget(std::uint32_t width, std::uint32_t height, Format format,
+    MultisampleType multiSample, std::uint32_t quality, bool lockable, Ref<Surface>& out)
+{
+    BackendCall call;
+    return inner_->createRenderTarget(width, height, format, multiSample, quality, lockable, out);
+}
+
+Result CountingDevice::createDepthStencilSurface(std::uint32_t width, std::uint32_t height, Format format,
+    MultisampleType multiSample, std::uint32_t quality, bool discard, Ref<Surface>& out)
+{
+    BackendCall call;
+    return inner_->createDepthStencilSurface(width, height, format, multiSample, quality, discard, out);
+}
+
+Result CountingDevice::createOffscreenPlainSurface(
+    std::uint32_t width, std::uint32_t height, Format format, Pool pool, Ref<Surface>& out)
+{
+    BackendCall call;
+    return inner_->createOffscreenPlainSurface(width, height, format, pool, out);
+}
+
+Result CountingDevice::getBackBuffer(std::uint32_t swapChain, std::uint32_t index, Surface*& out)
+{
+    BackendCall call;
+    return inner_->getBackBuffer(swapChain, index, out);
+}
+
+Result CountingDevice::setRenderTarget(std::uint32_t index, Surface* target)
+{
+    BackendCall call;
+    return inner_->setRenderTarget(index, target);
+}
+
+Result CountingDevice::getRenderTarget(std::uint32_t index, Surface*& out)
+{
+    BackendCall call;
+    return inner_->getRenderTarget(index, out);
+}
+
+Result CountingDevice::setDepthStencilSurface(Surface* surface)
+{
+    BackendCall call;
+    return inner_->setDepthStencilSurface(surface);
+}
+
+Result CountingDevice::getDepthStencilSurface(Surface*& out)
+{
+    BackendCall call;
+    return inner_->getDepthStencilSurface(out);
+}
+
+Result CountingDevice::stretchRect(
+    Surface* source, const Rect* sourceRect, Surface* dest, const Rect* destRect, TextureFilter filter)
+{
+    BackendCall call;
+    return inner_->stretchRect(source, sourceRect, dest, destRect, filter);
+}
+
+Result CountingDevice::getRenderTargetData(Surface* renderTarget, Surface* dest)
+{
+    BackendCall call;
+    return inner_->getRenderTargetData(renderTarget, dest);
+}
+
+Result CountingDevice::getFrontBufferData(std::uint32_t swapChain, Surface* dest)
+{
+    BackendCall call;
+    return inner_->getFrontBufferData(swapChain, dest);
+}
+
+Result CountingDevice::updateTexture(BaseTexture* source, BaseTexture* dest)
+{
+    BackendCall call;
+    return inner_->updateTexture(source, dest);
+}
+
+std::uint32_t CountingFactory::getAdapterCount()
+{
+    BackendCall call;
+    return inner_->getAdapterCount();
+}
+
+Result CountingFactory::getAdapterIdentifier(std::uint32_t adapter, std::uint32_t flags, AdapterIdentifier& out)
+{
+    BackendCall call;
+    return inner_->getAdapterIdentifier(adapter, flags, out);
+}
+
+std::uint32_t CountingFactory::getAdapterModeCount(std::uint32_t adapter, Format format)
+{
+    BackendCall call;
+    return inner_->getAdapterModeCount(adapter, format);
+}
+
+Result CountingFactory::enumAdapterModes(std::uint32_t adapter, Format format, std::uint32_t index, DisplayMode& out)
+{
+    BackendCall call;
+    return inner_->enumAdapterModes(adapter, format, index, out);
+}
+
+Result CountingFactory::getAdapterDisplayMode(std::uint32_t adapter, DisplayMode& out)
+{
+    BackendCall call;
+    return inner_->getAdapterDisplayMode(adapter, out);
+}
+
+Result CountingFactory::getDeviceCaps(std::uint32_t adapter, DeviceType type, Caps& out)
+{
+    BackendCall call;
+    return inner_->getDeviceCaps(adapter, type, out);
+}
+
+Result CountingFactory::checkDeviceType(
+    std::uint32_t adapter, DeviceType type, Format adapterFormat, Format backBufferFormat, bool windowed)
+{
+    BackendCall call;
+    return inner_->checkDeviceType(adapter, type, adapterFormat, backBufferFormat, windowed);
+}
+
+Result CountingFactory::checkDeviceFormat(std::uint32_t adapter, DeviceType type, Format adapterFormat,
+    std::uint32_t usage, ResourceType resourceType, Format format)
+{
+    BackendCall call;
+    return inner_->checkDeviceFormat(adapter, type, adapterFormat, usage, resourceType, format);
+}
+
+Result CountingFactory::checkDeviceMultiSampleType(std::uint32_t adapter, DeviceType type, Format surfaceFormat,
+    bool windowed, MultisampleType multiSample, std::uint32_t* qualityLevels)
+{
+    BackendCall call;
+    return inner_->checkDeviceMultiSampleType(adapter, type, surfaceFormat, windowed, multiSample, qualityLevels);
+}
+
+Result CountingFactory::checkDepthStencilMatch(
+    std::uint32_t adapter, DeviceType type, Format adapterFormat, Format renderTargetFormat, Format depthStencilFormat)
+{
+    BackendCall call;
+    return inner_->checkDepthStencilMatch(adapter, type, adapterFormat, renderTargetFormat, depthStencilFormat);
+}
+
+Result CountingFactory::createDevice(std::uint32_t adapter, DeviceType type, void* focusWindow,
+    std::uint32_t behaviorFlags, PresentParameters& params, std::unique_ptr<Device>& out)
+{
+    BackendCall call;
+    const Result r = inner_->createDevice(adapter, type, focusWindow, behaviorFlags, params, out);
+    if (out)
+        out = std::make_unique<CountingDevice>(std::move(out));
+    return r;
+}
+
+} // namespace qm::gfx

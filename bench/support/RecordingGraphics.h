@@ -1,0 +1,41 @@
+#pragma once
+
+#include "platform/gfx/DeviceFactory.h"
+#include "platform/gfx/recording/AdapterDescription.h"
+
+#include <cstdint>
+#include <memory>
+
+namespace qm {
+class RenderCore;
+class RenderDevice;
+namespace gfx {
+class RecordingFactory;
+class Transcript;
+} // namespace gfx
+} // namespace qm
+
+namespace qm::bench {
+
+// The render device and core on the recording backend, as the program makes them, at the
+// given detail level. `wrap`, when given, wraps the backend's factory.
+class RecordingGraphics {
+public:
+    using Wrap = std::unique_ptr<gfx::DeviceFactory> (*)(std::unique_ptr<gfx::DeviceFactory>);
+
+    RecordingGraphics(const gfx::AdapterDescription& adapter, int32_t details, Wrap wrap = nullptr);
+    ~RecordingGraphics();
+
+    gfx::Device& device();
+    gfx::Transcript& transcript();
+    // Triangles of the triangle-list draws recorded since the transcript was last cleared;
+    // clears it.
+    int64_t takeTrianglesDrawn();
+
+    gfx::RecordingFactory* factory = nullptr;
+    std::unique_ptr<RenderDevice> render;
+    std::unique_ptr<RenderCore> core;
+    bool ok = false;
+};
+
+} // namespace qm::bench
