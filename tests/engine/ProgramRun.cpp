@@ -290,7 +290,28 @@ bool ProgramRun::waitForLog(const std::string& text, Seconds timeout) const
 
 bool ProgramRun::waitForLog(pid_t pid, const std::string& text, Seconds timeout) const
 {
-    return waitUntil(pid, [&] { return contains(logMessages(), text); }, "the line \"" + text + "\"", timeout);
+    // Each look reads only what the log gained since the last one: a long log is not read
+    // again and again.
+    std::string path;
+    std::streamoff read = 0;
+    auto logged = [&] {
+        if (path.empty())
+            path = logPath();
+        std::ifstream in(path, std::ios::binary);
+        if (!in || !in.seekg(read))
+            return false;
+        std::string line;
+        while (std::getline(in, line) && !in.eof()) { // a line without its break is not whole yet
+            read += std::streamoff(line.size() + 1);
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            const size_t bar = line.find(" | ");
+            if (bar != std::string::npos && bar < 40 && line.compare(bar + 3, std::string::npos, text) == 0)
+                return true;
+        }
+        return false;
+    };
+    return waitUntil(pid, logged, "the line \"" + text + "\"", timeout);
 }
 
 bool ProgramRun::waitUntil(pid_t pid, const std::function<bool()>& seen, const std::string& what,
@@ -312,7 +333,7 @@ bool ProgramRun::waitUntil(pid_t pid, const std::function<bool()>& seen, const s
             ADD_FAILURE() << "waited " << seconds(timeout) << " for " << what;
             return false;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
 }
 
