@@ -61,6 +61,27 @@ std::string fileText(const std::string& path)
     return text.str();
 }
 
+// A fixed clock, sound in memory, the card and its transcript.
+void useCard(ProgramRun& run, const char* card)
+{
+    run.setEnvironment("QM_CLOCK=fixed:0.0166667");
+    run.setEnvironment("QM_SOUND=memory");
+    run.setEnvironment(std::string("QM_GFX=") + card);
+    run.setEnvironment("QM_GFX_TRANSCRIPT=" + run.native("transcript.txt"));
+}
+
+// The fixed-function card gets the colour as a point light's diffuse, times the fixed
+// pipeline's diffuse multiplier 1.5 (given as written); the shader card as the light's diffuse,
+// pixel constant 3.
+void expectLightColour(ProgramRun& run, const char* card, const std::string& fixedDiffuse, const std::string& colour)
+{
+    const std::string transcript = fileText(run.native("transcript.txt"));
+    const std::string wanted = std::string(card) == "recording-fixed"
+                                   ? "setLight(0, {type=1 diffuse=[" + fixedDiffuse + " "
+                                   : "setPixelShaderConstantF(3, [" + colour + " 1])";
+    EXPECT_NE(transcript.find(wanted), std::string::npos) << wanted;
+}
+
 class SceneLightColourProgram : public ::testing::TestWithParam<const char*> {
 protected:
     void SetUp() override
@@ -78,10 +99,7 @@ protected:
         for (const char* name : {"glow_default", "glow_default-ffp"})
             ASSERT_TRUE(run.addData(writer, "lightset", "ls", name, kLightSet));
         ASSERT_TRUE(writer.save(run.native("bin/data/demo000.pak")));
-        run.setEnvironment("QM_CLOCK=fixed:0.0166667");
-        run.setEnvironment("QM_SOUND=memory");
-        run.setEnvironment(std::string("QM_GFX=") + GetParam());
-        run.setEnvironment("QM_GFX_TRANSCRIPT=" + run.native("transcript.txt"));
+        useCard(run, GetParam());
         if (std::string(GetParam()) == "opengl")
             run.write(std::string(kUserFolder) + "setup.ini", "[video]\nres_width = 320\nres_height = 240\n");
     }
@@ -102,13 +120,7 @@ protected:
 TEST_P(SceneLightColourProgram, TheLampsColourReachesTheCard)
 {
     play();
-    const std::string transcript = fileText(run.native("transcript.txt"));
-    if (std::string(GetParam()) == "recording-fixed")
-        // A point light, with the fixed pipeline's diffuse multiplier (1.5) on the lamp's colour.
-        EXPECT_NE(transcript.find("setLight(0, {type=1 diffuse=[1.5 0.75 0.375 "), std::string::npos);
-    else
-        // The light's diffuse colour, pixel constant 3.
-        EXPECT_NE(transcript.find("setPixelShaderConstantF(3, [1 0.5 0.25 1])"), std::string::npos);
+    expectLightColour(run, GetParam(), "1.5 0.75 0.375", "1 0.5 0.25");
 }
 
 INSTANTIATE_TEST_SUITE_P(RecordingCards, SceneLightColourProgram, ::testing::Values("recording", "recording-fixed"));
@@ -123,21 +135,14 @@ TEST_P(DemoRoomLampProgram, TheRoomIsLitByItsLamp)
     run.install(true);
     const std::vector<uint8_t> ini = fileBytes(run.native("bin/game.ini"));
     run.write("bin/game.ini", std::string(ini.begin(), ini.end()) + "\n[game]\ndemo = yes\n");
-    run.setEnvironment("QM_CLOCK=fixed:0.0166667");
-    run.setEnvironment("QM_SOUND=memory");
-    run.setEnvironment(std::string("QM_GFX=") + GetParam());
-    run.setEnvironment("QM_GFX_TRANSCRIPT=" + run.native("transcript.txt"));
+    useCard(run, GetParam());
     const ProgramExit exit = run.run(kTimeout);
     ASSERT_TRUE(exit.exited) << "signal " << exit.signal;
     EXPECT_EQ(exit.code, 0);
     const std::vector<std::string> log = run.logMessages();
     ASSERT_TRUE(inOrder(log, {"log():demo: load true demo_room", "log():demo: save true", "Exit from game."}))
         << joined(log);
-    const std::string transcript = fileText(run.native("transcript.txt"));
-    if (std::string(GetParam()) == "recording-fixed")
-        EXPECT_NE(transcript.find("setLight(0, {type=1 diffuse=[1.5 1.2 0.90000004 "), std::string::npos);
-    else
-        EXPECT_NE(transcript.find("setPixelShaderConstantF(3, [1 0.8 0.6 1])"), std::string::npos);
+    expectLightColour(run, GetParam(), "1.5 1.2 0.90000004", "1 0.8 0.6");
 }
 
 INSTANTIATE_TEST_SUITE_P(RecordingCards, DemoRoomLampProgram, ::testing::Values("recording", "recording-fixed"));
