@@ -104,6 +104,24 @@ const char* const kRestoreRefused = "Load SAVED GAME NOT enabled from this execu
 const char* const kOverRefused = "Game over NOT  enabled from this execution point (called from SCENE object event "
                                  "handler), use delayed call instead)";
 
+// Runs the program on a fixed clock with sound in memory until the script calls the missing
+// function `last`; the run must end cleanly with no sanitizer report.
+void runUntilCalled(ProgramRun& run, const std::string& last, std::vector<std::string>& log)
+{
+    run.setEnvironment("QM_CLOCK=fixed:0.0166667");
+    run.setEnvironment("QM_SOUND=memory");
+    const pid_t pid = run.launch();
+    const bool done = run.waitForLog("Can't call undefined script function [" + last + "]", kTimeout);
+    ProgramRun::terminate(pid);
+    const ProgramExit exit = run.wait(pid, kTimeout);
+    ASSERT_TRUE(exit.exited) << "signal " << exit.signal << "\n" << exit.errors;
+    EXPECT_EQ(exit.code, 0);
+    EXPECT_EQ(exit.errors.find("Sanitizer"), std::string::npos) << exit.errors;
+    EXPECT_EQ(exit.errors.find("runtime error"), std::string::npos) << exit.errors;
+    log = run.logMessages();
+    ASSERT_TRUE(done) << joined(log);
+}
+
 TEST(HandlerLifetimeProgram, HandlersThatReleaseAndReloadUnderAWalkAreRefusedAndTheGameGoesOn)
 {
     ProgramRun run;
@@ -119,19 +137,8 @@ TEST(HandlerLifetimeProgram, HandlersThatReleaseAndReloadUnderAWalkAreRefusedAnd
     for (const char* scene : {"town", "hall"})
         ASSERT_TRUE(run.addSceneLighting(writer, scene));
     ASSERT_TRUE(writer.save(run.native("bin/data/demo000.pak")));
-    run.setEnvironment("QM_CLOCK=fixed:0.0166667");
-    run.setEnvironment("QM_SOUND=memory");
-
-    const pid_t pid = run.launch();
-    const bool done = run.waitForLog("Can't call undefined script function [life_done]", kTimeout);
-    ProgramRun::terminate(pid);
-    const ProgramExit exit = run.wait(pid, kTimeout);
-    ASSERT_TRUE(exit.exited) << "signal " << exit.signal << "\n" << exit.errors;
-    EXPECT_EQ(exit.code, 0);
-    EXPECT_EQ(exit.errors.find("Sanitizer"), std::string::npos) << exit.errors;
-    EXPECT_EQ(exit.errors.find("runtime error"), std::string::npos) << exit.errors;
-    const std::vector<std::string> log = run.logMessages();
-    ASSERT_TRUE(done) << joined(log);
+    std::vector<std::string> log;
+    ASSERT_NO_FATAL_FAILURE(runUntilCalled(run, "life_done", log));
 
     EXPECT_TRUE(inOrder(log, {"log():life: load true", "log():life: save true"})) << joined(log);
     for (const char* name : {"global timer", "scene timer", "timer release", "scene sound end",
@@ -175,17 +182,8 @@ TEST(HandlerLifetimeProgram, TheWorldsLayerHandlerOnTheDemosDoorCannotRestore)
     ASSERT_TRUE(writer.save(run.native("bin/data/demo001.pak")));
     run.write("input.txt", "3 mouse move 500 275\n8 mouse button 0 down\n12 mouse button 0 up\n");
     run.setEnvironment("QM_INPUT=scripted:" + run.native("input.txt"));
-    run.setEnvironment("QM_CLOCK=fixed:0.0166667");
-    run.setEnvironment("QM_SOUND=memory");
-
-    const pid_t pid = run.launch();
-    const bool done = run.waitForLog("Can't call undefined script function [door_done]", kTimeout);
-    ProgramRun::terminate(pid);
-    const ProgramExit exit = run.wait(pid, kTimeout);
-    ASSERT_TRUE(exit.exited) << "signal " << exit.signal << "\n" << exit.errors;
-    EXPECT_EQ(exit.errors.find("Sanitizer"), std::string::npos) << exit.errors;
-    const std::vector<std::string> log = run.logMessages();
-    ASSERT_TRUE(done) << joined(log);
+    std::vector<std::string> log;
+    ASSERT_NO_FATAL_FAILURE(runUntilCalled(run, "door_done", log));
     EXPECT_TRUE(inOrder(log, {"log():door: over door", "log():door: save true", kRestoreRefused, kOverRefused,
                               "log():door: over false", "log():door: went on demo_room true"}))
         << joined(log);
