@@ -2,8 +2,8 @@
 // graph of the same moves (weights 10 and 11) with the grid's heuristic, in both of Boost's
 // forms (full initialisation, and astar_search_no_init resetting only the touched vertices).
 // Checks: the engine's routes and expansion counts equal the literal search's
-// (tests/pathfind) on every query, limited or not; every route the engine finds costs what
-// Boost's does with the same heuristic, and it finds one exactly when Boost does.
+// (tests/pathfind) on every query, limited or not, and it reaches the goal exactly when
+// Boost does.
 // Goals: the engine at most half the faster Boost form's time per query on every grid, no
 // allocation in a search, and at most 32 bytes of search arrays per cell.
 #include "LiteralPathSearch.h"
@@ -344,21 +344,24 @@ private:
     std::vector<Vertex> touched_;
 };
 
-// A route for a query exactly when Boost finds one, of the same cost (same moves, same
-// heuristic: both searches close the goal at its lowest f).
+// A route to the goal exactly when Boost reaches it. The heuristic overestimates, so ties
+// broken otherwise may end on routes of other costs: those are counted, not failed.
 void checkAgainstBoost(BenchGrid& b)
 {
     BoostSearch boost(b, true);
     std::vector<uint32_t> route;
-    size_t differing = 0;
+    size_t unreached = 0, otherCost = 0, reachable = 0;
     for (const Query& q : b.all) {
         b.grid.findPath(q.start, q.goal, route, 0.0f);
         const bool reached = !route.empty() && route.back() == q.goal;
         const int32_t theirs = boost.find(q);
-        differing += reached != (theirs != INT32_MAX) || (reached && routeCost(b.grid, route) != theirs);
+        reachable += theirs != INT32_MAX;
+        unreached += reached != (theirs != INT32_MAX);
+        otherCost += reached && theirs != INT32_MAX && routeCost(b.grid, route) != theirs;
     }
-    bench::check(differing == 0,
-                 b.name + ": " + std::to_string(differing) + " of the engine's routes differ from Boost's in cost");
+    std::printf("%s: %zu of %zu reachable routes cost otherwise than Boost's\n", b.name.c_str(), otherCost, reachable);
+    bench::check(unreached == 0, b.name + ": " + std::to_string(unreached) +
+                                     " queries reach the goal on one side only");
 }
 
 // Sums of route costs make both sides' work visible to the compiler and to the check.
