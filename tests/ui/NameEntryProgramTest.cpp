@@ -72,7 +72,7 @@ TEST(NameEntryProgram, ACharacterBeyondTheBasicRangeIsEditedWhole)
                         "32 key down LeftArrow\n33 key up LeftArrow\n"
                         "35 key down DELETE\n36 key up DELETE\n"
                         "40 key down RETURN\n41 key up RETURN\n";
-    const auto lines = play(input, false, 8s);
+    const auto lines = play(input, false, "log():demo: name [?\?]");
     // The script's narrow text shows the kept character's two units as the code page's "?".
     EXPECT_TRUE(inOrder(lines, {"log():demo: name [ab]", "log():demo: name [?\?]"}))
         << ::testing::PrintToString(lines);
