@@ -127,8 +127,7 @@ bool Sound::disconnect()
 bool Sound::play(bool autorelease)
 {
     SoundLockHold hold(system());
-    // A sound read from a save game plays on, whatever mode it was saved in.
-    if (has(kAutorelease) && !has(kRestoring))
+    if (has(kAutorelease))
         return Log::error("Can't play sound [%s]: This sound in AUTORELEASE mode", name_.c_str());
     if (autorelease)
         flags_ |= kAutoreleaseAsked;

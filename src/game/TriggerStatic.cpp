@@ -32,6 +32,11 @@ TriggerStatic::TriggerStatic(Scene& scene, std::string_view ownName, std::string
 
 TriggerStatic::~TriggerStatic()
 {
+    release();
+}
+
+void TriggerStatic::release()
+{
     PhysicsTrigger* physics = physicsTrigger();
     if (!physics) {
         physicsTrigger_ = 0;

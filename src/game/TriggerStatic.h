@@ -15,6 +15,8 @@ public:
     TriggerStatic(Scene& scene, std::string_view ownName, std::string_view objectName, const Pose& pose,
                   const Vector3& size);
     ~TriggerStatic() override;
+    // Takes the physics trigger out of its scene at once: the trigger itself is freed later.
+    void release() override;
 
     static TriggerStatic* createForLoading(Scene& scene, std::string_view objectName);
 

@@ -297,6 +297,12 @@ bool ProgramRun::waitForLog(pid_t pid, const std::string& text, Seconds timeout)
     auto logged = [&] {
         if (path.empty())
             path = logPath();
+        // A program started again in the same folder writes its log anew: an earlier run's
+        // log may have been read before the new one replaced it.
+        std::error_code ec;
+        const auto size = fs::file_size(path, ec);
+        if (!ec && std::streamoff(size) < read)
+            read = 0;
         std::ifstream in(path, std::ios::binary);
         if (!in || !in.seekg(read))
             return false;
