@@ -141,10 +141,8 @@ bool RenderCore::restoreAfterRecreate()
 {
     allocateRenderObjects();
     const bool allocated = allocateAll(1);
-    if (allocated) {
-        textures_.allocateAll();
-        forManagers({RenderResourceSlot::Movie}, [](RenderResourceManager& m) { m.allocateReferenced(); });
-    }
+    if (allocated)
+        allocateReferencedTextures();
     return allocated;
 }
 
