@@ -111,8 +111,6 @@ TEST(ScreenActionProgram, TheDemoRoomListsItsHotspots)
     run.install(true);
     run.write("bin/game.ini", "[game]\nid = quenmire_demo\nlang = en\nmin_simulation_fps = 60\ndemo = yes\n");
     // The demo's own flow runs on the machine's clock and SDL's sound output.
-    run.setEnvironment("QM_CLOCK=");
-    run.setEnvironment("QM_SOUND=sdl");
     const ProgramExit exit = run.run(kTimeout);
     ASSERT_TRUE(exit.exited) << "signal " << exit.signal << " timed out " << exit.timedOut;
     const std::vector<std::string> log = run.logMessages();

@@ -24,9 +24,6 @@ TEST(WorldProgram, TheDemoHeroEntersTheDoorTriggerAndTheScriptQuits)
     ProgramRun run;
     run.install(true);
     run.write("bin/game.ini", kDemoMode);
-    // The demo's own flow runs on the machine's clock and SDL's sound output.
-    run.setEnvironment("QM_CLOCK=");
-    run.setEnvironment("QM_SOUND=sdl");
     const ProgramExit exit = run.run(kTimeout);
     ASSERT_TRUE(exit.exited) << "signal " << exit.signal << " timed out " << exit.timedOut;
     EXPECT_EQ(exit.code, 0);
