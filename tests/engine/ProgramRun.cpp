@@ -84,12 +84,63 @@ void withoutTlsInterceptor(std::vector<std::string>& env)
         *options += std::string(":") + kOption;
 }
 
-std::string seconds(ProgramRun::Seconds time)
+// The processor time the process has used (zero when it cannot be read).
+ProgramRun::Seconds processorTime(pid_t pid)
 {
-    std::ostringstream text;
-    text << time.count() << " s";
-    return text.str();
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t close = stat.rfind(')'); // the command name may hold spaces
+    if (close == std::string::npos)
+        return {};
+    std::istringstream fields(stat.substr(close + 1));
+    std::string field;
+    unsigned long long user = 0, system = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i) { // fields 14 and 15: user and system ticks
+        if (i == 14)
+            user = std::strtoull(field.c_str(), nullptr, 10);
+        if (i == 15)
+            system = std::strtoull(field.c_str(), nullptr, 10);
+    }
+    return ProgramRun::Seconds(double(user + system) / double(::sysconf(_SC_CLK_TCK)));
 }
+
+// A limit that only stops a hang. For a running program it counts the processor time the
+// program used, which a busy machine does not stretch as it stretches wall time; a program
+// that hangs asleep meets the wall-clock backstop, kWallFactor times the limit.
+class HangLimit {
+public:
+    static constexpr int kWallFactor = 5;
+
+    HangLimit(pid_t pid, ProgramRun::Seconds limit)
+        : pid_(pid), limit_(limit),
+          wallEnd_(std::chrono::steady_clock::now() +
+                   std::chrono::duration_cast<std::chrono::steady_clock::duration>(pid > 0 ? limit * kWallFactor
+                                                                                           : limit))
+    {
+    }
+
+    bool met() const
+    {
+        if (std::chrono::steady_clock::now() >= wallEnd_)
+            return true;
+        return pid_ > 0 && processorTime(pid_) >= limit_;
+    }
+
+    std::string describe() const
+    {
+        std::ostringstream text;
+        if (pid_ > 0)
+            text << limit_.count() << " s of processor time (or " << limit_.count() * kWallFactor << " s)";
+        else
+            text << limit_.count() << " s";
+        return text.str();
+    }
+
+private:
+    pid_t pid_;
+    ProgramRun::Seconds limit_;
+    std::chrono::steady_clock::time_point wallEnd_;
+};
 
 // Whether the process has ended, without reaping it: wait() still reads its status.
 bool ended(pid_t pid)
@@ -265,16 +316,20 @@ ProgramExit ProgramRun::wait(pid_t pid, Seconds timeout)
         }
         ended.set_value(status);
     });
-    if (ending.wait_for(timeout) == std::future_status::timeout) {
-        result.timedOut = true;
-        ::kill(pid, SIGKILL);
+    const HangLimit limit(pid, timeout);
+    while (ending.wait_for(std::chrono::milliseconds(100)) == std::future_status::timeout) {
+        if (limit.met()) {
+            result.timedOut = true;
+            ::kill(pid, SIGKILL);
+            break;
+        }
     }
     const int status = ending.get();
     reaper.join();
     unwaited_.erase(pid);
     result.errors = errorOutput(pid);
     if (result.timedOut) {
-        ADD_FAILURE() << "the program did not end within " << seconds(timeout);
+        ADD_FAILURE() << "the program did not end within " << limit.describe();
         return result;
     }
     result.exited = WIFEXITED(status);
@@ -326,7 +381,7 @@ bool ProgramRun::waitUntil(pid_t pid, const std::function<bool()>& seen, const s
     // Polls: the program writes each log line as it logs it (QM_LOG_FLUSH), and the poll's
     // period changes only how soon the wait sees what it waits for.
     timeout = std::max(timeout, kShortestLimit);
-    const auto end = std::chrono::steady_clock::now() + timeout;
+    const HangLimit limit(pid, timeout);
     for (;;) {
         const bool gone = pid > 0 && ended(pid); // before the look: a last line is not missed
         if (seen())
@@ -335,11 +390,11 @@ bool ProgramRun::waitUntil(pid_t pid, const std::function<bool()>& seen, const s
             ADD_FAILURE() << "the program ended before " << what << " was there";
             return false;
         }
-        if (std::chrono::steady_clock::now() >= end) {
-            ADD_FAILURE() << "waited " << seconds(timeout) << " for " << what;
+        if (limit.met()) {
+            ADD_FAILURE() << "waited " << limit.describe() << " for " << what;
             return false;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
 }
 

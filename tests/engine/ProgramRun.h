@@ -68,8 +68,9 @@ public:
     void setEnvironment(const std::string& entry) { extraEnvironment_.push_back(entry); }
     // The frame length of the default fixed clock.
     static constexpr const char* kFixedClock = "QM_CLOCK=fixed:0.0166667";
-    // No time limit is shorter, whatever a test asks: a sanitized start on a machine busy
-    // with other builds takes many times its quiet length.
+    // No time limit is shorter, whatever a test asks. A limit counts the program's processor
+    // time, which a busy machine does not stretch; one asleep in a hang meets five times the
+    // limit in wall time.
     static constexpr Seconds kShortestLimit{180};
 
     // The program's pid, or -1 when it could not be started.
