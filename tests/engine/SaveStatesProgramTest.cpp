@@ -219,8 +219,12 @@ protected:
     ProgramRun run;
 };
 
-TEST_F(SaveStatesProgram, EachStateRestoresAsSavedAndASecondCycleChangesNoPart)
+// One test per saved state, each with its own run that makes the saves: they run side by side.
+class SaveStateSlot : public SaveStatesProgram, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(SaveStateSlot, RestoresAsSavedAndASecondCycleChangesNoPart)
 {
+    const std::string slot = GetParam();
     const std::vector<std::string> made = play("ST_MODE = 'make'");
     EXPECT_TRUE(inOrder(made, {"log():save: load true", "log():save: saved loaded true", "log():save: trigger true",
                                "log():save: saved falling true", "log():save: play true",
@@ -229,19 +233,19 @@ TEST_F(SaveStatesProgram, EachStateRestoresAsSavedAndASecondCycleChangesNoPart)
         << joined(made);
     EXPECT_EQ(lineAfter(made, "log():save: state trigger "),
               "scene demo_room door open inside 1 shown true cursor 300 200 dialog 1 enter st_entered");
-    for (const std::string slot : kSlots) {
-        SCOPED_TRACE(slot);
-        const std::string state = lineAfter(made, "log():save: state " + slot + " ");
-        ASSERT_FALSE(state.empty()) << joined(made);
-        cycle(slot, slot + "_b", state);
-        cycle(slot + "_b", slot + "_c", state);
-        std::vector<std::string> first = differences(slot, slot + "_b");
-        for (std::string& line : first)
-            line = line.substr(0, line.find(" at +"));
-        EXPECT_EQ(first, firstCycleDifferences(slot == "quest"));
-        EXPECT_EQ(differences(slot + "_b", slot + "_c"), std::vector<std::string>{});
-    }
+    const std::string state = lineAfter(made, "log():save: state " + slot + " ");
+    ASSERT_FALSE(state.empty()) << joined(made);
+    cycle(slot, slot + "_b", state);
+    cycle(slot + "_b", slot + "_c", state);
+    std::vector<std::string> first = differences(slot, slot + "_b");
+    for (std::string& line : first)
+        line = line.substr(0, line.find(" at +"));
+    EXPECT_EQ(first, firstCycleDifferences(slot == "quest"));
+    EXPECT_EQ(differences(slot + "_b", slot + "_c"), std::vector<std::string>{});
 }
+
+INSTANTIATE_TEST_SUITE_P(SaveStatesProgram, SaveStateSlot, ::testing::ValuesIn(kSlots),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 // A character walking a walk grid towards a waypoint, saved half way: in "make" mode it
 // starts the walk and saves after a second; in "restore" mode as above.
