@@ -3,6 +3,7 @@
 #include "core/log/Log.h"
 #include "core/text/FixedText.h"
 #include "game/QuestDataManager.h"
+#include "script/EngineWalkScope.h"
 #include "script/ScriptHost.h"
 
 #include <algorithm>
@@ -40,6 +41,8 @@ bool QuestLogic::runStack()
     if (stack.pending == 0 || (stack.flags & QuestStack::kRunning))
         return false;
     stack.flags |= QuestStack::kRunning;
+    // The quest functions run while the stack is walked: a load they ask for would clear it.
+    const EngineWalkScope walk;
     while (stack.pending > 0) {
         if (stack.calls.empty()) {
             stack.pending = 0;

@@ -1,7 +1,8 @@
 // The real program under the sanitizers runs one handler of each kind in turn. Each
 // releases its own object and its owner, asks for a game load, a restore and a game over,
-// then uses the references it held: every request is refused with its message, nothing
-// reaches freed memory, and the game goes on to the next handler.
+// then uses the references it held: every request under an engine walk is refused with its
+// message, a queued handler's requests run, nothing reaches freed memory, and the game goes
+// on to the next handler.
 #include "ProgramRun.h"
 
 #include "resources/PackageWriter.h"
@@ -19,19 +20,48 @@ using namespace std::chrono_literals;
 
 constexpr auto kTimeout = 120s;
 
-// CASES: a name, arm() that makes the object and sets its handler to strike, and what the
-// handler does to its own object (own), its owner (owner) and with the old references (use).
-const char* const kScript = R"(
+// The driver of a table of CASES: the game loads ROOM and saves it, then arms one case
+// after another from the queue. The handler a case arms calls strike; room() (when a script
+// defines it) makes the room's objects again before a case is armed.
+const char* const kDriver = R"(
 function system_reset() end
 function game_start()
-  log('life: load ' .. tostring(game:load('town')))
+  log('life: load ' .. tostring(game:load(ROOM)))
   sendEvent('prepare')
 end
 function prepare()
   log('life: save ' .. tostring(game:save('slot1')))
   sendEvent('nextCase')
 end
+N = 0
+function nextCase()
+  N = N + 1
+  CURRENT = CASES[N]
+  if not CURRENT then call('life_done'); return end -- its error message flushes the log
+  if room then room() end
+  log('life: ' .. CURRENT.name .. ' armed')
+  CURRENT.arm()
+end
+function strike(object)
+  local c = CURRENT
+  if not c or c.struck then return end
+  c.struck = true
+  log('life: ' .. c.name .. ' handler')
+  if c.own then c.own() end
+  if c.owner then c.owner() end
+  log('life: ' .. c.name .. ' load ' .. tostring(game:load('hall')))
+  game:restore('slot1')
+  log('life: ' .. c.name .. ' over ' .. tostring(game:gameOver()))
+  if c.use then c.use() end
+  log('life: ' .. c.name .. ' went on')
+  sendEvent('nextCase')
+end
+)";
 
+// CASES: a name, arm() that makes the object and sets its handler to strike, and what the
+// handler does to its own object (own), its owner (owner) and with the old references (use).
+const char* const kScript = R"(
+ROOM = 'town'
 CASES = {
   { name = 'global timer',
     arm = function() T = timersAPI:getGlobal():create('g', 0.05); T:setEvent(6, 'strike') end,
@@ -47,9 +77,9 @@ CASES = {
     own = function() timersAPI:get():delete('r') end,
     use = function() log('life: released ' .. tostring(T.period)) end },
   { name = 'scene sound end',
-    arm = function() S = soundManager:create(0, 's', 'tone'); S:setEvent(14, 'strike'); S:play() end,
+    arm = function() S = soundManager:create(0, 's', 'tone'); B = S.blend; S:setEvent(14, 'strike'); S:play() end,
     own = function() log('life: own delete ' .. tostring(soundManager:delete(0, 's'))) end,
-    use = function() log('life: sound ' .. tostring(S:play()) .. ' ' .. tostring(S:name())) end },
+    use = function() log('life: sound ' .. tostring(S:play()) .. ' ' .. tostring(S:name()) .. ' ' .. tostring(B:high(0.5))) end },
   { name = 'scene sound deleted',
     arm = function() S = soundManager:create(0, 'a', 'tone'); S:setEvent(14, 'strike'); S:play()
       sendEvent('deletePlaying') end,
@@ -67,33 +97,11 @@ CASES = {
     arm = function() game.onStartProgress = 'strike'; sendEvent('loadHall') end,
     own = function() game.onStartProgress = '' end },
 }
-N = 0
-function nextCase()
-  N = N + 1
-  CURRENT = CASES[N]
-  if not CURRENT then call('life_done'); return end -- its error message flushes the log
-  log('life: ' .. CURRENT.name .. ' armed')
-  CURRENT.arm()
-end
 function deletePlaying()
   log('life: deleted ' .. tostring(soundManager:delete(0, 'a')))
 end
 function loadHall()
   log('life: hall ' .. tostring(game:load('hall')))
-end
-function strike(object)
-  local c = CURRENT
-  if not c or c.struck then return end
-  c.struck = true
-  log('life: ' .. c.name .. ' handler')
-  if c.own then c.own() end
-  if c.owner then c.owner() end
-  log('life: ' .. c.name .. ' load ' .. tostring(game:load('hall')))
-  game:restore('slot1')
-  log('life: ' .. c.name .. ' over ' .. tostring(game:gameOver()))
-  if c.use then c.use() end
-  log('life: ' .. c.name .. ' went on')
-  sendEvent('nextCase')
 end
 )";
 
@@ -130,7 +138,7 @@ TEST(HandlerLifetimeProgram, HandlersThatReleaseAndReloadUnderAWalkAreRefusedAnd
     const std::string movie = run.native("clip.bik");
     ASSERT_EQ(std::system((std::string(QM_BINARY_DIR) + "/bin/qm-movie --frames 5 --rate 10 " + movie).c_str()), 0);
     PackageWriter writer(0, 0);
-    ASSERT_TRUE(run.addScript(writer, "life", kScript));
+    ASSERT_TRUE(run.addScript(writer, "life", std::string(kScript) + kDriver));
     ASSERT_TRUE(writer.add({".ogg", "effect", "tone", builtFile("demo/sounds/tone.ogg")}));
     ASSERT_TRUE(writer.add({".bik", "movie", "clip", fileBytes(movie), 0, false}));
     ASSERT_TRUE(run.addData(writer, "scene", "ms4", "town", "name town\n"));
@@ -154,6 +162,153 @@ TEST(HandlerLifetimeProgram, HandlersThatReleaseAndReloadUnderAWalkAreRefusedAnd
     EXPECT_TRUE(inOrder(log, {"log():life: progress start went on", "Success load scene [hall]", "log():life: hall true"}))
         << joined(log);
     EXPECT_TRUE(contains(log, "log():life: deleted true")) << joined(log);
+    // A sound's envelope is held through the sound.
+    EXPECT_TRUE(inOrder(log, {"log():life: scene sound end handler", "Sound: object was released",
+                              "Sound: object was released", "Sound: object was released",
+                              "log():life: sound nil nil false"}))
+        << joined(log);
+}
+
+// The room "yard": the model crate with a position controller, the sprite screen, the light
+// torch and a placed particle, made again by room() when a case took them. Under a walk (a quest
+// call, an image's effect, the edit box's finish, a timer) the load, restore and game over
+// are refused; a queued handler (a button's, a dialog's) runs them, and what it held of the
+// room is refused after.
+const char* const kRoomScript = R"(
+ROOM = 'yard'
+function room()
+  if game.scene ~= 'yard' then log('life: room ' .. tostring(game:load('yard'))) end
+  O = world:object('crate'); if not O:control() then O:add_control('Position') end; CTL = O:control()
+  SP = world:sprite('hall'); L = probe:light('yard.torch')
+  P = world:particle('fire') or probe:placeParticle('fire', 'flame')
+  V = globals:get('demo.ticks')
+  actions.screen = 'main'
+end
+function held(c)
+  log('life: ' .. c.name .. ' object ' .. tostring(O:element_count()) .. ' ' .. tostring(CTL:stay()))
+  log('life: ' .. c.name .. ' room ' .. tostring(SP:element_count()) .. ' ' .. tostring(L:hide()) .. ' '
+      .. tostring(P.pause))
+  log('life: ' .. c.name .. ' lists ' .. morphs:count() .. ' ' .. animations:count() .. ' ' .. tostring(V.value) .. ' '
+      .. tostring(actions:layer_count()))
+end
+function quest_strike() strike(quest) end
+function applyEdit() unicode_edit:apply() end
+CASES = {
+  { name = 'quest call',
+    arm = function() quest:begin('life'); quest:event('strike'); quest:run() end,
+    use = function() log('life: quest call test ' .. tostring(quest:test())) end },
+  { name = 'image effect',
+    arm = function() I = stillframe:create('fx'); F = I.frame; K = I.color
+      I:setEvent(6, 'strike'); I:setEffect(1, 0.1) end,
+    own = function() stillframe:delete('fx') end,
+    use = function() log('life: image effect ' .. tostring(I:getName())) end },
+  { name = 'edit finish',
+    arm = function() E = stillframe:create('field'); unicode_edit.onFinish = 'strike'
+      log('life: edit ' .. tostring(unicode_edit:edit(E, globals:get('player.name'), true)))
+      X = timersAPI:getGlobal():create('enter', 0.05); X:setEvent(6, 'applyEdit') end,
+    own = function() unicode_edit.onFinish = ''; stillframe:delete('field') end,
+    owner = function() stillframe:delete('fx') end,
+    use = function() unicode_edit:apply(); log('life: edit finish ' .. tostring(E:getName())) end },
+  { name = 'object timer',
+    arm = function() H = world:object('hero'); H:add_control('Position'); HC = H:control()
+      T = timersAPI:getGlobal():create('objs', 0.05); T:setEvent(6, 'strike') end,
+    own = function() timersAPI:getGlobal():delete('objs') end,
+    owner = function() log('life: deleted ' .. tostring(probe:deleteModel('hero'))) end,
+    use = function() log('life: object timer hero ' .. tostring(H:element_count()) .. ' ' .. tostring(HC:stay()))
+      log('life: parts ' .. tostring(F.x) .. ' ' .. tostring(K.r)); held(CURRENT) end },
+  { name = 'button action',
+    arm = function() input.button.onAction = 'strike' end,
+    own = function() input.button.onAction = '' end,
+    use = function() log('life: button ' .. input.button:classof() .. ' ' .. input.cursor:classof()); held(CURRENT) end },
+  { name = 'dialog finished',
+    arm = function() D = dlg:create('life.talk'); D.onFinished = 'strike'; D:play(1) end,
+    own = function() log('life: dialog deleted ' .. tostring(dlg:delete('life.talk'))) end,
+    use = function() log('life: dialog finished playing ' .. tostring(D:isPlay())); held(CURRENT) end },
+}
+)";
+
+const char* const kTalk = "label talk\nphrase hero\\hello 0.1\n  voice 0 -\nphrase #end 0\n";
+
+// A case of the table: the lines its handler logs as it releases (before its load) and
+// as it uses what it held (after its game over).
+struct RoomCase {
+    const char* name;
+    bool queued; // the handler runs from the queue: its load, restore and game over run
+    std::vector<std::string> released;
+    std::vector<std::string> used;
+};
+
+TEST(HandlerLifetimeProgram, EveryRoomClassesHandlersReleaseAndReloadUnderAWalkOrQueued)
+{
+    const std::vector<std::string> roomGone = {"Object: object was released", "Controller: object was released",
+                                               "Sprite: object was released", "Light: object was released",
+                                               "Particle: object was released"};
+    const std::vector<RoomCase> cases = {
+        {"quest call", false, {}, {"log():life: quest call test true"}},
+        // An image and a timer cannot delete themselves in their own handlers.
+        {"image effect", false,
+         {"**DELETING IGNORED** Image cannot delete self [fx] inside event handler. Delete method must be in "
+          "'release' method."},
+         {"log():life: image effect fx"}},
+        {"edit finish", false, {}, {"Image: object was released", "log():life: edit finish nil"}},
+        // The image's frame and colour went with the image the last case deleted.
+        {"object timer", false,
+         {"Timer Core remove_element(): Timer 'objs' CAN'T delete inside self event handler [strike]",
+          "log():life: deleted true"},
+         {"Object: object was released", "Controller: object was released", "log():life: object timer hero nil nil",
+          "Frame: object was released", "Color: object was released", "log():life: parts nil nil",
+          "log():life: object timer object 1 ", "log():life: object timer room 2 ", "log():life: object timer lists 0 0 "}},
+        {"button action", true, {}, {"log():life: button InputButton InputCursor"}},
+        {"dialog finished", true, {"log():life: dialog deleted true"}, {"Try to use null dialog object",
+                                                                          "log():life: dialog finished playing false"}},
+    };
+
+    ProgramRun run;
+    run.install(true, "quenmire_probe");
+    PackageWriter writer(0, 0);
+    ASSERT_TRUE(run.addScript(writer, "life", std::string(kRoomScript) + kDriver));
+    const char* shape = "source 0 0 0\nelement body\n vertex 0 0 0\n vertex 1 0 0\n vertex 0 1 0\n triangle 0 1 2\n";
+    ASSERT_TRUE(run.addData(writer, "model", "mh4", "chest", shape));
+    ASSERT_TRUE(writer.add({".mkz", "", "chest", fileBytes(run.native("src/chest.mkz"))}));
+    ASSERT_TRUE(run.addData(writer, "scene", "ms4", "yard",
+                            "name yard\nobject hero chest 0 0 0\nobject crate chest 2 0 0\nsprite hall screen 0 0 0\n"
+                            "light point torch 2 0 1 0 colour 1 0.5 0\n"));
+    ASSERT_TRUE(run.addData(writer, "sprite", "mh4", "screen",
+                            "sprite background plate 0 0 1024 768 0.9\nsprite door door 100 200 64 128 0.5\n"));
+    ASSERT_TRUE(run.addData(writer, "effect", "effect", "flame", "name flame\nmax 20\nlayer sparks\n  lifetime 1\n"));
+    ASSERT_TRUE(run.addData(writer, "dlg", "dlg", "life", kTalk));
+    ASSERT_TRUE(run.addData(writer, "quest", "quest", "life", "quest life\nevent strike\n  call strike\n"));
+    ASSERT_TRUE(run.addData(writer, "actions", "as", "yard",
+                            "screen main\ngrid door\norder 5\nhelp.x 0\nhelp.y 0\ncolor.r 1\ncolor.g 0\ncolor.b 0\n"
+                            "flags 0\nrect 0 0 255 191\n"));
+    for (const char* scene : {"yard", "hall"})
+        ASSERT_TRUE(run.addSceneLighting(writer, scene));
+    ASSERT_TRUE(writer.save(run.native("bin/data/demo000.pak")));
+    // The left button goes down and up every 40 frames: the button case answers the first
+    // press after it is armed.
+    std::string clicks;
+    for (int frame = 40; frame < 40000; frame += 40)
+        clicks += std::to_string(frame) + " mouse button 0 down\n" + std::to_string(frame + 4) + " mouse button 0 up\n";
+    run.write("input.txt", clicks);
+    run.setEnvironment("QM_INPUT=scripted:" + run.native("input.txt"));
+    std::vector<std::string> log;
+    ASSERT_NO_FATAL_FAILURE(runUntilCalled(run, "life_done", log));
+
+    for (const RoomCase& room : cases) {
+        const std::string c = std::string("log():life: ") + room.name;
+        std::vector<std::string> expected = {c + " armed", c + " handler"};
+        expected.insert(expected.end(), room.released.begin(), room.released.end());
+        if (room.queued)
+            expected.insert(expected.end(), {c + " load true", c + " over true"});
+        else
+            expected.insert(expected.end(),
+                            {kLoadRefused, c + " load false", kRestoreRefused, kOverRefused, c + " over false"});
+        expected.insert(expected.end(), room.used.begin(), room.used.end());
+        if (room.queued) // what the handler held of the room went with the load
+            expected.insert(expected.end(), roomGone.begin(), roomGone.end());
+        expected.push_back(c + " went on");
+        EXPECT_TRUE(inOrder(log, expected)) << room.name << "\n" << joined(log);
+    }
 }
 
 // The demo's own layer handler, run when the cursor comes onto the door after Start, asks for a
