@@ -126,8 +126,20 @@ bool Sound::disconnect()
 
 bool Sound::play(bool autorelease)
 {
+    return startPlay(autorelease, false);
+}
+
+// A sound read from a save plays on in the mode it was saved in: only that play may start
+// a sound in autorelease mode, a script's play is refused as ever.
+bool Sound::restorePlay()
+{
+    return startPlay(false, has(kRestoring));
+}
+
+bool Sound::startPlay(bool autorelease, bool restoring)
+{
     SoundLockHold hold(system());
-    if (has(kAutorelease))
+    if (has(kAutorelease) && !restoring)
         return Log::error("Can't play sound [%s]: This sound in AUTORELEASE mode", name_.c_str());
     if (autorelease)
         flags_ |= kAutoreleaseAsked;

@@ -69,6 +69,9 @@ public:
     }
 
     bool play(bool autorelease);
+    // The play that brings back a sound read from a save (restoring set): allowed in
+    // autorelease mode too. Otherwise as play(false).
+    bool restorePlay();
     bool stop(bool withEvents);
     bool setVolume(float percent);
     bool refreshVolume();
@@ -110,6 +113,7 @@ public:
 
 private:
     void setFlag(uint32_t flag, bool on) { flags_ = on ? flags_ | flag : flags_ & ~flag; }
+    bool startPlay(bool autorelease, bool restoring);
     bool applyMuteRule(float decibelsAbove);
     void unmute();
     void mute();

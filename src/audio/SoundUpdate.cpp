@@ -66,7 +66,7 @@ bool Sound::update(const FrameTimeStep& step)
         }
         if (has(kRestoring)) {
             flags_ &= ~kPlaying;
-            if (!play(false))
+            if (!restorePlay())
                 return Log::error("Can't restore sound [%s]", name_.c_str());
         }
     }

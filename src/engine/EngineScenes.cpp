@@ -243,8 +243,9 @@ bool EngineScenes::restoreSceneData()
     // The scene's materials attached their textures while nothing was allocated.
     engine_.renderCore->allocateReferencedTextures();
     if (Scene* scene = engine_.currentScene()) {
+        // The clocks' time with no step: a restore plays a sound again without moving its fade.
         FrameTimeStep step;
-        step.capture(*engine_.time);
+        step.capture(*engine_.time, 0.0);
         if (!scene->restoreSounds(step))
             Log::error("Fail to restore scene sounds");
     }

@@ -141,7 +141,7 @@ bool Scene::restoreSounds(const FrameTimeStep& step)
             if (sound->envelope().active) {
                 sound->subStepUpdate(step, 0);
             } else {
-                sound->play(false);
+                sound->restorePlay();
             }
         }
     return result;

@@ -323,28 +323,44 @@ TEST_F(SoundObjects, SavedNameLongerThanTheFieldIsRefused)
     EXPECT_STREQ(copy.displayName(), "kept");
 }
 
+// Also one saved in autorelease mode (an ambient auto sound): its restore plays it on in
+// that mode, while a script's play is refused before the restore and after it.
 TEST_F(SoundObjects, PlayingSoundReadFromASavePlaysAgainFromTheStart)
 {
-    Sound* sound = global("music", "long");
-    ASSERT_TRUE(sound->play(false));
-    for (int i = 0; i < 4; ++i)
+    for (const bool autorelease : {false, true}) {
+        SCOPED_TRACE(autorelease ? "autorelease" : "plain");
+        Sound* sound = global(autorelease ? "hum" : "music", "long");
+        ASSERT_TRUE(sound->play(autorelease));
+        for (int i = 0; i < 4; ++i)
+            frame();
+        MemoryStream stream;
+        ASSERT_GT(sound->writeState(stream), 0);
+        stream.setPosition(0);
+        std::unique_ptr<Sound> owned = sound->source().createSound(0, "restored", false);
+        Sound* restored = owned.get();
+        ASSERT_GT(restored->readState(stream), 0);
+        ASSERT_TRUE(restored->push());
+        EXPECT_EQ(restored->thread(), nullptr);
+        if (autorelease) {
+            EXPECT_FALSE(restored->play(false));
+            EXPECT_TRUE(restored->has(Sound::kRestoring));
+        }
         frame();
-    MemoryStream stream;
-    ASSERT_GT(sound->writeState(stream), 0);
-    stream.setPosition(0);
-    std::unique_ptr<Sound> owned = sound->source().createSound(0, "restored", false);
-    Sound* restored = owned.get();
-    ASSERT_GT(restored->readState(stream), 0);
-    ASSERT_TRUE(restored->push());
-    EXPECT_EQ(restored->thread(), nullptr);
-    frame();
-    FrameTimeStep step;
-    step.world.step = 0.05;
-    restored->subStepUpdate(step, 0);
-    ASSERT_NE(restored->thread(), nullptr);
-    EXPECT_TRUE(restored->thread()->buffer().playing());
-    EXPECT_FALSE(restored->has(Sound::kRestoring));
-    EXPECT_LT(restored->thread()->buffer().playedTotal(), sound->thread()->buffer().playedTotal());
+        FrameTimeStep step;
+        step.world.step = 0.05;
+        EXPECT_TRUE(restored->subStepUpdate(step, 0));
+        ASSERT_NE(restored->thread(), nullptr);
+        EXPECT_TRUE(restored->thread()->buffer().playing());
+        EXPECT_FALSE(restored->has(Sound::kRestoring));
+        EXPECT_EQ(restored->has(Sound::kAutorelease), autorelease);
+        EXPECT_LT(restored->thread()->buffer().playedTotal(), sound->thread()->buffer().playedTotal());
+        EXPECT_FALSE(logged("Can't restore sound [" + std::string(restored->displayName()) + "]"));
+        if (autorelease) {
+            EXPECT_FALSE(restored->play(false));
+            EXPECT_EQ(countLogged("Can't play sound [hum]: This sound in AUTORELEASE mode"), 2u);
+            EXPECT_TRUE(restored->thread()->buffer().playing());
+        }
+    }
 }
 
 // The engine's delayed auto sound: an instant fade-in at the delay, then autorelease.

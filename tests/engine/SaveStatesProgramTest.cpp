@@ -23,10 +23,17 @@ using namespace std::chrono_literals;
 
 constexpr auto kTimeout = 90s;
 
-// Both scripts' save cycle around their own st_values and st_load: in "make" mode st_load
-// runs; in "restore" mode ST_SLOT is restored, its values logged and saved as ST_AGAIN.
+// Both scripts' save cycle around their own st_values, st_load and st_idle: in "make" mode
+// st_load runs; in "restore" mode ST_SLOT is restored, its values logged and saved as
+// ST_AGAIN, and the game runs on a quarter second with the script's own handlers idle
+// before it logs whether the room's hum still plays and quits.
 const char* const kSaveCycle = R"(
+function st_hum()
+  return soundManager:test(SoundManager.Ambient, 'auto#amb@snd=demo_hum')
+end
+
 function st_save(slot)
+  if ST_MODE ~= 'make' then return end
   log('save: state ' .. slot .. ' ' .. st_values())
   log('save: saved ' .. slot .. ' ' .. tostring(game:save(slot)))
 end
@@ -39,14 +46,24 @@ function st_restore()
   game:restore(ST_SLOT)
   log('save: state ' .. ST_SLOT .. ' ' .. st_values())
   log('save: saved ' .. ST_AGAIN .. ' ' .. tostring(game:save(ST_AGAIN)))
+  st_idle()
+  local t = timersAPI:getGlobal():create('st_later', 0.25); t:setEvent(6, 'st_later')
+end
+
+function st_later(timer)
+  timer.loop = false
+  log('save: later hum ' .. tostring(st_hum()))
   world:quitGame()
+  return true
 end
 )";
 
 // The demo's data with this script in place of the demo's start and quest functions. In
 // "make" mode it saves the room after the load, a tenth of a second later, at the dialog's
 // first phrase (which places the hero in the trigger), from inside the quest function the
-// hero's entry starts, and after that quest call; in "restore" mode it restores ST_SLOT, logs and saves it as ST_AGAIN.
+// hero's entry starts, and after that quest call; and, as "hum", three frames after the
+// load, while the room's ambient hum fades in (an auto sound that deletes itself once it
+// stops). In "restore" mode it restores ST_SLOT, logs and saves it as ST_AGAIN.
 const char* const kScript = R"(
 function system_reset() end
 
@@ -58,7 +75,14 @@ function st_values()
   return 'scene ' .. game.scene .. ' door ' .. quest:getMode('demo_quest', 'door') .. ' inside '
       .. trigger:count('door') .. ' shown ' .. tostring(world:object('hero'):element_visible('body'))
       .. ' cursor ' .. input.cursor.x .. ' ' .. input.cursor.y .. ' dialog ' .. phrase .. ' enter '
-      .. trigger.onEnter
+      .. trigger.onEnter .. ' hum ' .. tostring(st_hum())
+end
+
+function st_idle()
+  st_falling = function(timer) timer.loop = false return true end
+  st_phrase = function() end
+  st_entered = function() end
+  st_humming = st_falling
 end
 
 function st_load()
@@ -71,6 +95,13 @@ function st_load()
   st_save('loaded')
   log('save: trigger ' .. tostring(trigger:enable('door', true)))
   timersAPI:getGlobal():create('st_fall', 0.1):setEvent(6, 'st_falling')
+  local hum = timersAPI:getGlobal():create('st_hum', 0.05); hum:setEvent(6, 'st_humming')
+end
+
+function st_humming(timer)
+  timer.loop = false
+  st_save('hum')
+  return true
 end
 
 function st_falling(timer)
@@ -131,7 +162,7 @@ std::vector<std::string> firstCycleDifferences(bool insideQuest)
     return lines;
 }
 
-const char* const kSlots[] = {"loaded", "falling", "dialog", "quest", "trigger"};
+const char* const kSlots[] = {"loaded", "falling", "dialog", "quest", "trigger", "hum"};
 
 std::string commandOutput(const std::string& command, int& status)
 {
@@ -196,6 +227,11 @@ protected:
         EXPECT_TRUE(contains(log, loaded)) << joined(log);
         EXPECT_EQ(lineAfter(log, "log():save: state " + slot + " "), state) << joined(log);
         EXPECT_TRUE(contains(log, "log():save: saved " + again + " true")) << joined(log);
+        // A sound that played at the save plays on: its restore is not refused.
+        EXPECT_EQ(countStartingWith(log, "Can't restore sound"), 0u) << joined(log);
+        EXPECT_EQ(countStartingWith(log, "Can't play sound"), 0u) << joined(log);
+        if (state.ends_with(" hum true"))
+            EXPECT_EQ(lineAfter(log, "log():save: later hum "), "true") << joined(log);
     }
 
     // qm-savedump's part by part compare of two saves; the lines of parts that differ.
@@ -232,7 +268,8 @@ TEST_P(SaveStateSlot, RestoresAsSavedAndASecondCycleChangesNoPart)
                                "log():save: saved quest true", "log():save: saved trigger true"}))
         << joined(made);
     EXPECT_EQ(lineAfter(made, "log():save: state trigger "),
-              "scene demo_room door open inside 1 shown true cursor 300 200 dialog 1 enter st_entered");
+              "scene demo_room door open inside 1 shown true cursor 300 200 dialog 1 enter st_entered hum true");
+    EXPECT_TRUE(lineAfter(made, "log():save: state hum ").ends_with(" hum true")) << joined(made);
     const std::string state = lineAfter(made, "log():save: state " + slot + " ");
     ASSERT_FALSE(state.empty()) << joined(made);
     cycle(slot, slot + "_b", state);
@@ -267,6 +304,9 @@ function st_walking(timer)
   st_save('walking')
   world:quitGame()
   return true
+end
+function st_idle()
+  st_walking = function(timer) timer.loop = false return true end
 end
 )";
 

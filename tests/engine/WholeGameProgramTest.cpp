@@ -209,11 +209,8 @@ void playWholeGame(const char* graphics, ProgramRun::Seconds timeout)
     }
     // A player's run logs no error the demo does not provoke on purpose.
     std::vector<std::string> unexpected;
-    // Known on the fixed-function card: the hero's and the door's boned streams carry no
-    // blend weights there, so their skinned instances are not made.
-    const bool fixedCard = std::string(graphics) == "recording-fixed";
     for (const std::string& message : errorMessages(run.logPath()))
-        if (!provoked(message) && !(fixedCard && message == "Can't create element lod mesh instance [0:0]"))
+        if (!provoked(message))
             unexpected.push_back(message);
     EXPECT_TRUE(unexpected.empty()) << joined(unexpected);
 
@@ -224,7 +221,7 @@ void playWholeGame(const char* graphics, ProgramRun::Seconds timeout)
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
     const std::string parts = fileText(dump);
     // The fixed-function card's screenshot target is a power of two (256x256), not 240x180.
-    const char* screenshot = std::string(graphics) == "recording-fixed" ? "screenshot " : "screenshot 240x180";
+    const char* screenshot = std::string(graphics) == "recording-fixed" ? "screenshot 256x256" : "screenshot 240x180";
     for (const char* part : {"part jpeg     offset          0", "part header   offset", "part block    offset",
                              "part trailer  offset", screenshot, "scene [demo_room]",
                              "onProgress [onDemoProgress]", "onStartProgress [onDemoLoadStart]",

@@ -1,6 +1,7 @@
 #include "SceneDataFixture.h"
 #include "support/ToolRun.h"
 #include "model/KzModelDefault.h"
+#include "model/MeshInstance.h"
 #include "model/ModelDataManager.h"
 #include "platform/gfx/Device.h"
 #include "render/DeviceStateCache.h"
@@ -76,6 +77,29 @@ TEST_F(ModelDataToolTest, ModelFromTheToolLoadsFromPackagesAndDraws)
     EXPECT_TRUE(body.drawSubset(services.device(), 0));
     EXPECT_EQ(r.calls({"drawIndexedPrimitive"}),
               std::vector<std::string>{"drawIndexedPrimitive(TRIANGLELIST, 0, 0, 4, 0, 2) -> OK"});
+
+    // The boned element's vertices lie in full on its bone's palette place: a fixed-function
+    // card's skinned copy, in the fall-back layout, follows the bone.
+    EXPECT_EQ(body.streams.front()->typeId(), 5);
+    EXPECT_EQ(model.elements[1]->levels[0].streams.front()->typeId(), 0);
+    ASSERT_EQ(body.bones.size(), 1u);
+    EXPECT_EQ(body.bones[0].palettePlace(), 0);
+    {
+        MeshDevice fixed = services.device();
+        fixed.target.fixedPipeline = true;
+        MeshInstance instance(body);
+        ASSERT_TRUE(instance.allocate(fixed));
+        ASSERT_EQ(instance.streams.size(), 1u);
+        ASSERT_NE(instance.streams[0], nullptr);
+        EXPECT_EQ(instance.streams[0]->typeId(), 4);
+        Pose raised;
+        raised.translation = {0.0f, 2.0f, 0.0f};
+        instance.skin(std::vector<Pose>{raised});
+        Vector3 corner;
+        instance.streams[0]->get(3, VertexComponent::Position, &corner.x);
+        EXPECT_EQ(corner, (Vector3{1.0f, 3.0f, 0.0f}));
+        instance.deallocate();
+    }
 
     ResourceEntry<KzModelData>& logo = models.findOrCreate("logo").entry();
     ASSERT_TRUE(logo.loadHeader(nullptr));

@@ -12,16 +12,19 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <optional>
 #include <sstream>
 
 namespace qm::mkdata {
 namespace {
 
 constexpr int32_t kDefaultKind = 4; // position, normal, one texture coordinate pair
+constexpr int32_t kDefaultBonedKind = 5; // the same with blend indices and weights
+constexpr size_t kPalettePlaces = 255; // a vertex names its bone by one byte
 
 struct ElementBuild {
     KzModelElement* element = nullptr;
-    int32_t kind = kDefaultKind;
+    std::optional<int32_t> kind; // none given: by whether the element has bones
     std::vector<float> vertices; // x y z u v per vertex
     std::vector<uint32_t> indices;
     std::vector<std::string> bones;
@@ -43,7 +46,8 @@ bool finishElement(ElementBuild& b, std::string& error)
         return true;
     KzMesh& level = b.element->levels[0];
     const uint32_t count = uint32_t(b.vertices.size() / 5);
-    auto stream = KzMeshStream::create(b.kind, count);
+    const int32_t kind = b.kind.value_or(b.bones.empty() ? kDefaultKind : kDefaultBonedKind);
+    auto stream = KzMeshStream::create(kind, count);
     if (!stream)
         return fail(error, 0, "element " + b.element->name + ": unknown vertex kind");
     Vector3 low{FLT_MAX, FLT_MAX, FLT_MAX};
@@ -54,6 +58,11 @@ bool finishElement(ElementBuild& b, std::string& error)
         stream->set(v, VertexComponent::TexCoord0, f + 3);
         const float up[3] = {0.0f, 1.0f, 0.0f};
         stream->set(v, VertexComponent::Normal, up);
+        // Every vertex follows the first bone of the palette in full.
+        const uint8_t indices[4] = {0, 0, 0, 0};
+        const float weights[4] = {1.0f, 0.0f, 0.0f, 0.0f};
+        stream->set(v, VertexComponent::BlendIndices, indices);
+        stream->set(v, VertexComponent::BlendWeights, weights);
         low = {std::min(low.x, f[0]), std::min(low.y, f[1]), std::min(low.z, f[2])};
         high = {std::max(high.x, f[0]), std::max(high.y, f[1]), std::max(high.z, f[2])};
     }
@@ -79,6 +88,10 @@ bool finishElement(ElementBuild& b, std::string& error)
         level.bones.push_back(bone);
     }
     std::sort(level.bones.begin(), level.bones.end(), [](const MeshBone& a, const MeshBone& c) { return a.name < c.name; });
+    // A skinned stream's bones take the palette places in table order.
+    if (level.streams.front()->has(VertexComponent::BlendWeights))
+        for (size_t i = 0; i < level.bones.size() && i < kPalettePlaces; ++i)
+            level.bones[i].paletteSlot |= uint32_t(i + 1);
     b = ElementBuild{};
     return true;
 }
@@ -107,7 +120,9 @@ bool parseModelLine(std::istringstream& in, const std::string& word, KzModelDefa
     } else if (!b.element) {
         return fail(error, line, "'" + word + "' outside an element");
     } else if (word == "kind") {
-        in >> b.kind;
+        int32_t kind = 0;
+        in >> kind;
+        b.kind = kind;
     } else if (word == "vertex") {
         float f[5] = {};
         in >> f[0] >> f[1] >> f[2];

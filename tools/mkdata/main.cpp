@@ -23,10 +23,11 @@
 //   qm-mkdata model IN.txt OUT.mh4     a mesh model, header OUT.mh4 and data OUT.mkz:
 //       source X Y Z
 //       element NAME                  (then, for its first level of detail:)
-//         kind K                      vertex layout 0..24 (default 4)
-//         vertex X Y Z [U V]
+//         kind K                      vertex layout 0..24 (default 4; 5 with bones)
+//         vertex X Y Z [U V]          with blend weights: all on the first bone
 //         triangle A B C
-//         bone NAME [motion]          motion: the bone carries the root motion
+//         bone NAME [motion]          motion: the bone carries the root motion; with blend
+//                                     weights the bones take palette places in name order
 //         texture NAME                the diffuse texture
 //         material KIND               the material kind 0..61 (default 3, unlit; 6 takes lights)
 //       zone NAME X Y Z HX HY HZ [bone NAME]
