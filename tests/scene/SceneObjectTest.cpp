@@ -106,6 +106,9 @@ TEST_F(SceneObjectTest, TheSceneCollisionModelIsMadeOrMissedAloud)
     EXPECT_EQ(town->physicsScene()->models().size(), 1u);
     EXPECT_FALSE(loggedContaining("not support world position property"));
     EXPECT_FALSE(loggedContaining("physics model collisions"));
+    Pose pose; // the scene itself has no world position
+    EXPECT_FALSE(town->worldMatrix(pose));
+    EXPECT_TRUE(loggedContaining("object [town] not support world position property"));
     destroy(town);
 
     Scene* ghost = makeScene("ghost");
