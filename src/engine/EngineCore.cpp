@@ -30,6 +30,7 @@
 #include "game/SceneActionDataManager.h"
 #include "game/WaypointDataManager.h"
 #include "input/InputManager.h"
+#include "objects/ObjectRelease.h"
 #include "objects/ObjectRepository.h"
 #include "control/CharacterWorld.h"
 #include "control/TargetWorld.h"
@@ -49,6 +50,7 @@
 #include "scene/sky/Sky.h"
 #include "resources/manager/ResourceContext.h"
 #include "script/ScriptHost.h"
+#include "script/ScriptReleaseQueue.h"
 #include "script/ScriptVariableDatabases.h"
 #include "script/TimerCoreAPI.h"
 
@@ -127,6 +129,8 @@ void EngineCore::connectMembers()
     scriptHost->attachVariables(*scriptVariables, paths.get());
     scriptHost->attachTimers(*timers);
     PhysicsSystem::setCurrent(physics.get());
+    // Physics frees its released triggers and models through the script release queue.
+    ObjectRelease::setReleaser(&ScriptReleaseQueue::releaseObject);
     attachSoundScripts(*this);
     scriptHost->setSessionFlags(&session->flags);
     timers->setSceneTimers([this]() -> TimerCore* {

@@ -51,11 +51,7 @@ void ThisMainLoop::frame()
             scene->frameUpdate(step, 0);
         e.renderCore->updateFrame(step);
         e.collectGameResources(step);
-    }
-    // Movies call no script: they step outside the walk, as they did before it.
-    updateMovies(e);
-    {
-        const EngineWalkScope walk;
+        updateMovies(e);
         if (e.renderDevice->hasDevice()) {
             e.renderCore->setPostProcessingState(e.renderDevice->postProcessing() ? 1 : 0);
             e.renderCore->renderFrame();

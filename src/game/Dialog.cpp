@@ -27,7 +27,7 @@ std::string fullName(std::string_view dataName, std::string_view label)
 // The object name, which saves keep, holds the label too so that a restore finds it again;
 // a dialog without a label keeps the resource name alone.
 Dialog::Dialog(DialogRecord* record, Scene& scene, std::string_view dataName, std::string_view label)
-    : GameObject(label.empty() ? std::string(dataName) : fullName(dataName, label)), host_(DialogHost::instance()), dataName_(dataName),
+    : ScriptHeldObject(label.empty() ? std::string(dataName) : fullName(dataName, label)), host_(DialogHost::instance()), dataName_(dataName),
       label_(label.substr(0, kNameLimit)), fullName_(fullName(dataName, label)), record_(record), scene_(&scene)
 {
 }

@@ -5,7 +5,7 @@
 #include "objects/GameObject.h"
 #include "resources/manager/ResourceUser.h"
 #include "scene/parts/SceneDialogPart.h"
-#include "script/ScriptReferable.h"
+#include "script/ScriptHeldObject.h"
 
 #include <array>
 #include <string>
@@ -34,7 +34,7 @@ enum DialogEvent : int32_t {
 // A dialog of a scene: plays one label of a dialog resource phrase by phrase, running each
 // phrase's timed commands on the scene's objects through its alias table. It is found by
 // "resource.label", its game object name.
-class Dialog : public GameObject, public ResourceUser, public SceneDialogPart, public ScriptReferable<Dialog> {
+class Dialog : public ScriptHeldObject<Dialog>, public ResourceUser, public SceneDialogPart {
 public:
     static constexpr const char* kClassName = "Dialog";
     static constexpr uint32_t kPushed = 0x1;
@@ -64,11 +64,6 @@ public:
     bool frameUpdate(const FrameTimeStep&, uint32_t) override { return true; }
     bool lightingChanged() override { return true; }
     void release() override;
-    void retire() override
-    {
-        releaseScriptHandle();
-        GameObject::retire();
-    }
     const char* resourceUserName() const override { return fullName_.c_str(); }
 
     // Script-facing play controls; misuse is logged and refused.

@@ -57,7 +57,8 @@ bool TriggersCore::remove(GameObject& object)
     triggers_.removeAt(size_t(index));
     auto& trigger = static_cast<Trigger&>(object);
     trigger.setEnabled(false);
-    delete &trigger;
+    trigger.release();
+    ScriptReleaseQueue::releaseObject(&trigger);
     return true;
 }
 

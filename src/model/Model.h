@@ -13,7 +13,7 @@
 #include "objects/PvsMember.h"
 #include "physics/PhysicsOwner.h"
 #include "resources/manager/ResourceUser.h"
-#include "script/ScriptReferable.h"
+#include "script/ScriptHeldObject.h"
 
 #include <cstdint>
 #include <memory>
@@ -34,9 +34,8 @@ struct LightSet;
 // One placed instance of a model resource in a scene: its name, world pose and scale, one
 // element state per resource element, its skeleton and animation, action zones, lights and
 // light set. Registered in its scene's visibility block; lights linked to it take its light set.
-class Model : public GameObject,
+class Model : public ScriptHeldObject<Model>,
               public ResourceUser,
-              public ScriptReferable<Model>,
               public PvsMember,
               public LightSetHolder,
               public PhysicsOwner {
@@ -100,11 +99,6 @@ public:
     bool frameUpdate(const FrameTimeStep& step, uint32_t bits) override;
     bool lightingChanged() override;
     void release() override;
-    void retire() override
-    {
-        releaseScriptHandle();
-        GameObject::retire();
-    }
     bool parentBoneWorldMatrix(int32_t bone, Pose& out);
     // The world pose of the bone that stands for the model (shadows, dynamic light sets):
     // false without one; a name that no longer resolves is cleared.

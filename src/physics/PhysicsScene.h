@@ -74,8 +74,10 @@ public:
     PhysicsModel* createPhysicsModelFor(const char* name, GameObject& owner, const Vector3& scale);
     // Null when a physics trigger of that name is listed already.
     PhysicsTrigger* createPhysicsTrigger(const char* name, GameObject& trigger);
-    bool deletePhysicsTrigger(PhysicsTrigger* trigger);
     PhysicsTrigger* findPhysicsTrigger(const char* name) const;
+    // Take the member out of the scene and its SDK objects down at once; the object itself
+    // goes to ObjectRelease. False (logged) when the scene does not list it.
+    bool deletePhysicsTrigger(PhysicsTrigger* trigger);
     bool deletePhysicsModel(PhysicsModel* model);
     const std::vector<uint32_t>& models() const { return models_; }
     const std::vector<uint32_t>& triggers() const { return triggers_; }

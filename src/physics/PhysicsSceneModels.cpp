@@ -1,6 +1,7 @@
 // The physics models a physics scene creates and deletes.
 #include "core/log/Log.h"
 #include "objects/ObjectHandle.h"
+#include "objects/ObjectRelease.h"
 #include "physics/PhysicsModel.h"
 #include "physics/PhysicsScene.h"
 #include "physics/PhysicsSystem.h"
@@ -77,7 +78,7 @@ bool PhysicsScene::deletePhysicsModel(PhysicsModel* model)
     if (model->isPushed())
         model->pop();
     model->release();
-    delete model;
+    ObjectRelease::release(model);
     return true;
 }
 

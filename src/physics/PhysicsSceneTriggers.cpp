@@ -1,6 +1,7 @@
 // The physics triggers a physics scene creates and deletes.
 #include "core/log/Log.h"
 #include "objects/ObjectHandle.h"
+#include "objects/ObjectRelease.h"
 #include "physics/PhysicsScene.h"
 #include "physics/PhysicsTrigger.h"
 
@@ -44,7 +45,7 @@ bool PhysicsScene::deletePhysicsTrigger(PhysicsTrigger* trigger)
     *found = triggers_.back();
     triggers_.pop_back();
     trigger->releaseTrigger();
-    delete trigger;
+    ObjectRelease::release(trigger);
     return true;
 }
 

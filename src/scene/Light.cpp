@@ -51,7 +51,7 @@ Light* Light::createInScene(bool nameFromState, Record& record, Scene& scene, co
 }
 
 Light::Light(Scene* scene, Record* record, const char* name)
-    : GameObject(record ? record->name() : (name ? name : "")), scene_(scene), record_(record)
+    : ScriptHeldObject(record ? record->name() : (name ? name : "")), scene_(scene), record_(record)
 {
     name_ = recordName(name ? name : "");
     flags_ = kAlive;

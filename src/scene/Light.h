@@ -5,7 +5,7 @@
 #include "render/pass/PassLight.h"
 #include "resources/manager/ResourceRecord.h"
 #include "resources/manager/ResourceUser.h"
-#include "script/ScriptReferable.h"
+#include "script/ScriptHeldObject.h"
 
 #include <array>
 #include <cstdint>
@@ -23,7 +23,7 @@ struct LightSet;
 // The light game object (kind 9): one light data record shown in one scene, with its own
 // name, world pose and scale, light set and the render values derived from its data. The
 // element passes reach it through PassLight; scripts hold it as "Light".
-class Light : public GameObject, public PassLight, public ResourceUser, public ScriptReferable<Light> {
+class Light : public ScriptHeldObject<Light>, public PassLight, public ResourceUser {
 public:
     static constexpr const char* kClassName = "Light";
     using Record = ResourceRecord<KzLightData>;
@@ -81,11 +81,6 @@ public:
         return true;
     }
     void release() override {}
-    void retire() override
-    {
-        releaseScriptHandle();
-        GameObject::retire();
-    }
 
     // PassLight: the render paths skip a light without data for the context's area.
     uint32_t lightFlags() const override { return flags_; }

@@ -72,12 +72,6 @@ public:
     const char* displayName() const override { return name(); }
     const char* resourceUserName() const override { return name(); }
     int32_t parentSceneId() const override { return 0; }
-    // The pose the scene was initialised with: the base of its own physics bodies.
-    bool worldMatrix(Pose& out) override
-    {
-        out = pose_;
-        return true;
-    }
     bool push() override;
     bool pop() override { return pop(0); }
     bool pop(uint32_t flag);

@@ -333,7 +333,7 @@ void Scene::release()
                 break;
         }
         physics->release();
-        delete physics;
+        ScriptReleaseQueue::releaseObject(physics);
     }
     physicsSceneHandle_ = 0;
     physicsModelHandle_ = 0;

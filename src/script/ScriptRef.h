@@ -11,7 +11,8 @@
 //   its id and retires its handles (GameObject::retire, releaseScriptHandle), so it stops
 //   drawing, sounding and colliding and scripts are refused from then on;
 // - its memory goes to ScriptReleaseQueue (ScriptReleaseQueue::releaseObject for engine
-//   objects), which the frame step drains at its start, the one safe point; a scene
+//   objects; libraries below this one, such as physics, use ObjectRelease, which the engine
+//   points here), which the frame step drains at its start, the one safe point; a scene
 //   dismantled by a load or game over goes the same way;
 // - every engine walk that calls script synchronously (the frame's updates, object
 //   handlers, the loading progress) runs inside an EngineWalkScope: a game load,

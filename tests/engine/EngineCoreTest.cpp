@@ -9,13 +9,17 @@
 #include "core/paths/AppPaths.h"
 #include "core/stream/MemoryStream.h"
 #include "core/time/TimeManager.h"
+#include "objects/ObjectHandle.h"
+#include "objects/ObjectRelease.h"
 #include "objects/ObjectRepository.h"
+#include "physics/PhysicsScene.h"
 #include "platform/os/SingleInstance.h"
 #include "platform/gfx/recording/RecordingDevice.h"
 #include "render/RenderCore.h"
 #include "render/RenderDevice.h"
 #include "render/shader/ShaderSet.h"
 #include "script/ScriptHost.h"
+#include "script/ScriptReleaseQueue.h"
 #include "script/ScriptVariableDatabases.h"
 
 #include <gtest/gtest.h>
@@ -240,6 +244,21 @@ TEST_F(EngineCoreTest, TruncatedPhysicsImageFailsTheRead)
     saved.writeAt(countAt, &huge, 4);
     saved.setPosition(0);
     EXPECT_LT(engine.readState(saved), 0);
+}
+
+// What physics releases goes to the script release queue: kept while a call runs.
+TEST_F(EngineCoreTest, PhysicsReleasesWaitForTheDrainWhileACallRuns)
+{
+    auto* yard = new PhysicsScene("yard", engine.physics.get());
+    const uint32_t handle = makeObjectHandle(yard);
+    {
+        const ScriptCallScope call;
+        ObjectRelease::release(yard);
+        EXPECT_EQ(resolveObjectHandle(handle), nullptr);
+        EXPECT_EQ(ScriptReleaseQueue::pending(), 1u);
+    }
+    ScriptReleaseQueue::drain();
+    EXPECT_EQ(ScriptReleaseQueue::pending(), 0u);
 }
 
 TEST_F(EngineCoreTest, CloseSignalsAreCaughtBeforeTheInstanceCheck)

@@ -7,12 +7,14 @@
 #include "game/TriggersCore.h"
 #include "game/WaypointDataManager.h"
 #include "objects/ObjectHandle.h"
+#include "objects/ObjectRelease.h"
 #include "physics/PhysicsScene.h"
 #include "physics/PhysicsTrigger.h"
 #include "scene/parts/SceneTriggersPart.h"
 #include "scene/waypoint/KzPose_Instance.h"
 #include "scene/waypoint/WaypointInstanceHost.h"
 #include "script/ScriptApiObjects.h"
+#include "script/ScriptReleaseQueue.h"
 
 #include <gtest/gtest.h>
 
@@ -53,6 +55,7 @@ protected:
     void TearDown() override
     {
         destroy(scene);
+        ObjectRelease::setReleaser(nullptr);
         KzPose_Instance::setInstanceHost(nullptr);
         waypoints.releaseAll();
         SceneFixture::TearDown();
@@ -153,6 +156,36 @@ TEST_F(TriggersTest, WithoutAPhysicsSceneATriggerCannotBeEnabled)
     test::Member other(GO_TRIGGER, "other", nullptr);
     EXPECT_FALSE(core.remove(other));
     EXPECT_TRUE(logged("Can't find trigger to delete"));
+}
+
+// A trigger removed while a script call runs (a waypoint released by a handler) leaves the
+// scene and its physics trigger leaves the physics scene at once; both objects stay readable
+// until the queue's drain, as they do in the program, whose engine points ObjectRelease at it.
+TEST_F(TriggersTest, ATriggerRemovedUnderACallIsUnlinkedAtOnceAndFreedAtTheDrain)
+{
+    ObjectRelease::setReleaser(&ScriptReleaseQueue::releaseObject);
+    load(Bytes().i32(1).append(triggerRecord("gate", 4)));
+    TriggerStatic* gate = trigger("gate");
+    ASSERT_NE(gate, nullptr);
+    ASSERT_TRUE(gate->setEnabled(true));
+    const uint32_t gateHandle = makeObjectHandle(gate);
+    const uint32_t physicsHandle = gate->physicsTriggerId();
+    auto* physics = static_cast<PhysicsTrigger*>(resolveObjectHandle(physicsHandle));
+    ASSERT_NE(physics, nullptr);
+    {
+        const ScriptCallScope call;
+        ASSERT_TRUE(scene->triggers()->remove(*gate));
+        EXPECT_EQ(resolveObjectHandle(gateHandle), nullptr);
+        EXPECT_EQ(resolveObjectHandle(physicsHandle), nullptr);
+        EXPECT_EQ(trigger("gate"), nullptr);
+        EXPECT_TRUE(scene->physicsScene()->triggers().empty());
+        EXPECT_EQ(gate->triggerName(), "gate");
+        EXPECT_EQ(physics->actor(), nullptr);
+        EXPECT_FALSE(physics->isPushed());
+        EXPECT_EQ(ScriptReleaseQueue::pending(), 2u);
+    }
+    ScriptReleaseQueue::drain();
+    EXPECT_EQ(ScriptReleaseQueue::pending(), 0u);
 }
 
 // The saved state: u32 physics trigger id, u8 enabled, 48 pose bytes, 12 size bytes,

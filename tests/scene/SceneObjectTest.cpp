@@ -5,11 +5,14 @@
 #include "core/volume/IntersectionSphere.h"
 #include "core/stream/MemoryStream.h"
 #include "objects/ObjectHandle.h"
+#include "objects/ObjectRelease.h"
 #include "physics/KzPhysicsModelData.h"
 #include "physics/KzPhysicsRigitTypes.h"
+#include "physics/PhysicsModel.h"
 #include "physics/PhysicsScene.h"
 #include "scene/sky/Sky.h"
 #include "scene/sky/SkyEntry.h"
+#include "script/ScriptReleaseQueue.h"
 
 #include <algorithm>
 
@@ -26,6 +29,11 @@ protected:
                                   file(".sky", "dark", skyFile()), file(".ms4", "badsky", emptyScene("badsky")),
                                   file(".sky", "badsky", cutShort(skyFile())),
                                   file(".ls", "badsky_default", lightSetFile("b"))}));
+    }
+    void TearDown() override
+    {
+        ObjectRelease::setReleaser(nullptr);
+        SceneFixture::TearDown();
     }
 
     static std::vector<uint8_t> cutShort(std::vector<uint8_t> bytes)
@@ -47,6 +55,23 @@ protected:
             if (call.rfind(prefix, 0) == 0)
                 out.push_back(call);
         return out;
+    }
+
+    // The scene "town" with a static collision model of one floor quad, and "ghost" without.
+    bool buildTownWithGround()
+    {
+        KzPhysicsModelData ground;
+        auto floor = std::make_unique<KzPhysicsRigit_MESH>();
+        floor->id = "ground";
+        floor->flags = KzPhysicsRigit::STATIC;
+        floor->materials = {"stone"};
+        floor->vertices = {{-5, 0, -5}, {5, 0, -5}, {5, 0, 5}, {-5, 0, 5}};
+        floor->triangles = {{{0, 2, 1}, 0, 0}, {{0, 3, 2}, 0, 0}};
+        ground.rigits.push_back(std::move(floor));
+        MemoryStream header, geometry;
+        return ground.writeHeader(header) > 0 && ground.writeData(geometry) > 0 &&
+               buildPackage({file(".fh4", "town", bytesOf(header)), file(".fkz", "town", bytesOf(geometry)),
+                             file(".sky", "ghost", skyFile()), file(".ls", "ghost_default", lightSetFile("g"))});
     }
 
     FrameTimeStep step;
@@ -74,25 +99,16 @@ TEST_F(SceneObjectTest, CreationFailuresLogTheirMessages)
 // does not initialise.
 TEST_F(SceneObjectTest, TheSceneCollisionModelIsMadeOrMissedAloud)
 {
-    KzPhysicsModelData ground;
-    auto floor = std::make_unique<KzPhysicsRigit_MESH>();
-    floor->id = "ground";
-    floor->flags = KzPhysicsRigit::STATIC;
-    floor->materials = {"stone"};
-    floor->vertices = {{-5, 0, -5}, {5, 0, -5}, {5, 0, 5}, {-5, 0, 5}};
-    floor->triangles = {{{0, 2, 1}, 0, 0}, {{0, 3, 2}, 0, 0}};
-    ground.rigits.push_back(std::move(floor));
-    MemoryStream header, geometry;
-    ASSERT_GT(ground.writeHeader(header), 0);
-    ASSERT_GT(ground.writeData(geometry), 0);
-    ASSERT_TRUE(buildPackage({file(".fh4", "town", bytesOf(header)), file(".fkz", "town", bytesOf(geometry)),
-                              file(".sky", "ghost", skyFile()), file(".ls", "ghost_default", lightSetFile("g"))}));
+    ASSERT_TRUE(buildTownWithGround());
     Scene* town = makeScene("town");
     ASSERT_NE(town, nullptr);
     ASSERT_NE(town->physicsScene(), nullptr);
     EXPECT_EQ(town->physicsScene()->models().size(), 1u);
     EXPECT_FALSE(loggedContaining("not support world position property"));
     EXPECT_FALSE(loggedContaining("physics model collisions"));
+    Pose pose; // the scene itself has no world position
+    EXPECT_FALSE(town->worldMatrix(pose));
+    EXPECT_TRUE(loggedContaining("object [town] not support world position property"));
     destroy(town);
 
     Scene* ghost = makeScene("ghost");
@@ -105,6 +121,37 @@ TEST_F(SceneObjectTest, TheSceneCollisionModelIsMadeOrMissedAloud)
     PhysicsSystem::setCurrent(physics.get());
     EXPECT_EQ(makeScene("town"), nullptr);
     EXPECT_TRUE(logged(" Cannot initialize physics scene [town]"));
+}
+
+// A scene released while a script call runs (a game over asked from a handler) takes its
+// physics scene and collision model out at once: their ids stop resolving and the SDK scene
+// goes; the objects wait for the queue's drain, as in the program, whose engine points
+// ObjectRelease at the queue.
+TEST_F(SceneObjectTest, ASceneReleasedUnderACallLeavesItsPhysicsObjectsToTheDrain)
+{
+    ObjectRelease::setReleaser(&ScriptReleaseQueue::releaseObject);
+    ASSERT_TRUE(buildTownWithGround());
+    Scene* town = makeScene("town");
+    ASSERT_NE(town, nullptr);
+    PhysicsScene* physics = town->physicsScene();
+    ASSERT_EQ(physics->models().size(), 1u);
+    const uint32_t physicsHandle = makeObjectHandle(physics);
+    const uint32_t groundHandle = physics->models().front();
+    auto* ground = static_cast<PhysicsModel*>(resolveObjectHandle(groundHandle));
+    ASSERT_NE(ground, nullptr);
+    {
+        const ScriptCallScope call;
+        town->release();
+        ScriptReleaseQueue::releaseObject(town);
+        EXPECT_EQ(resolveObjectHandle(physicsHandle), nullptr);
+        EXPECT_EQ(resolveObjectHandle(groundHandle), nullptr);
+        EXPECT_EQ(physics->nxScene(), nullptr);
+        EXPECT_TRUE(physics->models().empty());
+        EXPECT_FALSE(ground->has(PhysicsModel::INITIALISED));
+    }
+    ScriptReleaseQueue::drain();
+    EXPECT_EQ(ScriptReleaseQueue::pending(), 0u);
+    EXPECT_FALSE(loggedContaining("Can't delete physics scene"));
 }
 
 TEST_F(SceneObjectTest, AMissingSceneFileGivesADebugSceneWhosePushStopsAfterItsData)

@@ -4,6 +4,7 @@
 #include "objects/ObjectHandle.h"
 #include "scene/waypoint/KzPose_Instance.h"
 #include "scene/waypoint/WaypointInstanceHost.h"
+#include "script/ScriptReleaseQueue.h"
 
 namespace qm::test {
 namespace {
@@ -65,6 +66,27 @@ TEST_F(WaypointInstanceTest, AParticleLinkNamesTheModelAndItsBone)
     EXPECT_TRUE(wp.releaseInstance());
     EXPECT_EQ(scene->findParticle("fire"), nullptr);
     EXPECT_EQ(wp.handle, 0u);
+}
+
+// A particle without a scene (one whose scene went) is released as scene members are: unlinked
+// at once, freed at the queue's drain when a script call runs.
+TEST_F(WaypointInstanceTest, ReleasingAParticleWithoutASceneWaitsForTheDrain)
+{
+    Particle* stray = Particle::createInScene(false, effects.findOrCreate("fire"), host, nullptr, "stray");
+    ASSERT_NE(stray, nullptr);
+    KzPose_Particle wp = particleWaypoint("stray", "fire");
+    const uint32_t handle = makeObjectHandle(stray);
+    wp.handle = handle;
+    {
+        const ScriptCallScope call;
+        EXPECT_TRUE(wp.releaseInstance());
+        EXPECT_EQ(wp.handle, 0u);
+        EXPECT_EQ(resolveObjectHandle(handle), nullptr);
+        EXPECT_EQ(ScriptReleaseQueue::pending(), 1u);
+        EXPECT_EQ(stray->instanceName(), "stray");
+    }
+    ScriptReleaseQueue::drain();
+    EXPECT_EQ(ScriptReleaseQueue::pending(), 0u);
 }
 
 TEST_F(WaypointInstanceTest, AMissingLinkTargetLeavesTheParticleUnlinked)

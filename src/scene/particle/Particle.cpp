@@ -60,7 +60,7 @@ Particle* Particle::createInScene(bool noName, Record& record, ParticleHost& hos
 }
 
 Particle::Particle(Record& record, ParticleHost& host, Scene* scene, const char* name, bool standalone)
-    : GameObject(record.name()), record_(record), host_(host), scene_(scene)
+    : ScriptHeldObject(record.name()), record_(record), host_(host), scene_(scene)
 {
     instanceName_ = recordName(name ? name : "");
     if (standalone)

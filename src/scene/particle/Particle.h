@@ -7,7 +7,7 @@
 #include "scene/particle/KzParticleData.h"
 #include "scene/particle/ParticleLayer.h"
 #include "scene/pvs/PvsMember.h"
-#include "script/ScriptReferable.h"
+#include "script/ScriptHeldObject.h"
 
 #include <cstdint>
 #include <memory>
@@ -22,7 +22,7 @@ class Scene;
 // The particle game object (kind 0): one effect shown at a pose, in a scene or standalone in
 // the 2D overlay. It owns one layer state per effect layer, joins its effect's render-list
 // context while pushed and is scriptable as "Particle".
-class Particle : public GameObject, public ResourceUser, public PvsMember, public ScriptReferable<Particle> {
+class Particle : public ScriptHeldObject<Particle>, public ResourceUser, public PvsMember {
 public:
     static constexpr const char* kClassName = "Particle";
     using Record = ResourceRecord<KzParticleData>;
@@ -70,11 +70,6 @@ public:
     bool frameUpdate(const FrameTimeStep& step, uint32_t bits) override;
     bool lightingChanged() override { return true; }
     void release() override;
-    void retire() override
-    {
-        releaseScriptHandle();
-        GameObject::retire();
-    }
 
     // PvsMember: one element per layer.
     int32_t pvsElementCount() const override { return int32_t(layers_.size()); }

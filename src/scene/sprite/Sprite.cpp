@@ -56,7 +56,7 @@ Sprite* Sprite::createInScene(bool noName, Record& record, SpriteHost& host, Sce
 }
 
 Sprite::Sprite(Record& record, SpriteHost& host, Scene* scene, const char* name)
-    : GameObject(record.name()), record_(record), host_(host), scene_(scene)
+    : ScriptHeldObject(record.name()), record_(record), host_(host), scene_(scene)
 {
     instanceName_ = recordName(name ? name : "");
     // Its elements need the model while it is hidden too.

@@ -6,7 +6,7 @@
 #include "render/texture/TextureHandle.h"
 #include "resources/manager/ResourceRecord.h"
 #include "resources/manager/ResourceUser.h"
-#include "script/ScriptReferable.h"
+#include "script/ScriptHeldObject.h"
 
 #include <cstdint>
 #include <string>
@@ -33,7 +33,7 @@ struct SpriteElementState {
 // The sprite game object (kind 11): a flat screen picture of named elements from a sprite
 // model, drawn while the camera mode is "2d", with hide lists of scene objects and particles
 // for the screen named like it. Scripts hold it as "Sprite".
-class Sprite : public GameObject, public ResourceUser, public ScriptReferable<Sprite> {
+class Sprite : public ScriptHeldObject<Sprite>, public ResourceUser {
 public:
     static constexpr const char* kClassName = "Sprite";
     using Record = ResourceRecord<KzModelData>;
@@ -63,11 +63,6 @@ public:
     bool frameUpdate(const FrameTimeStep&, uint32_t) override { return true; }
     bool lightingChanged() override { return true; }
     void release() override;
-    void retire() override
-    {
-        releaseScriptHandle();
-        GameObject::retire();
-    }
 
     // The loaded sprite model, else null.
     const KzModelSprite* model() const;

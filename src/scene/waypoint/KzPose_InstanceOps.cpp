@@ -10,6 +10,7 @@
 #include "scene/particle/Particle.h"
 #include "scene/particle/ParticleScripts.h"
 #include "scene/waypoint/WaypointInstanceHost.h"
+#include "script/ScriptReleaseQueue.h"
 
 namespace qm {
 
@@ -225,10 +226,12 @@ bool KzPose_Particle::createInstance()
 bool KzPose_Particle::releaseInstance()
 {
     if (auto* particle = dynamic_cast<Particle*>(instance())) {
-        if (Scene* scene = particle->scene())
+        if (Scene* scene = particle->scene()) {
             scene->deleteParticle(particle);
-        else
-            delete particle;
+        } else {
+            particle->release();
+            ScriptReleaseQueue::releaseObject(particle);
+        }
     }
     handle = 0;
     return true;
