@@ -2,33 +2,45 @@
 
 #include "AllocationCounter.h"
 
+#include <chrono>
+
 namespace qm::gfx {
 
 namespace {
 
 uint64_t inside = 0;
+double secondsIn = 0.0;
 int depth = 0;
 
-// Counts what the outermost backend call allocates (backend calls may nest).
+// Counts what the outermost backend call allocates and the time it takes (backend calls
+// may nest).
 class BackendCall {
 public:
     BackendCall()
-        : start_(depth++ == 0 ? test::allocationCount() : 0)
     {
+        if (depth++ == 0) {
+            start_ = test::allocationCount();
+            began_ = std::chrono::steady_clock::now();
+        }
     }
     ~BackendCall()
     {
-        if (--depth == 0)
+        if (--depth == 0) {
+            secondsIn += std::chrono::duration<double>(std::chrono::steady_clock::now() - began_).count();
             inside += test::allocationCount() - start_;
+        }
     }
 
 private:
-    uint64_t start_;
+    uint64_t start_ = 0;
+    std::chrono::steady_clock::time_point began_;
 };
 
 } // namespace
 
 uint64_t CountingFactory::allocationsInside() { return inside; }
+
+double CountingFactory::secondsInside() { return secondsIn; }
 
 Result CountingDevice::testCooperativeLevel()
 {
