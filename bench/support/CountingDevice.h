@@ -10,7 +10,7 @@ namespace qm::gfx {
 
 // A device that passes every call to the backend's device and counts the allocations the
 // backend makes inside them and the time they take, so a benchmark can tell the engine's
-// own allocations and time apart.
+// own allocations and time apart. Its vertex buffers count their locks so too.
 class CountingDevice final : public Device {
 public:
     explicit CountingDevice(std::unique_ptr<Device> inner)
