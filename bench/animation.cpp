@@ -1,9 +1,10 @@
 // Skeletal animation of a frame: 100 models of 60 bones, each with two layers of two
 // blending instances, advanced one fixed step, sampled, blended and turned into bone
 // matrices; beside it a bare sampler over the same tracks and frames (two keys per
-// channel, interpolation, one quaternion slerp per sample, the samples added by weight).
-// Check: the bare sampler's samples equal the animation data's own. Goal: the engine at
-// most twice the bare sampler per bone.
+// channel, interpolation, one quaternion slerp per sample, the samples added by weight the
+// short way from the bone's rotation, the model-space poses). Check: after the timed
+// frames both sides hold the same poses. Goal: the engine at most twice the bare sampler
+// per bone.
 #include "animation/AnimationController.h"
 #include "animation/AnimationDataManager.h"
 #include "animation/AnimationInstance.h"
@@ -116,6 +117,9 @@ public:
             multiplyPoses(pose, poses_[size_t((b - 1) / 2)]);
     }
 
+    const Pose& pose(int32_t b) const { return poses_[size_t(b)]; }
+    const BoneTransform& current(int32_t b) const { return current_[size_t(b)]; }
+
 private:
     static const std::vector<std::string>& names()
     {
@@ -193,10 +197,11 @@ BoneTransform bareSample(const KzAnimData& anim, size_t track, int32_t a, int32_
     return out;
 }
 
-// A playing instance with the data it plays, resolved before the timing.
+// A playing instance with the data it plays and its layer, resolved before the timing.
 struct Playing {
     const AnimationInstance* instance;
     const KzAnimData* anim;
+    size_t layer;
 };
 
 std::vector<std::vector<Playing>> playingOf(const std::vector<std::unique_ptr<AnimationController>>& controllers,
@@ -208,60 +213,92 @@ std::vector<std::vector<Playing>> playingOf(const std::vector<std::unique_ptr<An
         for (size_t layer = 0; layer < 2; ++layer)
             for (const auto& instance : c->layer(layer).instances)
                 if (const KzAnimData* anim = animations.findOrCreate(instance->name().c_str()).entry().data())
-                    out.back().push_back({instance.get(), anim});
+                    out.back().push_back({instance.get(), anim, layer});
     }
     return out;
 }
 
-// Every bone of every model: each playing instance sampled at its frames, added by weight.
-float bareFrame(const std::vector<std::vector<Playing>>& models, std::vector<BoneTransform>& bones)
+// The bare form of the controllers' frame: for each layer, every playing instance's sample
+// of a bone (the movement bone's is its bind, its motion aside) taken the short way from the
+// bone's current rotation and added by the instance's weight, then normalised; then the
+// model-space poses down the chain-and-fan skeleton.
+struct BareModel {
+    std::vector<BoneTransform> current;
+    std::vector<Pose> poses = std::vector<Pose>(kBones);
+};
+
+void bareBone(const std::vector<Playing>& playing, int32_t b, BoneTransform& current)
 {
-    float sum = 0.0f;
-    for (const std::vector<Playing>& playing : models) {
-        std::fill(bones.begin(), bones.end(), BoneTransform::zero());
+    const BoneTransform bind;
+    for (size_t layer = 0; layer < 2; ++layer) {
+        Quaternion q{};
+        Vector3 t{};
+        bool any = false;
         for (const Playing& p : playing) {
             const AnimationInstance& i = *p.instance;
-            if (i.frameA < 0)
+            if (p.layer != layer || !i.envelope.active)
                 continue;
+            const double f = i.fraction;
+            const BoneTransform s = b == 0 ? bind
+                : f == 0.0                 ? bareKey(p.anim->tracks[size_t(b)], p.anim->values.data(), i.frameA)
+                : f == 1.0                 ? bareKey(p.anim->tracks[size_t(b)], p.anim->values.data(), i.frameB)
+                                           : bareSample(*p.anim, size_t(b), i.frameA, i.frameB, float(f));
+            const Quaternion& c = current.rotation;
+            const Quaternion& r = s.rotation;
+            const bool flip = r.x * c.x + r.y * c.y + r.z * c.z + r.w * c.w < 0.0f;
             const float w = i.weight;
-            for (int32_t b = 0; b < kBones; ++b) {
-                const BoneTransform s = bareSample(*p.anim, size_t(b), i.frameA, i.frameB, float(i.fraction));
-                BoneTransform& out = bones[size_t(b)];
-                out.translation = out.translation + s.translation * w;
-                out.rotation = {out.rotation.x + s.rotation.x * w, out.rotation.y + s.rotation.y * w,
-                                out.rotation.z + s.rotation.z * w, out.rotation.w + s.rotation.w * w};
-            }
+            q = flip ? Quaternion{q.x - (r.x + c.x) * w, q.y - (r.y + c.y) * w, q.z - (r.z + c.z) * w,
+                                  q.w - (r.w + c.w) * w}
+                     : Quaternion{q.x + (r.x - c.x) * w, q.y + (r.y - c.y) * w, q.z + (r.z - c.z) * w,
+                                  q.w + (r.w - c.w) * w};
+            t = t + (s.translation - current.translation) * w;
+            any = true;
         }
-        sum += bones[0].translation.y + bones[size_t(kBones - 1)].rotation.w;
+        if (!any) {
+            if (layer == 0)
+                current = bind;
+            continue;
+        }
+        current.rotation = {current.rotation.x + q.x, current.rotation.y + q.y, current.rotation.z + q.z,
+                            current.rotation.w + q.w};
+        current.translation = current.translation + t;
+        current.scale = {1.0f, 1.0f, 1.0f};
+        normalizeQuaternion(current.rotation);
     }
-    return sum;
 }
 
-// The bare sampler's samples equal the animation data's own at the instances' frames.
-bool sameSamples(const std::vector<std::vector<Playing>>& models)
+void bareFrame(const std::vector<std::vector<Playing>>& playing, std::vector<BareModel>& models)
+{
+    for (size_t m = 0; m < models.size(); ++m) {
+        BareModel& model = models[m];
+        for (int32_t b = 0; b < kBones; ++b) {
+            BoneTransform& t = model.current[size_t(b)];
+            bareBone(playing[m], b, t);
+            Pose& pose = model.poses[size_t(b)];
+            quaternionToMatrix3(t.rotation, pose.rotation);
+            pose.translation = t.translation;
+            if (b > 0)
+                multiplyPoses(pose, model.poses[size_t((b - 1) / 2)]);
+        }
+    }
+}
+
+// Both sides' model-space poses of every bone of every model agree.
+bool samePoses(const std::vector<std::unique_ptr<BenchModel>>& engine, const std::vector<BareModel>& bare)
 {
     float worst = 0.0f;
-    size_t sampled = 0;
-    for (const std::vector<Playing>& playing : models)
-        for (const Playing& p : playing) {
-            const AnimationInstance& i = *p.instance;
-            if (i.frameA < 0)
-                continue;
-            for (int32_t b = 0; b < kBones; ++b) {
-                const float t = float(i.fraction);
-                const BoneTransform mine = bareSample(*p.anim, size_t(b), i.frameA, i.frameB, t);
-                const BoneTransform theirs =
-                    blendBones(p.anim->sample(size_t(b), i.frameA), p.anim->sample(size_t(b), i.frameB), t);
-                const float d[] = {mine.translation.y - theirs.translation.y, mine.rotation.y - theirs.rotation.y,
-                                   mine.rotation.w - theirs.rotation.w};
-                for (float x : d)
-                    worst = std::max(worst, std::fabs(x));
-                ++sampled;
+    for (size_t m = 0; m < engine.size(); ++m)
+        for (int32_t b = 0; b < kBones; ++b) {
+            const Pose& x = engine[m]->pose(b);
+            const Pose& y = bare[m].poses[size_t(b)];
+            const Vector3 d = x.translation - y.translation;
+            worst = std::max({worst, std::fabs(d.x), std::fabs(d.y), std::fabs(d.z)});
+            for (int r = 0; r < 3; ++r) {
+                const Vector3 e = x.rotation.row[r] - y.rotation.row[r];
+                worst = std::max({worst, std::fabs(e.x), std::fabs(e.y), std::fabs(e.z)});
             }
         }
-    return bench::check(sampled == size_t(kModels) * kBones * 4, "four playing instances a model are sampled (" +
-                                                                     std::to_string(sampled / kBones) + ")") &&
-        bench::check(worst < 1e-5f, "the bare samples equal the data's (largest difference " + std::to_string(worst) + ")");
+    return bench::check(worst < 1e-3f, "both sides' bone poses agree (largest difference " + std::to_string(worst) + ")");
 }
 
 } // namespace
@@ -297,9 +334,15 @@ int main()
             c.updateSkeleton();
         }
         const std::vector<std::vector<Playing>> playing = playingOf(controllers, animations);
-        if (sameSamples(playing)) {
-            std::vector<BoneTransform> bones(kBones);
-            float sink = 0.0f;
+        size_t instances = 0;
+        for (const auto& p : playing)
+            instances += p.size();
+        std::vector<BareModel> bare(kModels);
+        for (int32_t m = 0; m < kModels; ++m)
+            for (int32_t b = 0; b < kBones; ++b)
+                bare[size_t(m)].current.push_back(models[size_t(m)]->current(b));
+        if (bench::check(instances == size_t(kModels) * 4,
+                         "four playing instances a model (" + std::to_string(instances) + ")")) {
             const bench::Interleaved sides = bench::interleave(
                 15, double(kModels) * kBones,
                 [&] {
@@ -309,13 +352,15 @@ int main()
                         c->takeRootMotion();
                     }
                 },
-                [&] { sink += bareFrame(playing, bones); });
-            std::printf("per bone: engine %s ns, bare sampler %s ns (%g)\n",
-                        bench::formatSpread(sides.first(), "%.1f", 1e9).c_str(),
-                        bench::formatSpread(sides.second(), "%.1f", 1e9).c_str(), double(sink) * 0.0);
-            const bench::Spread ratio = sides.ratio();
-            bench::printGoal("animation", bench::formatSpread(ratio, "%.2fx") + " bare sampler", "<= 2.00x bare sampler",
-                             ratio.median <= 2.0);
+                [&] { bareFrame(playing, bare); });
+            if (samePoses(models, bare)) {
+                std::printf("per bone: engine %s ns, bare sampler %s ns\n",
+                            bench::formatSpread(sides.first(), "%.1f", 1e9).c_str(),
+                            bench::formatSpread(sides.second(), "%.1f", 1e9).c_str());
+                const bench::Spread ratio = sides.ratio();
+                bench::printGoal("animation", bench::formatSpread(ratio, "%.2fx") + " bare sampler",
+                                 "<= 2.00x bare sampler", ratio.median <= 2.0);
+            }
         }
         for (auto& c : controllers)
             c->release();

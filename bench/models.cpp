@@ -1,9 +1,9 @@
 // The engine's CPU work per frame for 1,000 placed models of one resource on the recording
 // backend (a fixed-function card at detail 0, which draws without a shader package), a tenth of them playing a skeletal animation (skinned on the CPU): the models'
 // sub-step and frame updates, then the render core's frame, whose render list tests the
-// models' visibility and submits their draws. Check: every frame issues one indexed draw
-// per model element, and the animated models' skinned vertices move. The backend's own
-// cost of recording the calls is measured apart and taken off.
+// models' visibility and submits their draws. Check: every frame, timed ones too, issues
+// one indexed draw per model element, and the animated models' skinned vertices move. The
+// time inside the recording backend's device calls is measured apart and taken off.
 // Goal: at most 2 ms of engine CPU per frame.
 #include "animation/AnimationDataManager.h"
 #include "animation/ModelAnimator.h"
@@ -38,10 +38,12 @@
 
 #include "BenchReport.h"
 #include "BenchSession.h"
+#include "CountingDevice.h"
 #include "RecordingGraphics.h"
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -169,9 +171,15 @@ struct Package {
     bool ok = false;
 };
 
-// The fixed-function card draws without a shader package: detail 0, its passes.
+std::unique_ptr<gfx::DeviceFactory> counting(std::unique_ptr<gfx::DeviceFactory> factory)
+{
+    return std::make_unique<gfx::CountingFactory>(std::move(factory));
+}
+
+// The fixed-function card draws without a shader package: detail 0, its passes. The
+// backend's calls are timed apart.
 struct Graphics : bench::RecordingGraphics {
-    Graphics() : RecordingGraphics(gfx::AdapterDescription::fixedFunctionCard(), 0) {}
+    Graphics() : RecordingGraphics(gfx::AdapterDescription::fixedFunctionCard(), 0, counting) {}
 };
 
 // A camera 30 units in front of the models, which stand on a 40 x 25 grid before it.
@@ -360,30 +368,27 @@ int main()
             if (bench::check(draws == size_t(kModels) * 2, "a frame draws both elements of every model (" +
                                                                std::to_string(draws) + " draws)") &&
                 bench::check(std::isfinite(before) && before != after, "the animated models' skinned vertices move")) {
-                // The backend's cost per recorded call, from as many cheap calls as a frame makes.
-                gfx::Device& d = graphics.device();
-                std::vector<double> frames, perCall;
+                // Each frame timed whole and inside the backend's calls; the engine's part is the rest.
+                std::vector<double> frames, backend, engine;
+                size_t fewest = draws, most = draws;
                 for (int r = 0; r < 15; ++r) {
                     transcript.clear();
+                    const double inside = gfx::CountingFactory::secondsInside();
                     frames.push_back(bench::secondsOf([&] { world.frame(); }));
-                    const size_t n = transcript.lines().size();
-                    transcript.clear();
-                    perCall.push_back(bench::secondsOf([&] {
-                                          for (size_t i = 0; i < n; ++i)
-                                              d.setRenderState(gfx::RenderState::TextureFactor, uint32_t(i));
-                                      }) /
-                                      double(std::max<size_t>(n, 1)));
+                    backend.push_back(gfx::CountingFactory::secondsInside() - inside);
+                    engine.push_back(frames.back() - backend.back());
+                    const size_t n = countCalls(transcript, "drawIndexedPrimitive");
+                    fewest = std::min(fewest, n);
+                    most = std::max(most, n);
                 }
                 transcript.clear();
-                const double recording = bench::spreadOf(perCall).median * double(calls);
-                std::vector<double> engine;
-                for (double f : frames)
-                    engine.push_back(f - recording);
                 const bench::Spread e = bench::spreadOf(engine);
-                std::printf("per frame: whole %s ms, recording backend about %.3f ms (%zu calls)\n",
-                            bench::formatSpread(bench::spreadOf(frames), "%.3f", 1e3).c_str(), recording * 1e3, calls);
-                bench::printGoal("models 1000 (100 animated)", bench::formatSpread(e, "%.3f ms", 1e3) + " a frame",
-                                 "<= 2 ms a frame", e.median <= 0.002);
+                std::printf("per frame: whole %s ms, inside the recording backend's calls %s ms (%zu calls)\n",
+                            bench::formatSpread(bench::spreadOf(frames), "%.3f", 1e3).c_str(),
+                            bench::formatSpread(bench::spreadOf(backend), "%.3f", 1e3).c_str(), calls);
+                if (bench::check(fewest == draws && most == draws, "every timed frame draws both elements of every model"))
+                    bench::printGoal("models 1000 (100 animated)", bench::formatSpread(e, "%.3f ms", 1e3) + " a frame",
+                                     "<= 2 ms a frame", e.median <= 0.002);
             }
         }
         status = bench::exitCode();

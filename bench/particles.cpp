@@ -2,9 +2,10 @@
 // particles in all, stepped by the objects' updates and drawn into the dynamic batch on the
 // recording backend; beside them a bare loop that integrates as many particles and writes
 // the same quads (two triangles each, the batch's vertex layout) into one dynamic buffer.
-// Checks: both sides draw the same number of triangles, two per live particle, and the
+// Checks: every timed frame of both sides draws two triangles per particle it holds, and the
 // engine's part of a frame (everything but the recording backend's calls) allocates nothing.
-// Goal: the engine at most 1.5 times the bare loop.
+// Goal: the engine at most 1.5 times the bare loop. Apart: an object on an effect of time
+// scale 1e30 (which the loader refuses), timed a frame; goal: within a 60 Hz frame.
 #include "core/log/Log.h"
 #include "core/paths/AppPaths.h"
 #include "core/stream/MemoryStream.h"
@@ -21,6 +22,7 @@
 #include "render/shader/ShaderSet.h"
 #include "resources/FilePackageDBData.h"
 #include "resources/manager/ResourceContext.h"
+#include "scene/particle/KzParticleData.h"
 #include "scene/particle/Particle.h"
 #include "scene/particle/ParticleDataManager.h"
 #include "scene/particle/ParticleHost.h"
@@ -47,14 +49,14 @@ constexpr int32_t kFramesPerRun = 10;
 
 // One layer emitting its 500 particles a second from a box, living one second, with drag,
 // gravity, an alpha ramp and four animation frames.
-std::vector<uint8_t> effectBytes()
+std::vector<uint8_t> effectBytes(float timeScale)
 {
     KzParticleData e;
     e.name = "sparks";
     e.mode = KzParticleData::Emitters;
     e.maxParticles = kPerEmitter * 2;
     e.replaceMethod = 1;
-    e.timeScale = 1.0f;
+    e.timeScale = timeScale;
     e.scale = 1.0f;
     e.layers.resize(1);
     ParticleLayerData& l = e.layers[0];
@@ -142,7 +144,7 @@ struct Engine {
         ObjectRepository::setCurrent(&repository);
         Particle::Record& record = effects.findOrCreate("sparks");
         record.entry().clearFlags(ResourceEntryBase::UNAVAILABLE);
-        const std::vector<uint8_t> bytes = effectBytes();
+        const std::vector<uint8_t> bytes = effectBytes(1.0f);
         MemoryStream stream(true);
         stream.write(bytes.data(), int32_t(bytes.size()));
         stream.setPosition(0);
@@ -280,6 +282,86 @@ private:
     bool ok_ = false;
 };
 
+// Each of `repeats` runs times kFramesPerRun frames of both sides, one after the other, and
+// checks that every frame of each drew two triangles per particle it holds.
+struct Runs {
+    bench::Interleaved seconds;
+    int64_t engineTriangles = 0, engineExpected = 0, bareTriangles = 0, bareExpected = 0;
+    uint64_t engineAllocations = 0, backendAllocations = 0;
+};
+
+Runs run(int repeats, Graphics& graphics, Engine& engine, Bare& bare, int32_t bareCount)
+{
+    Runs out;
+    for (int r = 0; r < repeats; ++r) {
+        double a = 0.0, b = 0.0;
+        for (int f = 0; f < kFramesPerRun; ++f) {
+            const uint64_t before = test::allocationCount();
+            const uint64_t backend = gfx::CountingFactory::allocationsInside();
+            a += bench::secondsOf([&] { engine.frame(graphics.d()); });
+            const uint64_t inside = gfx::CountingFactory::allocationsInside() - backend;
+            out.backendAllocations += inside;
+            out.engineAllocations += test::allocationCount() - before - inside;
+            out.engineExpected += 2 * int64_t(engine.live());
+            out.engineTriangles += graphics.trianglesDrawn();
+        }
+        for (int f = 0; f < kFramesPerRun; ++f) {
+            b += bench::secondsOf([&] { bare.frame(); });
+            out.bareExpected += 2 * int64_t(bareCount);
+            out.bareTriangles += graphics.trianglesDrawn();
+        }
+        out.seconds.a.push_back(a / kFramesPerRun);
+        out.seconds.b.push_back(b / kFramesPerRun);
+    }
+    return out;
+}
+
+// An effect whose time scale the loader refuses (1e30), set on a loaded one as data that
+// came past the check would: one object on it, each frame updated and drawn, timed.
+bool hostileEffect(Graphics& graphics, Engine& engine)
+{
+    {
+        MemoryStream stream(true);
+        const std::vector<uint8_t> bytes = effectBytes(1e30f);
+        stream.write(bytes.data(), int32_t(bytes.size()));
+        stream.setPosition(0);
+        std::unique_ptr<KzParticleData> read;
+        if (!bench::check(KzParticleData::readFromStream(stream, read) < 0, "the loader refuses a time scale of 1e30"))
+            return false;
+    }
+    Particle::Record& record = engine.effects.findOrCreate("hostile");
+    record.entry().clearFlags(ResourceEntryBase::UNAVAILABLE);
+    const std::vector<uint8_t> bytes = effectBytes(1.0f);
+    MemoryStream stream(true);
+    stream.write(bytes.data(), int32_t(bytes.size()));
+    stream.setPosition(0);
+    if (!bench::check(record.entry().loadHeader(&stream) && record.entry().data(), "the hostile effect loads"))
+        return false;
+    record.entry().data()->timeScale = 1e30f;
+    std::unique_ptr<Particle> hostile(Particle::createStandalone(false, record, engine.host, "hostile"));
+    if (!bench::check(hostile && hostile->initialize(Pose{}, false) && hostile->push(), "the hostile object starts"))
+        return false;
+    FrameTimeStep step;
+    engine.host.captureTime(step, -1.0);
+    std::vector<double> frames;
+    for (int f = 0; f < 60; ++f) {
+        frames.push_back(bench::secondsOf([&] {
+            hostile->subStepUpdate(step, 2);
+            hostile->subStepLateUpdate(step, 0);
+            hostile->frameUpdate(step, 0);
+            graphics.d().beginScene();
+            hostile->renderToOverlay();
+            graphics.d().endScene();
+        }));
+        graphics.trianglesDrawn();
+    }
+    hostile->pop(true);
+    const bench::Spread s = bench::spreadOf(frames);
+    bench::printGoal("particles hostile effect (time scale 1e30)", bench::formatSpread(s, "%.2f ms", 1e3) + " a frame",
+                     "<= 16.7 ms a frame (60 Hz)", s.median <= 1.0 / 60.0);
+    return true;
+}
+
 } // namespace
 
 int main()
@@ -298,48 +380,34 @@ int main()
             graphics.trianglesDrawn();
             const int32_t live = engine.live();
             Bare bare(graphics, live);
-            engine.frame(graphics.d());
-            const int32_t drawn = engine.live();
-            const int64_t engineTriangles = graphics.trianglesDrawn();
-            bare.frame();
-            const int64_t bareTriangles = graphics.trianglesDrawn();
-            std::printf("live particles %d; triangles a frame: engine %lld, bare %lld\n", drawn,
-                        (long long)engineTriangles, (long long)bareTriangles);
             if (bench::check(bare.ok(), "the bare loop's buffer is made") &&
-                bench::check(drawn >= kEmitters * kPerEmitter * 9 / 10, "about 10,000 particles live") &&
-                bench::check(engineTriangles == 2 * int64_t(drawn), "the engine draws two triangles a particle") &&
-                bench::check(bareTriangles == 2 * int64_t(live), "the bare loop draws two triangles a particle")) {
-                uint64_t engineAllocations = 0, backendAllocations = 0;
-                const bench::Interleaved sides = bench::interleave(
-                    15, kFramesPerRun,
-                    [&] {
-                        const uint64_t before = test::allocationCount();
-                        const uint64_t backend = gfx::CountingFactory::allocationsInside();
-                        for (int f = 0; f < kFramesPerRun; ++f)
-                            engine.frame(graphics.d());
-                        const uint64_t inside = gfx::CountingFactory::allocationsInside() - backend;
-                        backendAllocations += inside;
-                        engineAllocations += test::allocationCount() - before - inside;
-                        graphics.transcript().clear();
-                    },
-                    [&] {
-                        for (int f = 0; f < kFramesPerRun; ++f)
-                            bare.frame();
-                        graphics.transcript().clear();
-                    });
-                const double frames = 15.0 * kFramesPerRun;
-                std::printf("per frame: engine %s us, bare loop %s us; allocations a frame: engine %.1f, recording "
-                            "backend %.1f\n",
-                            bench::formatSpread(sides.first(), "%.1f", 1e6).c_str(),
-                            bench::formatSpread(sides.second(), "%.1f", 1e6).c_str(),
-                            double(engineAllocations) / frames, double(backendAllocations) / frames);
-                const bench::Spread ratio = sides.ratio();
-                bench::printGoal("particles", bench::formatSpread(ratio, "%.2fx") + " bare loop", "<= 1.50x bare loop",
-                                 ratio.median <= 1.5);
-                char figure[64];
-                std::snprintf(figure, sizeof figure, "%.1f a frame", double(engineAllocations) / frames);
-                bench::printGoal("particles allocations", figure, "0 a frame", engineAllocations == 0);
+                bench::check(live >= kEmitters * kPerEmitter * 9 / 10, "about 10,000 particles live")) {
+                const Runs runs = run(15, graphics, engine, bare, live);
+                std::printf("live particles %d; triangles of the timed frames: engine %lld, bare %lld\n", live,
+                            (long long)runs.engineTriangles, (long long)runs.bareTriangles);
+                if (bench::check(runs.engineTriangles == runs.engineExpected,
+                                 "every engine frame draws two triangles a live particle (" +
+                                     std::to_string(runs.engineTriangles) + " of " +
+                                     std::to_string(runs.engineExpected) + ")") &&
+                    bench::check(runs.bareTriangles == runs.bareExpected,
+                                 "every bare frame draws two triangles a particle (" +
+                                     std::to_string(runs.bareTriangles) + " of " + std::to_string(runs.bareExpected) +
+                                     ")")) {
+                    const double frames = 15.0 * kFramesPerRun;
+                    std::printf("per frame: engine %s us, bare loop %s us; allocations a frame: engine %.1f, "
+                                "recording backend %.1f\n",
+                                bench::formatSpread(runs.seconds.first(), "%.1f", 1e6).c_str(),
+                                bench::formatSpread(runs.seconds.second(), "%.1f", 1e6).c_str(),
+                                double(runs.engineAllocations) / frames, double(runs.backendAllocations) / frames);
+                    const bench::Spread ratio = runs.seconds.ratio();
+                    bench::printGoal("particles", bench::formatSpread(ratio, "%.2fx") + " bare loop",
+                                     "<= 1.50x bare loop", ratio.median <= 1.5);
+                    char figure[64];
+                    std::snprintf(figure, sizeof figure, "%.1f a frame", double(runs.engineAllocations) / frames);
+                    bench::printGoal("particles allocations", figure, "0 a frame", runs.engineAllocations == 0);
+                }
             }
+            hostileEffect(graphics, engine);
         }
         status = bench::exitCode();
     }

@@ -1,7 +1,8 @@
 // CPU skinning of a frame's skinned levels: 100 levels of 2,000 four-weight vertices skinned
 // by the engine's mesh instances, beside a bare stride-based loop that blends the same
-// vertices with the same palette; both must give the same vertices. Goal: the engine at most
-// 1.5 times the bare loop. The upload into the recording device's buffers is printed apart.
+// vertices with the same palette; both must give the same vertices, before the timing and
+// after its last frame. Goal: the engine at most 1.5 times the bare loop. The upload into
+// the recording device's buffers is printed apart.
 #include "model/KzMesh.h"
 #include "model/MeshInstance.h"
 #include "model/VertexLayout.h"
@@ -171,6 +172,10 @@ int main()
             for (BareSkin& b : bare)
                 b.run(frame);
         });
+    // The last timed frame of both sides skinned with one palette: their vertices agree.
+    for (size_t i = 0; i < instances.size(); ++i)
+        if (!sameVertices(*instances[i]->streams[0], bare[i]))
+            return bench::exitCode();
     for (int r = 0; r < 5; ++r)
         uploads.push_back(bench::secondsOf([&] {
             for (auto& instance : instances)

@@ -2,33 +2,76 @@
 
 #include "AllocationCounter.h"
 
+#include "platform/gfx/VertexBuffer.h"
+
+#include <chrono>
+
 namespace qm::gfx {
 
 namespace {
 
 uint64_t inside = 0;
+double secondsIn = 0.0;
 int depth = 0;
 
-// Counts what the outermost backend call allocates (backend calls may nest).
+// Counts what the outermost backend call allocates and the time it takes (backend calls
+// may nest).
 class BackendCall {
 public:
     BackendCall()
-        : start_(depth++ == 0 ? test::allocationCount() : 0)
     {
+        if (depth++ == 0) {
+            start_ = test::allocationCount();
+            began_ = std::chrono::steady_clock::now();
+        }
     }
     ~BackendCall()
     {
-        if (--depth == 0)
+        if (--depth == 0) {
+            secondsIn += std::chrono::duration<double>(std::chrono::steady_clock::now() - began_).count();
             inside += test::allocationCount() - start_;
+        }
     }
 
 private:
-    uint64_t start_;
+    uint64_t start_ = 0;
+    std::chrono::steady_clock::time_point began_;
 };
+
+// A vertex buffer whose lock and unlock count as backend calls too.
+class CountingVertexBuffer final : public VertexBuffer {
+public:
+    explicit CountingVertexBuffer(Ref<VertexBuffer> inner) : inner_(std::move(inner)) {}
+    ResourceType type() const override { return inner_->type(); }
+    Pool pool() const override { return inner_->pool(); }
+    Result lock(std::uint32_t offset, std::uint32_t size, void*& data, std::uint32_t flags) override
+    {
+        BackendCall call;
+        return inner_->lock(offset, size, data, flags);
+    }
+    Result unlock() override
+    {
+        BackendCall call;
+        return inner_->unlock();
+    }
+    BufferDesc desc() const override { return inner_->desc(); }
+    VertexBuffer* inner() const { return inner_.get(); }
+
+private:
+    Ref<VertexBuffer> inner_;
+};
+
+VertexBuffer* unwrapped(VertexBuffer* buffer)
+{
+    auto* counting = dynamic_cast<CountingVertexBuffer*>(buffer);
+    return counting ? counting->inner() : buffer;
+}
 
 } // namespace
 
 uint64_t CountingFactory::allocationsInside() { return inside; }
+
+double CountingFactory::secondsInside() { return secondsIn; }
 
 Result CountingDevice::testCooperativeLevel()
 {
@@ -311,7 +354,10 @@ Result CountingDevice::createVertexBuffer(
     std::uint32_t length, std::uint32_t usage, std::uint32_t fvf, Pool pool, Ref<VertexBuffer>& out)
 {
     BackendCall call;
-    return inner_->createVertexBuffer(length, usage, fvf, pool, out);
+    const Result r = inner_->createVertexBuffer(length, usage, fvf, pool, out);
+    if (succeeded(r) && out)
+        out = makeRef<CountingVertexBuffer>(std::move(out));
+    return r;
 }
 
 Result CountingDevice::createIndexBuffer(
@@ -325,7 +371,7 @@ Result CountingDevice::setStreamSource(
     std::uint32_t stream, VertexBuffer* buffer, std::uint32_t offset, std::uint32_t stride)
 {
     BackendCall call;
-    return inner_->setStreamSource(stream, buffer, offset, stride);
+    return inner_->setStreamSource(stream, unwrapped(buffer), offset, stride);
 }
 
 Result CountingDevice::setIndices(IndexBuffer* buffer)

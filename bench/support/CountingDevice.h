@@ -9,7 +9,8 @@
 namespace qm::gfx {
 
 // A device that passes every call to the backend's device and counts the allocations the
-// backend makes inside them, so a benchmark can tell the engine's own allocations apart.
+// backend makes inside them and the time they take, so a benchmark can tell the engine's
+// own allocations and time apart. Its vertex buffers count their locks so too.
 class CountingDevice final : public Device {
 public:
     explicit CountingDevice(std::unique_ptr<Device> inner)
@@ -109,6 +110,8 @@ public:
     }
     // Allocations made inside the backend's calls since the program started.
     static uint64_t allocationsInside();
+    // Seconds spent inside the backend's calls since the program started.
+    static double secondsInside();
 
     bool drawsWithOpenGl() const override { return inner_->drawsWithOpenGl(); }
     std::uint32_t getAdapterCount() override;

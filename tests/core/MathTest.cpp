@@ -1,12 +1,18 @@
 #include "MathTestUtil.h"
 
+#include "core/math/BoneTransform.h"
 #include "core/math/ConstantMatrices.h"
 #include "core/math/Matrix4.h"
 #include "core/math/PoseXml.h"
 #include "core/xml/XmlNode.h"
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <numbers>
+#include <vector>
 
 namespace qm {
 namespace {
@@ -170,6 +176,30 @@ TEST(Math, SlerpOfNearlyEqualQuaternionsKeepsTheFirst)
         slerpQuaternion(out, out, b, 0.7f); // in place
         EXPECT_EQ(out, a);
     }
+}
+
+// The half-turn test gives the float answer of the arc it replaces for every dot product:
+// a spread over all floats of both signs, and every float about 0, where the arc rounds to
+// half a turn, and about the edge of the shortcut.
+TEST(Math, PastHalfTurnAgreesWithTheArcOfTheDot)
+{
+    const auto plain = [](float dot) { return 2.0f * std::acos(std::clamp(dot, -1.0f, 1.0f)) > kPi; };
+    std::vector<float> dots = {0.0f, -0.0f, 1.0f, -1.0f, 2.0f, -2.0f, std::numeric_limits<float>::infinity(),
+        -std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN(),
+        std::numeric_limits<float>::denorm_min(), -std::numeric_limits<float>::denorm_min()};
+    for (uint32_t bits = 0; bits < 0x7F800000u; bits += 4093) {
+        dots.push_back(std::bit_cast<float>(bits));
+        dots.push_back(-std::bit_cast<float>(bits));
+    }
+    for (const float centre : {0.0f, -3e-8f, -6e-8f, -1e-3f, 1e-3f}) {
+        float below = centre, above = centre;
+        for (int i = 0; i < 200000; ++i) {
+            dots.push_back(below = std::nextafter(below, -1.0f));
+            dots.push_back(above = std::nextafter(above, 1.0f));
+        }
+    }
+    for (const float dot : dots)
+        ASSERT_EQ(pastHalfTurn(dot), plain(dot)) << dot;
 }
 
 TEST(Math, InterpolatedPoses)

@@ -15,6 +15,16 @@ float quaternionDot(const Quaternion& a, const Quaternion& b)
 
 } // namespace
 
+bool pastHalfTurn(float dot)
+{
+    // The sign settles all but a dot near 0, where float rounding of the arc decides.
+    if (dot >= 0.0f)
+        return false;
+    if (dot < -1e-3f)
+        return true;
+    return 2.0f * std::acos(std::clamp(dot, -1.0f, 1.0f)) > kPi;
+}
+
 BoneTransform BoneTransform::zero()
 {
     BoneTransform t;
@@ -41,8 +51,7 @@ BoneTransform BoneTransform::fromComponents(const std::array<float, 10>& c)
 BoneTransform boneDelta(const BoneTransform& next, const BoneTransform& old)
 {
     BoneTransform d = BoneTransform::fromComponents({});
-    const float arc = 2.0f * std::acos(std::clamp(quaternionDot(next.rotation, old.rotation), -1.0f, 1.0f));
-    if (arc > kPi)
+    if (pastHalfTurn(quaternionDot(next.rotation, old.rotation)))
         d.rotation = {-(next.rotation.x + old.rotation.x), -(next.rotation.y + old.rotation.y),
             -(next.rotation.z + old.rotation.z), -(next.rotation.w + old.rotation.w)};
     else

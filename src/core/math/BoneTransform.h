@@ -25,6 +25,9 @@ struct BoneTransform {
     bool operator==(const BoneTransform&) const = default;
 };
 
+// Whether two unit rotations of this dot product lie more than half a turn apart: the
+// float result of 2 acos(dot) > pi, but without the acos where the sign decides it.
+bool pastHalfTurn(float dot);
 // new - old, with the rotation taken the short way round (-(new + old) past half a turn).
 BoneTransform boneDelta(const BoneTransform& next, const BoneTransform& old);
 // acc += delta × weight, all ten components.
