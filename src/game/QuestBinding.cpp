@@ -3,6 +3,7 @@
 #include "core/text/FixedText.h"
 #include "game/QuestLogic.h"
 #include "script/ScriptBinding.h"
+#include "script/ScriptPlainMethod.h"
 
 #include <luabind/luabind.hpp>
 
@@ -166,9 +167,45 @@ void setTraceRun(QuestLogic& q, bool on)
     q.flags = on ? (q.flags | QuestLogic::kDebugTraceRun) : (q.flags & ~QuestLogic::kDebugTraceRun);
 }
 
+// The plain forms of what every quest call runs: the same answers as the bound methods above.
+int pushText(lua_State* state, const std::string& text)
+{
+    lua_pushlstring(state, text.data(), text.size());
+    return 1;
+}
+
+template <int I>
+int plainArgument(lua_State* state, QuestLogic& q)
+{
+    return pushText(state, q.stack.current.call.args[I]);
+}
+
+int plainObject(lua_State* state, QuestLogic& q)
+{
+    return pushText(state, q.stack.current.object);
+}
+
+int plainRun(lua_State* state, QuestLogic& q)
+{
+    lua_pushboolean(state, q.stack.requestRun(q));
+    return 1;
+}
+
+void setPlainMethods(lua_State* state, QuestLogic& quests)
+{
+    const ScriptHandle handle = quests.scriptHandle();
+    lua_getglobal(state, "quest");
+    setPlainMethod(state, -1, "arg1", scriptPlainWork<QuestLogic, &plainArgument<0>>, handle);
+    setPlainMethod(state, -1, "arg2", scriptPlainWork<QuestLogic, &plainArgument<1>>, handle);
+    setPlainMethod(state, -1, "arg3", scriptPlainWork<QuestLogic, &plainArgument<2>>, handle);
+    setPlainMethod(state, -1, "object", scriptPlainWork<QuestLogic, &plainObject>, handle);
+    setPlainMethod(state, -1, "run", scriptPlainWork<QuestLogic, &plainRun>, handle);
+    lua_pop(state, 1);
+}
+
 } // namespace
 
-void registerQuestScript(lua_State* state, QuestLogic& quests)
+void registerQuestScript(lua_State* state, QuestLogic& quests, bool plainMethods)
 {
     using namespace luabind;
     module(state)[class_<ScriptRef<QuestLogic>>("Quest")
@@ -201,6 +238,8 @@ void registerQuestScript(lua_State* state, QuestLogic& quests)
                       .def("push", scriptMethod<&pushBackup>)
                       .def("pop", scriptMethod<&pop>)];
     globals(state)["quest"] = ScriptRef<QuestLogic>(&quests);
+    if (plainMethods)
+        setPlainMethods(state, quests);
 }
 
 } // namespace qm
