@@ -4,8 +4,11 @@
 #include "script/ScriptVariable.h"
 #include "ui/StillFrameData.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <string>
+#include <utility>
 
 namespace qm {
 
@@ -29,6 +32,11 @@ constexpr std::array<const char*, COLUMN_COUNT> kColumns = {"ignore", "name", "t
 constexpr std::array<Column, 12> kStringColumns = {NAME, IMAGE, ON_OVER, ON_OUT, ON_DOWN, ON_UP, ON_DOWN1, ON_UP1,
     ON_ACTION, TEXT, PARTICLE, PARTICLE_MASK};
 constexpr std::array<Column, 8> kRequired = {NAME, TAG, U, V, DU, DV, IMAGE_DX, IMAGE_DY};
+// The texture columns and the size each is divided by; the first four are required.
+constexpr std::array<std::pair<Column, Column>, 8> kTextureColumns = {{{U, IMAGE_DX}, {DU, IMAGE_DX}, {V, IMAGE_DY},
+    {DV, IMAGE_DY}, {SU, IMAGE_DX}, {SDU, IMAGE_DX}, {SV, IMAGE_DY}, {SDV, IMAGE_DY}}};
+// The largest float below 2^31: integer cells stop there.
+constexpr float kIntegerLimit = 2147483520.0f;
 
 // One row's cells: none where the column is missing or shorter than the table.
 class Row {
@@ -42,7 +50,14 @@ public:
     ScriptVariable* cell(Column c) const { return cells_[size_t(c)]; }
     bool has(Column c) const { return cell(c) && cell(c)->type() != SVT_EMPTY; }
     float number(Column c, float fallback = 0) const { return has(c) ? cell(c)->toNumber() : fallback; }
-    int32_t integer(Column c, int32_t fallback = 0) const { return has(c) ? int32_t(cell(c)->toNumber()) : fallback; }
+    // Beyond the int range a cell stops at the limit; NaN leaves the fallback.
+    int32_t integer(Column c, int32_t fallback = 0) const
+    {
+        if (!has(c))
+            return fallback;
+        const float value = cell(c)->toNumber();
+        return std::isnan(value) ? fallback : int32_t(std::clamp(value, -kIntegerLimit, kIntegerLimit));
+    }
     std::string text(Column c, const char* fallback = "") const { return has(c) ? cell(c)->toText() : fallback; }
 
 private:
@@ -63,6 +78,7 @@ private:
     void checkStrings(const Row& row);
     std::string itemName(const Row& row) const;
     bool hasRequired(const Row& row, int32_t index);
+    bool hasFiniteTexture(const Row& row, int32_t index);
     void buildRow(const Row& row, const std::string& name);
     void applyTexture(const Row& row, StillFrameDataItem& item);
     void applyLook(const Row& row, StillFrameDataItem& item);
@@ -90,7 +106,7 @@ bool FrameBuilder::run()
         const std::string name = itemName(row);
         if (!row.has(IMAGE) || row.has(IGNORE))
             continue;
-        if (hasRequired(row, int32_t(e)))
+        if (hasRequired(row, int32_t(e)) && hasFiniteTexture(row, int32_t(e)))
             buildRow(row, name);
     }
     return ok_;
@@ -123,6 +139,21 @@ bool FrameBuilder::hasRequired(const Row& row, int32_t index)
             fail();
             return false;
         }
+    return true;
+}
+
+// A zero image size (or a cell beyond the float range) leaves no texture rectangle to draw.
+bool FrameBuilder::hasFiniteTexture(const Row& row, int32_t index)
+{
+    for (size_t i = 0; i < kTextureColumns.size(); ++i) {
+        const auto [c, size] = kTextureColumns[i];
+        if ((i < 4 || row.has(c)) && !std::isfinite(row.number(c) / row.number(size))) {
+            Log::error("image_Create(): row %i has no finite texture rectangle (image_dx %g, image_dy %g): skipped",
+                       index, double(row.number(IMAGE_DX)), double(row.number(IMAGE_DY)));
+            fail();
+            return false;
+        }
+    }
     return true;
 }
 

@@ -1,19 +1,26 @@
-// Walk grid files: any bytes are read or refused within bounds; a grid that reads is
-// looked up and searched with bounded ranges, so hostile links and sizes are exercised.
+// Walk grid files: any bytes are read or refused within bounds; a grid that reads writes,
+// reads and writes the same bytes again, and is looked up and searched with bounded ranges,
+// so hostile links and sizes are exercised.
 #include <cstdint>
 #include <vector>
 
-#include "core/log/Log.h"
-#include "core/stream/MemoryStream.h"
+#include "FuzzSupport.h"
 #include "pathgrid/KzGridData.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    qm::Log quiet;
-    qm::Log::setCurrent(&quiet);
+    qm::fuzz::QuietLog log;
     qm::MemoryStream in(static_cast<const void*>(data), int32_t(size));
     qm::KzGridData grid;
-    if (grid.readFile(in) >= 0 && grid.cellCount() > 0) {
+    if (grid.readFile(in) < 0)
+        return 0;
+    qm::fuzz::requireRoundTrip(
+        "path_grid", [&](qm::MemoryStream& out) { return grid.writeFile(out) >= 0; },
+        [](qm::MemoryStream& written, qm::MemoryStream& out) {
+            qm::KzGridData again;
+            return again.readFile(written) >= 0 && again.writeFile(out) >= 0;
+        });
+    if (grid.cellCount() > 0) {
         const uint32_t first = grid.idOfDense(0), last = grid.idOfDense(grid.cellCount() - 1);
         qm::Vector3 at;
         grid.cellPosition(last, at);
@@ -26,6 +33,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         qm::MemoryStream out;
         grid.writeFile(out);
     }
-    qm::Log::setCurrent(nullptr);
     return 0;
 }

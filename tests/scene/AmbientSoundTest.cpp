@@ -39,6 +39,12 @@ TEST(AmbientSoundSpecTest, NamesAndDelaysParse)
         EXPECT_LE(d, 5.0f);
     }
     EXPECT_EQ(AmbientSoundSpec::parse(std::string(200, 'a'), nullptr, "").name.size(), 127u);
+    // Bounds beyond the float range start the sound at once.
+    for (const char* delay : {"1e39", "-1e39;1e39", "nan"}) {
+        const AmbientSoundSpec spec = AmbientSoundSpec::parse("wind", nullptr, delay);
+        EXPECT_EQ(spec.delay, 0.0f) << delay;
+        EXPECT_TRUE(spec.timed) << delay;
+    }
 }
 
 // A square volume of side 20 around (cx, 0, 0) whose floor lies at height floor.

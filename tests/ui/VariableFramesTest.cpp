@@ -105,5 +105,23 @@ TEST_F(VariableFramesTest, MissingTableOrColumnsAreReported)
     EXPECT_TRUE(loggedContaining("Expected type [string]"));
 }
 
+TEST_F(VariableFramesTest, ZeroImageSizesAndHugeIntegersAreBounded)
+{
+    std::string texture;
+    for (const char* name : {"u", "v", "du", "dv"})
+        texture += column(name, {"32", "32"});
+    const bool ok = build(column("name", {"\"e\"", "\"f\""}) + column("tag", {"1", "1e10"}) + texture +
+                          column("image_dx", {"0", "64"}) + column("image_dy", {"64", "64"}) +
+                          column("image", {"\"button\"", "\"button\""}) + column("order", {"5", "1e10"}));
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(item("e1"), nullptr);
+    EXPECT_TRUE(logged("image_Create(): row 1 has no finite texture rectangle (image_dx 0, image_dy 64): skipped"));
+    // Integer cells beyond the int range stop at the largest float below 2^31.
+    StillFrameDataItem* big = item("f2147483520");
+    ASSERT_NE(big, nullptr);
+    EXPECT_EQ(big->order, 2147483520);
+    EXPECT_EQ(big->particleOrder, 2147483521);
+}
+
 } // namespace
 } // namespace qm::test

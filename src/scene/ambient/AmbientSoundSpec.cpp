@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
 
 namespace qm {
@@ -47,6 +48,9 @@ AmbientSoundSpec AmbientSoundSpec::parse(std::string_view name, ScriptVariable* 
         const float low = number(delayText.substr(0, split));
         const float high = split == std::string_view::npos ? low : number(delayText.substr(split + 1));
         spec.delay = low + float(randomUnit()) * (high - low);
+        // A bound beyond the float range would put the start nowhere: the sound starts at once.
+        if (!std::isfinite(spec.delay))
+            spec.delay = 0.0f;
     }
     return spec;
 }

@@ -52,6 +52,8 @@ void writeScreenActionSeeds(Seeds& seeds);
 void writeCameraSeeds(Seeds& seeds);
 void writeDialogSeeds(Seeds& seeds);
 void writeDialogStateSeeds(Seeds& seeds);
+// The option readers, still frames, light sets and ambient sounds.
+void writeReaderSeeds(Seeds& seeds);
 
 // The bytes a memory stream holds.
 std::vector<std::uint8_t> bytesOf(MemoryStream& stream);

@@ -71,5 +71,7 @@ int main(int argc, char** argv)
     qm::fuzz::writeCameraSeeds(seeds);
     qm::fuzz::writeDialogSeeds(seeds);
     qm::fuzz::writeDialogStateSeeds(seeds);
+    // The option readers, still frames, light sets and ambient sounds.
+    qm::fuzz::writeReaderSeeds(seeds);
     return seeds.failed() ? 1 : 0;
 }

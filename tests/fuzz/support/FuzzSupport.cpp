@@ -1,5 +1,8 @@
 #include "FuzzSupport.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 
 namespace qm::fuzz {
@@ -45,6 +48,26 @@ std::vector<std::uint32_t> tokens(const std::uint8_t* data, std::size_t size)
         out[i] = std::uint32_t(data[4 * i]) | std::uint32_t(data[4 * i + 1]) << 8 |
                  std::uint32_t(data[4 * i + 2]) << 16 | std::uint32_t(data[4 * i + 3]) << 24;
     return out;
+}
+
+void fail(const char* what, const char* fault)
+{
+    std::fprintf(stderr, "%s: %s\n", what, fault);
+    std::abort();
+}
+
+void requireSameBytes(const char* what, MemoryStream& first, MemoryStream& second)
+{
+    const int32_t size = std::min(first.size(), second.size());
+    for (int32_t i = 0; i < size; ++i)
+        if (first.data()[i] != second.data()[i]) {
+            std::fprintf(stderr, "%s: the second write differs at byte %i of %i\n", what, i, size);
+            std::abort();
+        }
+    if (first.size() != second.size()) {
+        std::fprintf(stderr, "%s: the writes hold %i and %i bytes\n", what, first.size(), second.size());
+        std::abort();
+    }
 }
 
 } // namespace qm::fuzz

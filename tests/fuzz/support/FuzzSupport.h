@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/log/Log.h"
+#include "core/stream/MemoryStream.h"
 #include "support/TempFolder.h"
 
 #include <cstddef>
@@ -29,5 +30,28 @@ std::string writeFile(const std::string& relative, std::span<const std::uint8_t>
 
 // The input as whole little-endian 32-bit tokens (a trailing partial token is dropped).
 std::vector<std::uint32_t> tokens(const std::uint8_t* data, std::size_t size);
+
+// Reports the fault on stderr and aborts, so that libFuzzer keeps the input.
+[[noreturn]] void fail(const char* what, const char* fault);
+
+// Aborts, naming the format and the first differing offset, unless both streams hold the
+// same bytes.
+void requireSameBytes(const char* what, MemoryStream& first, MemoryStream& second);
+
+// The write-read-write check of a format whose reader accepted the input: write(out) writes
+// what was read (false: the write failed), reread(in, out) reads those bytes into a fresh
+// object and writes it again (false: the written bytes were refused). Both writes must
+// succeed and match.
+template <class Write, class Reread> void requireRoundTrip(const char* what, Write write, Reread reread)
+{
+    MemoryStream first;
+    if (!write(first))
+        fail(what, "what was read does not write");
+    first.setPosition(0);
+    MemoryStream second;
+    if (!reread(first, second))
+        fail(what, "the written bytes do not read back");
+    requireSameBytes(what, first, second);
+}
 
 } // namespace qm::fuzz
