@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 namespace qm {
@@ -40,6 +41,45 @@ std::vector<uint8_t> roundTrip(const Intersection* volume, int32_t expectedSize,
     EXPECT_EQ(writeIntersection(second, copy.get()), expectedSize);
     EXPECT_EQ(bytesOf(first), bytesOf(second));
     return bytesOf(first);
+}
+
+// Boxes read from bytes whose pose rows are scaled, not finite or already unit: what the
+// copy writes reads back to the same bytes, and a row that is not finite spans nothing.
+TEST(IntersectionStream, BoxesReadFromAnyRowsWriteTheSameBytesAgain)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        const char* name;
+        Vector3 rows[3];
+        float half[3]; // half extents after the read
+    };
+    const Case cases[] = {
+        {"scaled", {{2.0000002f, 0, 0}, {0, 0.3f, 0.4f}, {0, -0.8f, 0.6f}}, {1.0000001f, 0.5f, 2}},
+        {"nearly unit", {{0.6f, 0.8000001f, 0}, {-0.8f, 0.6f, 0}, {0, 0, 1.0000001f}}, {0.5f, 1, 2}},
+        {"not finite", {{inf, 0, 0}, {0, nan, 0}, {0, 0, 1}}, {0, 0, 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        IntersectionOBBox box;
+        box.setMatrixAndExtents(makePose(axisAngle(0.0f, {0, 1, 0}), {1, 2, 3}), {0.5f, 1, 2});
+        MemoryStream source;
+        ASSERT_EQ(writeIntersection(source, &box), 4 + 112);
+        std::vector<uint8_t> bytes = bytesOf(source);
+        for (int r = 0; r < 3; ++r)
+            std::memcpy(bytes.data() + 4 + 12 * r, &c.rows[r], 12);
+        MemoryStream input;
+        input.write(bytes.data(), int32_t(bytes.size()));
+        input.setPosition(0);
+        std::unique_ptr<Intersection> read;
+        ASSERT_EQ(readIntersection(input, read), 4 + 112);
+        const auto& obb = static_cast<const IntersectionOBBox&>(*read);
+        EXPECT_NEAR(obb.box().halfExtents.x, c.half[0], 1e-6f);
+        EXPECT_NEAR(obb.box().halfExtents.y, c.half[1], 1e-6f);
+        EXPECT_NEAR(obb.box().halfExtents.z, c.half[2], 1e-6f);
+        std::unique_ptr<Intersection> copy;
+        roundTrip(read.get(), 4 + 112, copy);
+    }
 }
 
 TEST(IntersectionStream, BoxRoundTripsIn112Bytes)

@@ -1,5 +1,7 @@
 #include "core/volume/OrientedBox.h"
 
+#include <cmath>
+
 namespace qm {
 
 namespace {
@@ -10,6 +12,10 @@ constexpr float kCornerSigns[8][3] = {
     {-1, -1, 1},  {-1, 1, 1},  {1, 1, 1},  {1, -1, 1},
 };
 
+// How far from 1 a row's length may be for the row to count as a unit axis: a few of the
+// float's steps, as normalising leaves it.
+constexpr float kUnitTolerance = 4.0f * 1.1920929e-7f;
+
 } // namespace
 
 void OrientedBox::set(const Vector3& extents, const Pose& pose)
@@ -17,8 +23,21 @@ void OrientedBox::set(const Vector3& extents, const Pose& pose)
     const float given[3] = {extents.x, extents.y, extents.z};
     float scaled[3];
     for (int k = 0; k < 3; ++k) {
-        scaled[k] = given[k] * length(pose.rotation.row[k]);
-        axes[k] = normalize(pose.rotation.row[k]);
+        const Vector3& row = pose.rotation.row[k];
+        const float len = length(row);
+        if (!std::isfinite(len)) {
+            // A row that is not finite gives no direction and no extent.
+            axes[k] = {};
+            scaled[k] = 0.0f;
+        } else if (std::fabs(len - 1.0f) <= kUnitTolerance) {
+            // A unit row is kept as it is: normalising it again would move its last bits, so a
+            // box read back from its own bytes would differ from the one written.
+            axes[k] = row;
+            scaled[k] = given[k];
+        } else {
+            scaled[k] = given[k] * len;
+            axes[k] = normalize(row);
+        }
     }
     halfExtents = {scaled[0], scaled[1], scaled[2]};
     center = pose.translation;
