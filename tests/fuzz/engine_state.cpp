@@ -5,6 +5,7 @@
 // frame of the restored game. The mutator changes the state inside the container and makes
 // the container whole again, so mutations reach the sections.
 #include "SaveStateMutator.h"
+#include "script/ScriptReleaseQueue.h"
 #include "support/EngineStateWorld.h"
 
 #include <cstddef>
@@ -24,9 +25,9 @@ namespace {
 
 qm::test::EngineStateWorld& world()
 {
-    // Never destroyed: the engine object outlives the run as it outlives the program's main.
-    static auto* made = new qm::test::EngineStateWorld;
-    return *made;
+    // Released at exit, before the engine object itself.
+    static qm::test::EngineStateWorld made;
+    return made;
 }
 
 } // namespace
@@ -73,6 +74,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     qm::test::EngineStateWorld& w = world();
     if (w.restore({data, size}))
         w.frames(1);
+    else
+        qm::ScriptReleaseQueue::drain(); // what the restore released, as the next frame would
     w.engine.log->clear();
     return 0;
 }

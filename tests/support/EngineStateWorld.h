@@ -45,6 +45,8 @@ public:
         ObjectRepository::setCurrent(engine.objects.get());
         started_ = engine.initSystem() && engine.initEngine();
     }
+    // Released as the program releases it at its end, before the temporary folder goes.
+    ~EngineStateWorld() { engine.releaseGuarded(); }
     EngineStateWorld(const EngineStateWorld&) = delete;
     EngineStateWorld& operator=(const EngineStateWorld&) = delete;
 
@@ -54,8 +56,9 @@ public:
     // The demo's start, then the menu's Start: the room loads and the hero walks to the door.
     bool enterRoom()
     {
-        if (!started_ || !engine.scriptHost->run("game_start") || !engine.scriptHost->run("onMenuStart"))
+        if (!started_ || !engine.scriptHost->run("game_start") || !engine.scriptHost->postCall("onMenuStart"))
             return false;
+        engine.dispatchScriptEvents();
         return engine.session->currentScene() != nullptr;
     }
 
@@ -76,14 +79,17 @@ public:
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
 
-    // The bytes restored as a save file the game lists; whether the restore succeeded.
+    // The bytes restored from a file as the game restores a save; whether it succeeded.
     bool restore(std::span<const uint8_t> bytes)
     {
         {
             std::ofstream out(folder_.native("restore.sav"), std::ios::binary | std::ios::trunc);
             out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
         }
+        // As a queued call restores, the one place the game allows it.
+        engine.session->flags |= SaveGame::kInQueuedCall;
         engine.session->loadGame(folder_.engine("restore.sav").c_str());
+        engine.session->flags &= ~SaveGame::kInQueuedCall;
         return (engine.session->flags & SaveGame::kStateOk) != 0;
     }
 
