@@ -1,7 +1,7 @@
 // The whole engine in this process on the demo data, as the engine-state fuzz harness runs
 // it: a save of the room restores, a save whose state was cut short is refused and the
 // engine restores the good save after it.
-#include "SaveStateMutator.h"
+#include "fuzz/support/SaveStateMutator.h"
 #include "support/EngineStateWorld.h"
 
 #include <gtest/gtest.h>

@@ -10,4 +10,3 @@ target_sources(${exe} PRIVATE "${PROJECT_SOURCE_DIR}/tests/scene/SceneDataFixtur
 target_include_directories(${exe} PRIVATE "${PROJECT_SOURCE_DIR}/tests/scene" "${PROJECT_SOURCE_DIR}/tests/model")
 # The in-process engine test cuts a save short with the fuzz harnesses' save-state mutator.
 target_sources(${exe} PRIVATE "${PROJECT_SOURCE_DIR}/tests/fuzz/support/SaveStateMutator.cpp")
-target_include_directories(${exe} PRIVATE "${PROJECT_SOURCE_DIR}/tests/fuzz/support")

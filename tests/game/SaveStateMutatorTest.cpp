@@ -1,6 +1,6 @@
 // The fuzzers' save-state mutator: whatever it does to the state, the file it writes back
 // passes the container checks and holds exactly the mutated state behind the same header.
-#include "SaveStateMutator.h"
+#include "fuzz/support/SaveStateMutator.h"
 #include "SessionFixture.h"
 
 #include <gtest/gtest.h>

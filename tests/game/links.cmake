@@ -18,4 +18,3 @@ target_sources(${exe} PRIVATE "${PROJECT_SOURCE_DIR}/tests/script/ScriptFixture.
 target_include_directories(${exe} PRIVATE "${PROJECT_SOURCE_DIR}/tests/script")
 # The save-state mutator of the fuzz harnesses is tested here.
 target_sources(${exe} PRIVATE "${PROJECT_SOURCE_DIR}/tests/fuzz/support/SaveStateMutator.cpp")
-target_include_directories(${exe} PRIVATE "${PROJECT_SOURCE_DIR}/tests/fuzz/support")
