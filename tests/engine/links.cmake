@@ -8,3 +8,5 @@ add_dependencies(${exe} qm-savedump) # the save program test checks its saves wi
 # The model command test places models over the model tests' fixtures.
 target_sources(${exe} PRIVATE "${PROJECT_SOURCE_DIR}/tests/scene/SceneDataFixture.cpp")
 target_include_directories(${exe} PRIVATE "${PROJECT_SOURCE_DIR}/tests/scene" "${PROJECT_SOURCE_DIR}/tests/model")
+# The in-process engine test cuts a save short with the fuzz harnesses' save-state mutator.
+target_sources(${exe} PRIVATE "${PROJECT_SOURCE_DIR}/tests/fuzz/support/SaveStateMutator.cpp")

@@ -16,3 +16,5 @@ add_dependencies(${exe} qm-mkdata)
 # The world and trigger script tests start a script host as the script tests do.
 target_sources(${exe} PRIVATE "${PROJECT_SOURCE_DIR}/tests/script/ScriptFixture.cpp")
 target_include_directories(${exe} PRIVATE "${PROJECT_SOURCE_DIR}/tests/script")
+# The save-state mutator of the fuzz harnesses is tested here.
+target_sources(${exe} PRIVATE "${PROJECT_SOURCE_DIR}/tests/fuzz/support/SaveStateMutator.cpp")
