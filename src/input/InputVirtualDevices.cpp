@@ -14,7 +14,8 @@ int32_t InputVirtualDevices::write(DataStream& stream) const
     return out.result();
 }
 
-// Every field is read before any is kept: a malformed part leaves the devices as they were.
+// Every field is read before any is kept: a malformed part (a cursor that is not a finite
+// number among them) leaves the devices as they were.
 int32_t InputVirtualDevices::read(DataStream& stream)
 {
     const int32_t start = stream.tell();
@@ -23,7 +24,7 @@ int32_t InputVirtualDevices::read(DataStream& stream)
     InputVirtualLook readLook(setup);
     readCursor.read(in);
     readLook.read(in);
-    if (in.failed() || !button.read(in))
+    if (in.failed() || !readCursor.finite() || !button.read(in))
         return -1;
     cursor = readCursor;
     look.active = readLook.active;

@@ -5,6 +5,7 @@
 #include "input/InputSetup.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace qm {
 
@@ -22,6 +23,14 @@ void InputVirtualPointer::set(float newX, float newY)
     x = newX;
     y = newY;
     clamp();
+}
+
+bool InputVirtualPointer::finite() const
+{
+    for (float v : {x, y, minX, minY, maxX, maxY})
+        if (!std::isfinite(v))
+            return false;
+    return true;
 }
 
 void InputVirtualPointer::resetLimit()

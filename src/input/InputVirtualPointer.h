@@ -22,6 +22,8 @@ public:
     // Device motion, scaled by the cursor speeds; only while active.
     void move(float dx, float dy);
     void set(float x, float y);
+    // Whether the position and its limits are all finite numbers.
+    bool finite() const;
     void resetLimit();
     // The minima first, then the maxima: crossed limits leave the maxima.
     void clamp();

@@ -7,6 +7,7 @@
 #include "support/Bytes.h"
 
 #include <cstring>
+#include <limits>
 
 namespace qm::test {
 namespace {
@@ -209,6 +210,23 @@ TEST_F(InputManagerTest, MalformedSavePartsAreRefusedWhole)
         EXPECT_EQ(manager.read(named) > 0, length == 2047) << length;
     }
     EXPECT_EQ(devices->button.handler(slot::Catch).size(), 2047u);
+}
+
+// A cursor position or limit that is not a finite number is refused with the whole part.
+TEST_F(InputManagerTest, ACursorThatIsNotFiniteIsRefusedWhole)
+{
+    const Bytes saved = inputPart(12.5, 12.25, 1);
+    const float x = devices->cursor.x;
+    for (size_t field = 0; field < 6; ++field) {
+        for (float bad : {std::numeric_limits<float>::quiet_NaN(), -std::numeric_limits<float>::infinity()}) {
+            std::vector<uint8_t> bytes = saved.data;
+            std::memcpy(bytes.data() + 404 + 1 + 4 * field, &bad, 4);
+            MemoryStream in(bytes.data(), int32_t(bytes.size()));
+            EXPECT_LT(manager.read(in), 0) << field << " " << bad;
+            EXPECT_FLOAT_EQ(devices->cursor.x, x);
+            EXPECT_TRUE(devices->button.handler(slot::Catch).empty());
+        }
+    }
 }
 
 TEST_F(InputManagerTest, NamesTooLongToReadAreNotWritten)
