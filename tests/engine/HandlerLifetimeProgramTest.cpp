@@ -6,6 +6,7 @@
 #include "ProgramRun.h"
 
 #include "resources/PackageWriter.h"
+#include "scene/waypoint/KzPose_Instance.h"
 
 #include <gtest/gtest.h>
 
@@ -170,10 +171,11 @@ TEST(HandlerLifetimeProgram, HandlersThatReleaseAndReloadUnderAWalkAreRefusedAnd
 }
 
 // The room "yard": the model crate with a position controller, the sprite screen, the light
-// torch and a placed particle, made again by room() when a case took them. Under a walk (a quest
-// call, an image's effect, the edit box's finish, a timer) the load, restore and game over
-// are refused; a queued handler (a button's, a dialog's) runs them, and what it held of the
-// room is refused after.
+// torch, a placed particle and the walker, who walks the grid to a waypoint through the trigger
+// box "gate", made again by room() when a case took them. Under a walk (a quest call, an
+// image's effect, the edit box's finish, a timer) the load, restore and game over are refused;
+// a queued handler (a button's, a dialog's, a trigger's, a walk's end) runs them, and what it
+// held of the room is refused after.
 const char* const kRoomScript = R"(
 ROOM = 'yard'
 function room()
@@ -224,6 +226,20 @@ CASES = {
     arm = function() D = dlg:create('life.talk'); D.onFinished = 'strike'; D:play(1) end,
     own = function() log('life: dialog deleted ' .. tostring(dlg:delete('life.talk'))) end,
     use = function() log('life: dialog finished playing ' .. tostring(D:isPlay())); held(CURRENT) end },
+  { name = 'trigger enter',
+    arm = function() trigger.onEnter = 'strike'; log('life: gate ' .. tostring(trigger:enable('gate', true)))
+      W = world:object('walker'); W:add_control('character'); WC = W:control(); WC:go2waypoint('aim_far') end,
+    own = function() trigger.onEnter = ''; log('life: gate off ' .. tostring(trigger:enable('gate', false))) end,
+    owner = function() log('life: deleted ' .. tostring(probe:deleteModel('walker')) .. ' ' .. trigger:count('gate')) end,
+    use = function() log('life: trigger enter ' .. tostring(trigger:count('gate')) .. ' '
+      .. tostring(W:element_count()) .. ' ' .. tostring(WC:isRun())); held(CURRENT) end },
+  { name = 'controller move done',
+    arm = function() W = world:object('walker'); W:add_control('character'); WC = W:control()
+      log('life: walk ' .. tostring(WC:go2waypoint('aim_near')) .. ' ' .. tostring(WC:setEvent('onmovedone', 'strike'))) end,
+    own = function() log('life: control none ' .. tostring(W:add_control('none')) .. ' ' .. tostring(WC:isRun())) end,
+    owner = function() log('life: deleted ' .. tostring(probe:deleteModel('walker'))) end,
+    use = function() log('life: controller move done ' .. tostring(WC:isRun()) .. ' ' .. tostring(W:element_count()))
+      held(CURRENT) end },
 }
 )";
 
@@ -257,10 +273,19 @@ TEST(HandlerLifetimeProgram, EveryRoomClassesHandlersReleaseAndReloadUnderAWalkO
           "log():life: deleted true"},
          {"Object: object was released", "Controller: object was released", "log():life: object timer hero nil nil",
           "Frame: object was released", "Color: object was released", "log():life: parts nil nil",
-          "log():life: object timer object 1 ", "log():life: object timer room 2 ", "log():life: object timer lists 0 0 "}},
+          "log():life: object timer object 1 ", "log():life: object timer room 2 ", "log():life: object timer lists 0 2 "}},
         {"button action", true, {}, {"log():life: button InputButton InputCursor"}},
         {"dialog finished", true, {"log():life: dialog deleted true"}, {"Try to use null dialog object",
                                                                           "log():life: dialog finished playing false"}},
+        // The body that moved through the gate, deleted inside it, leaves it.
+        {"trigger enter", true, {"log():life: gate off true", "log():life: deleted true 0"},
+         {" Can't find trigger with name [gate]", "Object: object was released", "Controller: object was released",
+          "log():life: trigger enter 0 nil nil"}},
+        // The controller replaced in its own handler is refused at once.
+        {"controller move done", true,
+         {"Controller: object was released", "log():life: control none true nil", "log():life: deleted true"},
+         {"Controller: object was released", "Object: object was released",
+          "log():life: controller move done nil nil"}},
     };
 
     ProgramRun run;
@@ -272,7 +297,29 @@ TEST(HandlerLifetimeProgram, EveryRoomClassesHandlersReleaseAndReloadUnderAWalkO
     ASSERT_TRUE(writer.add({".mkz", "", "chest", fileBytes(run.native("src/chest.mkz"))}));
     ASSERT_TRUE(run.addData(writer, "scene", "ms4", "yard",
                             "name yard\nobject hero chest 0 0 0\nobject crate chest 2 0 0\nsprite hall screen 0 0 0\n"
-                            "light point torch 2 0 1 0 colour 1 0.5 0\n"));
+                            "light point torch 2 0 1 0 colour 1 0.5 0\nobject walker person 1.5 0 1.5\n"));
+    ASSERT_TRUE(run.addData(writer, "model", "mh4", "person", std::string(shape) + " bone root motion\n"));
+    ASSERT_TRUE(writer.add({".mkz", "", "person", fileBytes(run.native("src/person.mkz"))}));
+    ASSERT_TRUE(writer.add({".ani4", "", "walk", fileBytes(run.makeData("anim", "ani4", "walk", rootTrack(true)))}));
+    ASSERT_TRUE(writer.add({".ani4", "", "idle", fileBytes(run.makeData("anim", "ani4", "idle", rootTrack(false)))}));
+    ASSERT_TRUE(run.addData(writer, "adb", "adb", "person",
+                            "name person\nrule 0 * 0,1 * 0 *\nitem idle 26 0.2 100\nrule 0 * 2,3 * 0 *\n"
+                            "item walk 26 0.2 100 loop\n"));
+    for (const auto& [name, text] :
+         {std::pair<const char*, const char*>{"yard", "rigit mesh ground flags static material stone\n"
+                                                     "vertex -20 0 -20\nvertex 20 0 -20\nvertex -20 0 20\n"
+                                                     "vertex 20 0 20\ntriangle 0 2 1\ntriangle 1 2 3\n"},
+          {"person", "rigit capsule body 1.2 0.3 group 2 material flesh flags controller\n"}}) {
+        ASSERT_TRUE(run.addData(writer, "physics", "fh4", name, text));
+        ASSERT_TRUE(writer.add({".fkz", "", name, fileBytes(run.native(std::string("src/") + name + ".fkz"))}));
+    }
+    KzPose_Point aimNear, aimFar;
+    KzPose_Trigger gate;
+    ASSERT_TRUE(run.addData(writer, "wp", "wp", "yard",
+                            waypointText(aimNear, "aim_near", 3.5f, 0, 1.5f) +
+                                waypointText(aimFar, "aim_far", 10.5f, 0, 1.5f) +
+                                waypointText(gate, "gate", 6.0f, 1.0f, 1.5f)));
+    ASSERT_TRUE(run.addData(writer, "grid", "grid", "grid_yard", "lattice 12 10\ncell 1\n"));
     ASSERT_TRUE(run.addData(writer, "sprite", "mh4", "screen",
                             "sprite background plate 0 0 1024 768 0.9\nsprite door door 100 200 64 128 0.5\n"));
     ASSERT_TRUE(run.addData(writer, "effect", "effect", "flame", "name flame\nmax 20\nlayer sparks\n  lifetime 1\n"));

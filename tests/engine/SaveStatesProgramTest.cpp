@@ -5,7 +5,6 @@
 // part the same.
 #include "ProgramRun.h"
 
-#include "core/stream/MemoryStream.h"
 #include "resources/PackageWriter.h"
 #include "scene/waypoint/KzPose.h"
 
@@ -310,28 +309,6 @@ function st_idle()
 end
 )";
 
-std::string walkWaypoint(const std::string& name, float x, float z)
-{
-    KzPose_Point point;
-    point.name = name;
-    point.pose.rotation.row[0] = {1, 0, 0};
-    point.pose.rotation.row[1] = {0, 1, 0};
-    point.pose.rotation.row[2] = {0, 0, 1};
-    point.pose.translation = {x, 0.0f, z};
-    MemoryStream out;
-    KzPose::writeText(out, point);
-    return std::string(reinterpret_cast<const char*>(out.data()), size_t(out.size()));
-}
-
-// A walk that moves the root two units a second along x, and a still pose.
-std::string rootTrack(bool walking)
-{
-    std::string text = std::string("frames 26\n") + (walking ? "loop\n" : "") + "track root\n";
-    for (int f = 0; f < 26; ++f)
-        text += " key " + std::to_string(walking ? f * 0.08 : 0.0) + " 0 0\n";
-    return text;
-}
-
 class SaveWalkProgram : public SaveStatesProgram {
 protected:
     std::vector<uint8_t> make(const std::string& kind, const std::string& extension, const std::string& name,
@@ -368,7 +345,8 @@ protected:
         add(writer, ".fh4", "person",
             make("physics", "fh4", "person", "rigit capsule body 1.2 0.3 group 2 material flesh flags controller\n"));
         add(writer, ".fkz", "person", fileBytes(run.native("src/person.fkz")));
-        add(writer, ".wp", "yard", make("wp", "wp", "yard", walkWaypoint("aim_far", 10.5f, 1.5f)));
+        KzPose_Point aim;
+        add(writer, ".wp", "yard", make("wp", "wp", "yard", waypointText(aim, "aim_far", 10.5f, 0, 1.5f)));
         add(writer, ".ms4", "yard", make("scene", "ms4", "yard", "name yard\nobject hero person 1.5 0 1.5\n"));
         ASSERT_TRUE(run.addSceneLighting(writer, "yard"));
         add(writer, ".grid", "grid_yard", make("grid", "grid", "grid_yard", "lattice 12 10\ncell 1\n"));
