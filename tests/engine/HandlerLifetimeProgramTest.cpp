@@ -4,6 +4,7 @@
 // message, a queued handler's requests run, nothing reaches freed memory, and the game goes
 // on to the next handler.
 #include "ProgramRun.h"
+#include "WalkData.h"
 
 #include "resources/PackageWriter.h"
 #include "scene/waypoint/KzPose_Instance.h"

@@ -14,7 +14,6 @@
 #include <vector>
 
 namespace qm {
-class KzPose;
 class PackageWriter;
 }
 
@@ -116,12 +115,6 @@ private:
 // A file's bytes (none when it cannot be read), and those of a file of the build folder.
 std::vector<uint8_t> fileBytes(const std::string& path);
 std::vector<uint8_t> builtFile(const std::string& relative);
-
-// The waypoint's text for qm-mkdata, named and placed at (x, y, z) facing +x.
-std::string waypointText(KzPose& point, const std::string& name, float x, float y, float z);
-// An animation's text for qm-mkdata whose root bone moves two units a second along x, looping,
-// while walking, and stands still otherwise.
-std::string rootTrack(bool walking);
 
 // Whether the texts appear in the list in this order (others may lie between).
 bool inOrder(const std::vector<std::string>& list, const std::vector<std::string>& texts);

@@ -4,6 +4,7 @@
 // left out; the fields a restore re-derives named below), and a second cycle finds every
 // part the same.
 #include "ProgramRun.h"
+#include "WalkData.h"
 
 #include "resources/PackageWriter.h"
 #include "scene/waypoint/KzPose.h"
