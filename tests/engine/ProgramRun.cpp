@@ -15,7 +15,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <future>
 #include <iostream>
 #include <iterator>
 #include <sstream>
@@ -307,25 +306,22 @@ ProgramExit ProgramRun::wait(pid_t pid, Seconds timeout)
     if (pid <= 0)
         return result;
     timeout = std::max(timeout, kShortestLimit);
-    // The program's end wakes the wait at once; the timeout only stops a hung run.
-    std::promise<int> ended;
-    std::future<int> ending = ended.get_future();
-    std::thread reaper([pid, &ended] {
-        int status = 0;
-        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
-        ended.set_value(status);
-    });
+    // Polls for the program's end; the limit only stops a hung run.
     const HangLimit limit(pid, timeout);
-    while (ending.wait_for(std::chrono::milliseconds(100)) == std::future_status::timeout) {
+    int status = 0;
+    for (;;) {
+        const pid_t done = ::waitpid(pid, &status, WNOHANG);
+        if (done == pid || (done < 0 && errno != EINTR))
+            break;
         if (limit.met()) {
             result.timedOut = true;
             ::kill(pid, SIGKILL);
+            while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+            }
             break;
         }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    const int status = ending.get();
-    reaper.join();
     unwaited_.erase(pid);
     result.errors = errorOutput(pid);
     if (result.timedOut) {
