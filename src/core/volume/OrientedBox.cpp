@@ -37,6 +37,12 @@ void OrientedBox::set(const Vector3& extents, const Pose& pose)
         } else {
             scaled[k] = given[k] * len;
             axes[k] = normalize(row);
+            // A row too short for its length to be taken (the float's smallest numbers) gives
+            // no unit axis: like a zero row, it spans nothing.
+            if (std::fabs(length(axes[k]) - 1.0f) > kUnitTolerance) {
+                axes[k] = {};
+                scaled[k] = 0.0f;
+            }
         }
     }
     halfExtents = {scaled[0], scaled[1], scaled[2]};
