@@ -25,24 +25,20 @@ void OrientedBox::set(const Vector3& extents, const Pose& pose)
     for (int k = 0; k < 3; ++k) {
         const Vector3& row = pose.rotation.row[k];
         const float len = length(row);
-        if (!std::isfinite(len)) {
-            // A row that is not finite gives no direction and no extent.
-            axes[k] = {};
-            scaled[k] = 0.0f;
-        } else if (std::fabs(len - 1.0f) <= kUnitTolerance) {
+        if (std::fabs(len - 1.0f) <= kUnitTolerance) {
             // A unit row is kept as it is: normalising it again would move its last bits, so a
             // box read back from its own bytes would differ from the one written.
             axes[k] = row;
             scaled[k] = given[k];
-        } else {
-            scaled[k] = given[k] * len;
-            axes[k] = normalize(row);
-            // A row too short for its length to be taken (the float's smallest numbers) gives
-            // no unit axis: like a zero row, it spans nothing.
-            if (std::fabs(length(axes[k]) - 1.0f) > kUnitTolerance) {
-                axes[k] = {};
-                scaled[k] = 0.0f;
-            }
+            continue;
+        }
+        axes[k] = normalize(row);
+        scaled[k] = given[k] * len;
+        // A row that is not finite, zero or too short for its length to be taken gives no unit
+        // axis: it spans nothing.
+        if (!(std::fabs(length(axes[k]) - 1.0f) <= kUnitTolerance)) {
+            axes[k] = {};
+            scaled[k] = 0.0f;
         }
     }
     halfExtents = {scaled[0], scaled[1], scaled[2]};
