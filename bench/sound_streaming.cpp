@@ -1,7 +1,9 @@
 // The streaming thread's work: one cycle refilling the rings of 32 streaming voices (eight
 // sources of 10 s stereo music, four voices each) after 50 ms of mixing. The figure is the
 // thread's CPU time per second of sound, as a share of one core (the median of repeated runs
-// of 40 cycles); goal: at most 5 %. Check: the mix the cycles fed is not silent.
+// of 40 cycles); goal: at most 5 %. Checks: the mix the cycles fed is not silent, and every
+// voice was fed the whole time it played, its ring holding the file's samples from the
+// voice's own start on, lap after lap, as a plain decode of the whole file gives them.
 #include "audio/Sound.h"
 #include "audio/SoundFiles.h"
 #include "audio/SoundPackages.h"
@@ -13,6 +15,7 @@
 #include "platform/sound/memory/MemoryOutput.h"
 
 #include "BenchReport.h"
+#include "OggReference.h"
 
 #include <time.h>
 #include <unistd.h>
@@ -52,7 +55,7 @@ private:
     std::vector<uint8_t> bytes_;
 };
 
-std::vector<uint8_t> makeMusic()
+std::vector<uint8_t> makeMusic(std::vector<int16_t>& reference)
 {
     const auto bin = std::filesystem::read_symlink("/proc/self/exe").parent_path();
     const auto path = std::filesystem::temp_directory_path() / ("qm-bench-" + std::to_string(::getpid()) + ".ogg");
@@ -62,6 +65,7 @@ std::vector<uint8_t> makeMusic()
     std::ifstream in(path, std::ios::binary);
     std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     std::filesystem::remove(path);
+    reference = test::decodeOgg(bytes);
     return bytes;
 }
 
@@ -72,12 +76,31 @@ double threadSeconds()
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
+struct Voice {
+    SoundThread* thread;
+    double start; // seconds into the file
+};
+
+// The voice played at least `seconds`, is still fed ahead of its play cursor, and the latest
+// lap of its ring is the file's samples at the voice's place in it.
+bool fedInFull(Voice& voice, const std::vector<int16_t>& reference, double seconds)
+{
+    SoundBuffer& b = voice.thread->buffer();
+    const sound::WaveFormat& format = voice.thread->source().decoder().waveFormat();
+    const uint64_t played = b.playedTotal();
+    if (!b.playing() || b.size == 0 || double(played) < seconds * format.avgBytesPerSec ||
+        b.writtenTotal() <= played || b.writtenTotal() - played > b.size)
+        return false;
+    return test::ringHoldsFile(b, format, reference, voice.start);
+}
+
 } // namespace
 
 int main()
 {
-    const std::vector<uint8_t> music = makeMusic();
-    if (!bench::check(!music.empty(), "qm-ogg makes the music"))
+    std::vector<int16_t> reference;
+    const std::vector<uint8_t> music = makeMusic(reference);
+    if (!bench::check(!music.empty() && !reference.empty(), "qm-ogg makes the music"))
         return bench::exitCode();
     sound::MemoryOutput* output = nullptr;
     SoundSystem system;
@@ -94,25 +117,24 @@ int main()
     if (!bench::check(system.start(), "the sound system starts on the memory output"))
         return bench::exitCode();
     std::vector<std::unique_ptr<Sound>> sounds;
-    int voices = 0;
+    std::vector<Voice> voices;
     for (int s = 0; s < kSources; ++s) {
         const std::string name = "music" + std::to_string(s);
         SoundSource* source = system.packages().findOrCreateSource(SOUND_CHANNEL_MUSIC, name.c_str());
         sounds.push_back(source->createSound(0, source->name(), true));
         for (int v = 0; v < kVoicesPerSource; ++v) {
             SoundThread* thread = source->createThread(false, 2.5 * v);
-            if (thread) {
-                thread->buffer().play(true);
-                ++voices;
-            }
+            if (thread && thread->buffer().play(true))
+                voices.push_back({thread, 2.5 * v});
         }
     }
-    bench::check(voices == kSources * kVoicesPerSource, "32 streaming voices play");
+    bench::check(voices.size() == kSources * kVoicesPerSource, "32 streaming voices play");
     FrameTimeStep step;
     constexpr int kCycles = 40;
+    constexpr int kRepeats = 15;
     std::vector<double> shares;
     bool heard = false;
-    for (int r = 0; r < 15; ++r) {
+    for (int r = 0; r < kRepeats; ++r) {
         double busy = 0.0;
         for (int c = 0; c < kCycles; ++c) {
             output->stepMilliseconds(kCycleMs);
@@ -127,9 +149,13 @@ int main()
         shares.push_back(busy / (kCycles * kCycleMs / 1000.0));
     }
     bench::check(heard, "the voices' mix is not silent");
+    const double playedSeconds = kRepeats * kCycles * kCycleMs / 1000.0;
+    for (size_t i = 0; i < voices.size(); ++i)
+        bench::check(fedInFull(voices[i], reference, playedSeconds),
+                     "voice " + std::to_string(i) + " was fed the file's samples from its start for the whole run");
     const bench::Spread share = bench::spreadOf(shares);
     std::printf("streaming thread: %s %% of a core for %d voices\n", bench::formatSpread(share, "%.2f", 100.0).c_str(),
-                voices);
+                int(voices.size()));
     bench::printGoal("sound streaming 32 voices", bench::formatSpread(share, "%.2f %%", 100.0) + " of a core",
                      "<= 5 % of a core", share.median <= 0.05);
     for (const auto& source : system.packages().sources(SOUND_CHANNEL_MUSIC))

@@ -9,8 +9,6 @@
 #include "platform/sound/memory/MemoryOutput.h"
 #include "support/TempFolder.h"
 
-#include <vorbis/vorbisfile.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
@@ -56,30 +54,6 @@ std::vector<uint8_t> makeOgg(const std::string& arguments)
         return {};
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::vector<int16_t> decodeOgg(const std::vector<uint8_t>& file, int* channels, long* rate)
-{
-    TempFolder folder;
-    const std::string path = folder.native("sound.ogg");
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
-    OggVorbis_File vf;
-    if (ov_fopen(path.c_str(), &vf) != 0)
-        return {};
-    if (channels)
-        *channels = ov_info(&vf, -1)->channels;
-    if (rate)
-        *rate = ov_info(&vf, -1)->rate;
-    std::vector<int16_t> samples;
-    char chunk[4096];
-    int link = 0;
-    long r;
-    while ((r = ov_read(&vf, chunk, sizeof chunk, 0, 2, 1, &link)) > 0) {
-        const auto* s = reinterpret_cast<const int16_t*>(chunk);
-        samples.insert(samples.end(), s, s + r / 2);
-    }
-    ov_clear(&vf);
-    return samples;
 }
 
 AudioFixture::AudioFixture()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "OggReference.h"
 #include "audio/SoundFiles.h"
 #include "audio/SoundSystem.h"
 #include "support/LogCapture.h"
@@ -38,8 +39,6 @@ private:
 
 // An Ogg Vorbis file made by qm-ogg with these arguments ("--seconds 10 --channels 2").
 std::vector<uint8_t> makeOgg(const std::string& arguments);
-// The whole file decoded as 16-bit interleaved samples; its rate and channels when asked.
-std::vector<int16_t> decodeOgg(const std::vector<uint8_t>& file, int* channels = nullptr, long* rate = nullptr);
 
 // A sound system on a memory output, without the streaming thread: the test runs the
 // streaming cycles itself between steps of the output's clock.
