@@ -9,6 +9,7 @@
 
 #include <vorbis/vorbisfile.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -22,23 +23,26 @@ constexpr int kLittleEndian = 0;
 constexpr int kWordBytes = 2;
 constexpr int kSigned = 1;
 
-OggSoundData& decoderOf(void* source)
-{
-    return *static_cast<OggSoundData*>(source);
-}
-
 } // namespace
 
-OggSoundData::OggSoundData(SoundSource& owner) : owner_(owner), vorbisFile_(std::make_unique<OggVorbis_File>())
-{
-    std::memset(vorbisFile_.get(), 0, sizeof(OggVorbis_File));
-}
+struct OggSoundData::Reader {
+    Reader(OggSoundData& decoder, const SoundBuffer* owner) : decoder(decoder), owner(owner) {}
+
+    OggSoundData& decoder;
+    const SoundBuffer* owner; // null for the source's own state
+    int32_t position = 0;
+    bool open = false;
+    OggVorbis_File file{};
+};
+
+OggSoundData::OggSoundData(SoundSource& owner) : owner_(owner), main_(std::make_unique<Reader>(*this, nullptr)) {}
 
 OggSoundData::~OggSoundData()
 {
     if (isOpen()) {
         Log::error("Expected release call for OGG sound data [%s]", name());
-        ov_clear(vorbisFile_.get());
+        closeVoices();
+        ov_clear(&main_->file);
         fileData_.release();
     }
 }
@@ -61,7 +65,7 @@ bool OggSoundData::load(bool monoRequired)
         fileData_.release();
         return Log::error("Can't open OGG Sound data [%s]", name());
     }
-    OggVorbis_File* vf = vorbisFile_.get();
+    OggVorbis_File* vf = &main_->file;
     monoRequired_ = monoRequired;
     const vorbis_info* info = ov_info(vf, -1);
     const ogg_int64_t frames = ov_pcm_total(vf, -1);
@@ -89,13 +93,27 @@ bool OggSoundData::openFile()
 {
     if (!isOpen())
         return Log::error("Can't open OGG sound data [%s]", name());
-    fileData_.setPosition(0);
+    return openReader(*main_);
+}
+
+bool OggSoundData::openReader(Reader& reader)
+{
+    reader.position = 0;
     const ov_callbacks callbacks{readCallback, seekCallback, closeCallback, tellCallback};
-    if (ov_open_callbacks(this, vorbisFile_.get(), nullptr, 0, callbacks) != 0) {
-        std::memset(vorbisFile_.get(), 0, sizeof(OggVorbis_File));
+    if (ov_open_callbacks(&reader, &reader.file, nullptr, 0, callbacks) != 0) {
+        std::memset(&reader.file, 0, sizeof(OggVorbis_File));
         return Log::error("Can't open VORBIS OGG data [%s]", name());
     }
+    reader.open = true;
     return true;
+}
+
+void OggSoundData::closeVoices()
+{
+    for (auto& voice : voices_)
+        if (voice->open)
+            ov_clear(&voice->file);
+    voices_.clear();
 }
 
 bool OggSoundData::close()
@@ -103,10 +121,36 @@ bool OggSoundData::close()
     if (!isOpen())
         return Log::error("Can't release not-initialized OGG data [%s]", name());
     bool ok = true;
-    if (ov_clear(vorbisFile_.get()) != 0)
+    closeVoices();
+    if (ov_clear(&main_->file) != 0)
         ok = Log::error("Fail to call ov_clear for OGG soud data [%s]", name());
+    main_->open = false;
     fileData_.release();
     return ok;
+}
+
+void OggSoundData::forget(const SoundBuffer& buffer)
+{
+    auto at = std::find_if(voices_.begin(), voices_.end(), [&](const auto& r) { return r->owner == &buffer; });
+    if (at == voices_.end())
+        return;
+    if ((*at)->open)
+        ov_clear(&(*at)->file);
+    voices_.erase(at);
+}
+
+OggSoundData::Reader* OggSoundData::readerFor(const SoundBuffer& buffer)
+{
+    if (!buffer.streamed())
+        return main_.get();
+    for (auto& voice : voices_)
+        if (voice->owner == &buffer)
+            return voice.get();
+    auto reader = std::make_unique<Reader>(*this, &buffer);
+    if (!openReader(*reader))
+        return nullptr;
+    voices_.push_back(std::move(reader));
+    return voices_.back().get();
 }
 
 bool OggSoundData::relink()
@@ -147,8 +191,13 @@ bool OggSoundData::decodeRegion(SoundBuffer& buffer, uint32_t start, uint32_t le
             return Log::error("Cannot allocate temporary sound buffer");
         }
     }
-    OggVorbis_File* vf = vorbisFile_.get();
-    // Positions in whole frames, so that voices sharing the decoder never lose or repeat one.
+    Reader* reader = readerFor(buffer);
+    if (!reader) {
+        buffer.setError();
+        return false;
+    }
+    OggVorbis_File* vf = &reader->file;
+    // Positions in whole frames, so that a voice never loses or repeats one.
     const double rate = double(waveFormat_.samplesPerSec);
     const ogg_int64_t wanted = ogg_int64_t(std::llround(buffer.time * rate));
     if (ov_pcm_tell(vf) != wanted)
@@ -167,7 +216,12 @@ bool OggSoundData::decodeRegion(SoundBuffer& buffer, uint32_t start, uint32_t le
                 buffer.setError();
                 return Log::error("OGG Sound has INVALID STREAM for [%s]", name());
             }
-            vf = vorbisFile_.get();
+            reader = readerFor(buffer);
+            if (!reader) {
+                buffer.setError();
+                return false;
+            }
+            vf = &reader->file;
             ov_pcm_seek(vf, ogg_int64_t(std::llround(time * rate)));
             continue;
         }
@@ -201,38 +255,40 @@ bool OggSoundData::decodeRegion(SoundBuffer& buffer, uint32_t start, uint32_t le
 
 size_t OggSoundData::readCallback(void* destination, size_t size, size_t count, void* source)
 {
-    OggSoundData& d = decoderOf(source);
-    if (!d.isOpen()) {
-        Log::error("Can't read OGG sound data [%s]: open first", d.name());
+    Reader& r = *static_cast<Reader*>(source);
+    MemoryStream& bytes = r.decoder.fileData_;
+    if (!r.decoder.isOpen()) {
+        Log::error("Can't read OGG sound data [%s]: open first", r.decoder.name());
         return 0;
     }
-    const int32_t remaining = d.fileData_.remaining();
+    const int32_t remaining = bytes.size() - r.position;
     if (remaining <= 0 || size == 0)
         return 0;
     const size_t wanted = count > size_t(remaining) / size ? size_t(remaining) : size * count;
-    const int32_t got = d.fileData_.read(destination, int32_t(wanted));
-    return got > 0 ? size_t(got) : 0;
+    std::memcpy(destination, bytes.data() + r.position, wanted);
+    r.position += int32_t(wanted);
+    return wanted;
 }
 
 int OggSoundData::seekCallback(void* source, int64_t offset, int origin)
 {
-    OggSoundData& d = decoderOf(source);
-    if (!d.isOpen()) {
-        Log::error("Can't read OGG sound data [%s]: open first", d.name());
+    Reader& r = *static_cast<Reader*>(source);
+    if (!r.decoder.isOpen()) {
+        Log::error("Can't read OGG sound data [%s]: open first", r.decoder.name());
         return -1;
     }
-    const int64_t size = d.fileData_.size();
+    const int64_t size = r.decoder.fileData_.size();
     int64_t base = 0;
     switch (origin) {
     case SEEK_SET: base = 0; break;
-    case SEEK_CUR: base = d.fileData_.tell(); break;
+    case SEEK_CUR: base = r.position; break;
     case SEEK_END: base = size; break;
     default: return -1;
     }
     // Positions outside the file are refused, not wrapped into it.
     if (offset < -base || offset > size - base)
         return -1;
-    d.fileData_.setPosition(int32_t(base + offset));
+    r.position = int32_t(base + offset);
     return 0;
 }
 
@@ -243,12 +299,12 @@ int OggSoundData::closeCallback(void*)
 
 long OggSoundData::tellCallback(void* source)
 {
-    OggSoundData& d = decoderOf(source);
-    if (!d.isOpen()) {
-        Log::error("Can't read OGG sound data [%s]: open first", d.name());
+    Reader& r = *static_cast<Reader*>(source);
+    if (!r.decoder.isOpen()) {
+        Log::error("Can't read OGG sound data [%s]: open first", r.decoder.name());
         return -1;
     }
-    return d.fileData_.tell();
+    return r.position;
 }
 
 } // namespace qm

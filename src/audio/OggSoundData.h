@@ -8,16 +8,17 @@
 #include <memory>
 #include <vector>
 
-struct OggVorbis_File;
-
 namespace qm {
 
 class SoundBuffer;
 class SoundSource;
 
 // The decoder of one source's ".ogg" file: the whole compressed file stays in memory while
-// it is open, and PCM is decoded into buffer regions on demand. One decoder serves every
-// voice of its source; each buffer keeps its own position in seconds. Under the sound lock.
+// it is open, and PCM is decoded into buffer regions on demand. The bytes are shared by every
+// voice of the source; each streamed buffer reads them through its own decoder state, so its
+// refills go on where the last one stopped instead of seeking a state that another voice
+// moved. A whole buffer, decoded once, uses the source's own state. Each buffer keeps its own
+// position in seconds. Under the sound lock.
 class OggSoundData {
 public:
     static constexpr int kMaxRelinks = 5;
@@ -32,20 +33,29 @@ public:
     bool relink();
     bool decodeInto(SoundBuffer& buffer);
     bool decodeRegion(SoundBuffer& buffer, uint32_t start, uint32_t length);
+    // Drops the decoder state kept for the buffer, before the buffer goes.
+    void forget(const SoundBuffer& buffer);
 
     bool isOpen() const { return fileData_.data() != nullptr; }
     double totalTime() const { return totalTime_; }
     int32_t pcmBytes() const { return pcmBytes_; }
     const sound::WaveFormat& waveFormat() const { return waveFormat_; }
 
-    // The memory callbacks vorbisfile reads the file through; the data source is the decoder.
+    // The memory callbacks vorbisfile reads the file through; the data source is a reader.
     static size_t readCallback(void* destination, size_t size, size_t count, void* source);
     static int seekCallback(void* source, int64_t offset, int origin);
     static int closeCallback(void* source);
     static long tellCallback(void* source);
 
 private:
+    // One vorbisfile state over the file's bytes, with its own read position.
+    struct Reader;
+
     bool openFile();
+    bool openReader(Reader& reader);
+    void closeVoices();
+    // The state the buffer decodes with; null when a new one does not open.
+    Reader* readerFor(const SoundBuffer& buffer);
     // Fills the rest of the region with silence after the end of the data.
     void fillSilence(SoundBuffer& buffer, uint32_t from, uint32_t length);
     const char* name() const;
@@ -53,7 +63,8 @@ private:
     std::vector<uint8_t> scratch_; // decoded PCM; grows to the largest region, never shrinks
     SoundSource& owner_;
     MemoryStream fileData_;
-    std::unique_ptr<OggVorbis_File> vorbisFile_;
+    std::unique_ptr<Reader> main_;
+    std::vector<std::unique_ptr<Reader>> voices_;
     double totalTime_ = 0.0;
     int32_t pcmBytes_ = 0;
     bool monoRequired_ = false;

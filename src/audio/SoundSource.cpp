@@ -138,6 +138,7 @@ bool SoundSource::releaseThread(SoundThread* thread)
     removeAt(threads_, at);
     if (owned->buffer().allocated())
         owned->buffer().deallocate();
+    decoder_.forget(owned->buffer());
     return true;
 }
 

@@ -120,6 +120,43 @@ TEST_F(SoundStreams, TwoVoicesOfOneSourceDecodeTheirOwnParts)
     second->buffer().deviceBuffer()->unlock(sound::LockedRegion{region.part1, 0, nullptr, 0});
 }
 
+// Refills of voices of one source alternate; each goes on from its own place, also after a
+// move, a stop and replay, and the release of the other voice.
+TEST_F(SoundStreams, VoicesOfOneSourceStreamOnFromTheirOwnPlaces)
+{
+    const auto file = makeOgg("--seconds 3 --channels 2");
+    files->add("music", "theme", file);
+    const std::vector<int16_t> reference = decodeOgg(file);
+    ASSERT_EQ(reference.size(), 3u * 44100 * 2);
+    SoundThread* first = thread(SOUND_CHANNEL_MUSIC, "theme");
+    SoundSource& theme = source(SOUND_CHANNEL_MUSIC, "theme");
+    SoundThread* second = theme.createThread(false, 1.25);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    auto holds = [&](SoundThread* voice, double start) {
+        return voice->buffer().playing() &&
+               ringHoldsFile(voice->buffer(), theme.decoder().waveFormat(), reference, start);
+    };
+    ASSERT_TRUE(first->buffer().play(true));
+    ASSERT_TRUE(second->buffer().play(true));
+    cycles(90); // past the end of the file, so both have looped
+    EXPECT_TRUE(holds(first, 0.0));
+    EXPECT_TRUE(holds(second, 1.25));
+
+    ASSERT_TRUE(second->setTime(2.0));
+    ASSERT_TRUE(second->buffer().play(true));
+    cycles(30);
+    EXPECT_TRUE(holds(first, 0.0));
+    EXPECT_TRUE(holds(second, 2.0));
+
+    ASSERT_TRUE(second->buffer().stop());
+    ASSERT_TRUE(theme.releaseThread(first));
+    ASSERT_TRUE(second->buffer().play(true));
+    cycles(30);
+    EXPECT_TRUE(holds(second, 0.0));
+    ASSERT_TRUE(theme.releaseThread(second));
+}
+
 TEST_F(SoundStreams, PackagedToneIsHeardAtItsChannelGain)
 {
     TempFolder folder;
