@@ -4,6 +4,7 @@
 #include "core/stream/StreamWriter.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace qm {
 
@@ -16,6 +17,14 @@ bool ResourceContainerWriter::lessByName(const ResourceContainer::Entry& a, cons
 bool ResourceContainerWriter::write(std::vector<ResourceContainer::Entry> entries, MemoryStream& out)
 {
     std::sort(entries.begin(), entries.end(), lessByName);
+    // The stream grows in small steps: one reservation spares copying it at each step.
+    int64_t total = 4;
+    for (const auto& e : entries)
+        total += 2 + int64_t(e.name.size()) + 4 + int64_t(e.data.size());
+    if (total > INT32_MAX)
+        return false;
+    if (out.ownsBuffer() && out.tell() + total > out.capacity() && !out.reserve(int32_t(total)))
+        return false;
     StreamWriter w(out);
     w.u32(uint32_t(entries.size()));
     for (const auto& e : entries) {

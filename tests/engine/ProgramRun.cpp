@@ -198,12 +198,19 @@ std::string ProgramRun::native(const std::string& relative) const
 std::string ProgramRun::makeData(const std::string& kind, const std::string& extension, const std::string& name,
                                  const std::string& text)
 {
-    write("src/" + name + ".txt", text);
     const std::string out = native("src/" + name + "." + extension);
+    const std::string source = kind + "\n" + text;
+    const auto made = made_.find(out);
+    if (made != made_.end() && made->second == source && fs::exists(out))
+        return out;
+    made_.erase(out);
+    write("src/" + name + ".txt", text);
     const std::string command = "'" QM_BINARY_DIR "/bin/qm-mkdata' " + kind + " '" + native("src/" + name + ".txt") +
                                 "' '" + out + "' > /dev/null 2>&1";
     if (std::system(command.c_str()) != 0)
         ADD_FAILURE() << command;
+    else
+        made_.emplace(out, source);
     return out;
 }
 

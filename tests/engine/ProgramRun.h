@@ -52,6 +52,7 @@ public:
     void write(const std::string& relative, const std::string& text);
     std::string native(const std::string& relative = {}) const;
     // A data file qm-mkdata makes of kind from the text, as src/<name>.<extension>; its path.
+    // The same file asked again (a package built anew for each run) is not made again.
     std::string makeData(const std::string& kind, const std::string& extension, const std::string& name,
                          const std::string& text);
 
@@ -110,6 +111,7 @@ private:
     std::map<pid_t, std::string> errorFiles_;
     std::set<pid_t> unwaited_; // killed by the destructor: a failed assertion left them running
     std::vector<std::string> extraEnvironment_;
+    std::map<std::string, std::string> made_; // the kind and text of each file made, by path
 };
 
 // A file's bytes (none when it cannot be read), and those of a file of the build folder.

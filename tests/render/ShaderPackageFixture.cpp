@@ -13,8 +13,18 @@ void ShaderPackageFixture::installFullPackage()
 
 void ShaderPackageFixture::buildPackage(const std::string& options)
 {
-    const std::string command = QM_BINARY_DIR "/bin/qm-shaderpack " + options + " " QM_SOURCE_DIR
-                                "/tools/shaderpack/templates " + folder.native("shaders.0035");
+    pack(options + " " QM_SOURCE_DIR "/tools/shaderpack/templates");
+}
+
+void ShaderPackageFixture::repackFullPackage(const std::string& options)
+{
+    pack(options + " --from " QM_BINARY_DIR "/bin/shaders.0035");
+}
+
+void ShaderPackageFixture::pack(const std::string& arguments)
+{
+    const std::string command =
+        QM_BINARY_DIR "/bin/qm-shaderpack " + arguments + " " + folder.native("shaders.0035");
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
 }
 

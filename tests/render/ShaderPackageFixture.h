@@ -13,7 +13,8 @@
 namespace qm::test {
 
 // A shader set whose executable's folder is a temporary folder; the package there is the
-// one built beside the program or one made by qm-shaderpack with the given options.
+// one built beside the program or one made by qm-shaderpack with the given options, from
+// the templates or from the full package.
 class ShaderPackageFixture : public ::testing::Test {
 protected:
     ShaderPackageFixture()
@@ -26,6 +27,9 @@ protected:
     void installFullPackage();
     // Runs qm-shaderpack with the options into the folder.
     void buildPackage(const std::string& options);
+    // The same from the full package's entries: what the templates would give, without
+    // assembling every variant again.
+    void repackFullPackage(const std::string& options);
     // The package's path as the engine spells it in messages.
     std::string packagePath() const;
     // Log texts after the fixture's set-up.
@@ -39,6 +43,8 @@ protected:
     ShaderSet set{paths};
 
 private:
+    void pack(const std::string& arguments);
+
     size_t setupLines_ = 0;
 };
 

@@ -110,7 +110,7 @@ TEST_F(ShaderSetLoadTest, AnEmptyPackageStopsAtTheFirstVariant)
 
 TEST_F(ShaderSetLoadTest, AMissingPixelVariantTriesEveryModelAndLogsItsDefinitions)
 {
-    buildPackage("--stored --without ps-particle20");
+    repackFullPackage("--stored --without ps-particle20");
     EXPECT_FALSE(set.load());
     const std::string compile = "Can't compile shader [ps-particle20] at run-time: Use [tolvane.exe] to build shaders";
     const Lines expected =
@@ -126,7 +126,7 @@ TEST_F(ShaderSetLoadTest, AMissingPixelVariantTriesEveryModelAndLogsItsDefinitio
 
 TEST_F(ShaderSetLoadTest, AMissingFixedShaderStopsThereAndKeepsWhatLoaded)
 {
-    buildPackage("--without ps_2_0PS_OPS_A1");
+    repackFullPackage("--without ps_2_0PS_OPS_A1");
     EXPECT_FALSE(set.load());
     const Lines expected = {"Container render shaders: can't find resource [ps_2_0PS_OPS_A1] in database",
                             "Can't compile shader [PS_OPS_A1] at run-time: Use [tolvane.exe] to build shaders"};

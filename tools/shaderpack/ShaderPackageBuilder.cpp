@@ -22,6 +22,14 @@ constexpr const char* kUberTemplates[][2] = {
 
 } // namespace
 
+ShaderPackageBuilder::ShaderPackageBuilder(std::string templateFolder) : folder_(std::move(templateFolder))
+{
+    AppPaths paths;
+    const ShaderSet set(paths);
+    profiles_[0] = set.profileOf(ShaderSet::LoadVertex);
+    profiles_[1] = set.profileOf(ShaderSet::LoadPixel);
+}
+
 const std::string* ShaderPackageBuilder::templateText(const std::string& name, std::string& error)
 {
     auto found = templates_.find(name);
@@ -46,7 +54,7 @@ bool ShaderPackageBuilder::add(ShaderSet& set, int32_t kind, const std::string& 
         error = "two entries have the key " + key;
         return false;
     }
-    if (without_.count(key) || without_.count(name))
+    if (leavesOut(key))
         return true;
     const std::string* text = templateText(templateName, error);
     if (!text)
@@ -65,6 +73,25 @@ bool ShaderPackageBuilder::add(ShaderSet& set, int32_t kind, const std::string& 
             entry.data.push_back(uint8_t(t >> (8 * b)));
     out.push_back(std::move(entry));
     return true;
+}
+
+bool ShaderPackageBuilder::leavesOut(const std::string& key) const
+{
+    if (without_.count(key))
+        return true;
+    for (const std::string& profile : profiles_)
+        if (key.starts_with(profile) && without_.count(key.substr(profile.size())))
+            return true;
+    return false;
+}
+
+void ShaderPackageBuilder::copy(const ResourceContainer& package, std::vector<ResourceContainer::Entry>& out) const
+{
+    for (const ResourceContainer::Item& item : package.entries()) {
+        ResourceContainer::Entry entry{std::string(item.name), {item.data.begin(), item.data.end()}};
+        if (!leavesOut(entry.name))
+            out.push_back(std::move(entry));
+    }
 }
 
 bool ShaderPackageBuilder::buildPass(ShaderSet& set, int32_t kind, std::vector<ResourceContainer::Entry>& out,
