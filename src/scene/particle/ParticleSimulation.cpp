@@ -322,7 +322,8 @@ void ParticleSimulation::moveOne(ParticleRecord& p, double dt, bool shown)
     const ParticleMotionBlock& m = layer.motion;
     const ParticleLayoutBlock& l = layer.layout;
     const double t = p.t;
-    const float size = p.sizeFactor * float(m.curve(ParticleMotionBlock::Size).evaluate(t));
+    const ParticleCurve::Point at = ParticleCurve::at(t);
+    const float size = p.sizeFactor * float(m.curve(ParticleMotionBlock::Size).evaluate(at));
     const float step = float(dt);
     if (shown) {
         p.ageSeconds += dt;
@@ -339,7 +340,7 @@ void ParticleSimulation::moveOne(ParticleRecord& p, double dt, bool shown)
         p.frame = f;
         p.v = std::floor(f + (p.verticalFlip ? 1.0f : 0.0f)) * l.frameHeight;
         for (int32_t k = 0; k < 4; ++k)
-            p.colour[size_t(k)] = float(m.curves[size_t(ParticleMotionBlock::Red + k)].evaluate(t));
+            p.colour[size_t(k)] = float(m.curves[size_t(ParticleMotionBlock::Red + k)].evaluate(at));
         p.width = p.height = size;
     } else {
         p.width = p.height = 0.5f * size;
@@ -355,10 +356,10 @@ void ParticleSimulation::moveOne(ParticleRecord& p, double dt, bool shown)
         return;
     }
     if (m.speedStretch)
-        p.height = (length(p.velocity) * float(m.curve(ParticleMotionBlock::SpeedStretch).evaluate(t)) + 1.0f) *
+        p.height = (length(p.velocity) * float(m.curve(ParticleMotionBlock::SpeedStretch).evaluate(at)) + 1.0f) *
                    p.height;
     const float angle =
-        p.initialAngle + p.rotationFactor * (p.rotationDirection * float(m.curve(ParticleMotionBlock::Rotation).evaluate(t)));
+        p.initialAngle + p.rotationFactor * (p.rotationDirection * float(m.curve(ParticleMotionBlock::Rotation).evaluate(at)));
     p.orientation = l.quadKind == 5 ? Vector3{std::sin(angle), 0.0f, std::cos(angle)}
                                     : Vector3{std::sin(angle), std::cos(angle), 0.0f};
     p.orientation = normalize(p.orientation);
