@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <vector>
 
 namespace qm {
 
@@ -76,6 +75,12 @@ void writeDraw(int32_t& field, bool& applied, int32_t value)
 uint32_t channel(float v)
 {
     return uint32_t(std::clamp(v, 0.0f, 1.0f) * 255.0f) & 0xFF;
+}
+
+// packColorRGB's byte of a value already clamped to [0, 1] (NaN, which clamping keeps, gives 0).
+uint32_t clampedByte(float v)
+{
+    return v > 0.0f ? uint32_t(double(v) * 255.0) & 0xFF : 0;
 }
 
 gfx::Vector3 plus(gfx::Vector3 a, gfx::Vector3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
@@ -210,28 +215,11 @@ bool DynamicBatch::add(int32_t kind, const float* uvs, const float* positions, c
 {
     if (!buffer_ && !create(kCapacity))
         return false;
-    if (vertexCount > capacity_ || vertexCount < 0 || kind < Points || kind > Triangles || !positions ||
-        !colours || colourCount < 1)
+    if (!positions || !colours || colourCount < 1)
         return false;
-    // Only pending vertices share a draw; once drawn, the material they used may be gone.
-    const bool pending = kind_ != None;
-    const bool equivalent = !pending || material == material_ ||
-                            (material && material_ && material->sameState(*material_));
-    bool restart = false;
-    if ((pending && kind_ != kind) || (flags_ & kRestart) || !equivalent || capacity_ - written_ < vertexCount) {
-        if (!flush())
-            return false;
-        flags_ &= ~kRestart;
-        written_ = drawn_ = 0;
-        restart = true;
-    }
-    void* data = nullptr;
-    const uint32_t offset = uint32_t(written_) * kStride;
-    if (gfx::failed(buffer_->lock(offset, uint32_t(vertexCount) * kStride, data,
-                                  restart ? gfx::lock::Discard : gfx::lock::NoOverwrite)) || !data)
+    auto* out = static_cast<uint8_t*>(begin(kind, vertexCount, material));
+    if (!out)
         return false;
-    locked_ = true;
-    auto* out = static_cast<uint8_t*>(data);
     for (int32_t i = 0; i < vertexCount; ++i) {
         uint8_t* v = out + size_t(i) * kStride;
         std::memcpy(v + offsetof(Vertex, position), positions + 3 * i, 12);
@@ -242,12 +230,44 @@ bool DynamicBatch::add(int32_t kind, const float* uvs, const float* positions, c
         if (uvs)
             std::memcpy(v + offsetof(Vertex, uv), uvs + 2 * i, 8);
     }
+    end(kind, vertexCount, material);
+    return true;
+}
+
+void* DynamicBatch::begin(int32_t kind, int32_t vertexCount, Material* material)
+{
+    if (!buffer_ && !create(kCapacity))
+        return nullptr;
+    if (vertexCount > capacity_ || vertexCount < 0 || kind < Points || kind > Triangles)
+        return nullptr;
+    // Only pending vertices share a draw; once drawn, the material they used may be gone.
+    const bool pending = kind_ != None;
+    const bool equivalent = !pending || material == material_ ||
+                            (material && material_ && material->sameState(*material_));
+    bool restart = false;
+    if ((pending && kind_ != kind) || (flags_ & kRestart) || !equivalent || capacity_ - written_ < vertexCount) {
+        if (!flush())
+            return nullptr;
+        flags_ &= ~kRestart;
+        written_ = drawn_ = 0;
+        restart = true;
+    }
+    void* data = nullptr;
+    const uint32_t offset = uint32_t(written_) * kStride;
+    if (gfx::failed(buffer_->lock(offset, uint32_t(vertexCount) * kStride, data,
+                                  restart ? gfx::lock::Discard : gfx::lock::NoOverwrite)) || !data)
+        return nullptr;
+    locked_ = true;
+    return data;
+}
+
+void DynamicBatch::end(int32_t kind, int32_t vertexCount, Material* material)
+{
     written_ += vertexCount;
     buffer_->unlock();
     locked_ = false;
     material_ = material;
     kind_ = kind;
-    return true;
 }
 
 bool DynamicBatch::flush()
@@ -442,37 +462,42 @@ bool DynamicBatch::addQuadElements(std::span<ParticleQuadElement> elements, Mate
         m = env.shaders->engineValues().viewInverse;
     static constexpr float kCorners[6][4] = {{-1, -1, 1, 1}, {-1, 1, 1, 0}, {1, -1, 0, 1},
                                              {-1, 1, 1, 0},  {1, -1, 0, 1}, {1, 1, 0, 0}};
-    // The quads are gathered in arrays kept from call to call: a frame allocates nothing.
-    std::vector<float>& positions = quadPositions_;
-    std::vector<float>& uvs = quadUvs_;
-    std::vector<uint32_t>& colours = quadColours_;
-    positions.clear();
-    uvs.clear();
-    colours.clear();
+    // Kinds without a quad draw nothing; the others, six vertices a used element, written
+    // straight into the locked buffer (their normals left as they were).
+    if (orientation < 0 || orientation > 5)
+        return false;
+    const int64_t vertices = 6 * std::count_if(elements.begin(), elements.end(), [](const auto& e) { return e.used != 0; });
+    if (vertices > INT32_MAX)
+        return false;
+    const int32_t vertexCount = int32_t(vertices);
+    auto* out = static_cast<Vertex*>(begin(Triangles, vertexCount, material));
+    if (!out)
+        return false;
     for (ParticleQuadElement& e : elements) {
         if (!e.used)
             continue;
         gfx::Vector3 a, b;
-        if (!quadAxes(e, orientation, m, a, b))
-            continue;
+        quadAxes(e, orientation, m, a, b);
         e.red = std::clamp(e.red, 0.0f, 1.0f);
         e.green = std::clamp(e.green, 0.0f, 1.0f);
         e.blue = std::clamp(e.blue, 0.0f, 1.0f);
         e.alpha = std::clamp(e.alpha, 0.0f, 1.0f);
-        const uint32_t colour = channel(e.alpha) << 24 | packColorRGB(e.red, e.green, e.blue);
+        const uint32_t colour =
+            channel(e.alpha) << 24 | clampedByte(e.red) << 16 | clampedByte(e.green) << 8 | clampedByte(e.blue);
         for (const auto& c : kCorners) {
             gfx::Vector3 p = plus(e.centre, plus(scale(a, c[0]), scale(b, c[1])));
             if (overlay)
                 p = {p.x * 100.0f, 768.0f - p.y * 100.0f, 0.0f};
-            positions.insert(positions.end(), {p.x, p.y, p.z});
-            uvs.insert(uvs.end(), {e.left + c[2] * e.width, e.top + c[3] * e.height});
-            colours.push_back(colour);
+            const float position[3] = {p.x, p.y, p.z};
+            const float uv[2] = {e.left + c[2] * e.width, e.top + c[3] * e.height};
+            std::memcpy(out->position, position, sizeof position);
+            std::memcpy(&out->colour, &colour, sizeof colour);
+            std::memcpy(out->uv, uv, sizeof uv);
+            ++out;
         }
     }
-    if (colours.empty())
-        return false;
-    return add(Triangles, uvs.data(), positions.data(), nullptr, int32_t(colours.size()), colours.data(),
-               int32_t(colours.size()), material);
+    end(Triangles, vertexCount, material);
+    return true;
 }
 
 } // namespace qm

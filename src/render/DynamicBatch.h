@@ -7,7 +7,6 @@
 #include <array>
 #include <cstdint>
 #include <span>
-#include <vector>
 
 namespace qm {
 
@@ -62,6 +61,10 @@ public:
     gfx::VertexBuffer* buffer() const { return buffer_.get(); }
 
 private:
+    // The buffer locked over room for the vertices, flushed first when they cannot share the
+    // pending draw; null when there is no room or no buffer. end() counts them and unlocks.
+    void* begin(int32_t kind, int32_t vertexCount, Material* material);
+    void end(int32_t kind, int32_t vertexCount, Material* material);
     bool draw(int32_t primitives);
     void setFixedStages(Material* material);
     void setLighting();
@@ -79,8 +82,6 @@ private:
     Material* material_ = nullptr;
     bool litLightsFilled_ = false;
     std::array<gfx::Light, 3> litLights_{};
-    std::vector<float> quadPositions_, quadUvs_;
-    std::vector<uint32_t> quadColours_;
 };
 
 } // namespace qm

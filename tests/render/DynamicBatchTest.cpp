@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <memory>
 
 namespace qm {
@@ -146,12 +147,16 @@ TEST_F(DynamicBatchTest, QuadKindsBuildTwoTrianglesAndUnknownKindsNone)
     std::vector<ParticleQuadElement> quads(2);
     quads[0].used = 1;
     quads[0].red = 2.0f; // clamped in the record
+    quads[0].green = std::numeric_limits<float>::quiet_NaN();
+    quads[0].alpha = 0.5f;
     quads[0].direction = {0.0f, 0.0f, 1.0f};
     EXPECT_FALSE(batch.addQuadElements(std::span(quads).subspan(1), nullptr, 0, false)); // nothing used
     for (int32_t kind = 0; kind <= 5; ++kind) {
         batch.reset();
         ASSERT_TRUE(batch.addQuadElements(quads, nullptr, kind, false)) << kind;
         EXPECT_EQ(batch.written(), 6) << kind;
+        // Channels scaled by 255 and truncated; a NaN one is 0.
+        EXPECT_EQ(colourAt(5), 0x7FFF00FFu) << kind;
     }
     EXPECT_EQ(quads[0].red, 1.0f);
     batch.reset();

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "SceneDataFixture.h"
+#include "core/stream/MemoryStream.h"
 #include "scene/particle/KzParticleData.h"
 #include "scene/particle/ParticleSimulation.h"
+
+#include <algorithm>
+#include <vector>
 
 namespace qm {
 namespace {
@@ -164,6 +168,77 @@ TEST_F(ParticleSimulationTest, FullLayerMakesRoomByItsReplaceMethod)
         }
     }
     EXPECT_TRUE(logged("Invalid replace method in particle layer sparks"));
+}
+
+// Making room against a scan for the first oldest over the same particles: which ones give
+// way and the order left behind, across emissions with nothing between (as the sub-steps of
+// one update are) and with motion, a load, an outside change and a restart between them.
+TEST_F(ParticleSimulationTest, FullLayerGivesWayAsAScanForTheOldestWould)
+{
+    effect.maxParticles = 8;
+    effect.replaceMethod = 1;
+    layer().emitter.lifetime[0].fill(5.0); // births told apart by their drawn life rates
+    layer().emitter.lifetime[1].fill(10.0);
+    const auto layerOf = [&](std::vector<float> ages, float firstId) {
+        std::vector<ParticleRecord> out;
+        for (size_t i = 0; i < ages.size(); ++i)
+            out.push_back(particle({firstId + float(i), 0, 0}, ages[i], i == 3 ? 100.0f : 0.1f));
+        return out;
+    };
+    ParticleSimulation sim(effect, 0);
+    sim.particles() = layerOf({0.5f, 0.9f, 0.9f, 0.1f, 0.9f, 0.3f, 0.5f, 0.0f}, 1.0f);
+    ParticleOwnerState other;
+    ParticleSimulation stored(effect, 0);
+    stored.particles() = layerOf({0.7f, 0.2f, 0.7f, 0.7f, 0.4f, 0.2f, 0.7f, 0.1f}, 100.0f);
+    owner.liveCount -= 8;
+
+    enum Op { Emit, Move, Load, Edit, Restart };
+    const struct {
+        Op op;
+        int32_t n;
+    } steps[] = {{Emit, 3}, {Emit, 2}, {Move, 0}, {Emit, 4},    {Emit, 5},  {Emit, 8},
+                 {Load, 0}, {Emit, 3}, {Emit, 1}, {Edit, 5},    {Emit, 2},  {Edit, 0},
+                 {Emit, 1}, {Move, 0}, {Emit, 2}, {Restart, 0}, {Emit, 12}, {Emit, 3}};
+    std::vector<ParticleRecord> expected = sim.records();
+    for (size_t s = 0; s < std::size(steps); ++s) {
+        const int32_t n = steps[s].n;
+        switch (steps[s].op) {
+        case Emit: {
+            const int64_t over = int64_t(owner.liveCount) + n - effect.maxParticles;
+            for (int64_t k = 0; k < over && !expected.empty(); ++k) {
+                const auto oldest = std::max_element(expected.begin(), expected.end(),
+                    [](const ParticleRecord& a, const ParticleRecord& b) { return a.t < b.t; });
+                *oldest = expected.back();
+                expected.pop_back();
+            }
+            ASSERT_TRUE(sim.emit(n, owner)) << s;
+            break;
+        }
+        case Move: sim.updateMotion(ParticleSimulation::kMotionStep, owner, true); break;
+        case Load: {
+            MemoryStream stream(true);
+            ASSERT_GT(stored.saveState(stream), 0);
+            stream.setPosition(0);
+            ASSERT_GT(sim.loadState(stream, owner), 0);
+            break;
+        }
+        case Edit: sim.particles()[size_t(n)].t = 2.0f; break;
+        case Restart: sim.restart(owner, true); break;
+        }
+        const std::vector<ParticleRecord>& live = sim.records();
+        ASSERT_EQ(owner.liveCount, int32_t(live.size())) << s;
+        if (steps[s].op == Emit) {
+            ASSERT_GE(live.size(), expected.size()) << s;
+            for (size_t i = 0; i < expected.size(); ++i) {
+                EXPECT_EQ(live[i].position.x, expected[i].position.x) << "step " << s << ", index " << i;
+                EXPECT_EQ(live[i].t, expected[i].t) << "step " << s << ", index " << i;
+                EXPECT_EQ(live[i].lifeRate, expected[i].lifeRate) << "step " << s << ", index " << i;
+            }
+            for (size_t i = expected.size(); i < live.size(); ++i)
+                EXPECT_EQ(live[i].t, 0.0f) << "step " << s << ", birth " << i;
+        }
+        expected = live;
+    }
 }
 
 TEST_F(ParticleSimulationTest, PendingIsCappedAndZeroLifetimeEndsTheEmission)

@@ -1,7 +1,6 @@
 #include "scene/particle/ParticleCurve.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 
 #include "core/math/Random.h"
@@ -9,22 +8,6 @@
 #include "core/stream/StreamWriter.h"
 
 namespace qm {
-
-double ParticleCurve::evaluate(double t) const
-{
-    // A NaN or out-of-range time would index outside the samples.
-    if (!(t > 0.0))
-        t = 0.0;
-    t = std::min(t, 1.0);
-    int32_t i = int32_t(std::floor(t * 99.0));
-    int32_t j = i + 1;
-    double f = t * 99.0 - double(i);
-    if (j >= kSamples) {
-        i = j = kSamples - 1;
-        f = 1.0;
-    }
-    return (1.0 - f) * samples[size_t(i)] + f * samples[size_t(j)];
-}
 
 double ParticleCurve::between(const ParticleCurve& a, const ParticleCurve& b, double t, double u)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace qm {
@@ -13,10 +14,34 @@ struct ParticleCurve {
     static constexpr int32_t kSamples = 100;
     static constexpr int32_t kStoredSize = kSamples * 8;
 
+    // Where a time falls between two samples; one serves every curve read at that time.
+    struct Point {
+        int32_t i = 0, j = 0;
+        double f = 0.0;
+    };
+
     std::array<double, kSamples> samples{};
 
-    // Linear between neighbouring samples; t is clamped to [0, 1] and NaN counts as 0.
-    double evaluate(double t) const;
+    // t clamped to [0, 1], NaN counting as 0.
+    static Point at(double t)
+    {
+        // A NaN or out-of-range time would index outside the samples.
+        if (!(t > 0.0))
+            t = 0.0;
+        t = t < 1.0 ? t : 1.0;
+        Point p;
+        p.i = int32_t(t * 99.0);  // t * 99 is in [0, 99]: truncation is the floor
+        p.j = p.i + 1;
+        p.f = t * 99.0 - double(p.i);
+        if (p.j >= kSamples) {
+            p.i = p.j = kSamples - 1;
+            p.f = 1.0;
+        }
+        return p;
+    }
+    double evaluate(Point p) const { return (1.0 - p.f) * samples[std::size_t(p.i)] + p.f * samples[std::size_t(p.j)]; }
+    // Linear between neighbouring samples at at(t).
+    double evaluate(double t) const { return evaluate(at(t)); }
     // A value between two bounds evaluated at t, u in [0, 1] picking it from the lower one up.
     static double between(const ParticleCurve& a, const ParticleCurve& b, double t, double u);
     // Between with u from the engine's generator.

@@ -81,6 +81,7 @@ void ParticleSimulation::restart(ParticleOwnerState& owner, bool particles)
     if (particles) {
         owner.liveCount -= int32_t(particles_.size());
         particles_.clear();
+        order_.invalidate();
     }
 }
 
@@ -186,7 +187,10 @@ bool ParticleSimulation::emit(int32_t n, ParticleOwnerState& owner)
         if (lifetime == 0.0)
             return false;
         ++owner.liveCount;
-        birth(particles_.emplace_back(), pose, owner, lifetime, origin);
+        ParticleRecord& p = particles_.emplace_back();
+        birth(p, pose, owner, lifetime, origin);
+        if (order_.valid())
+            order_.push(p.t);
     }
     return true;
 }
@@ -253,13 +257,12 @@ int32_t ParticleSimulation::makeRoom(int32_t request, ParticleOwnerState& owner)
     case 0:
         return request;
     case 1: {
-        // The oldest particles (largest normalized age) give way first.
+        // The oldest particles (largest normalized age, the first of equal ones) give way first.
+        if (!order_.valid())
+            order_.build(particles_);
         int32_t removed = 0;
-        for (; removed < request && !particles_.empty(); ++removed) {
-            const auto oldest = std::max_element(particles_.begin(), particles_.end(),
-                [](const ParticleRecord& a, const ParticleRecord& b) { return a.t < b.t; });
-            remove(size_t(oldest - particles_.begin()), owner);
-        }
+        for (; removed < request && !particles_.empty(); ++removed)
+            remove(order_.oldest(), owner);
         return request - removed;
     }
     case 2: {
@@ -278,6 +281,8 @@ void ParticleSimulation::remove(size_t index, ParticleOwnerState& owner)
 {
     particles_[index] = particles_.back();
     particles_.pop_back();
+    if (order_.valid())
+        order_.swapRemove(index);
     --owner.liveCount;
 }
 
@@ -285,6 +290,7 @@ void ParticleSimulation::updateMotion(double seconds, ParticleOwnerState& owner,
 {
     if (particles_.empty() || seconds == 0.0)
         return;
+    order_.invalidate();
     double left = std::min(seconds * double(effect_.timeScale), kMotionStep * kMaxSubSteps);
     while (left > 0.0) {
         const double dt = std::min(kMotionStep, left);
@@ -316,7 +322,8 @@ void ParticleSimulation::moveOne(ParticleRecord& p, double dt, bool shown)
     const ParticleMotionBlock& m = layer.motion;
     const ParticleLayoutBlock& l = layer.layout;
     const double t = p.t;
-    const float size = p.sizeFactor * float(m.curve(ParticleMotionBlock::Size).evaluate(t));
+    const ParticleCurve::Point at = ParticleCurve::at(t);
+    const float size = p.sizeFactor * float(m.curve(ParticleMotionBlock::Size).evaluate(at));
     const float step = float(dt);
     if (shown) {
         p.ageSeconds += dt;
@@ -333,7 +340,7 @@ void ParticleSimulation::moveOne(ParticleRecord& p, double dt, bool shown)
         p.frame = f;
         p.v = std::floor(f + (p.verticalFlip ? 1.0f : 0.0f)) * l.frameHeight;
         for (int32_t k = 0; k < 4; ++k)
-            p.colour[size_t(k)] = float(m.curves[size_t(ParticleMotionBlock::Red + k)].evaluate(t));
+            p.colour[size_t(k)] = float(m.curves[size_t(ParticleMotionBlock::Red + k)].evaluate(at));
         p.width = p.height = size;
     } else {
         p.width = p.height = 0.5f * size;
@@ -349,10 +356,10 @@ void ParticleSimulation::moveOne(ParticleRecord& p, double dt, bool shown)
         return;
     }
     if (m.speedStretch)
-        p.height = (length(p.velocity) * float(m.curve(ParticleMotionBlock::SpeedStretch).evaluate(t)) + 1.0f) *
+        p.height = (length(p.velocity) * float(m.curve(ParticleMotionBlock::SpeedStretch).evaluate(at)) + 1.0f) *
                    p.height;
     const float angle =
-        p.initialAngle + p.rotationFactor * (p.rotationDirection * float(m.curve(ParticleMotionBlock::Rotation).evaluate(t)));
+        p.initialAngle + p.rotationFactor * (p.rotationDirection * float(m.curve(ParticleMotionBlock::Rotation).evaluate(at)));
     p.orientation = l.quadKind == 5 ? Vector3{std::sin(angle), 0.0f, std::cos(angle)}
                                     : Vector3{std::sin(angle), std::cos(angle), 0.0f};
     p.orientation = normalize(p.orientation);
@@ -442,6 +449,7 @@ int32_t ParticleSimulation::loadState(DataStream& stream, ParticleOwnerState& ow
     owner.liveCount += int32_t(particles.size()) - int32_t(particles_.size());
     emitter_ = emitter;
     particles_ = std::move(particles);
+    order_.invalidate();
     return stream.tell() - start;
 }
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/math/Pose.h"
+#include "scene/particle/ParticleAgeOrder.h"
 #include "scene/particle/ParticleRecord.h"
 
 namespace qm {
@@ -72,7 +73,13 @@ public:
     int32_t loadState(DataStream& stream, ParticleOwnerState& owner);
 
     ParticleEmitterState& emitter() { return emitter_; }
-    std::vector<ParticleRecord>& particles() { return particles_; }
+    // The particles to change: the age order kept for making room is rebuilt when next needed.
+    std::vector<ParticleRecord>& particles()
+    {
+        order_.invalidate();
+        return particles_;
+    }
+    const std::vector<ParticleRecord>& records() const { return particles_; }
     const ParticleLayerData& data() const;
 
 private:
@@ -90,6 +97,9 @@ private:
     int32_t layerIndex_;
     ParticleEmitterState emitter_;
     std::vector<ParticleRecord> particles_;
+    // The ages by index while no motion, load or outside change moved them: room is made
+    // without a scan for each particle that gives way.
+    ParticleAgeOrder order_;
 };
 
 // The owner's world pose with its rotation rows multiplied by its scale per axis.
