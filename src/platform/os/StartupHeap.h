@@ -6,8 +6,8 @@ namespace qm::os {
 // (inflated packages, surfaces, the GL driver's work) stay in the heap instead of being
 // mapped and unmapped each time, and the heap's first hundred megabytes lie on transparent
 // huge pages where the kernel offers them, so first touching them faults once per 2 MiB
-// instead of once per 4 KiB. Does nothing on other C libraries or under a sanitizer's
-// allocator.
+// instead of once per 4 KiB. Worker threads share it rather than growing heaps of their
+// own. Does nothing on other C libraries or under a sanitizer's allocator.
 class StartupHeap {
 public:
     static void prepare();
