@@ -143,6 +143,8 @@ private:
     bool pushLevel();
     void popLevel();
     bool levelPushed_ = false;
+    // The skeleton matrix each palette entry was made from, so an unmoved bone keeps its entry.
+    std::vector<Pose> paletteSources_;
 };
 
 } // namespace qm

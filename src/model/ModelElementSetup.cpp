@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace qm {
 
@@ -104,6 +105,7 @@ bool ModelElement::pushLevel()
     deviceSource = [&host] { return host.meshDevice(); };
     const MeshDevice device = host.meshDevice();
     bonePalette.assign(mesh.bones.size(), Pose{});
+    paletteSources_.clear();
     if (MaterialEnvironment::current().settings().details == 0 && !mesh.bones.empty()) {
         ownedInstance = std::make_unique<MeshInstance>(mesh);
         if (model->resource().entry().has(ResourceEntryBase::ALLOCATED) && !ownedInstance->allocate(device)) {
@@ -159,6 +161,7 @@ void ModelElement::popLevel()
 {
     levelPushed_ = false;
     bonePalette.clear();
+    paletteSources_.clear();
     if (ownedInstance) {
         ownedInstance->deallocate();
         ownedInstance.reset();
@@ -202,18 +205,27 @@ void ModelElement::updateBones()
         model->skeleton().needsSync())
         return;
     AnimationSkeleton& skeleton = model->skeleton();
+    if (paletteSources_.size() != bonePalette.size()) {
+        // A source no matrix equals, so that every entry is made once.
+        Pose unset;
+        unset.translation.x = std::numeric_limits<float>::quiet_NaN();
+        paletteSources_.assign(bonePalette.size(), unset);
+    }
     bool changed = false;
     for (size_t i = 0; i < bonePalette.size(); ++i) {
         const int32_t b = boneMap[i];
         if (b < 0 || size_t(b) >= skeleton.bones.size())
             continue;
         const AnimationBone& bone = skeleton.bones[size_t(b)];
-        Pose modelSpace = bone.matrix;
-        multiplyPoses(modelSpace, level->skinTransform);
-        Pose entry = level->bones[i].boneOffset;
-        multiplyPoses(entry, modelSpace);
-        bonePalette[i] = entry;
-        changed = changed || !posesNearlyEqual(bone.matrix, bone.previous, 0.0001f);
+        if (!(paletteSources_[i] == bone.matrix)) {
+            Pose modelSpace = bone.matrix;
+            multiplyPoses(modelSpace, level->skinTransform);
+            Pose entry = level->bones[i].boneOffset;
+            multiplyPoses(entry, modelSpace);
+            bonePalette[i] = entry;
+            paletteSources_[i] = bone.matrix;
+        }
+        changed = changed || (!(bone.matrix == bone.previous) && !posesNearlyEqual(bone.matrix, bone.previous, 0.0001f));
     }
     flags |= kBoundsDirty | kRegistrationDirty;
     if (changed && ownedInstance && (flags & kDrawn)) {
