@@ -12,7 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
+#include <cstring>
 
 namespace qm {
 
@@ -106,6 +106,7 @@ bool ModelElement::pushLevel()
     const MeshDevice device = host.meshDevice();
     bonePalette.assign(mesh.bones.size(), Pose{});
     paletteSources_.clear();
+    paletteMade_.clear();
     if (MaterialEnvironment::current().settings().details == 0 && !mesh.bones.empty()) {
         ownedInstance = std::make_unique<MeshInstance>(mesh);
         if (model->resource().entry().has(ResourceEntryBase::ALLOCATED) && !ownedInstance->allocate(device)) {
@@ -162,6 +163,7 @@ void ModelElement::popLevel()
     levelPushed_ = false;
     bonePalette.clear();
     paletteSources_.clear();
+    paletteMade_.clear();
     if (ownedInstance) {
         ownedInstance->deallocate();
         ownedInstance.reset();
@@ -205,11 +207,12 @@ void ModelElement::updateBones()
         model->skeleton().needsSync())
         return;
     AnimationSkeleton& skeleton = model->skeleton();
+    // Poses are compared by their bytes (twelve floats, no padding): equal bytes give the same entry.
+    static_assert(sizeof(Pose) == 12 * sizeof(float));
+    const auto same = [](const Pose& a, const Pose& b) { return std::memcmp(&a, &b, sizeof(Pose)) == 0; };
     if (paletteSources_.size() != bonePalette.size()) {
-        // A source no matrix equals, so that every entry is made once.
-        Pose unset;
-        unset.translation.x = std::numeric_limits<float>::quiet_NaN();
-        paletteSources_.assign(bonePalette.size(), unset);
+        paletteSources_.assign(bonePalette.size(), Pose{});
+        paletteMade_.assign(bonePalette.size(), false);
     }
     bool changed = false;
     for (size_t i = 0; i < bonePalette.size(); ++i) {
@@ -217,15 +220,16 @@ void ModelElement::updateBones()
         if (b < 0 || size_t(b) >= skeleton.bones.size())
             continue;
         const AnimationBone& bone = skeleton.bones[size_t(b)];
-        if (!(paletteSources_[i] == bone.matrix)) {
+        if (!paletteMade_[i] || !same(paletteSources_[i], bone.matrix)) {
             Pose modelSpace = bone.matrix;
             multiplyPoses(modelSpace, level->skinTransform);
             Pose entry = level->bones[i].boneOffset;
             multiplyPoses(entry, modelSpace);
             bonePalette[i] = entry;
             paletteSources_[i] = bone.matrix;
+            paletteMade_[i] = true;
         }
-        changed = changed || (!(bone.matrix == bone.previous) && !posesNearlyEqual(bone.matrix, bone.previous, 0.0001f));
+        changed = changed || (!same(bone.matrix, bone.previous) && !posesNearlyEqual(bone.matrix, bone.previous, 0.0001f));
     }
     flags |= kBoundsDirty | kRegistrationDirty;
     if (changed && ownedInstance && (flags & kDrawn)) {
