@@ -143,6 +143,9 @@ private:
     bool pushLevel();
     void popLevel();
     bool levelPushed_ = false;
+    // The skeleton matrix each palette entry was made from, so an unmoved bone keeps its entry.
+    std::vector<Pose> paletteSources_;
+    std::vector<bool> paletteMade_;
 };
 
 } // namespace qm

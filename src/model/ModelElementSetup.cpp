@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace qm {
 
@@ -104,6 +105,8 @@ bool ModelElement::pushLevel()
     deviceSource = [&host] { return host.meshDevice(); };
     const MeshDevice device = host.meshDevice();
     bonePalette.assign(mesh.bones.size(), Pose{});
+    paletteSources_.clear();
+    paletteMade_.clear();
     if (MaterialEnvironment::current().settings().details == 0 && !mesh.bones.empty()) {
         ownedInstance = std::make_unique<MeshInstance>(mesh);
         if (model->resource().entry().has(ResourceEntryBase::ALLOCATED) && !ownedInstance->allocate(device)) {
@@ -159,6 +162,8 @@ void ModelElement::popLevel()
 {
     levelPushed_ = false;
     bonePalette.clear();
+    paletteSources_.clear();
+    paletteMade_.clear();
     if (ownedInstance) {
         ownedInstance->deallocate();
         ownedInstance.reset();
@@ -202,18 +207,29 @@ void ModelElement::updateBones()
         model->skeleton().needsSync())
         return;
     AnimationSkeleton& skeleton = model->skeleton();
+    // Poses are compared by their bytes (twelve floats, no padding): equal bytes give the same entry.
+    static_assert(sizeof(Pose) == 12 * sizeof(float));
+    const auto same = [](const Pose& a, const Pose& b) { return std::memcmp(&a, &b, sizeof(Pose)) == 0; };
+    if (paletteSources_.size() != bonePalette.size()) {
+        paletteSources_.assign(bonePalette.size(), Pose{});
+        paletteMade_.assign(bonePalette.size(), false);
+    }
     bool changed = false;
     for (size_t i = 0; i < bonePalette.size(); ++i) {
         const int32_t b = boneMap[i];
         if (b < 0 || size_t(b) >= skeleton.bones.size())
             continue;
         const AnimationBone& bone = skeleton.bones[size_t(b)];
-        Pose modelSpace = bone.matrix;
-        multiplyPoses(modelSpace, level->skinTransform);
-        Pose entry = level->bones[i].boneOffset;
-        multiplyPoses(entry, modelSpace);
-        bonePalette[i] = entry;
-        changed = changed || !posesNearlyEqual(bone.matrix, bone.previous, 0.0001f);
+        if (!paletteMade_[i] || !same(paletteSources_[i], bone.matrix)) {
+            Pose modelSpace = bone.matrix;
+            multiplyPoses(modelSpace, level->skinTransform);
+            Pose entry = level->bones[i].boneOffset;
+            multiplyPoses(entry, modelSpace);
+            bonePalette[i] = entry;
+            paletteSources_[i] = bone.matrix;
+            paletteMade_[i] = true;
+        }
+        changed = changed || (!same(bone.matrix, bone.previous) && !posesNearlyEqual(bone.matrix, bone.previous, 0.0001f));
     }
     flags |= kBoundsDirty | kRegistrationDirty;
     if (changed && ownedInstance && (flags & kDrawn)) {

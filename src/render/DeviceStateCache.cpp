@@ -94,17 +94,21 @@ void DeviceStateCache::init(bool fixedPipeline)
     }
     samplerNoVertexShader_ = fixedPipeline;
     stageNoVertexShader_ = fixedPipeline;
+    markStagesDirty();
     wantedStage_[0][COLOROP] = 1;
     wantedStage_[0][ALPHAOP] = 1;
     wantedStage_[0][TEXCOORDINDEX] = 0;
     wantedStage_[0][RESULTARG] = 1;
     stageDirty_[0] = true;
+    anyDirty_ = true;
     // Wanted equals sent: nothing is sent until a writer asks for a value.
     wantedRender_.fill(kUnknown);
     sentRender_.fill(kUnknown);
     knownRender_.fill(true);
+    renderDirty_ = false;
     wantedTransform_.fill(gfx::Matrix::identity());
     sentTransform_.fill(gfx::Matrix::identity());
+    knownTransform_.fill(false);
     transformDirty_.fill(false);
     vertexShader_.reset();
     pixelShader_.reset();
@@ -132,7 +136,10 @@ void DeviceStateCache::invalidate()
     }
     sentRender_.fill(kUnknown);
     knownRender_.fill(false);
+    renderDirty_ = true;
+    knownTransform_.fill(false);
     transformDirty_.fill(true);
+    anyDirty_ = true;
     vertexShader_.reset();
     pixelShader_.reset();
     declaration_.reset();
@@ -155,6 +162,7 @@ void DeviceStateCache::setWantedStageDefaults(int32_t stage)
     w[RESULTARG] = 1;
     w[CONSTANT] = 0;
     stageDirty_[stage] = true;
+    anyDirty_ = true;
 }
 
 void DeviceStateCache::setWantedSamplerDefaults(int32_t sampler)
@@ -162,6 +170,7 @@ void DeviceStateCache::setWantedSamplerDefaults(int32_t sampler)
     for (int32_t k = 0; k < kSamplerStates; ++k)
         wantedSampler_[sampler][k] = kSamplerDefaults[k];
     samplerDirty_[sampler] = true;
+    anyDirty_ = true;
 }
 
 // States the cache does not hold go to the device directly.
@@ -225,24 +234,28 @@ bool DeviceStateCache::applyDefaults(bool multisample)
 void DeviceStateCache::setRenderStateFloat(int32_t slot, float value)
 {
     wantedRender_[slot] = std::bit_cast<uint32_t>(value);
+    renderDirty_ = anyDirty_ = true;
 }
 
 void DeviceStateCache::setSamplerState(int32_t sampler, int32_t slot, uint32_t value)
 {
     wantedSampler_[sampler][slot] = value;
     samplerDirty_[sampler] = true;
+    anyDirty_ = true;
 }
 
 void DeviceStateCache::setStageState(int32_t stage, int32_t slot, uint32_t value)
 {
     wantedStage_[stage][slot] = value;
     stageDirty_[stage] = true;
+    anyDirty_ = true;
 }
 
 int32_t DeviceStateCache::setTransform(int32_t slot, const gfx::Matrix* matrix)
 {
     wantedTransform_[slot] = matrix ? *matrix : gfx::Matrix::identity();
     transformDirty_[slot] = true;
+    anyDirty_ = true;
     return slot;
 }
 
@@ -268,6 +281,9 @@ bool DeviceStateCache::setMaterial(const gfx::Material& material)
 
 bool DeviceStateCache::setVertexShader(gfx::VertexShader* shader)
 {
+    // The stages send other coordinate values with a shader than without.
+    if (stageNoVertexShader_ != (shader == nullptr))
+        markStagesDirty();
     samplerNoVertexShader_ = stageNoVertexShader_ = shader == nullptr;
     if (shader == vertexShader_.get())
         return true;
@@ -313,6 +329,8 @@ void DeviceStateCache::flushSamplers()
     if (!device_)
         return;
     for (int32_t s = 0; s < kSamplers; ++s) {
+        if (!samplerDirty_[s])
+            continue;
         for (int32_t k = 0; k < kSamplerStates; ++k) {
             const uint32_t wanted = wantedSampler_[s][k];
             if (knownSampler_[s][k] && sentSampler_[s][k] == wanted)
@@ -332,6 +350,8 @@ void DeviceStateCache::flushStages()
     if (!device_)
         return;
     for (int32_t s = 0; s < kSentStages; ++s) {
+        if (!stageDirty_[s])
+            continue;
         for (int32_t k = 0; k < kStageStates; ++k) {
             uint32_t value = wantedStage_[s][k];
             if (!stageNoVertexShader_ && k == TEXCOORDINDEX)
@@ -350,8 +370,9 @@ void DeviceStateCache::flushStages()
 
 void DeviceStateCache::flushRenderStates()
 {
-    if (!device_)
+    if (!device_ || !renderDirty_)
         return;
+    renderDirty_ = false;
     for (int32_t k = 0; k < kRenderStates; ++k) {
         const uint32_t wanted = wantedRender_[k];
         if (knownRender_[k] && sentRender_[k] == wanted)
@@ -369,18 +390,24 @@ void DeviceStateCache::flushTransforms()
     for (int32_t t = 0; t < kTransforms; ++t) {
         if (!transformDirty_[t])
             continue;
-        sentTransform_[t] = wantedTransform_[t];
-        device_->setTransform(kTransformIds[t], wantedTransform_[t]);
         transformDirty_[t] = false;
+        if (knownTransform_[t] && std::memcmp(&sentTransform_[t], &wantedTransform_[t], sizeof(gfx::Matrix)) == 0)
+            continue;
+        sentTransform_[t] = wantedTransform_[t];
+        knownTransform_[t] = true;
+        device_->setTransform(kTransformIds[t], wantedTransform_[t]);
     }
 }
 
 void DeviceStateCache::flushAll()
 {
+    if (!device_ || !anyDirty_)
+        return;
     flushSamplers();
     flushStages();
     flushRenderStates();
     flushTransforms();
+    anyDirty_ = false;
 }
 
 } // namespace qm

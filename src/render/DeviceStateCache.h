@@ -22,8 +22,9 @@ class Device;
 class VertexDeclarationTable;
 
 // A shadow copy of the device state: drawing code writes wanted values, the flushes send
-// only those that differ from what was last sent. Lights, the material, the vertex shader
-// and the stream are compared and sent at once. Main thread only.
+// only those that differ from what was last sent, and look only at the samplers, stages and
+// render states written since the last flush. Lights, the material, the vertex shader and
+// the stream are compared and sent at once. Main thread only.
 class DeviceStateCache {
 public:
     static constexpr int32_t kSamplers = 16;
@@ -81,14 +82,19 @@ public:
     bool applyDefaults(bool multisample);
 
     // Wanted values. Sampler and stage writers mark their sampler or stage dirty.
-    void setRenderState(int32_t slot, uint32_t value) { wantedRender_[slot] = value; }
+    void setRenderState(int32_t slot, uint32_t value)
+    {
+        wantedRender_[slot] = value;
+        renderDirty_ = anyDirty_ = true;
+    }
     uint32_t renderState(int32_t slot) const { return wantedRender_[slot]; }
     void setRenderStateFloat(int32_t slot, float value);
     void setSamplerState(int32_t sampler, int32_t slot, uint32_t value);
     uint32_t samplerState(int32_t sampler, int32_t slot) const { return wantedSampler_[sampler][slot]; }
     void setStageState(int32_t stage, int32_t slot, uint32_t value);
     uint32_t stageState(int32_t stage, int32_t slot) const { return wantedStage_[stage][slot]; }
-    // Copies the matrix (identity when none) into the wanted slot and marks it dirty.
+    // Copies the matrix (identity when none) into the wanted slot and marks it dirty; the
+    // flush sends it unless the device already has it.
     int32_t setTransform(int32_t slot, const gfx::Matrix* matrix);
     const gfx::Matrix& transform(int32_t slot) const { return wantedTransform_[slot]; }
 
@@ -121,21 +127,37 @@ public:
     void flushAll();
 
 private:
+    template <size_t N>
+    static constexpr std::array<bool, N> allDirty()
+    {
+        std::array<bool, N> out{};
+        out.fill(true);
+        return out;
+    }
+
     void setDeviceSideDefaults(bool multisample);
+    void markStagesDirty()
+    {
+        stageDirty_.fill(true);
+        anyDirty_ = true;
+    }
     void setWantedStageDefaults(int32_t stage);
     void setWantedSamplerDefaults(int32_t sampler);
 
     gfx::Device* device_ = nullptr;
     const VertexDeclarationTable* declarations_ = nullptr;
 
+    // Something was written since flushAll last sent everything.
+    bool anyDirty_ = true;
     bool samplerNoVertexShader_ = false;
-    std::array<bool, kSamplers> samplerDirty_{};
+    // Dirty: a wanted value may differ from the sent one (or the sent one is not known).
+    std::array<bool, kSamplers> samplerDirty_ = allDirty<kSamplers>();
     std::array<std::array<uint32_t, kSamplerStates>, kSamplers> wantedSampler_{};
     std::array<std::array<uint32_t, kSamplerStates>, kSamplers> sentSampler_{};
     std::array<std::array<bool, kSamplerStates>, kSamplers> knownSampler_{};
 
     bool stageNoVertexShader_ = false;
-    std::array<bool, kStages> stageDirty_{};
+    std::array<bool, kStages> stageDirty_ = allDirty<kStages>();
     std::array<std::array<uint32_t, kStageStates>, kStages> wantedStage_{};
     std::array<std::array<uint32_t, kStageStates>, kStages> sentStage_{};
     std::array<std::array<bool, kStageStates>, kStages> knownStage_{};
@@ -143,10 +165,12 @@ private:
     std::array<uint32_t, kRenderStates> wantedRender_{};
     std::array<uint32_t, kRenderStates> sentRender_{};
     std::array<bool, kRenderStates> knownRender_{};
+    bool renderDirty_ = true;
 
     std::array<bool, kTransforms> transformDirty_{};
     std::array<gfx::Matrix, kTransforms> wantedTransform_{};
     std::array<gfx::Matrix, kTransforms> sentTransform_{};
+    std::array<bool, kTransforms> knownTransform_{};
 
     // The current objects are held, so that none is freed (and its address reused) while the
     // cache compares against it.

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace qm {
@@ -120,6 +121,23 @@ TEST_F(DeviceStateCacheTest, LightsMaterialAndTransformsAreComparedBeforeTheDevi
     ASSERT_EQ(calls.size(), 2u);
     EXPECT_EQ(calls[0].rfind("setLight(2,", 0), 0u);
     EXPECT_EQ(calls[1].rfind("setTransform(WORLD,", 0), 0u);
+    // The same matrix written again is not sent; a changed one is, and after an invalidation
+    // (the device's state unknown) the same one is too.
+    r.mark();
+    cache.setTransform(DeviceStateCache::WORLD, &world);
+    cache.flushAll();
+    EXPECT_TRUE(r.calls({"setTransform"}).empty());
+    world.m[3][1] = 2;
+    cache.setTransform(DeviceStateCache::WORLD, &world);
+    cache.flushAll();
+    EXPECT_EQ(r.calls({"setTransform"}).size(), 1u);
+    r.mark();
+    cache.invalidate();
+    cache.setTransform(DeviceStateCache::WORLD, &world);
+    cache.flushTransforms();
+    const auto resent = r.calls({"setTransform"});
+    EXPECT_NE(std::find(resent.begin(), resent.end(), "setTransform(WORLD, [1 0 0 0, 0 1 0 0, 0 0 1 0, 5 2 0 1]) -> OK"),
+              resent.end());
 }
 
 TEST_F(DeviceStateCacheTest, StreamSourceBindsTheKindsDeclarationOnce)

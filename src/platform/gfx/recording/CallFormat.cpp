@@ -5,6 +5,7 @@
 #include <bit>
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 
 namespace qm::gfx::callformat {
 
@@ -20,11 +21,20 @@ std::string hex(std::uint32_t value)
     return buf;
 }
 
+namespace {
+
+// Appends the shortest exact form of `value` at `at`; returns the end.
+char* putFloat(char* at, char* end, float value)
+{
+    return std::to_chars(at, end, value).ptr;
+}
+
+} // namespace
+
 std::string flt(float value)
 {
     char buf[32];
-    auto res = std::to_chars(buf, buf + sizeof buf, value);
-    return std::string(buf, res.ptr);
+    return std::string(buf, putFloat(buf, buf + sizeof buf, value));
 }
 
 std::string floats(const float* values, std::uint32_t count)
@@ -38,19 +48,26 @@ std::string floats(const float* values, std::uint32_t count)
     return out + "]";
 }
 
+// Formatted in one buffer, so a matrix costs one string.
 std::string matrix(const Matrix& m)
 {
-    std::string out = "[";
+    char buf[16 * 20 + 16];
+    char* const end = buf + sizeof buf;
+    char* at = buf;
+    *at++ = '[';
     for (int r = 0; r < 4; ++r) {
-        if (r)
-            out += ", ";
+        if (r) {
+            *at++ = ',';
+            *at++ = ' ';
+        }
         for (int c = 0; c < 4; ++c) {
             if (c)
-                out += ' ';
-            out += flt(m.m[r][c]);
+                *at++ = ' ';
+            at = putFloat(at, end, m.m[r][c]);
         }
     }
-    return out + "]";
+    *at++ = ']';
+    return std::string(buf, at);
 }
 
 std::string rect(const Rect* r)
@@ -75,8 +92,8 @@ std::string vec(const Vector3& v)
 
 std::string result(Result r)
 {
-    std::string name = resultName(r);
-    return name == "UNKNOWN" ? hex(static_cast<std::uint32_t>(r)) : name;
+    const char* name = resultName(r);
+    return std::strcmp(name, "UNKNOWN") == 0 ? hex(static_cast<std::uint32_t>(r)) : std::string(name);
 }
 
 std::string renderState(RenderState state)

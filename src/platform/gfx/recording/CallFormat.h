@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "platform/gfx/PresentParameters.h"
 #include "platform/gfx/Records.h"
@@ -36,11 +38,17 @@ std::string gammaRamp(const GammaRamp& g);
 template <typename T>
 std::string registers(const T* values, std::uint32_t count, std::uint32_t width);
 
+// Room a call's line keeps for the result that follows it, so recording it does not grow the string.
+constexpr std::size_t kResultRoom = 32;
+
 // "name(a, b, c)" from already formatted arguments.
 template <typename... Args>
 std::string call(const char* name, const Args&... args)
 {
-    std::string out = name;
+    const std::size_t nameLength = std::char_traits<char>::length(name);
+    std::string out;
+    out.reserve(nameLength + (std::string_view(args).size() + ... + 0) + 2 * sizeof...(args) + 2 + kResultRoom);
+    out.append(name, nameLength);
     out += '(';
     bool first = true;
     ((out += (first ? "" : ", "), out += args, first = false), ...);

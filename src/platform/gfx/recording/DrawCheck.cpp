@@ -7,6 +7,23 @@
 
 namespace qm::gfx {
 
+namespace {
+
+// Every one of `count` indices of type T from `first` lies in [minIndex, minIndex + numVertices).
+template <typename T>
+bool indicesWithin(const std::uint8_t* first, std::uint64_t count, std::uint32_t minIndex, std::uint32_t numVertices)
+{
+    bool inside = true;
+    for (std::uint64_t i = 0; i < count; ++i) {
+        T index;
+        std::memcpy(&index, first + i * sizeof(T), sizeof(T));
+        inside &= std::uint32_t(index) >= minIndex && std::uint32_t(index) - minIndex < numVertices;
+    }
+    return inside;
+}
+
+} // namespace
+
 Result DrawCheck::vertices(std::int64_t first, std::uint64_t count) const
 {
     if (!bindings_.declaration || first < 0)
@@ -46,12 +63,11 @@ Result DrawCheck::drawIndexed(PrimitiveType type, std::int32_t baseVertex, std::
     const std::uint64_t count = verticesForPrimitives(type, primitiveCount);
     if ((std::uint64_t{startIndex} + count) * indexSize > indices->bytes().size())
         return Result::InvalidCall;
-    for (std::uint64_t i = 0; i < count; ++i) {
-        std::uint32_t index = 0;
-        std::memcpy(&index, indices->bytes().data() + (startIndex + i) * indexSize, indexSize);
-        if (index < minIndex || index - minIndex >= numVertices)
-            return Result::InvalidCall;
-    }
+    const std::uint8_t* first = indices->bytes().data() + std::uint64_t{startIndex} * indexSize;
+    const bool inRange = indexSize == 4 ? indicesWithin<std::uint32_t>(first, count, minIndex, numVertices)
+                                        : indicesWithin<std::uint16_t>(first, count, minIndex, numVertices);
+    if (!inRange)
+        return Result::InvalidCall;
     return vertices(std::int64_t{baseVertex} + minIndex, numVertices);
 }
 

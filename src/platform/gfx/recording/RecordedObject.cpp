@@ -19,7 +19,14 @@ RecordedObject::~RecordedObject()
 
 Result RecordedObject::recordCall(const std::string& call, Result result) const
 {
-    core_->record(id_ + "." + call + " -> " + callformat::result(result));
+    std::string line;
+    line.reserve(id_.size() + 1 + call.size() + callformat::kResultRoom);
+    line += id_;
+    line += '.';
+    line += call;
+    line += " -> ";
+    line += callformat::result(result);
+    core_->record(std::move(line));
     return result;
 }
 

@@ -49,9 +49,11 @@ RecordingDevice::~RecordingDevice()
     core_->record("device.release()");
 }
 
-Result RecordingDevice::record(const std::string& call, Result result)
+Result RecordingDevice::record(std::string call, Result result)
 {
-    core_->record(call + " -> " + callformat::result(result));
+    call += " -> ";
+    call += callformat::result(result);
+    core_->record(std::move(call));
     return result;
 }
 

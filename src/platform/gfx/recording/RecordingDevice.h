@@ -119,7 +119,7 @@ public:
     Result updateTexture(BaseTexture* source, BaseTexture* dest) override;
 
 private:
-    Result record(const std::string& call, Result result);
+    Result record(std::string call, Result result);
     Result created(const std::string& call, const RecordedObject& object);
     // The injected creation failure or the memory reservation, before an object is made.
     Result admit(Pool pool, std::uint64_t bytes);
