@@ -2,13 +2,15 @@
 // the same run with a bare lua_pcall of a function given the same three strings. The quest
 // functions read their arguments through quest:arg1..3() and call quest:run(), as the
 // game's quests do; both sides add up the same lengths, which must match.
-// Goal: the interpreter at most 1.5 times the bare calls.
+// Goal: the interpreter at most 1.5 times the bare calls, and no allocation in its calls once
+// the first run has met their names.
 #include "core/log/Log.h"
 #include "game/QuestBinding.h"
 #include "game/QuestLogic.h"
 #include "script/ScriptHost.h"
 #include "script/ScriptRegistrations.h"
 
+#include "AllocationCounter.h"
 #include "BenchReport.h"
 #include "BenchScriptSource.h"
 
@@ -90,9 +92,14 @@ int main()
         Interpreter q;
         if (bench::check(q.ok, "the script host starts")) {
             std::vector<double> questTimes, directTimes;
+            uint64_t allocations = 0;
             for (int r = 0; r < kRepeats; ++r) {
                 q.push(); // an event pushes its calls before the run
-                questTimes.push_back(bench::secondsOf([&] { q.runQuests(); }) / kCalls);
+                const uint64_t before = test::allocationCount();
+                const double questTime = bench::secondsOf([&] { q.runQuests(); }) / kCalls;
+                if (r > 0)
+                    allocations += test::allocationCount() - before;
+                questTimes.push_back(questTime);
                 directTimes.push_back(bench::secondsOf([&] { q.callDirectly(); }) / kCalls);
             }
             const double expected = double(kRepeats) * kCalls * (14 + 6 + 5);
@@ -108,6 +115,9 @@ int main()
             const bench::Spread ratio = sides.ratio();
             bench::printGoal("quest", bench::formatSpread(ratio, "%.2fx") + " bare lua_pcall",
                              "<= 1.50x bare lua_pcall", ratio.median <= 1.5);
+            const double perCall = double(allocations) / (double(kRepeats - 1) * kCalls);
+            bench::printGoal("quest allocations", std::to_string(perCall) + " per call after the first run",
+                             "0 per call", allocations == 0);
         }
         status = bench::exitCode();
     }
