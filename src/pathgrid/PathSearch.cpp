@@ -155,7 +155,8 @@ void PathSearch::expand(int32_t x)
     }
 }
 
-void PathSearch::tryCell(int32_t x, int32_t c, int32_t cost)
+// Inlined into expand: it runs for every neighbour of every expanded cell.
+[[gnu::always_inline]] inline void PathSearch::tryCell(int32_t x, int32_t c, int32_t cost)
 {
     const int32_t g = nodes_[size_t(x)].g + cost;
     Node& node = nodes_[size_t(c)];

@@ -126,9 +126,13 @@ TEST_F(Scene_, ImpulsesChangeVelocityByTheMass)
     EXPECT_NEAR(body->angularVelocity().y, 1.0f, 1e-5f);
 }
 
+// When the box's and the ground's materials are set: before the actors are made, after, or
+// after and then released again (the default material, friction 0.5, stands in).
+enum class MaterialsSet { Before, After, AfterThenReleased };
+
 // A box of friction `boxFriction` (combined by `mode`) sliding at 3 m/s over a ground of
 // friction `groundFriction`; its speed after 0.2 s.
-float slidingSpeed(float boxFriction, float groundFriction, CombineMode mode)
+float slidingSpeed(float boxFriction, float groundFriction, CombineMode mode, MaterialsSet when = MaterialsSet::Before)
 {
     SdkCreateError error;
     auto sdk = createSdk("bullet", {}, error);
@@ -137,8 +141,12 @@ float slidingSpeed(float boxFriction, float groundFriction, CombineMode mode)
     slippery.dynamicFriction = boxFriction;
     slippery.frictionCombineMode = mode;
     rough.dynamicFriction = groundFriction;
-    scene->setMaterial(1, slippery);
-    scene->setMaterial(2, rough);
+    const auto setMaterials = [&] {
+        scene->setMaterial(1, slippery);
+        scene->setMaterial(2, rough);
+    };
+    if (when == MaterialsSet::Before)
+        setMaterials();
     ActorDesc floor;
     floor.globalPose.pos = {0, -0.5f, 0};
     floor.shapes.push_back(ShapeDesc{});
@@ -154,6 +162,12 @@ float slidingSpeed(float boxFriction, float groundFriction, CombineMode mode)
     sliding.shapes[0].dimensions = {0.5f, 0.5f, 0.5f};
     sliding.shapes[0].materialIndex = 1;
     Actor* slider = scene->createActor(sliding);
+    if (when != MaterialsSet::Before)
+        setMaterials();
+    if (when == MaterialsSet::AfterThenReleased) {
+        scene->releaseMaterial(1);
+        scene->releaseMaterial(2);
+    }
     for (int i = 0; i < 16; ++i) { // friction 0.5 takes about 1 m/s off
         scene->simulate(0.0125f);
         scene->fetchResults(true);
@@ -176,6 +190,12 @@ TEST(Materials, CombineByTheHigherMode)
     };
     for (const Case& c : cases)
         EXPECT_EQ(slidingSpeed(c.boxFriction, c.groundFriction, c.mode) > 2.5f, c.slides) << int(c.mode);
+}
+
+TEST(Materials, ChangesReachActorsAlreadyMade)
+{
+    EXPECT_GT(slidingSpeed(0.0f, 0.0f, CombineMode::Average, MaterialsSet::After), 2.9f);
+    EXPECT_LT(slidingSpeed(0.0f, 0.0f, CombineMode::Average, MaterialsSet::AfterThenReleased), 2.5f);
 }
 
 TEST_F(Scene_, KinematicActorsReachTheirMoveTargets)

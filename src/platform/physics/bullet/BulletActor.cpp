@@ -1,5 +1,6 @@
 #include "platform/physics/bullet/BulletActor.h"
 
+#include <algorithm>
 #include <numbers>
 
 #include <btBulletDynamicsCommon.h>
@@ -39,6 +40,8 @@ BulletActor::BulletActor(BulletScene& scene, const ActorDesc& desc) : scene_(sce
     for (const ShapeDesc& s : desc_.shapes)
         shapes_.push_back(std::make_unique<BulletShape>(*this, s));
     desc_.shapes.clear(); // the shapes keep their own, current descriptors
+    readShapeFlags();
+    materialChanged();
     buildCollisionShape();
     mass_ = desc_.hasBody && !isKinematic() ? computeMass() : 0.0f;
     btVector3 inertia(0, 0, 0);
@@ -108,18 +111,19 @@ void BulletActor::applyCollisionFlags()
     body_->setCollisionFlags(flags);
 }
 
-bool BulletActor::hasTriggerShape() const
+void BulletActor::readShapeFlags()
 {
-    for (const auto& s : shapes_)
-        if (s->isTrigger())
-            return true;
-    return false;
+    hasTrigger_ = std::any_of(shapes_.begin(), shapes_.end(), [](const auto& s) { return s->isTrigger(); });
+    takesPairs_ = !hasTrigger_ && !(desc_.flags & ActorDisableCollision);
+    moves_ = desc_.hasBody && !isKinematic();
 }
 
 void BulletActor::shapesChanged()
 {
     if (!body_)
         return;
+    readShapeFlags();
+    scene_.filterChanged();
     buildCollisionShape();
     body_->setCollisionShape(compound_ ? compound_.get() : shapes_.front()->collisionShape());
     applyCollisionFlags();
@@ -136,9 +140,9 @@ BulletActor* BulletActor::of(const btBroadphaseProxy* proxy)
     return of(static_cast<const btCollisionObject*>(proxy->m_clientObject));
 }
 
-const MaterialDesc& BulletActor::contactMaterial() const
+void BulletActor::materialChanged()
 {
-    return scene_.materialOrDefault(shapes_.front()->desc().materialIndex);
+    material_ = &scene_.materialOrDefault(shapes_.front()->desc().materialIndex);
 }
 
 Scene& BulletActor::scene() { return scene_; }

@@ -61,19 +61,28 @@ public:
     static BulletActor* of(const btCollisionObject* object);
     static BulletActor* of(const btBroadphaseProxy* proxy);
 
+    BulletScene& bulletScene() const { return scene_; }
+
     btRigidBody* body() const { return body_.get(); }
     BulletShape& bulletShape(std::uint32_t index) const { return *shapes_[index]; }
     // The shape of a hit on the body: the compound child, else the only shape.
     BulletShape& shapeAt(int childIndex) const;
     bool isKinematic() const { return readBodyFlag(BodyKinematic); }
-    bool hasTriggerShape() const;
+    bool hasTriggerShape() const { return hasTrigger_; }
+    // Whether the actor may collide with others at all: no trigger shape, collision not disabled.
+    bool takesPairs() const { return takesPairs_; }
+    // Whether the actor moves by itself: dynamic, not kinematic.
+    bool moves() const { return moves_; }
     // The material of the actor's contacts: its first shape's.
-    const MaterialDesc& contactMaterial() const;
-    // Refreshes the body after a shape changed its size or flags.
+    const MaterialDesc& contactMaterial() const { return *material_; }
+    // Refreshes the body after a shape changed its size, flags or group.
     void shapesChanged();
+    // Reads the contact material again after the scene's material table changed.
+    void materialChanged();
 
 private:
     void buildCollisionShape();
+    void readShapeFlags();
     float computeMass() const;
     void applyCollisionFlags();
     void addImpulse(Vec3 impulse, Vec3 relPos, ForceMode mode);
@@ -84,6 +93,10 @@ private:
     std::unique_ptr<btCompoundShape> compound_;
     std::unique_ptr<btRigidBody> body_;
     float mass_ = 0.0f;
+    const MaterialDesc* material_ = nullptr; // the scene's, found again when its table changes
+    bool hasTrigger_ = false;
+    bool takesPairs_ = true;
+    bool moves_ = false;
 };
 
 } // namespace qm::phys::bullet

@@ -23,13 +23,14 @@ namespace {
 // Steps closer than this to a whole number count as whole: n × step in single precision.
 constexpr double kStepTolerance = 1e-4;
 
-// Filters every pair again before its contacts are computed: groups, flags and the group
-// table may change after the broadphase made the pair, and the change applies at the next step.
+// Filters every pair again before its contacts are computed: groups, flags or the group
+// table changed after the broadphase made the pair, and the change applies at the next step.
+// The scene puts it in place of Bullet's own while a change is being applied.
 void filteredNearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info)
 {
     BulletActor* actor = BulletActor::of(pair.m_pProxy0);
-    auto* scene = actor ? static_cast<BulletScene*>(&actor->scene()) : nullptr;
-    if (scene && !scene->pairCollides(pair.m_pProxy0, pair.m_pProxy1)) {
+    BulletScene* scene = actor ? &actor->bulletScene() : nullptr;
+    if (scene && scene->refusesPair(pair)) {
         if (pair.m_algorithm) {
             btManifoldArray manifolds;
             pair.m_algorithm->getAllContactManifolds(manifolds);
@@ -53,7 +54,6 @@ BulletScene::BulletScene(BulletSdk& sdk, const SceneDesc& desc) : sdk_(sdk), des
                                                        configuration_.get());
     filter_ = makeGroupFilter(*this);
     world_->getPairCache()->setOverlapFilterCallback(filter_.get());
-    dispatcher_->setNearCallback(&filteredNearCallback);
     // Boxes meet triangles by separating axes and clipping: a box landing flat on a large
     // triangle gets its four corners at once, not one point a step that tips it over.
     world_->getDispatchInfo().m_enableSatConvex = true;
@@ -112,11 +112,7 @@ void BulletScene::setGroupCollisionFlag(std::uint16_t a, std::uint16_t b, bool c
     };
     set(a, b);
     set(b, a);
-}
-
-bool BulletScene::groupCollisionFlag(std::uint16_t a, std::uint16_t b) const
-{
-    return a < kGroupCount && b < kGroupCount && ((groupCollision_[a] >> b) & 1u);
+    filterChanged();
 }
 
 void BulletScene::setActorGroupPairFlags(std::uint16_t a, std::uint16_t b, std::uint32_t flags)
@@ -127,30 +123,28 @@ void BulletScene::setActorGroupPairFlags(std::uint16_t a, std::uint16_t b, std::
     pairFlags_[b][a] = flags;
 }
 
-std::uint32_t BulletScene::actorGroupPairFlags(std::uint16_t a, std::uint16_t b) const
-{
-    return a < kGroupCount && b < kGroupCount ? pairFlags_[a][b] : 0;
-}
-
 void BulletScene::setFilterOps(FilterOp op0, FilterOp op1, FilterOp op2)
 {
     ops_[0] = op0;
     ops_[1] = op1;
     ops_[2] = op2;
+    filterChanged();
 }
 
 void BulletScene::filterOps(FilterOp out[3]) const { std::copy(ops_, ops_ + 3, out); }
 
-bool BulletScene::shapesCollide(const BulletShape& a, const BulletShape& b) const
+void BulletScene::filterChanged()
 {
-    if (!groupCollisionFlag(a.group(), b.group()))
-        return false;
-    return groupsMaskPasses(a.desc().groupsMask, b.desc().groupsMask, ops_, constants_, filterBool_);
+    dispatcher_->setNearCallback(&filteredNearCallback);
 }
 
-bool BulletScene::pairCollides(btBroadphaseProxy* a, btBroadphaseProxy* b) const
+bool BulletScene::refusesPair(btBroadphasePair& pair)
 {
-    return filter_->needBroadphaseCollision(a, b);
+    filterWalked_ = true;
+    if (filter_->needBroadphaseCollision(pair.m_pProxy0, pair.m_pProxy1))
+        return false;
+    refused_ = true;
+    return true;
 }
 
 bool BulletScene::queryAccepts(const BulletShape& shape, ShapesType types, std::uint32_t groups)
@@ -247,6 +241,7 @@ std::uint16_t BulletScene::createMaterial(const MaterialDesc& desc)
     for (std::uint32_t i = 1; i <= 0xffff; ++i)
         if (!materials_.count(std::uint16_t(i))) {
             materials_[std::uint16_t(i)] = desc;
+            materialsChanged();
             return std::uint16_t(i);
         }
     return 0;
@@ -257,6 +252,7 @@ bool BulletScene::setMaterial(std::uint16_t index, const MaterialDesc& desc)
     if (!desc.isValid())
         return false;
     materials_[index] = desc;
+    materialsChanged();
     return true;
 }
 
@@ -272,7 +268,16 @@ bool BulletScene::material(std::uint16_t index, MaterialDesc& out) const
 bool BulletScene::releaseMaterial(std::uint16_t index)
 {
     // The default material stays.
-    return index != 0 && materials_.erase(index) != 0;
+    if (index == 0 || materials_.erase(index) == 0)
+        return false;
+    materialsChanged();
+    return true;
+}
+
+void BulletScene::materialsChanged()
+{
+    for (const auto& actor : actors_)
+        actor->materialChanged();
 }
 
 const MaterialDesc& BulletScene::materialOrDefault(std::uint16_t index) const
@@ -338,6 +343,12 @@ std::uint32_t BulletScene::stepsToTake()
 void BulletScene::step(float dt)
 {
     world_->stepSimulation(dt, 0, dt);
+    // Once every pair passed the filter as it is now, each later pair is one the broadphase's
+    // filter let in: Bullet's own callback does. A refused pair, which may pass again, keeps
+    // the filtering one.
+    if (filterWalked_ && !refused_)
+        dispatcher_->setNearCallback(&btCollisionDispatcher::defaultNearCallback);
+    filterWalked_ = refused_ = false;
 }
 
 bool BulletScene::fetchResults(bool, std::uint32_t* errorState)

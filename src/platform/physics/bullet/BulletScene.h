@@ -14,7 +14,7 @@ class btCollisionDispatcher;
 class btConstraintSolver;
 class btDiscreteDynamicsWorld;
 class btOverlapFilterCallback;
-struct btBroadphaseProxy;
+struct btBroadphasePair;
 
 namespace qm::phys::bullet {
 
@@ -39,15 +39,33 @@ public:
     void setTiming(float maxTimestep, std::uint32_t maxIter, TimeStepMethod method) override;
 
     void setGroupCollisionFlag(std::uint16_t a, std::uint16_t b, bool collide) override;
-    bool groupCollisionFlag(std::uint16_t a, std::uint16_t b) const override;
+    bool groupCollisionFlag(std::uint16_t a, std::uint16_t b) const override
+    {
+        return a < kGroupCount && b < kGroupCount && ((groupCollision_[a] >> b) & 1u);
+    }
     void setActorGroupPairFlags(std::uint16_t a, std::uint16_t b, std::uint32_t flags) override;
-    std::uint32_t actorGroupPairFlags(std::uint16_t a, std::uint16_t b) const override;
-    void setFilterBool(bool value) override { filterBool_ = value; }
+    std::uint32_t actorGroupPairFlags(std::uint16_t a, std::uint16_t b) const override
+    {
+        return a < kGroupCount && b < kGroupCount ? pairFlags_[a][b] : 0;
+    }
+    void setFilterBool(bool value) override
+    {
+        filterBool_ = value;
+        filterChanged();
+    }
     bool filterBool() const override { return filterBool_; }
     void setFilterOps(FilterOp op0, FilterOp op1, FilterOp op2) override;
     void filterOps(FilterOp out[3]) const override;
-    void setFilterConstant0(const GroupsMask& mask) override { constants_[0] = mask; }
-    void setFilterConstant1(const GroupsMask& mask) override { constants_[1] = mask; }
+    void setFilterConstant0(const GroupsMask& mask) override
+    {
+        constants_[0] = mask;
+        filterChanged();
+    }
+    void setFilterConstant1(const GroupsMask& mask) override
+    {
+        constants_[1] = mask;
+        filterChanged();
+    }
     GroupsMask filterConstant0() const override { return constants_[0]; }
     GroupsMask filterConstant1() const override { return constants_[1]; }
 
@@ -89,8 +107,11 @@ public:
     void refreshBody(BulletActor& actor);
     // Whether two shapes collide by their groups and the group-mask filter.
     bool shapesCollide(const BulletShape& a, const BulletShape& b) const;
-    // Whether the filter lets the bodies of two broadphase proxies collide now.
-    bool pairCollides(btBroadphaseProxy* a, btBroadphaseProxy* b) const;
+    // Something the pair filter reads changed: the pairs the broadphase holds are filtered
+    // again from the next step until none is refused.
+    void filterChanged();
+    // Whether the filter, read again since it changed, refuses a pair the broadphase holds.
+    bool refusesPair(btBroadphasePair& pair);
     // Whether a query over `types` and `groups` may see the shape.
     static bool queryAccepts(const BulletShape& shape, ShapesType types, std::uint32_t groups);
     // Refuses a change while simulating (reported as an invalid operation).
@@ -106,6 +127,8 @@ private:
     void reportTriggers();
     void reportContacts();
     void collectTriggerPairs(BulletActor& trigger, std::set<ShapePair>& out);
+    // The actors' contact materials follow the material table.
+    void materialsChanged();
     void forgetActor(const BulletActor& actor);
 
     BulletSdk& sdk_;
@@ -121,6 +144,8 @@ private:
     bool filterBool_ = false; // with zero masks every pair passes
     FilterOp ops_[3] = {FilterOp::Or, FilterOp::Or, FilterOp::And};
     GroupsMask constants_[2];
+    bool filterWalked_ = false; // this step's pairs went through the filter
+    bool refused_ = false; // and it refused one
     std::map<std::uint16_t, MaterialDesc> materials_;
     std::vector<std::unique_ptr<BulletActor>> actors_;
     std::vector<std::unique_ptr<BulletJoint>> joints_;

@@ -5,6 +5,7 @@
 #include "platform/physics/bullet/BulletActor.h"
 #include "platform/physics/bullet/BulletConvert.h"
 #include "platform/physics/bullet/BulletMesh.h"
+#include "platform/physics/bullet/BulletScene.h"
 
 namespace qm::phys::bullet {
 
@@ -59,6 +60,12 @@ void BulletShape::setFlag(std::uint32_t flag, bool on)
 {
     desc_.flags = on ? (desc_.flags | flag) : (desc_.flags & ~flag);
     actor_.shapesChanged();
+}
+
+void BulletShape::setGroup(std::uint16_t group)
+{
+    desc_.group = group;
+    actor_.bulletScene().filterChanged();
 }
 
 Pose BulletShape::globalPose() const { return combine(desc_.localPose, actor_.globalPose()); }

@@ -23,7 +23,7 @@ public:
     std::uint32_t flags() const override { return desc_.flags; }
     void setFlag(std::uint32_t flag, bool on) override;
     std::uint16_t group() const override { return desc_.group; }
-    void setGroup(std::uint16_t group) override { desc_.group = group; }
+    void setGroup(std::uint16_t group) override;
     std::uint32_t userData() const override { return desc_.userData; }
     void setUserData(std::uint32_t userData) override { desc_.userData = userData; }
     const std::string& name() const override { return desc_.name; }

@@ -10,26 +10,21 @@ namespace qm::phys::bullet {
 
 namespace {
 
-std::uint32_t apply(FilterOp op, std::uint32_t a, std::uint32_t b)
+// One operation over the four words; SwapAnd pairs each word with its neighbour's.
+inline GroupsMask apply(FilterOp op, const GroupsMask& a, const GroupsMask& b)
 {
+    const std::uint32_t* x = a.bits;
+    const std::uint32_t* y = b.bits;
     switch (op) {
-    case FilterOp::And: return a & b;
-    case FilterOp::Or: return a | b;
-    case FilterOp::Xor: return a ^ b;
-    case FilterOp::Nand: return ~(a & b);
-    case FilterOp::Nor: return ~(a | b);
-    case FilterOp::Nxor: return ~(a ^ b);
-    case FilterOp::SwapAnd: return a & b; // per word: the halves swap below
+    case FilterOp::And: return {{x[0] & y[0], x[1] & y[1], x[2] & y[2], x[3] & y[3]}};
+    case FilterOp::Or: return {{x[0] | y[0], x[1] | y[1], x[2] | y[2], x[3] | y[3]}};
+    case FilterOp::Xor: return {{x[0] ^ y[0], x[1] ^ y[1], x[2] ^ y[2], x[3] ^ y[3]}};
+    case FilterOp::Nand: return {{~(x[0] & y[0]), ~(x[1] & y[1]), ~(x[2] & y[2]), ~(x[3] & y[3])}};
+    case FilterOp::Nor: return {{~(x[0] | y[0]), ~(x[1] | y[1]), ~(x[2] | y[2]), ~(x[3] | y[3])}};
+    case FilterOp::Nxor: return {{~(x[0] ^ y[0]), ~(x[1] ^ y[1]), ~(x[2] ^ y[2]), ~(x[3] ^ y[3])}};
+    case FilterOp::SwapAnd: return {{x[0] & y[1], x[1] & y[0], x[2] & y[3], x[3] & y[2]}};
     }
-    return 0;
-}
-
-GroupsMask apply(FilterOp op, const GroupsMask& a, const GroupsMask& b)
-{
-    GroupsMask out;
-    for (int i = 0; i < 4; ++i)
-        out.bits[i] = apply(op, a.bits[i], b.bits[op == FilterOp::SwapAnd ? (i ^ 1) : i]);
-    return out;
+    return {};
 }
 
 class Filter final : public btOverlapFilterCallback {
@@ -43,13 +38,9 @@ public:
         if (!a || !b || a == b)
             return false;
         // Triggers are found by their own overlap tests (BulletScene reports).
-        if (a->hasTriggerShape() || b->hasTriggerShape())
+        if (!a->takesPairs() || !b->takesPairs())
             return false;
-        if ((a->flags() | b->flags()) & ActorDisableCollision)
-            return false;
-        bool aMoves = a->isDynamic() && !a->isKinematic();
-        bool bMoves = b->isDynamic() && !b->isKinematic();
-        if (!aMoves && !bMoves)
+        if (!a->moves() && !b->moves())
             return false;
         return collide(*a, *b);
     }
@@ -71,6 +62,13 @@ private:
 };
 
 } // namespace
+
+bool BulletScene::shapesCollide(const BulletShape& a, const BulletShape& b) const
+{
+    if (!groupCollisionFlag(a.group(), b.group()))
+        return false;
+    return groupsMaskPasses(a.desc().groupsMask, b.desc().groupsMask, ops_, constants_, filterBool_);
+}
 
 bool groupsMaskPasses(const GroupsMask& g0, const GroupsMask& g1, const FilterOp ops[3],
                       const GroupsMask constants[2], bool result)

@@ -21,10 +21,16 @@ float combine(CombineMode mode, float a, float b)
     return (a + b) * 0.5f;
 }
 
+// BulletActor::of, read here without a call: these run for every contact point.
+const BulletActor* actorOf(const btCollisionObject* object)
+{
+    return static_cast<const BulletActor*>(object->getUserPointer());
+}
+
 btScalar combinedFriction(const btCollisionObject* a, const btCollisionObject* b)
 {
-    BulletActor* x = BulletActor::of(a);
-    BulletActor* y = BulletActor::of(b);
+    const BulletActor* x = actorOf(a);
+    const BulletActor* y = actorOf(b);
     if (!x || !y)
         return a->getFriction() * b->getFriction();
     const MaterialDesc& ma = x->contactMaterial();
@@ -34,8 +40,8 @@ btScalar combinedFriction(const btCollisionObject* a, const btCollisionObject* b
 
 btScalar combinedRestitution(const btCollisionObject* a, const btCollisionObject* b)
 {
-    BulletActor* x = BulletActor::of(a);
-    BulletActor* y = BulletActor::of(b);
+    const BulletActor* x = actorOf(a);
+    const BulletActor* y = actorOf(b);
     if (!x || !y)
         return a->getRestitution() * b->getRestitution();
     const MaterialDesc& ma = x->contactMaterial();
