@@ -213,8 +213,6 @@ void DynamicBatch::endFrame()
 bool DynamicBatch::add(int32_t kind, const float* uvs, const float* positions, const float* normals,
                        int32_t vertexCount, const uint32_t* colours, int32_t colourCount, Material* material)
 {
-    if (!buffer_ && !create(kCapacity))
-        return false;
     if (!positions || !colours || colourCount < 1)
         return false;
     auto* out = static_cast<uint8_t*>(begin(kind, vertexCount, material));
@@ -470,6 +468,9 @@ bool DynamicBatch::addQuadElements(std::span<ParticleQuadElement> elements, Mate
     if (vertices > INT32_MAX)
         return false;
     const int32_t vertexCount = int32_t(vertices);
+    // No quad to draw leaves the pending draw as it was.
+    if (vertexCount == 0)
+        return false;
     auto* out = static_cast<Vertex*>(begin(Triangles, vertexCount, material));
     if (!out)
         return false;
