@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 namespace qm {
@@ -120,6 +121,7 @@ int32_t AnimationSkeleton::insertBone(const std::vector<MeshBone>& table, const 
             bone.parentName = table[size_t(parent)].name;
         bone.current = bone.bind = source.bind;
         bone.matrix = transformMatrix(source.bind);
+        bone.stamp = ++lastStamp_;
         if (source.paletteSlot & MeshBone::kRootMotionBit)
             bone.flags |= AnimationBone::kMovement;
         if (source.paletteSlot & (1u << 28))
@@ -244,14 +246,28 @@ void AnimationSkeleton::buildOrder()
 
 void AnimationSkeleton::bindMatrices()
 {
+    // Parents may have changed: no bone keeps a matrix made before.
+    for (AnimationBone& b : bones)
+        b.made = false;
     for (int32_t i : order) {
         AnimationBone& b = bones[size_t(i)];
-        b.matrix = transformMatrix(b.bind);
-        if (b.parent >= 0)
-            multiplyPoses(b.matrix, bones[size_t(b.parent)].matrix);
+        makeMatrix(b, b.bind);
         b.previous = b.matrix;
+        b.previousStamp = b.stamp;
         b.flags &= ~AnimationBone::kDirty;
     }
+}
+
+void AnimationSkeleton::makeMatrix(AnimationBone& b, const BoneTransform& transform)
+{
+    const uint64_t parentStamp = b.parent >= 0 ? bones[size_t(b.parent)].stamp : 0;
+    b.matrix = transformMatrix(transform);
+    if (b.parent >= 0)
+        multiplyPoses(b.matrix, bones[size_t(b.parent)].matrix);
+    b.madeFrom = transform;
+    b.parentStampUsed = parentStamp;
+    b.made = true;
+    b.stamp = ++lastStamp_;
 }
 
 bool AnimationSkeleton::remapElement(const std::vector<MeshBone>& elementBones, std::vector<int32_t>& map,
@@ -320,9 +336,13 @@ void AnimationSkeleton::finishBone(int32_t bone)
     if (morphing && b.offsetRecord >= 0 && size_t(b.offsetRecord) < offsetRecords.size())
         applyLipSyncOffsets(b, morphWeights, offsetRecords[size_t(b.offsetRecord)]);
     b.previous = b.matrix;
-    b.matrix = transformMatrix(b.current);
-    if (b.parent >= 0)
-        multiplyPoses(b.matrix, bones[size_t(b.parent)].matrix);
+    b.previousStamp = b.stamp;
+    // The same transform bytes under the same parent matrix make the same matrix again.
+    const uint64_t parentStamp = b.parent >= 0 ? bones[size_t(b.parent)].stamp : 0;
+    static_assert(sizeof(BoneTransform) == 10 * sizeof(float));
+    if (!b.made || b.parentStampUsed != parentStamp ||
+        std::memcmp(&b.madeFrom, &b.current, sizeof(BoneTransform)) != 0)
+        makeMatrix(b, b.current);
     b.flags &= ~AnimationBone::kDirty;
 }
 

@@ -35,6 +35,15 @@ struct AnimationBone {
     int16_t offsetRecord = -1;
     int16_t trackerRecord = -1;
     uint32_t flags = 0;
+    // Changes whenever the matrix is made anew (unique within the skeleton); the stamp the
+    // matrix held when it became previous. Users compare stamps instead of matrices.
+    uint64_t stamp = 0;
+    uint64_t previousStamp = 0;
+    // What the matrix was made from: the local transform and the parent's stamp. A bone
+    // whose inputs are the same keeps its matrix.
+    BoneTransform madeFrom{};
+    uint64_t parentStampUsed = 0;
+    bool made = false;
 };
 
 // The look-at state of one tracked bone, filled from the tracked-bone table and the model's
@@ -154,7 +163,10 @@ private:
     void bindMatrices();
     void removeOffsetRecord(int16_t record);
     void removeTrackerRecord(int16_t record);
+    // The bone's matrix from its transform (and its parent's matrix), noting the inputs.
+    void makeMatrix(AnimationBone& bone, const BoneTransform& transform);
 
+    uint64_t lastStamp_ = 0;
     std::string objectName_;
     std::string modelName_;
     bool debug_ = false;
