@@ -143,9 +143,22 @@ private:
     bool pushLevel();
     void popLevel();
     bool levelPushed_ = false;
-    // The skeleton matrix each palette entry was made from, so an unmoved bone keeps its entry.
-    std::vector<Pose> paletteSources_;
-    std::vector<bool> paletteMade_;
+    // The skeleton stamp of the matrix each palette entry was made from, so an unmoved bone
+    // keeps its entry.
+    std::vector<uint64_t> paletteStamps_;
+    // What the box was made from; the same inputs keep the box.
+    struct BoxInputs {
+        const KzMesh* mesh = nullptr;
+        Vector3 halfExtents;
+        Pose boxTransform;
+        Pose meshTransform;
+        Pose world;
+        bool grid = false;
+        int32_t bone = -1;
+        uint64_t boneStamp = 0;
+    };
+    BoxInputs boxInputs_;
+    static bool sameBox(const BoxInputs& a, const BoxInputs& b);
 };
 
 } // namespace qm

@@ -105,8 +105,8 @@ bool ModelElement::pushLevel()
     deviceSource = [&host] { return host.meshDevice(); };
     const MeshDevice device = host.meshDevice();
     bonePalette.assign(mesh.bones.size(), Pose{});
-    paletteSources_.clear();
-    paletteMade_.clear();
+    paletteStamps_.clear();
+    boxInputs_ = {};
     if (MaterialEnvironment::current().settings().details == 0 && !mesh.bones.empty()) {
         ownedInstance = std::make_unique<MeshInstance>(mesh);
         if (model->resource().entry().has(ResourceEntryBase::ALLOCATED) && !ownedInstance->allocate(device)) {
@@ -162,8 +162,8 @@ void ModelElement::popLevel()
 {
     levelPushed_ = false;
     bonePalette.clear();
-    paletteSources_.clear();
-    paletteMade_.clear();
+    paletteStamps_.clear();
+    boxInputs_ = {};
     if (ownedInstance) {
         ownedInstance->deallocate();
         ownedInstance.reset();
@@ -200,6 +200,26 @@ void ModelElement::setLightSet(const LightSet* set, std::vector<MaterialColorSet
         m->setColors(lightColours);
 }
 
+namespace {
+
+constexpr uint64_t kNotMade = ~uint64_t(0);
+
+// Poses are compared by their bytes (twelve floats, no padding): equal bytes give the same results.
+bool samePose(const Pose& a, const Pose& b)
+{
+    static_assert(sizeof(Pose) == 12 * sizeof(float));
+    return std::memcmp(&a, &b, sizeof(Pose)) == 0;
+}
+
+} // namespace
+
+bool ModelElement::sameBox(const BoxInputs& a, const BoxInputs& b)
+{
+    return a.mesh == b.mesh && std::memcmp(&a.halfExtents, &b.halfExtents, sizeof(Vector3)) == 0 &&
+           samePose(a.boxTransform, b.boxTransform) && samePose(a.meshTransform, b.meshTransform) &&
+           samePose(a.world, b.world) && a.grid == b.grid && a.bone == b.bone && a.boneStamp == b.boneStamp;
+}
+
 void ModelElement::updateBones()
 {
     // The map names skeleton bones only once the skeleton is in order again.
@@ -207,29 +227,25 @@ void ModelElement::updateBones()
         model->skeleton().needsSync())
         return;
     AnimationSkeleton& skeleton = model->skeleton();
-    // Poses are compared by their bytes (twelve floats, no padding): equal bytes give the same entry.
-    static_assert(sizeof(Pose) == 12 * sizeof(float));
-    const auto same = [](const Pose& a, const Pose& b) { return std::memcmp(&a, &b, sizeof(Pose)) == 0; };
-    if (paletteSources_.size() != bonePalette.size()) {
-        paletteSources_.assign(bonePalette.size(), Pose{});
-        paletteMade_.assign(bonePalette.size(), false);
-    }
+    if (paletteStamps_.size() != bonePalette.size())
+        paletteStamps_.assign(bonePalette.size(), kNotMade);
     bool changed = false;
     for (size_t i = 0; i < bonePalette.size(); ++i) {
         const int32_t b = boneMap[i];
         if (b < 0 || size_t(b) >= skeleton.bones.size())
             continue;
         const AnimationBone& bone = skeleton.bones[size_t(b)];
-        if (!paletteMade_[i] || !same(paletteSources_[i], bone.matrix)) {
+        // A bone's stamp changes with its matrix: the same stamp is the same matrix.
+        if (paletteStamps_[i] != bone.stamp) {
             Pose modelSpace = bone.matrix;
             multiplyPoses(modelSpace, level->skinTransform);
             Pose entry = level->bones[i].boneOffset;
             multiplyPoses(entry, modelSpace);
             bonePalette[i] = entry;
-            paletteSources_[i] = bone.matrix;
-            paletteMade_[i] = true;
+            paletteStamps_[i] = bone.stamp;
         }
-        changed = changed || (!same(bone.matrix, bone.previous) && !posesNearlyEqual(bone.matrix, bone.previous, 0.0001f));
+        changed = changed || (bone.stamp != bone.previousStamp && !samePose(bone.matrix, bone.previous) &&
+                              !posesNearlyEqual(bone.matrix, bone.previous, 0.0001f));
     }
     flags |= kBoundsDirty | kRegistrationDirty;
     if (changed && ownedInstance && (flags & kDrawn)) {
@@ -249,18 +265,28 @@ void ModelElement::updateBounds()
         return;
     const KzMesh& mesh = element->levels[size_t(currentLevel)];
     const Pose world = model->scaledPose();
-    if (model->flags() & Model::kGridDebug) {
-        Pose frame;
-        frame.translation = world.translation;
-        box.setMatrixAndExtents(frame, {1000.0f, 1000.0f, 1000.0f});
-    } else {
-        Pose frame = mesh.bounds.boxTransform;
-        const int32_t bone = mesh.bounds.boneIndex;
-        if (maxBoneWeights > 0 && bone >= 0 && size_t(bone) < bonePalette.size())
-            multiplyPoses(frame, bonePalette[size_t(bone)]);
-        multiplyPoses(frame, mesh.meshTransform);
-        multiplyPoses(frame, world);
-        box.setMatrixAndExtents(frame, mesh.bounds.halfExtents);
+    const bool grid = (model->flags() & Model::kGridDebug) != 0;
+    const int32_t bone = mesh.bounds.boneIndex;
+    const bool onBone = !grid && maxBoneWeights > 0 && bone >= 0 && size_t(bone) < bonePalette.size();
+    // The palette entry's stamp stands for the entry; one not made yet is the pushed default.
+    const uint64_t boneStamp =
+        onBone && size_t(bone) < paletteStamps_.size() ? paletteStamps_[size_t(bone)] : kNotMade;
+    const BoxInputs inputs{&mesh,        mesh.bounds.halfExtents, mesh.bounds.boxTransform, mesh.meshTransform, world,
+                           grid,         onBone ? bone : -1,      boneStamp};
+    if (!sameBox(inputs, boxInputs_)) {
+        boxInputs_ = inputs;
+        if (grid) {
+            Pose frame;
+            frame.translation = world.translation;
+            box.setMatrixAndExtents(frame, {1000.0f, 1000.0f, 1000.0f});
+        } else {
+            Pose frame = mesh.bounds.boxTransform;
+            if (onBone)
+                multiplyPoses(frame, bonePalette[size_t(bone)]);
+            multiplyPoses(frame, mesh.meshTransform);
+            multiplyPoses(frame, world);
+            box.setMatrixAndExtents(frame, mesh.bounds.halfExtents);
+        }
     }
     if ((flags & kRegistrationDirty) && !(model->flags() & Model::kVisibilityDirty))
         model->setFlags(model->flags() | Model::kVisibilityDirty | Model::kLightSetDirty | Model::kLightsDirty |
