@@ -13,27 +13,35 @@
 namespace qm {
 namespace {
 
-Vector3 load3(const uint8_t* p)
+MeshInstance::LaneBone laneBone(const Pose& m)
 {
-    Vector3 v;
-    std::memcpy(&v.x, p, 12);
-    return v;
+    MeshInstance::LaneBone out;
+    for (int r = 0; r < 3; ++r) {
+        const Vector3& row = m.rotation.row[r];
+        out.row[r][0] = row.x;
+        out.row[r][1] = row.y;
+        out.row[r][2] = row.z;
+        out.row[r][3] = 0.0f;
+    }
+    out.translation[0] = m.translation.x;
+    out.translation[1] = m.translation.y;
+    out.translation[2] = m.translation.z;
+    out.translation[3] = 0.0f;
+    return out;
 }
 
-void store3(uint8_t* p, const Vector3& v)
+// Each lane is worked out as the plain form works out its component (rows in order, then
+// the translation, then the weight), so both give the same floats.
+void blendPoint(float (&acc)[4], const MeshInstance::LaneBone& m, const float (&p)[3], float w)
 {
-    std::memcpy(p, &v.x, 12);
+    for (int l = 0; l < 4; ++l)
+        acc[l] = acc[l] + ((m.row[0][l] * p[0] + m.row[1][l] * p[1]) + m.row[2][l] * p[2] + m.translation[l]) * w;
 }
 
-Vector3 transformPoint(const Vector3& p, const Pose& m)
+void blendVector(float (&acc)[4], const MeshInstance::LaneBone& m, const float (&n)[3], float w)
 {
-    return multiply(p, m.rotation) + m.translation;
-}
-
-// The table's matrix of a blend index; none (zero weight) at or above the table's size.
-const Pose* bone(std::span<const Pose> table, uint8_t index)
-{
-    return index < table.size() ? &table[index] : nullptr;
+    for (int l = 0; l < 4; ++l)
+        acc[l] = acc[l] + ((m.row[0][l] * n[0] + m.row[1][l] * n[1]) + m.row[2][l] * n[2]) * w;
 }
 
 } // namespace
@@ -112,18 +120,20 @@ void MeshInstance::skin(std::span<const Pose> palette)
     if (!mesh)
         return;
     // Vertices name bones by one byte: places past 255 are never read, so the table fits
-    // the stack and a frame's skinning allocates nothing.
-    std::array<Pose, kPalettePlaces> table;
+    // the stack and a frame's skinning allocates nothing. Only the first `bones` places
+    // are written and read.
+    std::array<LaneBone, kPalettePlaces> table;
     const size_t bones = std::min(mesh->bones.size(), kPalettePlaces);
     if (!palette.empty()) {
         // Palette places at or above the bone count have no matrix.
         Pose zero;
         zero.rotation = Matrix3{{{0, 0, 0}, {0, 0, 0}, {0, 0, 0}}};
-        std::fill_n(table.begin(), bones, zero);
+        const LaneBone none = laneBone(zero);
+        std::fill_n(table.begin(), bones, none);
         for (size_t r = 0; r < mesh->bones.size() && r < palette.size(); ++r) {
             const int32_t place = mesh->bones[r].palettePlace();
             if (place >= 0 && size_t(place) < bones)
-                table[size_t(place)] = palette[r];
+                table[size_t(place)] = laneBone(palette[r]);
         }
     }
     for (size_t i = 0; i < streams.size() && i < mesh->streams.size(); ++i) {
@@ -132,13 +142,13 @@ void MeshInstance::skin(std::span<const Pose> palette)
         if (palette.empty())
             copyVertexPrefix(*mesh->streams[i], *streams[i]);
         else
-            skinStream(*mesh->streams[i], *streams[i], std::span<const Pose>(table.data(), bones));
+            skinStream(*mesh->streams[i], *streams[i], std::span<const LaneBone>(table.data(), bones));
     }
 }
 
 // Component offsets are looked up once; each vertex is then read and written at its stride.
 void MeshInstance::skinStream(const KzMeshStream& source, KzMeshStream& destination,
-                              std::span<const Pose> table) const
+                              std::span<const LaneBone> table) const
 {
     const VertexLayout* from = vertexLayout(source.typeId());
     const VertexLayout* to = vertexLayout(destination.typeId());
@@ -146,38 +156,47 @@ void MeshInstance::skinStream(const KzMeshStream& source, KzMeshStream& destinat
     if (!from || !to || !from->has(C::Position) || !to->has(C::Position) || !from->has(C::BlendIndices) ||
         !from->has(C::BlendWeights))
         return;
+    const size_t bones = table.size();
     const uint32_t n = std::min(source.vertexCount(), destination.vertexCount());
     const auto both = [&](C c) { return from->has(c) && to->has(c); };
     const bool normals = both(C::Normal);
     const bool firstUv = both(C::TexCoord0);
     const bool secondUv = both(C::TexCoord1);
+    const size_t inPosition = size_t(from->offset(C::Position)), outPosition = size_t(to->offset(C::Position));
+    const size_t inIndices = size_t(from->offset(C::BlendIndices)), inWeights = size_t(from->offset(C::BlendWeights));
+    const size_t inNormal = normals ? size_t(from->offset(C::Normal)) : 0;
+    const size_t outNormal = normals ? size_t(to->offset(C::Normal)) : 0;
+    const size_t inUv0 = firstUv ? size_t(from->offset(C::TexCoord0)) : 0;
+    const size_t outUv0 = firstUv ? size_t(to->offset(C::TexCoord0)) : 0;
+    const size_t inUv1 = secondUv ? size_t(from->offset(C::TexCoord1)) : 0;
+    const size_t outUv1 = secondUv ? size_t(to->offset(C::TexCoord1)) : 0;
     const uint8_t* in = source.data();
     uint8_t* out = destination.data();
     for (uint32_t v = 0; v < n; ++v, in += from->stride, out += to->stride) {
-        const Vector3 p = load3(in + from->offset(C::Position));
+        float p[3];
         uint8_t index[4];
         float weight[4];
-        std::memcpy(index, in + from->offset(C::BlendIndices), sizeof index);
-        std::memcpy(weight, in + from->offset(C::BlendWeights), sizeof weight);
-        Vector3 position;
-        for (int32_t k = 0; k < 4 && (k == 0 || weight[k] != 0.0f); ++k) {
-            if (const Pose* m = bone(table, index[k]))
-                position = position + transformPoint(p, *m) * weight[k];
-        }
-        store3(out + to->offset(C::Position), position);
+        std::memcpy(p, in + inPosition, sizeof p);
+        std::memcpy(index, in + inIndices, sizeof index);
+        std::memcpy(weight, in + inWeights, sizeof weight);
+        float position[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+        for (int32_t k = 0; k < 4 && (k == 0 || weight[k] != 0.0f); ++k)
+            if (index[k] < bones)
+                blendPoint(position, table[index[k]], p, weight[k]);
+        std::memcpy(out + outPosition, position, 12);
         if (firstUv)
-            std::memcpy(out + to->offset(C::TexCoord0), in + from->offset(C::TexCoord0), 8);
+            std::memcpy(out + outUv0, in + inUv0, 8);
         if (secondUv)
-            std::memcpy(out + to->offset(C::TexCoord1), in + from->offset(C::TexCoord1), 8);
+            std::memcpy(out + outUv1, in + inUv1, 8);
         if (!normals)
             continue;
-        const Vector3 n0 = load3(in + from->offset(C::Normal));
-        Vector3 normal;
-        for (int32_t k = 0; k < 3 && (k == 0 || weight[k] != 0.0f); ++k) {
-            if (const Pose* m = bone(table, index[k]))
-                normal = normal + multiply(n0, m->rotation) * weight[k];
-        }
-        store3(out + to->offset(C::Normal), normal);
+        float n0[3];
+        std::memcpy(n0, in + inNormal, sizeof n0);
+        float normal[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+        for (int32_t k = 0; k < 3 && (k == 0 || weight[k] != 0.0f); ++k)
+            if (index[k] < bones)
+                blendVector(normal, table[index[k]], n0, weight[k]);
+        std::memcpy(out + outNormal, normal, 12);
     }
 }
 

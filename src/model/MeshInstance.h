@@ -34,6 +34,13 @@ public:
 
     bool allocated() const { return (instanceFlags & kAllocated) != 0; }
 
+    // A palette matrix in four lanes: the rotation rows and the translation, each padded
+    // with a zero, so that a vertex's x, y and z are blended side by side.
+    struct LaneBone {
+        float row[3][4];
+        float translation[4];
+    };
+
     KzMesh* mesh;
     std::vector<std::unique_ptr<KzMeshStream>> streams;
     uint32_t instanceFlags = 0;
@@ -41,7 +48,7 @@ public:
 private:
     static constexpr size_t kPalettePlaces = 256;
 
-    void skinStream(const KzMeshStream& source, KzMeshStream& destination, std::span<const Pose> table) const;
+    void skinStream(const KzMeshStream& source, KzMeshStream& destination, std::span<const LaneBone> table) const;
 };
 
 } // namespace qm
