@@ -233,12 +233,13 @@ bool DeviceStateCache::applyDefaults(bool multisample)
 
 void DeviceStateCache::setRenderStateFloat(int32_t slot, float value)
 {
-    wantedRender_[slot] = std::bit_cast<uint32_t>(value);
-    renderDirty_ = anyDirty_ = true;
+    setRenderState(slot, std::bit_cast<uint32_t>(value));
 }
 
 void DeviceStateCache::setSamplerState(int32_t sampler, int32_t slot, uint32_t value)
 {
+    if (wantedSampler_[sampler][slot] == value)
+        return;
     wantedSampler_[sampler][slot] = value;
     samplerDirty_[sampler] = true;
     anyDirty_ = true;
@@ -246,14 +247,22 @@ void DeviceStateCache::setSamplerState(int32_t sampler, int32_t slot, uint32_t v
 
 void DeviceStateCache::setStageState(int32_t stage, int32_t slot, uint32_t value)
 {
+    if (wantedStage_[stage][slot] == value)
+        return;
     wantedStage_[stage][slot] = value;
     stageDirty_[stage] = true;
     anyDirty_ = true;
 }
 
+// A transform slot stays clean without having been sent (after init), so only a known slot
+// that already holds the matrix is left alone.
 int32_t DeviceStateCache::setTransform(int32_t slot, const gfx::Matrix* matrix)
 {
-    wantedTransform_[slot] = matrix ? *matrix : gfx::Matrix::identity();
+    const gfx::Matrix& value = matrix ? *matrix : gfx::Matrix::identity();
+    if (!transformDirty_[slot] && knownTransform_[slot] &&
+        std::memcmp(&sentTransform_[slot], &value, sizeof(gfx::Matrix)) == 0)
+        return slot;
+    wantedTransform_[slot] = value;
     transformDirty_[slot] = true;
     anyDirty_ = true;
     return slot;

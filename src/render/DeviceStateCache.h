@@ -81,9 +81,12 @@ public:
     // Resets the device and the wanted values to the renderer's defaults and flushes.
     bool applyDefaults(bool multisample);
 
-    // Wanted values. Sampler and stage writers mark their sampler or stage dirty.
+    // Wanted values. A writer marks its sampler, stage or the render states dirty only when
+    // the value differs from the wanted one: a clean place already holds what it wants.
     void setRenderState(int32_t slot, uint32_t value)
     {
+        if (wantedRender_[slot] == value)
+            return;
         wantedRender_[slot] = value;
         renderDirty_ = anyDirty_ = true;
     }
@@ -93,8 +96,8 @@ public:
     uint32_t samplerState(int32_t sampler, int32_t slot) const { return wantedSampler_[sampler][slot]; }
     void setStageState(int32_t stage, int32_t slot, uint32_t value);
     uint32_t stageState(int32_t stage, int32_t slot) const { return wantedStage_[stage][slot]; }
-    // Copies the matrix (identity when none) into the wanted slot and marks it dirty; the
-    // flush sends it unless the device already has it.
+    // Copies the matrix (identity when none) into the wanted slot and marks it dirty unless
+    // the device is known to have it; the flush sends it unless the device already has it.
     int32_t setTransform(int32_t slot, const gfx::Matrix* matrix);
     const gfx::Matrix& transform(int32_t slot) const { return wantedTransform_[slot]; }
 
@@ -151,6 +154,7 @@ private:
     bool anyDirty_ = true;
     bool samplerNoVertexShader_ = false;
     // Dirty: a wanted value may differ from the sent one (or the sent one is not known).
+    // Clean samplers, stages (those sent) and render states hold the wanted value as sent.
     std::array<bool, kSamplers> samplerDirty_ = allDirty<kSamplers>();
     std::array<std::array<uint32_t, kSamplerStates>, kSamplers> wantedSampler_{};
     std::array<std::array<uint32_t, kSamplerStates>, kSamplers> sentSampler_{};
