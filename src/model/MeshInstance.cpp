@@ -30,18 +30,22 @@ MeshInstance::LaneBone laneBone(const Pose& m)
     return out;
 }
 
+struct alignas(16) Lanes {
+    float v[4];
+};
+
 // Each lane is worked out as the plain form works out its component (rows in order, then
 // the translation, then the weight), so both give the same floats.
-void blendPoint(float (&acc)[4], const MeshInstance::LaneBone& m, const float (&p)[3], float w)
+void blendPoint(Lanes& acc, const MeshInstance::LaneBone& m, const float (&p)[3], float w)
 {
     for (int l = 0; l < 4; ++l)
-        acc[l] = acc[l] + ((m.row[0][l] * p[0] + m.row[1][l] * p[1]) + m.row[2][l] * p[2] + m.translation[l]) * w;
+        acc.v[l] = acc.v[l] + ((m.row[0][l] * p[0] + m.row[1][l] * p[1]) + m.row[2][l] * p[2] + m.translation[l]) * w;
 }
 
-void blendVector(float (&acc)[4], const MeshInstance::LaneBone& m, const float (&n)[3], float w)
+void blendVector(Lanes& acc, const MeshInstance::LaneBone& m, const float (&n)[3], float w)
 {
     for (int l = 0; l < 4; ++l)
-        acc[l] = acc[l] + ((m.row[0][l] * n[0] + m.row[1][l] * n[1]) + m.row[2][l] * n[2]) * w;
+        acc.v[l] = acc.v[l] + ((m.row[0][l] * n[0] + m.row[1][l] * n[1]) + m.row[2][l] * n[2]) * w;
 }
 
 } // namespace
@@ -179,11 +183,22 @@ void MeshInstance::skinStream(const KzMeshStream& source, KzMeshStream& destinat
         std::memcpy(p, in + inPosition, sizeof p);
         std::memcpy(index, in + inIndices, sizeof index);
         std::memcpy(weight, in + inWeights, sizeof weight);
-        float position[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-        for (int32_t k = 0; k < 4 && (k == 0 || weight[k] != 0.0f); ++k)
-            if (index[k] < bones)
-                blendPoint(position, table[index[k]], p, weight[k]);
-        std::memcpy(out + outPosition, position, 12);
+        // The bones the blend reads, in weight order: the normal reads those of the first three.
+        const LaneBone* used[4];
+        float usedWeight[4];
+        int32_t count = 0, normalCount = 0;
+        for (int32_t k = 0; k < 4 && (k == 0 || weight[k] != 0.0f); ++k) {
+            if (index[k] < bones) {
+                used[count] = &table[index[k]];
+                usedWeight[count++] = weight[k];
+            }
+            if (k < 3)
+                normalCount = count;
+        }
+        Lanes position{};
+        for (int32_t j = 0; j < count; ++j)
+            blendPoint(position, *used[j], p, usedWeight[j]);
+        std::memcpy(out + outPosition, position.v, 12);
         if (firstUv)
             std::memcpy(out + outUv0, in + inUv0, 8);
         if (secondUv)
@@ -192,11 +207,10 @@ void MeshInstance::skinStream(const KzMeshStream& source, KzMeshStream& destinat
             continue;
         float n0[3];
         std::memcpy(n0, in + inNormal, sizeof n0);
-        float normal[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-        for (int32_t k = 0; k < 3 && (k == 0 || weight[k] != 0.0f); ++k)
-            if (index[k] < bones)
-                blendVector(normal, table[index[k]], n0, weight[k]);
-        std::memcpy(out + outNormal, normal, 12);
+        Lanes normal{};
+        for (int32_t j = 0; j < normalCount; ++j)
+            blendVector(normal, *used[j], n0, usedWeight[j]);
+        std::memcpy(out + outNormal, normal.v, 12);
     }
 }
 
