@@ -271,8 +271,8 @@ void ModelElement::updateBounds()
     // The palette entry's stamp stands for the entry; one not made yet is the pushed default.
     const uint64_t boneStamp =
         onBone && size_t(bone) < paletteStamps_.size() ? paletteStamps_[size_t(bone)] : kNotMade;
-    const BoxInputs inputs{&mesh,        mesh.bounds.halfExtents, mesh.bounds.boxTransform, mesh.meshTransform, world,
-                           grid,         onBone ? bone : -1,      boneStamp};
+    const BoxInputs inputs{&mesh, mesh.bounds.halfExtents, mesh.bounds.boxTransform,
+                           mesh.meshTransform, world, grid, onBone ? bone : -1, boneStamp};
     if (!sameBox(inputs, boxInputs_)) {
         boxInputs_ = inputs;
         if (grid) {
