@@ -74,6 +74,42 @@ TEST_F(AnimationSkeletonTest, OrderingPlacesParentsFirstAndStopsAtACycle)
     EXPECT_FLOAT_EQ(skeleton.bones[size_t(skeleton.find("arm"))].matrix.translation.y, 2.0f);
 }
 
+// A bone keeps its matrix (and stamp) while its transform and its parent's matrix stay;
+// a parent moved after the matrices were made still moves the child, as a full remake would.
+TEST_F(AnimationSkeletonTest, AMatrixIsRemadeExactlyWhenItsTransformOrItsParentChanged)
+{
+    skeleton.pushBones({bone("root"), bone("arm", 0)}, offsets, true);
+    skeleton.updateMatrices();
+    const int32_t root = skeleton.find("root"), arm = skeleton.find("arm");
+    const auto stamps = [&] { return std::pair(skeleton.bones[size_t(root)].stamp, skeleton.bones[size_t(arm)].stamp); };
+    const auto first = stamps();
+    const Pose armMatrix = skeleton.bones[size_t(arm)].matrix;
+    skeleton.updateMatrices();
+    EXPECT_EQ(stamps(), first);
+    EXPECT_EQ(skeleton.bones[size_t(arm)].matrix, armMatrix);
+    EXPECT_EQ(skeleton.bones[size_t(arm)].previousStamp, skeleton.bones[size_t(arm)].stamp);
+
+    // Only the root's transform changes; the arm follows it.
+    BoneTransform raised = skeleton.bones[size_t(root)].current;
+    raised.translation = {2.0f, 5.0f, 0.0f};
+    skeleton.setLocalTransform(root, raised);
+    skeleton.updateMatrices();
+    EXPECT_NE(stamps().first, first.first);
+    EXPECT_NE(stamps().second, first.second);
+    Pose expected = AnimationSkeleton::transformMatrix(skeleton.bones[size_t(arm)].current);
+    multiplyPoses(expected, AnimationSkeleton::transformMatrix(raised));
+    EXPECT_EQ(skeleton.bones[size_t(arm)].matrix, expected);
+    EXPECT_EQ(skeleton.bones[size_t(arm)].previous, armMatrix);
+    EXPECT_NE(skeleton.bones[size_t(arm)].previousStamp, skeleton.bones[size_t(arm)].stamp);
+
+    // The child's own transform, written in place as the animation writes it.
+    skeleton.currentTransform(arm).translation.x = 3.0f;
+    skeleton.updateMatrices();
+    expected = AnimationSkeleton::transformMatrix(skeleton.bones[size_t(arm)].current);
+    multiplyPoses(expected, skeleton.bones[size_t(root)].matrix);
+    EXPECT_EQ(skeleton.bones[size_t(arm)].matrix, expected);
+}
+
 TEST_F(AnimationSkeletonTest, RemappingFindsOwnTracksThenObjectTracks)
 {
     skeleton.setNames("guard", "soldier");

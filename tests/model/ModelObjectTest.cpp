@@ -7,7 +7,11 @@
 #include "model/ModelContext.h"
 #include "model/ModelLight.h"
 #include "model/ObjectScript.h"
+#include "model/MeshInstance.h"
 #include "objects/ObjectHandle.h"
+#include "render/DeviceStateCache.h"
+#include "render/RecordingRenderer.h"
+#include "render/VertexDeclarationTable.h"
 #include "scene/LightSet.h"
 
 #include <gtest/gtest.h>
@@ -225,6 +229,118 @@ TEST_F(ModelObjectTest, TheFixedPipelineGivesSkinnedLevelsAMeshInstance)
         EXPECT_EQ(m.elements()[0]->ownedInstance != nullptr, details == 0) << details;
         EXPECT_TRUE(m.pop());
     }
+}
+
+// An arm under a root; vertex 0 hangs on the arm, vertex 1 on the root, and the box on the arm.
+std::unique_ptr<KzModelDefault> weightedArm()
+{
+    auto model = std::make_unique<KzModelDefault>();
+    auto element = std::make_unique<KzModelElement>();
+    element->name = "body";
+    KzMesh& level = element->levels[0];
+    test::fillLevel(level, 5, 2, 3, {"root", "arm"});
+    level.bones[1].paletteSlot |= 1u << 8;
+    KzMeshStream& s = *level.streams[0];
+    for (uint32_t v = 0; v < 2; ++v) {
+        const float p[3] = {1.0f, 2.0f, 3.0f};
+        const uint8_t b[4] = {uint8_t(1 - v), 0, 0, 0};
+        const float w[4] = {1.0f, 0.0f, 0.0f, 0.0f};
+        s.set(v, VertexComponent::Position, p);
+        s.set(v, VertexComponent::BlendIndices, b);
+        s.set(v, VertexComponent::BlendWeights, w);
+    }
+    level.bounds.halfExtents = {1.0f, 1.0f, 1.0f};
+    level.bounds.boneIndex = 1;
+    level.subsets[0].material.boneCount = 1;
+    model->elements.push_back(std::move(element));
+    return model;
+}
+
+// Matrices, palette entries, skinned vertices and the box are remade only when their inputs
+// change: a bone moved after all of them were made (directly, or through its parent), and a
+// moved model, still reach every one of them.
+TEST_F(ModelObjectTest, MovedBonesAndModelsReachThePaletteTheSkinnedVerticesAndTheBox)
+{
+    video.details = 0;
+    auto resource = weightedArm();
+    Model& m = place(this->resource("arm", *resource), "arm");
+    ASSERT_TRUE(m.push());
+    ModelElement& e = *m.elements()[0];
+    ASSERT_NE(e.ownedInstance, nullptr);
+    test::RecordingRenderer r;
+    ASSERT_TRUE(r.start(VideoSettings{}));
+    VertexDeclarationTable declarations;
+    declarations.create(r.device->device(), false);
+    DeviceStateCache cache;
+    cache.setDevice(r.device->device());
+    cache.setDeclarations(&declarations);
+    MeshDevice device;
+    device.target.device = r.device->device();
+    device.cache = &cache;
+    // The header carries no vertices: the level's data arrives as loading would bring it.
+    e.level->streams = std::move(resource->elements[0]->levels[0].streams);
+    ASSERT_TRUE(e.ownedInstance->allocate(device));
+    ASSERT_FALSE(e.ownedInstance->streams.empty());
+    ASSERT_EQ(e.maxBoneWeights, 1);
+
+    AnimationSkeleton& skeleton = m.skeleton();
+    const FrameTimeStep step{};
+    const auto frame = [&] {
+        m.subStepLateUpdate(step, 0);
+        m.visibilityTest();
+        m.frameUpdate(step, 0);
+        m.visibilityTest();
+    };
+    frame();
+    const int32_t root = skeleton.find("root"), arm = skeleton.find("arm");
+    ASSERT_GE(root, 0);
+    ASSERT_GE(arm, 0);
+    const auto vertex = [&](uint32_t v) {
+        float p[3];
+        e.ownedInstance->streams[0]->get(v, VertexComponent::Position, p);
+        return Vector3{p[0], p[1], p[2]};
+    };
+    const Vector3 p{1.0f, 2.0f, 3.0f};
+    const auto check = [&](const char* what) {
+        SCOPED_TRACE(what);
+        // Identity bind offsets and skin transform: the entries are the skeleton's matrices.
+        EXPECT_EQ(e.bonePalette[0], skeleton.bones[size_t(root)].matrix);
+        EXPECT_EQ(e.bonePalette[1], skeleton.bones[size_t(arm)].matrix);
+        Vector3 onArm = p, onRoot = p;
+        transformPoint(onArm, e.bonePalette[1]);
+        transformPoint(onRoot, e.bonePalette[0]);
+        EXPECT_EQ(vertex(0), onArm);
+        EXPECT_EQ(vertex(1), onRoot);
+        Pose box = e.bonePalette[1];
+        multiplyPoses(box, m.scaledPose());
+        EXPECT_EQ(e.box.matrix(), box);
+    };
+
+    BoneTransform t = skeleton.bones[size_t(arm)].current;
+    t.translation = {0.0f, 4.0f, 0.0f};
+    skeleton.setLocalTransform(arm, t);
+    frame();
+    EXPECT_EQ(skeleton.bones[size_t(arm)].matrix.translation, (Vector3{0.0f, 4.0f, 0.0f}));
+    check("the arm moved");
+
+    // Only the root moves: the arm's transform is the one its matrix was made from.
+    t = skeleton.bones[size_t(root)].current;
+    t.translation = {5.0f, 0.0f, 0.0f};
+    skeleton.setLocalTransform(root, t);
+    frame();
+    EXPECT_EQ(skeleton.bones[size_t(arm)].matrix.translation, (Vector3{5.0f, 4.0f, 0.0f}));
+    check("the root moved");
+
+    // A still frame keeps everything; then the model itself moves.
+    frame();
+    check("nothing moved");
+    Pose moved;
+    moved.translation = {0.0f, 0.0f, -7.0f};
+    m.setWorldPose(moved);
+    frame();
+    EXPECT_EQ(e.box.matrix().translation, (Vector3{5.0f, 4.0f, -7.0f}));
+    check("the model moved");
+    e.ownedInstance->deallocate();
 }
 
 TEST_F(ModelObjectTest, EyeHeightFollowsTheHeadBoneElseTheResourceSize)

@@ -140,6 +140,42 @@ TEST_F(DeviceStateCacheTest, LightsMaterialAndTransformsAreComparedBeforeTheDevi
               resent.end());
 }
 
+// Writing the wanted value again marks nothing, yet a place whose sent value is not known
+// (a fresh cache's transforms, everything after an invalidation) still gets it sent.
+TEST_F(DeviceStateCacheTest, EqualWritesMarkNothingButUnknownPlacesAreStillSent)
+{
+    const uint32_t cull = cache.renderState(DeviceStateCache::CULLMODE);
+    cache.setRenderState(DeviceStateCache::CULLMODE, cull + 1);
+    cache.setRenderState(DeviceStateCache::CULLMODE, cull);
+    cache.setStageState(0, DeviceStateCache::COLOROP, cache.stageState(0, DeviceStateCache::COLOROP));
+    cache.setSamplerState(2, DeviceStateCache::MINFILTER, cache.samplerState(2, DeviceStateCache::MINFILTER));
+    cache.setTransform(DeviceStateCache::VIEW, nullptr);
+    cache.flushAll();
+    EXPECT_TRUE(r.calls(kStateCalls).empty());
+    cache.setRenderState(DeviceStateCache::CULLMODE, cull + 1);
+    cache.setStageState(0, DeviceStateCache::COLOROP, 7);
+    cache.flushAll();
+    EXPECT_EQ(r.calls(kStateCalls),
+              (std::vector<std::string>{"setTextureStageState(0, COLOROP, 7) -> OK",
+                                        "setRenderState(CULLMODE, " + std::to_string(cull + 1) + ") -> OK"}));
+
+    r.mark();
+    DeviceStateCache fresh;
+    fresh.setDevice(r.device->device());
+    fresh.init(false);
+    fresh.setTransform(DeviceStateCache::WORLD, nullptr);
+    fresh.flushTransforms();
+    EXPECT_EQ(r.calls({"setTransform"}),
+              std::vector<std::string>{"setTransform(WORLD, [1 0 0 0, 0 1 0 0, 0 0 1 0, 0 0 0 1]) -> OK"});
+
+    r.mark();
+    cache.invalidate();
+    cache.setSamplerState(2, DeviceStateCache::MINFILTER, cache.samplerState(2, DeviceStateCache::MINFILTER));
+    cache.flushSamplers();
+    const auto resent = r.calls({"setSamplerState"});
+    EXPECT_NE(std::find(resent.begin(), resent.end(), "setSamplerState(2, MINFILTER, 2) -> OK"), resent.end());
+}
+
 TEST_F(DeviceStateCacheTest, StreamSourceBindsTheKindsDeclarationOnce)
 {
     gfx::Ref<gfx::VertexBuffer> buffer;
