@@ -23,9 +23,9 @@ bool isSourceTexture(const MaterialDesc& desc)
     return std::strcmp(desc.handles[MaterialDesc::Diffuse].name(), kSourceTexture) == 0;
 }
 
-ParticleQuadElement quadOf(const ParticleRecord& p)
+// Every field of the quad from the particle's record.
+void writeQuad(ParticleQuadElement& q, const ParticleRecord& p)
 {
-    ParticleQuadElement q;
     q.used = p.drawn;
     q.left = p.u;
     q.top = p.v;
@@ -40,7 +40,6 @@ ParticleQuadElement quadOf(const ParticleRecord& p)
     q.direction = {p.orientation.x, p.orientation.y, p.orientation.z};
     q.quadHeight = p.height;
     q.axis = q.direction;
-    return q;
 }
 
 // The layer's own settings over what the material's initialisation chose.
@@ -256,13 +255,19 @@ void ParticleLayer::draw()
         return;
     if (!allocateMaterial() || !material.allocated())
         return;
-    quads_.clear();
-    for (const ParticleRecord& p : simulation_->particles())
+    // The records are written in place; the array only grows.
+    const std::vector<ParticleRecord>& list = simulation_->records();
+    if (quads_.size() < list.size())
+        quads_.resize(list.size());
+    ParticleQuadElement* q = quads_.data();
+    for (const ParticleRecord& p : list)
         if (p.drawn)
-            quads_.push_back(quadOf(p));
-    if (quads_.empty())
+            writeQuad(*q++, p);
+    const size_t count = size_t(q - quads_.data());
+    if (count == 0)
         return;
-    owner_.host().drawQuads(quads_, material, batchQuadKind(d->layout.quadKind), (flags & kStandalone) != 0);
+    owner_.host().drawQuads(std::span(quads_.data(), count), material, batchQuadKind(d->layout.quadKind),
+                            (flags & kStandalone) != 0);
 }
 
 int32_t ParticleLayer::save(DataStream& stream) const
