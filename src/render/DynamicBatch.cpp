@@ -105,7 +105,7 @@ gfx::Vector3 times(gfx::Vector3 v, const gfx::Matrix& m)
 }
 
 // The two half-axes of a quad by orientation kind; false for kinds without a quad.
-bool quadAxes(const ParticleQuadElement& e, int32_t orientation, const gfx::Matrix& m, gfx::Vector3& a,
+[[gnu::always_inline]] inline bool quadAxes(const ParticleQuadElement& e, int32_t orientation, const gfx::Matrix& m, gfx::Vector3& a,
               gfx::Vector3& b)
 {
     const gfx::Vector3 f = row(m, 2);
@@ -544,13 +544,18 @@ bool DynamicBatch::addQuadElements(std::span<ParticleQuadElement> elements, Mate
             }
         }
         // Two triangles: (-,-) (-,+) (+,-), then (-,+) (+,-) (+,+).
-        for (const Vertex* c : {&corners[0][0], &corners[0][1], &corners[1][0], &corners[0][1], &corners[1][0],
-                                &corners[1][1]}) {
-            std::memcpy(out->position, c->position, sizeof c->position);
-            std::memcpy(&out->colour, &c->colour, sizeof c->colour);
-            std::memcpy(out->uv, c->uv, sizeof c->uv);
+        const auto put = [&out](const Vertex& c) {
+            std::memcpy(out->position, c.position, sizeof c.position);
+            std::memcpy(&out->colour, &c.colour, sizeof c.colour);
+            std::memcpy(out->uv, c.uv, sizeof c.uv);
             ++out;
-        }
+        };
+        put(corners[0][0]);
+        put(corners[0][1]);
+        put(corners[1][0]);
+        put(corners[0][1]);
+        put(corners[1][0]);
+        put(corners[1][1]);
     }
     end(Triangles, vertexCount, material);
     return true;

@@ -61,7 +61,9 @@ float floorOf(float x)
 float dragged(float c, int32_t power, float factor, float dt)
 {
     float term = c;
-    for (int32_t i = 1; i < power; ++i)
+    if (power > 1)
+        term *= c;
+    if (power > 2)
         term *= c;
     return c - term * factor * dt;
 }
@@ -414,22 +416,8 @@ void ParticleSimulation::move(double dt, ParticleOwnerState& owner, bool shown)
     }
 }
 
-void ParticleSimulation::move(const MotionStep& s, ParticleOwnerState& owner)
-{
-    for (size_t i = 0; i < particles_.size();) {
-        ParticleRecord& p = particles_[i];
-        p.t += p.lifeRate * s.step;
-        if (p.t < 0.0f || p.t > 1.0f) {
-            remove(i, owner);  // the moved-in record is processed next
-            continue;
-        }
-        moveOne(p, s);
-        ++i;
-    }
-}
-
 // moveOne(p, dt, shown) with what every particle shares read once.
-void ParticleSimulation::moveOne(ParticleRecord& p, const MotionStep& s)
+[[gnu::always_inline]] inline void ParticleSimulation::moveOne(ParticleRecord& p, const MotionStep& s)
 {
     ParticleCurve::Point at;
     if (s.point)
@@ -481,6 +469,20 @@ void ParticleSimulation::moveOne(ParticleRecord& p, const MotionStep& s)
     p.orientation = s.flat ? Vector3{std::sin(angle), 0.0f, std::cos(angle)}
                            : Vector3{std::sin(angle), std::cos(angle), 0.0f};
     p.orientation = normalize(p.orientation);
+}
+
+void ParticleSimulation::move(const MotionStep& s, ParticleOwnerState& owner)
+{
+    for (size_t i = 0; i < particles_.size();) {
+        ParticleRecord& p = particles_[i];
+        p.t += p.lifeRate * s.step;
+        if (p.t < 0.0f || p.t > 1.0f) {
+            remove(i, owner);  // the moved-in record is processed next
+            continue;
+        }
+        moveOne(p, s);
+        ++i;
+    }
 }
 
 void ParticleSimulation::moveOne(ParticleRecord& p, double dt, bool shown)
