@@ -471,8 +471,10 @@ void ParticleSimulation::move(double dt, ParticleOwnerState& owner, bool shown)
     p.orientation = normalize(p.orientation);
 }
 
-void ParticleSimulation::move(const MotionStep& s, ParticleOwnerState& owner)
+void ParticleSimulation::move(const MotionStep& step, ParticleOwnerState& owner)
 {
+    // A copy of its own: stores to the particles cannot change it, so it stays in registers.
+    const MotionStep s = step;
     for (size_t i = 0; i < particles_.size();) {
         ParticleRecord& p = particles_[i];
         p.t += p.lifeRate * s.step;
