@@ -83,6 +83,8 @@ uint32_t clampedByte(float v)
     return v > 0.0f ? uint32_t(double(v) * 255.0) & 0xFF : 0;
 }
 
+bool generalQuads = false;
+
 gfx::Vector3 plus(gfx::Vector3 a, gfx::Vector3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
 gfx::Vector3 sub(gfx::Vector3 a, gfx::Vector3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 gfx::Vector3 scale(gfx::Vector3 a, float s) { return {a.x * s, a.y * s, a.z * s}; }
@@ -103,7 +105,7 @@ gfx::Vector3 times(gfx::Vector3 v, const gfx::Matrix& m)
 }
 
 // The two half-axes of a quad by orientation kind; false for kinds without a quad.
-bool quadAxes(const ParticleQuadElement& e, int32_t orientation, const gfx::Matrix& m, gfx::Vector3& a,
+[[gnu::always_inline]] inline bool quadAxes(const ParticleQuadElement& e, int32_t orientation, const gfx::Matrix& m, gfx::Vector3& a,
               gfx::Vector3& b)
 {
     const gfx::Vector3 f = row(m, 2);
@@ -448,32 +450,19 @@ void DynamicBatch::setLitLights()
     c.setRenderState(Cache::LIGHTING, 1);
 }
 
-bool DynamicBatch::addQuadElements(std::span<ParticleQuadElement> elements, Material* material, int32_t orientation,
-                                   bool overlay)
+void DynamicBatch::setGeneralPath(bool general)
 {
-    const bool any = std::any_of(elements.begin(), elements.end(), [](const auto& e) { return e.used != 0; });
-    if (!any)
-        return false;
-    const MaterialEnvironment& env = MaterialEnvironment::current();
-    gfx::Matrix m = gfx::Matrix::identity();
-    if (!overlay && env.shaders)
-        m = env.shaders->engineValues().viewInverse;
+    generalQuads = general;
+}
+
+namespace {
+
+// Each corner of each used quad worked out on its own: what addQuadElements writes.
+void writeQuadsPlain(std::span<ParticleQuadElement> elements, int32_t orientation, bool overlay, const gfx::Matrix& m,
+                     Vertex* out)
+{
     static constexpr float kCorners[6][4] = {{-1, -1, 1, 1}, {-1, 1, 1, 0}, {1, -1, 0, 1},
                                              {-1, 1, 1, 0},  {1, -1, 0, 1}, {1, 1, 0, 0}};
-    // Kinds without a quad draw nothing; the others, six vertices a used element, written
-    // straight into the locked buffer (their normals left as they were).
-    if (orientation < 0 || orientation > 5)
-        return false;
-    const int64_t vertices = 6 * std::count_if(elements.begin(), elements.end(), [](const auto& e) { return e.used != 0; });
-    if (vertices > INT32_MAX)
-        return false;
-    const int32_t vertexCount = int32_t(vertices);
-    // No quad to draw leaves the pending draw as it was.
-    if (vertexCount == 0)
-        return false;
-    auto* out = static_cast<Vertex*>(begin(Triangles, vertexCount, material));
-    if (!out)
-        return false;
     for (ParticleQuadElement& e : elements) {
         if (!e.used)
             continue;
@@ -496,6 +485,77 @@ bool DynamicBatch::addQuadElements(std::span<ParticleQuadElement> elements, Mate
             std::memcpy(out->uv, uv, sizeof uv);
             ++out;
         }
+    }
+}
+
+} // namespace
+
+bool DynamicBatch::addQuadElements(std::span<ParticleQuadElement> elements, Material* material, int32_t orientation,
+                                   bool overlay)
+{
+    // Kinds without a quad draw nothing; the others, six vertices a used element, written
+    // straight into the locked buffer (their normals left as they were). No quad to draw
+    // leaves the pending draw as it was.
+    const int64_t used = std::count_if(elements.begin(), elements.end(), [](const auto& e) { return e.used != 0; });
+    if (used == 0 || orientation < 0 || orientation > 5 || 6 * used > INT32_MAX)
+        return false;
+    const int32_t vertexCount = int32_t(6 * used);
+    const MaterialEnvironment& env = MaterialEnvironment::current();
+    gfx::Matrix m = gfx::Matrix::identity();
+    if (!overlay && env.shaders)
+        m = env.shaders->engineValues().viewInverse;
+    auto* out = static_cast<Vertex*>(begin(Triangles, vertexCount, material));
+    if (!out)
+        return false;
+    if (generalQuads) {
+        writeQuadsPlain(elements, orientation, overlay, m, out);
+        end(Triangles, vertexCount, material);
+        return true;
+    }
+    for (ParticleQuadElement& e : elements) {
+        if (!e.used)
+            continue;
+        gfx::Vector3 a, b;
+        quadAxes(e, orientation, m, a, b);
+        e.red = std::clamp(e.red, 0.0f, 1.0f);
+        e.green = std::clamp(e.green, 0.0f, 1.0f);
+        e.blue = std::clamp(e.blue, 0.0f, 1.0f);
+        e.alpha = std::clamp(e.alpha, 0.0f, 1.0f);
+        const uint32_t colour =
+            channel(e.alpha) << 24 | clampedByte(e.red) << 16 | clampedByte(e.green) << 8 | clampedByte(e.blue);
+        // Corner (i, j) is centre + (i·a + j·b) for i, j of ±1, at texture corner
+        // (left + (1 - i) / 2 · width, top + (1 - j) / 2 · height); each of the four once.
+        const gfx::Vector3 na = scale(a, -1.0f), nb = scale(b, -1.0f);
+        const float u[2] = {e.left + 1.0f * e.width, e.left + 0.0f * e.width};
+        const float v[2] = {e.top + 1.0f * e.height, e.top + 0.0f * e.height};
+        Vertex corners[2][2];
+        for (int i = 0; i < 2; ++i) {
+            for (int j = 0; j < 2; ++j) {
+                gfx::Vector3 p = plus(e.centre, plus(i ? a : na, j ? b : nb));
+                if (overlay)
+                    p = {p.x * 100.0f, 768.0f - p.y * 100.0f, 0.0f};
+                Vertex& c = corners[i][j];
+                c.position[0] = p.x;
+                c.position[1] = p.y;
+                c.position[2] = p.z;
+                c.colour = colour;
+                c.uv[0] = u[i];
+                c.uv[1] = v[j];
+            }
+        }
+        // Two triangles: (-,-) (-,+) (+,-), then (-,+) (+,-) (+,+).
+        const auto put = [&out](const Vertex& c) {
+            std::memcpy(out->position, c.position, sizeof c.position);
+            std::memcpy(&out->colour, &c.colour, sizeof c.colour);
+            std::memcpy(out->uv, c.uv, sizeof c.uv);
+            ++out;
+        };
+        put(corners[0][0]);
+        put(corners[0][1]);
+        put(corners[1][0]);
+        put(corners[0][1]);
+        put(corners[1][0]);
+        put(corners[1][1]);
     }
     end(Triangles, vertexCount, material);
     return true;

@@ -46,6 +46,9 @@ public:
     // Two triangles for each used quad, oriented by kind 0..5 (kinds above 5 draw nothing).
     bool addQuadElements(std::span<ParticleQuadElement> elements, Material* material, int32_t orientation,
                          bool overlay);
+    // Tests: true writes each corner of each quad on its own; the usual path writes the same
+    // bytes.
+    static void setGeneralPath(bool general);
     // Frame end and before post-processing: draw what is pending, start the buffer again.
     void endFrame();
     // Scene release: empty, without drawing.

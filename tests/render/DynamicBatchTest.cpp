@@ -176,6 +176,68 @@ TEST_F(DynamicBatchTest, QuadKindsBuildTwoTrianglesAndUnknownKindsNone)
     batch.buffer()->unlock();
 }
 
+// The usual writing of quads against the corner-by-corner one on the same elements: the
+// bytes of every vertex and the clamped records, for each kind, in the scene under a turned
+// camera and on the overlay, with signed zeros, a flipped texture rectangle and a NaN.
+TEST_F(DynamicBatchTest, QuadsAreWrittenAsCornerByCornerWould)
+{
+    gfx::Matrix inverse = gfx::Matrix::identity();
+    inverse.m[0][0] = inverse.m[2][2] = 0.6f;
+    inverse.m[0][2] = 0.8f;
+    inverse.m[2][0] = -0.8f;
+    inverse.m[3][0] = 5.0f;
+    inverse.m[3][2] = -3.0f;
+    set.engineValues().viewInverse = inverse;
+    std::vector<ParticleQuadElement> quads(5);
+    quads[0] = {1, 0.25f, 0.5f, -0.25f, 0.25f, 0.9f, 2.0f, -1.0f, 0.5f, {-0.0f, 1.5f, -2.0f}, 0.3f,
+                {0.0f, 1.0f, -0.0f}, 0.7f, {0.6f, 0.8f, 0.0f}};
+    quads[1] = {1, -0.0f, 0.0f, 0.5f, -0.5f, 0.1f, 0.2f, 0.3f, 1.0f, {3.0f, -0.0f, 0.0f}, 1.0f,
+                {-0.6f, 0.0f, 0.8f}, 0.5f, {0.0f, 0.0f, 1.0f}};
+    quads[2].used = 0;
+    quads[3] = {1, 0.5f, 0.75f, 0.5f, 0.25f, std::numeric_limits<float>::quiet_NaN(), 0.0f, 1.0f, -0.0f,
+                {-0.0f, -0.0f, -0.0f}, 0.0f, {0.0f, -1.0f, 0.0f}, -0.0f, {0.0f, -0.0f, 1.0f}};
+    quads[4] = {1, 0.125f, 0.0f, 0.125f, 0.25f, 0.5f, 0.5f, 0.5f, 0.5f, {1e-3f, 2e3f, -7.0f}, 2.5f,
+                {0.0f, 0.0f, 1.0f}, 1.25f, {0.3f, -0.4f, 0.5f}};
+    const auto vertexBytes = [&] {
+        void* data = nullptr;
+        EXPECT_EQ(batch.buffer()->lock(0, 0, data, gfx::lock::ReadOnly), gfx::Result::Ok);
+        std::vector<uint8_t> out;
+        for (int32_t i = 0; i < batch.written(); ++i) {
+            const auto* v = static_cast<const uint8_t*>(data) + size_t(i) * DynamicBatch::kStride;
+            out.insert(out.end(), v, v + 12);      // position
+            out.insert(out.end(), v + 24, v + 36); // colour, texture coordinates
+        }
+        batch.buffer()->unlock();
+        return out;
+    };
+    const auto recordBytes = [](const std::vector<ParticleQuadElement>& records) {
+        std::vector<uint8_t> out;
+        for (const ParticleQuadElement& e : records) {
+            const auto* from = reinterpret_cast<const uint8_t*>(&e.left);
+            out.push_back(e.used);
+            out.insert(out.end(), from, from + (sizeof e - offsetof(ParticleQuadElement, left)));
+        }
+        return out;
+    };
+    for (bool overlay : {false, true}) {
+        for (int32_t kind = 0; kind <= 5; ++kind) {
+            std::vector<uint8_t> vertices[2], records[2];
+            for (int general = 0; general < 2; ++general) {
+                DynamicBatch::setGeneralPath(general == 1);
+                std::vector<ParticleQuadElement> copy = quads;
+                batch.reset();
+                ASSERT_TRUE(batch.addQuadElements(copy, nullptr, kind, overlay)) << kind;
+                ASSERT_EQ(batch.written(), 24) << kind;
+                vertices[general] = vertexBytes();
+                records[general] = recordBytes(copy);
+            }
+            DynamicBatch::setGeneralPath(false);
+            EXPECT_TRUE(vertices[0] == vertices[1]) << "kind " << kind << ", overlay " << overlay;
+            EXPECT_TRUE(records[0] == records[1]) << "kind " << kind << ", overlay " << overlay;
+        }
+    }
+}
+
 TEST_F(DynamicBatchTest, RenderFlagsAddASecondPassAndThreeCameraLights)
 {
     gfx::Matrix view = gfx::Matrix::identity();

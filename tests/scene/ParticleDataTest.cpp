@@ -253,6 +253,54 @@ TEST(ParticleCurveTest, RandomValueLiesBetweenTheBoundsInEitherOrder)
     EXPECT_EQ(ParticleCurve::randomBetween(one, one, 0.5), 1.0);
 }
 
+uint32_t bitsOf(float f)
+{
+    uint32_t b;
+    std::memcpy(&b, &f, sizeof b);
+    return b;
+}
+
+// A curve taken as constant gives its value bit for bit at every place between samples once
+// narrowed to float (0.9 is one whose double interpolation does not always give 0.9 back);
+// one whose reads could round to another float, or whose samples differ, is not taken.
+TEST(ParticleCurveTest, AConstantCurveReadsBackExactly)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    // 2^-52 above the midpoint between 1 and the float after it.
+    const double nearMidpoint = 1.0 + 0x1p-24 + 0x1p-52;
+    const struct {
+        double value;
+        bool constant;
+    } cases[] = {
+        {0.9, true},           {0.2, true},   {1.0, true},    {-3.0, true},  {0.0, true},
+        {-0.0, true},          {1e20, true},  {2.0 / 3.0, true}, {nearMidpoint, false}, {1e-40, false},
+        {1e40, false},         {inf, false},  {nan, false},
+    };
+    for (const auto& c : cases) {
+        ParticleCurve curve;
+        curve.fill(c.value);
+        float value = 7.0f;
+        ASSERT_EQ(curve.constantFloat(value), c.constant) << c.value;
+        if (!c.constant)
+            continue;
+        EXPECT_EQ(bitsOf(value), bitsOf(float(c.value))) << c.value;
+        for (int k = 0; k <= 20000; ++k) {
+            const float t = float(k) / 20000.0f;
+            ASSERT_EQ(bitsOf(float(curve.evaluate(double(t)))), bitsOf(value)) << c.value << " at " << t;
+        }
+    }
+    ParticleCurve ramp;
+    ramp.fill(1.0);
+    ramp.samples[50] = 1.5;
+    ParticleCurve zeros;
+    zeros.fill(0.0);
+    zeros.samples[3] = -0.0;
+    float value = 0.0f;
+    EXPECT_FALSE(ramp.constantFloat(value));
+    EXPECT_FALSE(zeros.constantFloat(value));
+}
+
 class ParticleDataManagerTest : public test::SceneDataFixture {
 protected:
     ParticleDataManager effects{db, context};

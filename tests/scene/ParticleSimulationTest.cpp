@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "SceneDataFixture.h"
+#include "core/math/Random.h"
+#include "core/math/ShortRandom.h"
 #include "core/stream/MemoryStream.h"
 #include "scene/particle/KzParticleData.h"
 #include "scene/particle/ParticleSimulation.h"
@@ -267,6 +269,107 @@ TEST_F(ParticleSimulationTest, ParticlePassingTheEndDiesAndTheMovedInOneIsUpdate
     EXPECT_EQ(owner.liveCount, 1);
     EXPECT_NEAR(sim.particles()[0].t, 1.0 / 85.0, 1e-6);
     EXPECT_EQ(sim.particles()[0].worldPosition.x, 1.0f);
+}
+
+// The usual motion step and placement against the general ones over the same births: every
+// particle's whole state (all a quad is made of among it) after every frame, bit for bit,
+// across curves held constant (0.9 among them, which double interpolation does not keep) or
+// not, the frame and drag modes, rotation of zero and not, speed stretch, flat quads, world
+// space, a turned and scaled owner and frames not shown.
+TEST_F(ParticleSimulationTest, FastPathsLeaveTheStateOfTheGeneralPath)
+{
+    const auto ramp = [](ParticleCurve& c, double from, double to) {
+        for (int32_t i = 0; i < ParticleCurve::kSamples; ++i)
+            c.samples[size_t(i)] = from + (to - from) * i / double(ParticleCurve::kSamples - 1);
+    };
+    const struct {
+        int32_t frameMode, dragMode, quadKind;
+        bool rotating, constantSize, stretch, worldSpace;
+        float angle;
+    } cases[] = {
+        {0, 1, 0, false, true, false, false, 0.0f}, // the usual effect: only alpha changes with age
+        {1, 4, 5, true, false, true, true, 0.0f},
+        {2, 8, 0, false, true, false, true, 0.5f},  // every curve constant, a fixed angle
+        {0, 9, 5, false, false, false, false, -0.0f},
+        {1, 0, 0, true, true, true, false, 0.3f},
+    };
+    for (size_t n = 0; n < std::size(cases); ++n) {
+        const auto& c = cases[n];
+        effect.maxParticles = 60;
+        effect.replaceMethod = 1;
+        effect.worldSpace = c.worldSpace ? 1 : 0;
+        ParticleLayerData& l = layer();
+        ParticleEmitterBlock& d = l.emitter;
+        d.shape = n % 2 == 0 ? ParticleEmitterBlock::Box : ParticleEmitterBlock::Sphere;
+        d.boxMin = {-1, 0, -1};
+        d.boxMax = {1, 0.5f, 1};
+        d.innerRadius = 0.5f;
+        d.outerRadius = 2.0f;
+        d.jitter = {0.5f, 0.5f, 0.5f};
+        ramp(d.velocity[1], 1.0, 3.0);
+        d.randomSpeed[0].fill(n % 2 == 0 ? 0.0 : 0.5);
+        d.randomSpeed[1].fill(n % 2 == 0 ? 0.0 : 1.5);
+        d.lifetime[0].fill(0.9);
+        d.lifetime[1].fill(1.2);
+        ramp(d.emission[0], 0.0, 60.0);
+        d.emission[1] = d.emission[0];
+        d.size[0].fill(0.2);
+        d.size[1].fill(0.3);
+        d.rotation[0].fill(c.rotating ? -1.0 : 0.0);
+        d.rotation[1].fill(c.rotating ? 2.0 : 0.0);
+        ParticleMotionBlock& m = l.motion;
+        m.gravity = c.dragMode == 9 ? 0.0f : 1.0f;
+        m.drag = 0.1f;
+        m.dragMode = c.dragMode;
+        m.frameMode = c.frameMode;
+        m.animationSpeedMin = 2.0f;
+        m.animationSpeedMax = 5.0f;
+        m.randomStartFrame = m.randomAnimationDirection = 1;
+        m.angleMin = m.angleMax = c.angle;
+        m.randomRotationDirection = m.randomHorizontalFlip = m.randomVerticalFlip = 1;
+        m.speedStretch = c.stretch ? 1 : 0;
+        if (c.constantSize)
+            m.curves[ParticleMotionBlock::Size].fill(1.0);
+        else
+            ramp(m.curves[ParticleMotionBlock::Size], 1.0, 0.25);
+        m.curves[ParticleMotionBlock::Red].fill(0.9);
+        m.curves[ParticleMotionBlock::Green].fill(2.0 / 3.0);
+        ramp(m.curves[ParticleMotionBlock::Blue], 0.0, 1.0);
+        ramp(m.curves[ParticleMotionBlock::Alpha], 1.0, 0.0);
+        if (c.rotating)
+            ramp(m.curves[ParticleMotionBlock::Rotation], 0.0, 6.0);
+        else
+            m.curves[ParticleMotionBlock::Rotation].fill(0.0);
+        ramp(m.curves[ParticleMotionBlock::SpeedStretch], 0.5, 2.0);
+        l.layout.quadKind = c.quadKind;
+        l.layout.frameCount = 4;
+        l.layout.frameHeight = 0.25f;
+        l.layout.columnCount = 2;
+        l.layout.columnWidth = 0.5f;
+
+        std::vector<uint8_t> states[2];
+        for (int general = 0; general < 2; ++general) {
+            ParticleSimulation::setGeneralPath(general == 1);
+            seedRandom(4357);
+            seedShortRandom(1);
+            ParticleOwnerState state;
+            state.worldPose.translation = {1, 2, 3};
+            state.worldPose.rotation.row[0] = {0, 0, -1};
+            state.worldPose.rotation.row[2] = {1, 0, 0};
+            state.scale = {1.5f, 1.0f, 0.5f};
+            ParticleSimulation sim(effect, 0);
+            for (int frame = 0; frame < 90; ++frame) {
+                sim.updateEmitter(1.0 / 60.0, state);
+                sim.updateMotion(1.0 / 60.0, state, frame % 7 != 3);
+                MemoryStream stream(true);
+                ASSERT_GT(sim.saveState(stream), 0);
+                states[general].insert(states[general].end(), stream.data(), stream.data() + stream.size());
+            }
+            EXPECT_GT(sim.records().size(), 20u) << n;
+        }
+        ParticleSimulation::setGeneralPath(false);
+        EXPECT_TRUE(states[0] == states[1]) << "case " << n;
+    }
 }
 
 TEST(ParticleDragTest, EachModeSlowsByItsPowerOfTheVelocity)

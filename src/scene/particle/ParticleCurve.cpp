@@ -1,6 +1,8 @@
 #include "scene/particle/ParticleCurve.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "core/math/Random.h"
@@ -19,6 +21,37 @@ double ParticleCurve::between(const ParticleCurve& a, const ParticleCurve& b, do
 double ParticleCurve::randomBetween(const ParticleCurve& a, const ParticleCurve& b, double t)
 {
     return between(a, b, t, randomUnit());
+}
+
+bool ParticleCurve::constantFloat(float& value) const
+{
+    uint64_t first;
+    std::memcpy(&first, &samples[0], sizeof first);
+    for (const double& s : samples) {
+        uint64_t bits;
+        std::memcpy(&bits, &s, sizeof bits);
+        if (bits != first)
+            return false;
+    }
+    const double c = samples[0];
+    // (1 - f)·c + f·c keeps the sign of a zero c for every f in [0, 1].
+    if (c == 0.0) {
+        value = float(c);
+        return true;
+    }
+    const double magnitude = std::fabs(c);
+    if (!(magnitude > 1e-30 && magnitude < 1e30))
+        return false;
+    // The interpolation is within 3·2^-53·|c| of c: its float is c's unless a midpoint
+    // between c's float and a neighbour lies within that of c.
+    const float narrowed = float(c);
+    const double margin = magnitude * 0x1p-49;
+    const double below = (double(std::nextafter(narrowed, -HUGE_VALF)) + double(narrowed)) * 0.5;
+    const double above = (double(std::nextafter(narrowed, HUGE_VALF)) + double(narrowed)) * 0.5;
+    if (std::fabs(c - below) <= margin || std::fabs(c - above) <= margin)
+        return false;
+    value = narrowed;
+    return true;
 }
 
 void ParticleCurve::read(StreamReader& in)

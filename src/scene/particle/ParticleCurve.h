@@ -42,6 +42,10 @@ struct ParticleCurve {
     double evaluate(Point p) const { return (1.0 - p.f) * samples[std::size_t(p.i)] + p.f * samples[std::size_t(p.j)]; }
     // Linear between neighbouring samples at at(t).
     double evaluate(double t) const { return evaluate(at(t)); }
+    // True when every read narrowed to float gives the same value, stored in `value`: all
+    // samples hold the same bits, and that value lies far enough from the float rounding
+    // boundaries for the interpolation's rounding not to reach one.
+    bool constantFloat(float& value) const;
     // A value between two bounds evaluated at t, u in [0, 1] picking it from the lower one up.
     static double between(const ParticleCurve& a, const ParticleCurve& b, double t, double u);
     // Between with u from the engine's generator.

@@ -10,6 +10,7 @@
 #include "scene/particle/ParticleHost.h"
 #include "scene/particle/ParticleStateIO.h"
 
+#include <cstddef>
 #include <cstring>
 
 namespace qm {
@@ -23,24 +24,25 @@ bool isSourceTexture(const MaterialDesc& desc)
     return std::strcmp(desc.handles[MaterialDesc::Diffuse].name(), kSourceTexture) == 0;
 }
 
-ParticleQuadElement quadOf(const ParticleRecord& p)
+// A record starts with the fields of a quad up to its height, in the same places.
+static_assert(offsetof(ParticleRecord, drawn) == offsetof(ParticleQuadElement, used) &&
+              offsetof(ParticleRecord, u) == offsetof(ParticleQuadElement, left) &&
+              offsetof(ParticleRecord, v) == offsetof(ParticleQuadElement, top) &&
+              offsetof(ParticleRecord, uWidth) == offsetof(ParticleQuadElement, width) &&
+              offsetof(ParticleRecord, vHeight) == offsetof(ParticleQuadElement, height) &&
+              offsetof(ParticleRecord, colour) == offsetof(ParticleQuadElement, red) &&
+              offsetof(ParticleRecord, worldPosition) == offsetof(ParticleQuadElement, centre) &&
+              offsetof(ParticleRecord, width) == offsetof(ParticleQuadElement, quadWidth) &&
+              offsetof(ParticleRecord, orientation) == offsetof(ParticleQuadElement, direction) &&
+              offsetof(ParticleRecord, height) == offsetof(ParticleQuadElement, quadHeight) &&
+              offsetof(ParticleQuadElement, axis) == offsetof(ParticleRecord, height) + sizeof(float));
+
+// Every field of the quad from the particle's record: the texture rectangle, colour,
+// position, width, orientation and height copied as one block, the axis along the orientation.
+void writeQuad(ParticleQuadElement& q, const ParticleRecord& p)
 {
-    ParticleQuadElement q;
-    q.used = p.drawn;
-    q.left = p.u;
-    q.top = p.v;
-    q.width = p.uWidth;
-    q.height = p.vHeight;
-    q.red = p.colour[0];
-    q.green = p.colour[1];
-    q.blue = p.colour[2];
-    q.alpha = p.colour[3];
-    q.centre = {p.worldPosition.x, p.worldPosition.y, p.worldPosition.z};
-    q.quadWidth = p.width;
-    q.direction = {p.orientation.x, p.orientation.y, p.orientation.z};
-    q.quadHeight = p.height;
+    std::memcpy(static_cast<void*>(&q), &p, offsetof(ParticleQuadElement, axis));
     q.axis = q.direction;
-    return q;
 }
 
 // The layer's own settings over what the material's initialisation chose.
@@ -256,13 +258,19 @@ void ParticleLayer::draw()
         return;
     if (!allocateMaterial() || !material.allocated())
         return;
-    quads_.clear();
-    for (const ParticleRecord& p : simulation_->particles())
+    // The records are written in place; the array only grows.
+    const std::vector<ParticleRecord>& list = simulation_->records();
+    if (quads_.size() < list.size())
+        quads_.resize(list.size());
+    ParticleQuadElement* q = quads_.data();
+    for (const ParticleRecord& p : list)
         if (p.drawn)
-            quads_.push_back(quadOf(p));
-    if (quads_.empty())
+            writeQuad(*q++, p);
+    const size_t count = size_t(q - quads_.data());
+    if (count == 0)
         return;
-    owner_.host().drawQuads(quads_, material, batchQuadKind(d->layout.quadKind), (flags & kStandalone) != 0);
+    owner_.host().drawQuads(std::span(quads_.data(), count), material, batchQuadKind(d->layout.quadKind),
+                            (flags & kStandalone) != 0);
 }
 
 int32_t ParticleLayer::save(DataStream& stream) const

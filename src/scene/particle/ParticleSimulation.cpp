@@ -1,6 +1,7 @@
 #include "scene/particle/ParticleSimulation.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cmath>
 
@@ -41,7 +42,100 @@ float lerp(float lo, float hi)
     return lo + unit() * (hi - lo);
 }
 
+bool generalPath = false;
+
+// std::floor without the library call: a value held exactly by an int32_t is truncated and
+// stepped down when it was negative; integers (±0 among them), NaN and large values keep
+// the library's result.
+float floorOf(float x)
+{
+    if (!(std::fabs(x) < 8388608.0f))
+        return std::floor(x);
+    const float r = float(int32_t(x));
+    if (r == x)
+        return x;
+    return r > x ? r - 1.0f : r;
+}
+
+// applyDrag's c -= c^power · factor · dt, the factor found once for a particle.
+float dragged(float c, int32_t power, float factor, float dt)
+{
+    float term = c;
+    if (power > 1)
+        term *= c;
+    if (power > 2)
+        term *= c;
+    return c - term * factor * dt;
+}
+
 } // namespace
+
+// What a motion step reads the same for every particle of the layer, found once. A curve
+// that holds one value is read without finding each particle's place between samples.
+struct ParticleSimulation::MotionStep {
+    struct Read {
+        ParticleMotionBlock::Curve curve = ParticleMotionBlock::Size;
+        bool constant = false;
+        float value = 0.0f;
+    };
+
+    MotionStep(const ParticleLayerData& layer, bool visible) : motion(layer.motion), shown(visible)
+    {
+        const ParticleMotionBlock& m = layer.motion;
+        frameMode = m.frameMode;
+        frames = float(std::max(layer.layout.frameCount, 1));
+        frameHeight = layer.layout.frameHeight;
+        flat = layer.layout.quadKind == 5;
+        stretch = m.speedStretch != 0;
+        dragMode = m.dragMode;
+        drag = m.drag;
+        gravity = m.gravity;
+        point = !prepare(size, ParticleMotionBlock::Size, true);
+        for (int32_t k = 0; k < 4; ++k)
+            point = !prepare(colour[size_t(k)], ParticleMotionBlock::Curve(ParticleMotionBlock::Red + k), shown) || point;
+        point = !prepare(rotation, ParticleMotionBlock::Rotation, shown) || point;
+        point = !prepare(speedStretch, ParticleMotionBlock::SpeedStretch, shown && stretch) || point;
+    }
+    // False when the curve is read per particle at its place.
+    bool prepare(Read& r, ParticleMotionBlock::Curve curve, bool read) const
+    {
+        r.curve = curve;
+        r.constant = read && motion.curve(curve).constantFloat(r.value);
+        return r.constant || !read;
+    }
+    void setStep(double seconds)
+    {
+        dt = seconds;
+        step = float(seconds);
+        gravityStep = gravity * step;
+    }
+    float read(const Read& r, const ParticleCurve::Point& at) const
+    {
+        return r.constant ? r.value : float(motion.curve(r.curve).evaluate(at));
+    }
+
+    const ParticleMotionBlock& motion;
+    bool shown;
+    bool point = false;  // some read needs the particle's place between samples
+    int32_t frameMode = 0;
+    float frames = 1.0f;
+    float frameHeight = 0.0f;
+    bool flat = false;
+    bool stretch = false;
+    int32_t dragMode = 0;
+    float drag = 0.0f;
+    float gravity = 0.0f;
+    double dt = 0.0;
+    float step = 0.0f;
+    float gravityStep = 0.0f;
+    Read size, rotation, speedStretch;
+    std::array<Read, 4> colour;
+};
+
+void ParticleSimulation::setGeneralPath(bool general)
+{
+    generalPath = general;
+}
 
 Pose emitterPose(const ParticleOwnerState& owner)
 {
@@ -292,10 +386,16 @@ void ParticleSimulation::updateMotion(double seconds, ParticleOwnerState& owner,
         return;
     order_.invalidate();
     double left = std::min(seconds * double(effect_.timeScale), kMotionStep * kMaxSubSteps);
+    MotionStep s(data(), shown);
     while (left > 0.0) {
         const double dt = std::min(kMotionStep, left);
         left -= dt;
-        move(dt, owner, shown);
+        if (generalPath) {
+            move(dt, owner, shown);
+        } else {
+            s.setStep(dt);
+            move(s, owner);
+        }
     }
     if (effect_.killBoxMode == 1)
         applyKillBox(owner);
@@ -312,6 +412,77 @@ void ParticleSimulation::move(double dt, ParticleOwnerState& owner, bool shown)
             continue;
         }
         moveOne(p, dt, shown);
+        ++i;
+    }
+}
+
+// moveOne(p, dt, shown) with what every particle shares read once.
+[[gnu::always_inline]] inline void ParticleSimulation::moveOne(ParticleRecord& p, const MotionStep& s)
+{
+    ParticleCurve::Point at;
+    if (s.point)
+        at = ParticleCurve::at(p.t);
+    const float size = p.sizeFactor * s.read(s.size, at);
+    if (s.shown) {
+        p.ageSeconds += s.dt;
+        float f = 0.0f;
+        if (s.frameMode == 1) {
+            f = float(p.ageSeconds) * (p.animationSpeed * p.animationDirection) + p.startFrame;
+            f = std::fmod(f, s.frames);
+            if (f < 0.0f)
+                f += s.frames;
+        } else if (s.frameMode == 0) {
+            f = p.t * s.frames;
+        }
+        p.frame = f;
+        p.v = floorOf(f + (p.verticalFlip ? 1.0f : 0.0f)) * s.frameHeight;
+        for (size_t k = 0; k < 4; ++k)
+            p.colour[k] = s.read(s.colour[k], at);
+        p.width = p.height = size;
+    } else {
+        p.width = p.height = 0.5f * size;
+    }
+    if (s.dragMode >= 0 && s.dragMode <= 8) {
+        static constexpr int32_t kPower[9] = {1, 1, 1, 2, 2, 2, 3, 3, 3};
+        const int32_t power = kPower[s.dragMode];
+        const int32_t by = s.dragMode % 3;
+        const float factor = by == 0 ? s.drag : by == 1 ? s.drag * size : s.drag * size * size;
+        p.velocity.x = dragged(p.velocity.x, power, factor, s.step);
+        p.velocity.y = dragged(p.velocity.y, power, factor, s.step);
+        p.velocity.z = dragged(p.velocity.z, power, factor, s.step);
+    }
+    if (s.gravity != 0.0f)
+        p.velocity = p.velocity + p.gravityDirection * s.gravityStep;
+    p.position = p.position + p.velocity * s.step;
+    if (!s.shown) {
+        p.orientation = {0.0f, 1.0f, 0.0f};
+        return;
+    }
+    if (s.stretch)
+        p.height = (length(p.velocity) * s.read(s.speedStretch, at) + 1.0f) * p.height;
+    const float angle = p.initialAngle + p.rotationFactor * (p.rotationDirection * s.read(s.rotation, at));
+    if (angle == 0.0f) {
+        // sin(±0) is ±0 and cos(±0) 1: a vector of length 1 that normalising gives back.
+        p.orientation = s.flat ? Vector3{angle, 0.0f, 1.0f} : Vector3{angle, 1.0f, 0.0f};
+        return;
+    }
+    p.orientation = s.flat ? Vector3{std::sin(angle), 0.0f, std::cos(angle)}
+                           : Vector3{std::sin(angle), std::cos(angle), 0.0f};
+    p.orientation = normalize(p.orientation);
+}
+
+void ParticleSimulation::move(const MotionStep& step, ParticleOwnerState& owner)
+{
+    // A copy of its own: stores to the particles cannot change it, so it stays in registers.
+    const MotionStep s = step;
+    for (size_t i = 0; i < particles_.size();) {
+        ParticleRecord& p = particles_[i];
+        p.t += p.lifeRate * s.step;
+        if (p.t < 0.0f || p.t > 1.0f) {
+            remove(i, owner);  // the moved-in record is processed next
+            continue;
+        }
+        moveOne(p, s);
         ++i;
     }
 }
@@ -381,6 +552,34 @@ void ParticleSimulation::applyKillBox(ParticleOwnerState& owner)
 }
 
 void ParticleSimulation::place(const ParticleOwnerState& owner)
+{
+    if (generalPath) {
+        placeGeneral(owner);
+        return;
+    }
+    const bool follows = effect_.worldSpace == 0;
+    const Pose current = emitterPose(owner);
+    const bool stretch = data().motion.speedStretch != 0;
+    for (ParticleRecord& p : particles_) {
+        const Pose& pose = follows ? current : p.birthPose;
+        p.worldPosition = p.position;
+        transformPoint(p.worldPosition, pose);
+        if (stretch) {
+            rotateVector(p.orientation, pose);
+            p.worldVelocity = p.velocity;
+            rotateVector(p.worldVelocity, pose);
+        }
+        p.worldCopy = p.worldPosition;
+        p.width *= p.meanScale;
+        p.height *= p.meanScale;
+        // A vector of squared length exactly 1 normalises to itself.
+        const float squared = dot(p.orientation, p.orientation);
+        if (squared != 1.0f)
+            p.orientation = squared > 0.000001f ? normalize(p.orientation) : Vector3{0.0f, 1.0f, 0.0f};
+    }
+}
+
+void ParticleSimulation::placeGeneral(const ParticleOwnerState& owner)
 {
     const bool follows = effect_.worldSpace == 0;
     const Pose current = emitterPose(owner);

@@ -82,7 +82,12 @@ public:
     const std::vector<ParticleRecord>& records() const { return particles_; }
     const ParticleLayerData& data() const;
 
+    // Tests: true steps and places every particle by the plain reads of each curve and
+    // vector, which the usual path matches bit for bit.
+    static void setGeneralPath(bool general);
+
 private:
+    struct MotionStep;
     void drawCycle();
     void emitterSubStep(double dt, ParticleOwnerState& owner);
     double cumulative(double cycleTime) const;
@@ -90,8 +95,11 @@ private:
                const Vector3& origin);
     void move(double dt, ParticleOwnerState& owner, bool shown);
     void moveOne(ParticleRecord& p, double dt, bool shown);
+    void move(const MotionStep& s, ParticleOwnerState& owner);
+    static void moveOne(ParticleRecord& p, const MotionStep& s);
     void applyKillBox(ParticleOwnerState& owner);
     void place(const ParticleOwnerState& owner);
+    void placeGeneral(const ParticleOwnerState& owner);
 
     const KzParticleData& effect_;
     int32_t layerIndex_;
