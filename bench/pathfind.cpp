@@ -6,6 +6,9 @@
 // Boost does.
 // Goals: the engine at most half the faster Boost form's time per query on every grid, no
 // allocation in a search, and at most 32 bytes of search arrays per cell.
+// Arguments: [repeats [grid...]] (default 7 and every grid); engineRun, BoostSearch::searchFull
+// and BoostSearch::searchFromTouched stay out of line, one query each but engineRun, so a
+// profiler's counts divide into a figure per query.
 #include "LiteralPathSearch.h"
 #include "core/math/Random.h"
 #include "core/stream/MemoryStream.h"
@@ -299,25 +302,29 @@ public:
         GoalVisitor visitor;
         visitor.goal = g;
         visitor.touched = &touched_;
-        try {
-            if (reset_)
-                searchFromTouched(s, h, visitor);
-            else
-                boost::astar_search(b_.graph, s, h,
-                                    boost::visitor(visitor)
-                                        .predecessor_map(predecessor_.data())
-                                        .distance_map(distance_.data())
-                                        .rank_map(cost_.data())
-                                        .color_map(color_.data()));
-        } catch (const FoundGoal&) {
-        }
-        if (!reset_)
-            touched_.clear();
+        if (reset_)
+            searchFromTouched(s, h, visitor);
+        else
+            searchFull(s, h, visitor);
         return distance_[g];
     }
 
 private:
-    void searchFromTouched(Vertex s, const GridHeuristic& h, GoalVisitor& visitor)
+    [[gnu::noinline]] void searchFull(Vertex s, const GridHeuristic& h, GoalVisitor& visitor)
+    {
+        try {
+            boost::astar_search(b_.graph, s, h,
+                                boost::visitor(visitor)
+                                    .predecessor_map(predecessor_.data())
+                                    .distance_map(distance_.data())
+                                    .rank_map(cost_.data())
+                                    .color_map(color_.data()));
+        } catch (const FoundGoal&) {
+        }
+        touched_.clear();
+    }
+
+    [[gnu::noinline]] void searchFromTouched(Vertex s, const GridHeuristic& h, GoalVisitor& visitor)
     {
         for (Vertex v : touched_) {
             distance_[v] = cost_[v] = INT32_MAX;
@@ -329,10 +336,13 @@ private:
         cost_[s] = h(s);
         predecessor_[s] = s;
         touched_.push_back(s);
-        boost::astar_search_no_init(b_.graph, s, h, visitor, predecessor_.data(), cost_.data(), distance_.data(),
-                                    boost::get(boost::edge_weight, b_.graph), color_.data(),
-                                    boost::get(boost::vertex_index, b_.graph), std::less<int32_t>(),
-                                    std::plus<int32_t>(), INT32_MAX, 0);
+        try {
+            boost::astar_search_no_init(b_.graph, s, h, visitor, predecessor_.data(), cost_.data(),
+                                        distance_.data(), boost::get(boost::edge_weight, b_.graph), color_.data(),
+                                        boost::get(boost::vertex_index, b_.graph), std::less<int32_t>(),
+                                        std::plus<int32_t>(), INT32_MAX, 0);
+        } catch (const FoundGoal&) {
+        }
     }
 
     BenchGrid& b_;
@@ -365,7 +375,7 @@ void checkAgainstBoost(BenchGrid& b)
 }
 
 // Sums of route costs make both sides' work visible to the compiler and to the check.
-int64_t engineRun(BenchGrid& b, std::vector<uint32_t>& route)
+[[gnu::noinline]] int64_t engineRun(BenchGrid& b, std::vector<uint32_t>& route)
 {
     int64_t total = 0;
     for (const Query& q : b.all) {
@@ -385,9 +395,8 @@ int64_t boostRun(BenchGrid& b, BoostSearch& search)
     return total;
 }
 
-void timeGrid(BenchGrid& b)
+void timeGrid(BenchGrid& b, int repeats)
 {
-    constexpr int kRepeats = 7;
     std::vector<uint32_t> route;
     route.reserve(size_t(b.grid.cellCount()));
     BoostSearch full(b, false), fromTouched(b, true);
@@ -396,7 +405,7 @@ void timeGrid(BenchGrid& b)
     uint64_t allocations = 0;
     int64_t engineSum = 0, fullSum = 0, touchedSum = 0;
     const double queries = double(b.all.size());
-    for (int r = 0; r < kRepeats; ++r) {
+    for (int r = 0; r < repeats; ++r) {
         const uint64_t before = test::allocationCount();
         const double e = bench::secondsOf([&] { engineSum = engineRun(b, route); }) / queries;
         allocations += test::allocationCount() - before;
@@ -409,7 +418,7 @@ void timeGrid(BenchGrid& b)
     bench::check(fullSum == touchedSum, b.name + ": Boost's two forms find routes of the same costs");
     const bool touchedFaster = bench::spreadOf(boostTouched).median <= bench::spreadOf(boostFull).median;
     const std::vector<double>& boost = touchedFaster ? boostTouched : boostFull;
-    for (int r = 0; r < kRepeats; ++r)
+    for (int r = 0; r < repeats; ++r)
         ratios.push_back(engine[size_t(r)] / boost[size_t(r)]);
     std::printf("%s: %zu queries; per query: engine %s us, Boost %s us, Boost without init %s us\n", b.name.c_str(),
                 b.all.size(), bench::formatSpread(bench::spreadOf(engine), "%.2f", 1e6).c_str(),
@@ -419,7 +428,7 @@ void timeGrid(BenchGrid& b)
     bench::printGoal("pathfind " + b.name,
                      bench::formatSpread(ratio, "%.2fx") + (touchedFaster ? " Boost without init" : " Boost"),
                      "<= 0.50x the faster Boost form", ratio.median <= 0.5);
-    const double perSearch = double(allocations) / (queries * kRepeats);
+    const double perSearch = double(allocations) / (queries * repeats);
     bench::printGoal("pathfind " + b.name + " allocations", std::to_string(perSearch) + " per query", "0 per query",
                      allocations == 0);
     const double bytesPerCell = double(b.grid.searchMemoryBytes()) / double(b.grid.cellCount());
@@ -430,14 +439,20 @@ void timeGrid(BenchGrid& b)
 
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
-    for (const auto& grid : grids()) {
-        checkAgainstLiteral(*grid);
-        checkAgainstBoost(*grid);
-    }
+    const int repeats = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
+    const auto chosen = [&](const BenchGrid& grid) {
+        return argc <= 2 || std::find(argv + 2, argv + argc, grid.name) != argv + argc;
+    };
+    for (const auto& grid : grids())
+        if (chosen(*grid)) {
+            checkAgainstLiteral(*grid);
+            checkAgainstBoost(*grid);
+        }
     if (bench::exitCode() == 0)
         for (const auto& grid : grids())
-            timeGrid(*grid);
+            if (chosen(*grid))
+                timeGrid(*grid, repeats);
     return bench::exitCode();
 }

@@ -17,13 +17,13 @@ class KzGridData;
 // nearest the goal on the goal's floor. Its results, ties included, are those of a
 // search over a sorted open list where a node joins after the first node of its f.
 //
-// Layout: one 20-byte node per cell in a dense array, reset through the list of touched
-// cells after each search; moves read from the grid's links; the open list is one
-// intrusive list per integer f (a node joins right after its bucket's head), the bucket
-// heads in a ring indexed by f modulo its size, with a bitmap of the non-empty buckets.
-// The ring covers the spread of f in the open list and doubles in the rare search that
-// spreads wider; everything else is sized when the search is made and kept, so a search
-// allocates nothing.
+// Layout: one 24-byte node per cell in a dense array; a node belongs to the current
+// search only when it carries the search's number, so nothing is reset between searches.
+// Moves read from the grid's links; the open list is one intrusive list per integer f (a
+// node joins right after its bucket's head), the bucket heads in a ring indexed by f
+// modulo its size, with a bitmap of the non-empty buckets. The ring covers the spread of
+// f in the open list and doubles in the rare search that spreads wider; everything else
+// is sized when the search is made and kept, so a search allocates nothing.
 class PathSearch {
 public:
     explicit PathSearch(KzGridData& grid);
@@ -37,25 +37,24 @@ public:
 
 private:
     static constexpr int32_t kClosed = -2; // prev of a node not in the open list
-    static constexpr int32_t kUnseen = -3; // prev of a node the search has not reached
     static constexpr int32_t kFirstRing = 1024; // buckets before the ring first grows
 
     struct Node {
         int32_t g, f, parent, next, prev;
+        uint16_t search; // the number of the search that reached the node
     };
+    // Lattice column and row index of each cell, for the heuristic.
+    struct Place {
+        int16_t column, row;
+    };
+    struct Run;
 
-    int32_t heuristic(int32_t d) const;
-    void expand(int32_t x);
-    // The linked cell unless it is blocked; -1 otherwise.
-    int32_t open(int32_t d) const;
-    void tryCell(int32_t x, int32_t c, int32_t cost);
-    void insert(int32_t n);
-    void unlink(int32_t n);
-    int32_t popLowest();
-    void clearOpen();
-    void forgetTouched();
-    // The ring holds every f from the lowest open one up to `f`, growing when needed.
-    void coverInRing(int32_t f);
+    // The explored node the search ends on: the goal, or the fallback; -1 for none.
+    int32_t search(int32_t start, int32_t goal, int32_t maxCells, int32_t limit);
+    // A number no node carries yet; when the numbers wrap, every node forgets its search.
+    uint16_t nextSearch();
+    // Empties the buckets a search left, their f within lowest..highest.
+    void clearRing(int32_t lowest, int32_t highest);
     void growRing(int64_t spread);
 
     KzGridData& grid_;
@@ -64,19 +63,11 @@ private:
     const GridCell* cells_;
     const GridLinks& links_;
     std::vector<Node> nodes_;
-    std::vector<int32_t> touched_;
+    std::vector<Place> place_;
     std::vector<int32_t> heads_; // by f modulo the ring size
     std::vector<uint64_t> nonEmpty_;
     int32_t ringMask_ = 0;
-    // Lattice column and row index of each cell, for the heuristic.
-    struct Place {
-        int16_t column, row;
-    };
-    std::vector<Place> place_;
-    int32_t lowest_ = 0;
-    int32_t highest_ = 0; // no open f lies above it
-    int32_t openCount_ = 0;
-    int32_t goalColumn_ = 0, goalRow_ = 0;
+    uint16_t search_ = 0; // the current search's number; wraps after 65,535 searches
     int32_t expanded_ = 0;
 };
 

@@ -130,6 +130,29 @@ TEST(PathSearch, WideSpreadsOfOpenCostsKeepTheLiteralRoutes)
     EXPECT_LE(grid.searchMemoryBytes(), size_t(grid.cellCount()) * 32);
 }
 
+// A node belongs to a search by the search's number, and the numbers wrap after 65,535
+// searches: nodes reached before the wrap are forgotten, not taken for the new search's.
+TEST(PathSearch, NodesReachedBeforeTheSearchNumbersWrapAreForgotten)
+{
+    KzGridData grid;
+    buildRandomGrid(grid, 5, 16, 16, true);
+    seedRandom(35);
+    const auto anyCell = [&] { return grid.idOfDense(int32_t(randomUnit() * (grid.cellCount() - 1))); };
+    std::vector<std::pair<uint32_t, uint32_t>> queries(20);
+    for (auto& [start, goal] : queries) {
+        start = anyCell();
+        goal = anyCell();
+    }
+    route(grid, queries[0].first, queries[0].second, 0.0f); // the first number
+    // Searches that end at once touch only their start cell: the first search's nodes
+    // keep its number until it comes round again.
+    std::vector<uint32_t> out;
+    for (int i = 1; i < 65535; ++i)
+        grid.findPath(queries[1].first, queries[1].first, out, 0.0f);
+    for (const auto& [start, goal] : queries)
+        route(grid, start, goal, 0.0f);
+}
+
 // The engine's search against the literal one on generated grids, layered ones
 // included, with cells blocked and freed between searches.
 TEST(PathSearch, EqualsTheLiteralSearchOnGeneratedGrids)
