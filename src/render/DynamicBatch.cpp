@@ -457,6 +457,16 @@ void DynamicBatch::setGeneralPath(bool general)
 
 namespace {
 
+// Clamps the element's channels to [0, 1] and packs them as the vertex colour.
+uint32_t clampColour(ParticleQuadElement& e)
+{
+    e.red = std::clamp(e.red, 0.0f, 1.0f);
+    e.green = std::clamp(e.green, 0.0f, 1.0f);
+    e.blue = std::clamp(e.blue, 0.0f, 1.0f);
+    e.alpha = std::clamp(e.alpha, 0.0f, 1.0f);
+    return channel(e.alpha) << 24 | clampedByte(e.red) << 16 | clampedByte(e.green) << 8 | clampedByte(e.blue);
+}
+
 // Each corner of each used quad worked out on its own: what addQuadElements writes.
 void writeQuadsPlain(std::span<ParticleQuadElement> elements, int32_t orientation, bool overlay, const gfx::Matrix& m,
                      Vertex* out)
@@ -468,12 +478,7 @@ void writeQuadsPlain(std::span<ParticleQuadElement> elements, int32_t orientatio
             continue;
         gfx::Vector3 a, b;
         quadAxes(e, orientation, m, a, b);
-        e.red = std::clamp(e.red, 0.0f, 1.0f);
-        e.green = std::clamp(e.green, 0.0f, 1.0f);
-        e.blue = std::clamp(e.blue, 0.0f, 1.0f);
-        e.alpha = std::clamp(e.alpha, 0.0f, 1.0f);
-        const uint32_t colour =
-            channel(e.alpha) << 24 | clampedByte(e.red) << 16 | clampedByte(e.green) << 8 | clampedByte(e.blue);
+        const uint32_t colour = clampColour(e);
         for (const auto& c : kCorners) {
             gfx::Vector3 p = plus(e.centre, plus(scale(a, c[0]), scale(b, c[1])));
             if (overlay)
@@ -517,12 +522,7 @@ bool DynamicBatch::addQuadElements(std::span<ParticleQuadElement> elements, Mate
             continue;
         gfx::Vector3 a, b;
         quadAxes(e, orientation, m, a, b);
-        e.red = std::clamp(e.red, 0.0f, 1.0f);
-        e.green = std::clamp(e.green, 0.0f, 1.0f);
-        e.blue = std::clamp(e.blue, 0.0f, 1.0f);
-        e.alpha = std::clamp(e.alpha, 0.0f, 1.0f);
-        const uint32_t colour =
-            channel(e.alpha) << 24 | clampedByte(e.red) << 16 | clampedByte(e.green) << 8 | clampedByte(e.blue);
+        const uint32_t colour = clampColour(e);
         // Corner (i, j) is centre + (i·a + j·b) for i, j of ±1, at texture corner
         // (left + (1 - i) / 2 · width, top + (1 - j) / 2 · height); each of the four once.
         const gfx::Vector3 na = scale(a, -1.0f), nb = scale(b, -1.0f);

@@ -553,10 +553,6 @@ void ParticleSimulation::applyKillBox(ParticleOwnerState& owner)
 
 void ParticleSimulation::place(const ParticleOwnerState& owner)
 {
-    if (generalPath) {
-        placeGeneral(owner);
-        return;
-    }
     const bool follows = effect_.worldSpace == 0;
     const Pose current = emitterPose(owner);
     const bool stretch = data().motion.speedStretch != 0;
@@ -572,32 +568,10 @@ void ParticleSimulation::place(const ParticleOwnerState& owner)
         p.worldCopy = p.worldPosition;
         p.width *= p.meanScale;
         p.height *= p.meanScale;
-        // A vector of squared length exactly 1 normalises to itself.
+        // A vector of squared length exactly 1 normalises to itself: the fast path skips it.
         const float squared = dot(p.orientation, p.orientation);
-        if (squared != 1.0f)
+        if (generalPath || squared != 1.0f)
             p.orientation = squared > 0.000001f ? normalize(p.orientation) : Vector3{0.0f, 1.0f, 0.0f};
-    }
-}
-
-void ParticleSimulation::placeGeneral(const ParticleOwnerState& owner)
-{
-    const bool follows = effect_.worldSpace == 0;
-    const Pose current = emitterPose(owner);
-    const bool stretch = data().motion.speedStretch != 0;
-    for (ParticleRecord& p : particles_) {
-        const Pose& pose = follows ? current : p.birthPose;
-        p.worldPosition = p.position;
-        transformPoint(p.worldPosition, pose);
-        if (stretch) {
-            rotateVector(p.orientation, pose);
-            p.worldVelocity = p.velocity;
-            rotateVector(p.worldVelocity, pose);
-        }
-        p.worldCopy = p.worldPosition;
-        p.width *= p.meanScale;
-        p.height *= p.meanScale;
-        p.orientation = dot(p.orientation, p.orientation) > 0.000001f ? normalize(p.orientation)
-                                                                       : Vector3{0.0f, 1.0f, 0.0f};
     }
 }
 

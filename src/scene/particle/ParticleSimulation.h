@@ -99,7 +99,6 @@ private:
     static void moveOne(ParticleRecord& p, const MotionStep& s);
     void applyKillBox(ParticleOwnerState& owner);
     void place(const ParticleOwnerState& owner);
-    void placeGeneral(const ParticleOwnerState& owner);
 
     const KzParticleData& effect_;
     int32_t layerIndex_;
