@@ -359,8 +359,10 @@ TEST_F(ParticleSimulationTest, FastPathsLeaveTheStateOfTheGeneralPath)
             state.scale = {1.5f, 1.0f, 0.5f};
             ParticleSimulation sim(effect, 0);
             for (int frame = 0; frame < 90; ++frame) {
-                sim.updateEmitter(1.0 / 60.0, state);
-                sim.updateMotion(1.0 / 60.0, state, frame % 7 != 3);
+                // One, two or five motion sub-steps.
+                const double seconds = frame % 3 == 0 ? 0.005 : frame % 3 == 1 ? 1.0 / 60.0 : 0.05;
+                sim.updateEmitter(seconds, state);
+                sim.updateMotion(seconds, state, frame % 7 != 3);
                 MemoryStream stream(true);
                 ASSERT_GT(sim.saveState(stream), 0);
                 states[general].insert(states[general].end(), stream.data(), stream.data() + stream.size());

@@ -91,6 +91,7 @@ struct ParticleSimulation::MotionStep {
         drag = m.drag;
         gravity = m.gravity;
         point = !prepare(size, ParticleMotionBlock::Size, true);
+        sizePoint = point && dragMode >= 0 && dragMode <= 8 && dragMode % 3 != 0;
         for (int32_t k = 0; k < 4; ++k)
             point = !prepare(colour[size_t(k)], ParticleMotionBlock::Curve(ParticleMotionBlock::Red + k), shown) || point;
         point = !prepare(rotation, ParticleMotionBlock::Rotation, shown) || point;
@@ -117,6 +118,7 @@ struct ParticleSimulation::MotionStep {
     const ParticleMotionBlock& motion;
     bool shown;
     bool point = false;  // some read needs the particle's place between samples
+    bool sizePoint = false;  // the drag needs the size read there
     int32_t frameMode = 0;
     float frames = 1.0f;
     float frameHeight = 0.0f;
@@ -394,7 +396,12 @@ void ParticleSimulation::updateMotion(double seconds, ParticleOwnerState& owner,
             move(dt, owner, shown);
         } else {
             s.setStep(dt);
-            move(s, owner);
+            // What a sub-step draws (frame, colour, size, orientation) is rewritten by the
+            // next one from the age, velocity and curves alone: only the last one works it out.
+            if (left > 0.0)
+                move<false>(s, owner);
+            else
+                move<true>(s, owner);
         }
     }
     if (effect_.killBoxMode == 1)
@@ -416,13 +423,21 @@ void ParticleSimulation::move(double dt, ParticleOwnerState& owner, bool shown)
     }
 }
 
-// moveOne(p, dt, shown) with what every particle shares read once.
+// moveOne(p, dt, shown) with what every particle shares read once; without `drawn` the age,
+// velocity and position only.
+template <bool drawn>
 [[gnu::always_inline]] inline void ParticleSimulation::moveOne(ParticleRecord& p, const MotionStep& s)
 {
     ParticleCurve::Point at;
-    if (s.point)
+    if (drawn ? s.point : s.sizePoint)
         at = ParticleCurve::at(p.t);
     const float size = p.sizeFactor * s.read(s.size, at);
+    if (!drawn) {
+        if (s.shown)
+            p.ageSeconds += s.dt;
+        accelerate(p, s, size);
+        return;
+    }
     if (s.shown) {
         p.ageSeconds += s.dt;
         float f = 0.0f;
@@ -442,18 +457,7 @@ void ParticleSimulation::move(double dt, ParticleOwnerState& owner, bool shown)
     } else {
         p.width = p.height = 0.5f * size;
     }
-    if (s.dragMode >= 0 && s.dragMode <= 8) {
-        static constexpr int32_t kPower[9] = {1, 1, 1, 2, 2, 2, 3, 3, 3};
-        const int32_t power = kPower[s.dragMode];
-        const int32_t by = s.dragMode % 3;
-        const float factor = by == 0 ? s.drag : by == 1 ? s.drag * size : s.drag * size * size;
-        p.velocity.x = dragged(p.velocity.x, power, factor, s.step);
-        p.velocity.y = dragged(p.velocity.y, power, factor, s.step);
-        p.velocity.z = dragged(p.velocity.z, power, factor, s.step);
-    }
-    if (s.gravity != 0.0f)
-        p.velocity = p.velocity + p.gravityDirection * s.gravityStep;
-    p.position = p.position + p.velocity * s.step;
+    accelerate(p, s, size);
     if (!s.shown) {
         p.orientation = {0.0f, 1.0f, 0.0f};
         return;
@@ -471,6 +475,24 @@ void ParticleSimulation::move(double dt, ParticleOwnerState& owner, bool shown)
     p.orientation = normalize(p.orientation);
 }
 
+// Drag, gravity and the move by the velocity over the step.
+[[gnu::always_inline]] inline void ParticleSimulation::accelerate(ParticleRecord& p, const MotionStep& s, float size)
+{
+    if (s.dragMode >= 0 && s.dragMode <= 8) {
+        static constexpr int32_t kPower[9] = {1, 1, 1, 2, 2, 2, 3, 3, 3};
+        const int32_t power = kPower[s.dragMode];
+        const int32_t by = s.dragMode % 3;
+        const float factor = by == 0 ? s.drag : by == 1 ? s.drag * size : s.drag * size * size;
+        p.velocity.x = dragged(p.velocity.x, power, factor, s.step);
+        p.velocity.y = dragged(p.velocity.y, power, factor, s.step);
+        p.velocity.z = dragged(p.velocity.z, power, factor, s.step);
+    }
+    if (s.gravity != 0.0f)
+        p.velocity = p.velocity + p.gravityDirection * s.gravityStep;
+    p.position = p.position + p.velocity * s.step;
+}
+
+template <bool drawn>
 void ParticleSimulation::move(const MotionStep& step, ParticleOwnerState& owner)
 {
     // A copy of its own: stores to the particles cannot change it, so it stays in registers.
@@ -482,7 +504,7 @@ void ParticleSimulation::move(const MotionStep& step, ParticleOwnerState& owner)
             remove(i, owner);  // the moved-in record is processed next
             continue;
         }
-        moveOne(p, s);
+        moveOne<drawn>(p, s);
         ++i;
     }
 }

@@ -95,8 +95,11 @@ private:
                const Vector3& origin);
     void move(double dt, ParticleOwnerState& owner, bool shown);
     void moveOne(ParticleRecord& p, double dt, bool shown);
+    template <bool drawn>
     void move(const MotionStep& s, ParticleOwnerState& owner);
+    template <bool drawn>
     static void moveOne(ParticleRecord& p, const MotionStep& s);
+    static void accelerate(ParticleRecord& p, const MotionStep& s, float size);
     void applyKillBox(ParticleOwnerState& owner);
     void place(const ParticleOwnerState& owner);
 
