@@ -458,7 +458,7 @@ void DynamicBatch::setGeneralPath(bool general)
 namespace {
 
 // Clamps the element's channels to [0, 1] and packs them as the vertex colour.
-uint32_t clampColour(ParticleQuadElement& e)
+[[gnu::always_inline]] inline uint32_t clampColour(ParticleQuadElement& e)
 {
     e.red = std::clamp(e.red, 0.0f, 1.0f);
     e.green = std::clamp(e.green, 0.0f, 1.0f);
@@ -493,35 +493,16 @@ void writeQuadsPlain(std::span<ParticleQuadElement> elements, int32_t orientatio
     }
 }
 
-} // namespace
-
-bool DynamicBatch::addQuadElements(std::span<ParticleQuadElement> elements, Material* material, int32_t orientation,
-                                   bool overlay)
+// The usual path: the four corners of each used quad worked out once, each kind and the
+// overlay flag in a loop of its own.
+template <int32_t kind, bool overlay>
+void writeQuads(std::span<ParticleQuadElement> elements, const gfx::Matrix& m, Vertex* out)
 {
-    // Kinds without a quad draw nothing; the others, six vertices a used element, written
-    // straight into the locked buffer (their normals left as they were). No quad to draw
-    // leaves the pending draw as it was.
-    const int64_t used = std::count_if(elements.begin(), elements.end(), [](const auto& e) { return e.used != 0; });
-    if (used == 0 || orientation < 0 || orientation > 5 || 6 * used > INT32_MAX)
-        return false;
-    const int32_t vertexCount = int32_t(6 * used);
-    const MaterialEnvironment& env = MaterialEnvironment::current();
-    gfx::Matrix m = gfx::Matrix::identity();
-    if (!overlay && env.shaders)
-        m = env.shaders->engineValues().viewInverse;
-    auto* out = static_cast<Vertex*>(begin(Triangles, vertexCount, material));
-    if (!out)
-        return false;
-    if (generalQuads) {
-        writeQuadsPlain(elements, orientation, overlay, m, out);
-        end(Triangles, vertexCount, material);
-        return true;
-    }
     for (ParticleQuadElement& e : elements) {
         if (!e.used)
             continue;
         gfx::Vector3 a, b;
-        quadAxes(e, orientation, m, a, b);
+        quadAxes(e, kind, m, a, b);
         const uint32_t colour = clampColour(e);
         // Corner (i, j) is centre + (i·a + j·b) for i, j of ±1, at texture corner
         // (left + (1 - i) / 2 · width, top + (1 - j) / 2 · height); each of the four once.
@@ -557,6 +538,41 @@ bool DynamicBatch::addQuadElements(std::span<ParticleQuadElement> elements, Mate
         put(corners[1][0]);
         put(corners[1][1]);
     }
+}
+
+using QuadWriter = void (*)(std::span<ParticleQuadElement>, const gfx::Matrix&, Vertex*);
+constexpr QuadWriter kQuadWriters[2][6] = {
+    {writeQuads<0, false>, writeQuads<1, false>, writeQuads<2, false>, writeQuads<3, false>, writeQuads<4, false>,
+     writeQuads<5, false>},
+    {writeQuads<0, true>, writeQuads<1, true>, writeQuads<2, true>, writeQuads<3, true>, writeQuads<4, true>,
+     writeQuads<5, true>},
+};
+
+} // namespace
+
+bool DynamicBatch::addQuadElements(std::span<ParticleQuadElement> elements, Material* material, int32_t orientation,
+                                   bool overlay)
+{
+    // Kinds without a quad draw nothing; the others, six vertices a used element, written
+    // straight into the locked buffer (their normals left as they were). No quad to draw
+    // leaves the pending draw as it was.
+    const int64_t used = std::count_if(elements.begin(), elements.end(), [](const auto& e) { return e.used != 0; });
+    if (used == 0 || orientation < 0 || orientation > 5 || 6 * used > INT32_MAX)
+        return false;
+    const int32_t vertexCount = int32_t(6 * used);
+    const MaterialEnvironment& env = MaterialEnvironment::current();
+    gfx::Matrix m = gfx::Matrix::identity();
+    if (!overlay && env.shaders)
+        m = env.shaders->engineValues().viewInverse;
+    auto* out = static_cast<Vertex*>(begin(Triangles, vertexCount, material));
+    if (!out)
+        return false;
+    if (generalQuads) {
+        writeQuadsPlain(elements, orientation, overlay, m, out);
+        end(Triangles, vertexCount, material);
+        return true;
+    }
+    kQuadWriters[overlay ? 1 : 0][orientation](elements, m, out);
     end(Triangles, vertexCount, material);
     return true;
 }
