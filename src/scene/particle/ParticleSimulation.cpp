@@ -74,7 +74,7 @@ float dragged(float c, int32_t power, float factor, float dt)
 // that holds one value is read without finding each particle's place between samples.
 struct ParticleSimulation::MotionStep {
     struct Read {
-        ParticleMotionBlock::Curve curve = ParticleMotionBlock::Size;
+        const ParticleCurve* curve = nullptr;
         bool constant = false;
         float value = 0.0f;
     };
@@ -87,11 +87,15 @@ struct ParticleSimulation::MotionStep {
         frameHeight = layer.layout.frameHeight;
         flat = layer.layout.quadKind == 5;
         stretch = m.speedStretch != 0;
-        dragMode = m.dragMode;
+        if (m.dragMode >= 0 && m.dragMode <= 8) {
+            static constexpr int32_t kPower[9] = {1, 1, 1, 2, 2, 2, 3, 3, 3};
+            dragPower = kPower[m.dragMode];
+            dragBy = m.dragMode % 3;
+        }
         drag = m.drag;
         gravity = m.gravity;
         point = !prepare(size, ParticleMotionBlock::Size, true);
-        sizePoint = point && dragMode >= 0 && dragMode <= 8 && dragMode % 3 != 0;
+        sizePoint = point && dragPower > 0 && dragBy != 0;
         for (int32_t k = 0; k < 4; ++k)
             point = !prepare(colour[size_t(k)], ParticleMotionBlock::Curve(ParticleMotionBlock::Red + k), shown) || point;
         point = !prepare(rotation, ParticleMotionBlock::Rotation, shown) || point;
@@ -100,8 +104,8 @@ struct ParticleSimulation::MotionStep {
     // False when the curve is read per particle at its place.
     bool prepare(Read& r, ParticleMotionBlock::Curve curve, bool read) const
     {
-        r.curve = curve;
-        r.constant = read && motion.curve(curve).constantFloat(r.value);
+        r.curve = &motion.curve(curve);
+        r.constant = read && r.curve->constantFloat(r.value);
         return r.constant || !read;
     }
     void setStep(double seconds)
@@ -112,7 +116,7 @@ struct ParticleSimulation::MotionStep {
     }
     float read(const Read& r, const ParticleCurve::Point& at) const
     {
-        return r.constant ? r.value : float(motion.curve(r.curve).evaluate(at));
+        return r.constant ? r.value : float(r.curve->evaluate(at));
     }
 
     const ParticleMotionBlock& motion;
@@ -124,7 +128,8 @@ struct ParticleSimulation::MotionStep {
     float frameHeight = 0.0f;
     bool flat = false;
     bool stretch = false;
-    int32_t dragMode = 0;
+    int32_t dragPower = 0;  // 0: no drag (a mode outside 0..8)
+    int32_t dragBy = 0;     // the drag's factor is k, k·size or k·size²
     float drag = 0.0f;
     float gravity = 0.0f;
     double dt = 0.0;
@@ -478,14 +483,11 @@ template <bool drawn>
 // Drag, gravity and the move by the velocity over the step.
 [[gnu::always_inline]] inline void ParticleSimulation::accelerate(ParticleRecord& p, const MotionStep& s, float size)
 {
-    if (s.dragMode >= 0 && s.dragMode <= 8) {
-        static constexpr int32_t kPower[9] = {1, 1, 1, 2, 2, 2, 3, 3, 3};
-        const int32_t power = kPower[s.dragMode];
-        const int32_t by = s.dragMode % 3;
-        const float factor = by == 0 ? s.drag : by == 1 ? s.drag * size : s.drag * size * size;
-        p.velocity.x = dragged(p.velocity.x, power, factor, s.step);
-        p.velocity.y = dragged(p.velocity.y, power, factor, s.step);
-        p.velocity.z = dragged(p.velocity.z, power, factor, s.step);
+    if (s.dragPower > 0) {
+        const float factor = s.dragBy == 0 ? s.drag : s.dragBy == 1 ? s.drag * size : s.drag * size * size;
+        p.velocity.x = dragged(p.velocity.x, s.dragPower, factor, s.step);
+        p.velocity.y = dragged(p.velocity.y, s.dragPower, factor, s.step);
+        p.velocity.z = dragged(p.velocity.z, s.dragPower, factor, s.step);
     }
     if (s.gravity != 0.0f)
         p.velocity = p.velocity + p.gravityDirection * s.gravityStep;
@@ -497,11 +499,15 @@ void ParticleSimulation::move(const MotionStep& step, ParticleOwnerState& owner)
 {
     // A copy of its own: stores to the particles cannot change it, so it stays in registers.
     const MotionStep s = step;
-    for (size_t i = 0; i < particles_.size();) {
-        ParticleRecord& p = particles_[i];
+    // Removing pops the last record: the array stays where it is.
+    ParticleRecord* const records = particles_.data();
+    size_t count = particles_.size();
+    for (size_t i = 0; i < count;) {
+        ParticleRecord& p = records[i];
         p.t += p.lifeRate * s.step;
         if (p.t < 0.0f || p.t > 1.0f) {
             remove(i, owner);  // the moved-in record is processed next
+            count = particles_.size();
             continue;
         }
         moveOne<drawn>(p, s);
