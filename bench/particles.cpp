@@ -4,6 +4,9 @@
 // the same quads (two triangles each, the batch's vertex layout) into one dynamic buffer.
 // Checks: every timed frame of both sides draws two triangles per particle it holds, and the
 // engine's part of a frame (everything but the recording backend's calls) allocates nothing.
+// Both sides lock a dynamic buffer of the recording backend with discard and so pay its fill
+// of the whole buffer: the bare loop once a frame, the batch each time its buffer runs full.
+// The time inside the backend's calls is printed for each side, and the sides without it.
 // Goal: the engine at most 1.5 times the bare loop. Apart: an object on an effect of time
 // scale 1e30 (which the loader refuses), timed a frame; goal: within a 60 Hz frame.
 #include "core/log/Log.h"
@@ -285,7 +288,7 @@ private:
 // Each of `repeats` runs times kFramesPerRun frames of both sides, one after the other, and
 // checks that every frame of each drew two triangles per particle it holds.
 struct Runs {
-    bench::Interleaved seconds;
+    bench::Interleaved seconds, backend;
     int64_t engineTriangles = 0, engineExpected = 0, bareTriangles = 0, bareExpected = 0;
     uint64_t engineAllocations = 0, backendAllocations = 0;
 };
@@ -294,11 +297,13 @@ Runs run(int repeats, Graphics& graphics, Engine& engine, Bare& bare, int32_t ba
 {
     Runs out;
     for (int r = 0; r < repeats; ++r) {
-        double a = 0.0, b = 0.0;
+        double a = 0.0, b = 0.0, insideA = 0.0, insideB = 0.0;
         for (int f = 0; f < kFramesPerRun; ++f) {
             const uint64_t before = test::allocationCount();
             const uint64_t backend = gfx::CountingFactory::allocationsInside();
+            const double backendSeconds = gfx::CountingFactory::secondsInside();
             a += bench::secondsOf([&] { engine.frame(graphics.d()); });
+            insideA += gfx::CountingFactory::secondsInside() - backendSeconds;
             const uint64_t inside = gfx::CountingFactory::allocationsInside() - backend;
             out.backendAllocations += inside;
             out.engineAllocations += test::allocationCount() - before - inside;
@@ -306,12 +311,16 @@ Runs run(int repeats, Graphics& graphics, Engine& engine, Bare& bare, int32_t ba
             out.engineTriangles += graphics.trianglesDrawn();
         }
         for (int f = 0; f < kFramesPerRun; ++f) {
+            const double backendSeconds = gfx::CountingFactory::secondsInside();
             b += bench::secondsOf([&] { bare.frame(); });
+            insideB += gfx::CountingFactory::secondsInside() - backendSeconds;
             out.bareExpected += 2 * int64_t(bareCount);
             out.bareTriangles += graphics.trianglesDrawn();
         }
         out.seconds.a.push_back(a / kFramesPerRun);
         out.seconds.b.push_back(b / kFramesPerRun);
+        out.backend.a.push_back(insideA / kFramesPerRun);
+        out.backend.b.push_back(insideB / kFramesPerRun);
     }
     return out;
 }
@@ -399,6 +408,18 @@ int main()
                                 bench::formatSpread(runs.seconds.first(), "%.1f", 1e6).c_str(),
                                 bench::formatSpread(runs.seconds.second(), "%.1f", 1e6).c_str(),
                                 double(runs.engineAllocations) / frames, double(runs.backendAllocations) / frames);
+                    bench::Interleaved own;
+                    for (size_t r = 0; r < runs.seconds.a.size(); ++r) {
+                        own.a.push_back(runs.seconds.a[r] - runs.backend.a[r]);
+                        own.b.push_back(runs.seconds.b[r] - runs.backend.b[r]);
+                    }
+                    std::printf("inside the recording backend's calls: engine %s us, bare loop %s us a frame; without "
+                                "them: engine %s us, bare loop %s us, %s\n",
+                                bench::formatSpread(runs.backend.first(), "%.1f", 1e6).c_str(),
+                                bench::formatSpread(runs.backend.second(), "%.1f", 1e6).c_str(),
+                                bench::formatSpread(own.first(), "%.1f", 1e6).c_str(),
+                                bench::formatSpread(own.second(), "%.1f", 1e6).c_str(),
+                                bench::formatSpread(own.ratio(), "%.2fx").c_str());
                     const bench::Spread ratio = runs.seconds.ratio();
                     bench::printGoal("particles", bench::formatSpread(ratio, "%.2fx") + " bare loop",
                                      "<= 1.50x bare loop", ratio.median <= 1.5);
