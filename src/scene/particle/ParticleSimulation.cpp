@@ -579,13 +579,14 @@ void ParticleSimulation::applyKillBox(ParticleOwnerState& owner)
     }
 }
 
-void ParticleSimulation::place(const ParticleOwnerState& owner)
+// place(owner) for one way of following the emitter and of stretching.
+template <bool follows, bool stretch>
+void ParticleSimulation::placeAll(const Pose& current)
 {
-    const bool follows = effect_.worldSpace == 0;
-    const Pose current = emitterPose(owner);
-    const bool stretch = data().motion.speedStretch != 0;
+    const bool general = generalPath;
     for (ParticleRecord& p : particles_) {
-        const Pose& pose = follows ? current : p.birthPose;
+        // A copy of the pose: stores to the record cannot change it.
+        const Pose pose = follows ? current : p.birthPose;
         p.worldPosition = p.position;
         transformPoint(p.worldPosition, pose);
         if (stretch) {
@@ -598,9 +599,20 @@ void ParticleSimulation::place(const ParticleOwnerState& owner)
         p.height *= p.meanScale;
         // A vector of squared length exactly 1 normalises to itself: the fast path skips it.
         const float squared = dot(p.orientation, p.orientation);
-        if (generalPath || squared != 1.0f)
+        if (general || squared != 1.0f)
             p.orientation = squared > 0.000001f ? normalize(p.orientation) : Vector3{0.0f, 1.0f, 0.0f};
     }
+}
+
+void ParticleSimulation::place(const ParticleOwnerState& owner)
+{
+    const bool follows = effect_.worldSpace == 0;
+    const Pose current = emitterPose(owner);
+    const bool stretch = data().motion.speedStretch != 0;
+    if (follows)
+        stretch ? placeAll<true, true>(current) : placeAll<true, false>(current);
+    else
+        stretch ? placeAll<false, true>(current) : placeAll<false, false>(current);
 }
 
 void ParticleSimulation::bounds(const ParticleOwnerState& owner, Vector3& centre, Vector3& halfExtents) const

@@ -102,6 +102,8 @@ private:
     static void accelerate(ParticleRecord& p, const MotionStep& s, float size);
     void applyKillBox(ParticleOwnerState& owner);
     void place(const ParticleOwnerState& owner);
+    template <bool follows, bool stretch>
+    void placeAll(const Pose& current);
 
     const KzParticleData& effect_;
     int32_t layerIndex_;
