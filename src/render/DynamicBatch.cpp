@@ -509,34 +509,27 @@ void writeQuads(std::span<ParticleQuadElement> elements, const gfx::Matrix& m, V
         const gfx::Vector3 na = scale(a, -1.0f), nb = scale(b, -1.0f);
         const float u[2] = {e.left + 1.0f * e.width, e.left + 0.0f * e.width};
         const float v[2] = {e.top + 1.0f * e.height, e.top + 0.0f * e.height};
-        Vertex corners[2][2];
-        for (int i = 0; i < 2; ++i) {
-            for (int j = 0; j < 2; ++j) {
-                gfx::Vector3 p = plus(e.centre, plus(i ? a : na, j ? b : nb));
-                if (overlay)
-                    p = {p.x * 100.0f, 768.0f - p.y * 100.0f, 0.0f};
-                Vertex& c = corners[i][j];
-                c.position[0] = p.x;
-                c.position[1] = p.y;
-                c.position[2] = p.z;
-                c.colour = colour;
-                c.uv[0] = u[i];
-                c.uv[1] = v[j];
-            }
-        }
+        const auto corner = [&](const gfx::Vector3& x, const gfx::Vector3& y) {
+            const gfx::Vector3 p = plus(e.centre, plus(x, y));
+            return overlay ? gfx::Vector3{p.x * 100.0f, 768.0f - p.y * 100.0f, 0.0f} : p;
+        };
+        const gfx::Vector3 p00 = corner(na, nb), p01 = corner(na, b), p10 = corner(a, nb), p11 = corner(a, b);
         // Two triangles: (-,-) (-,+) (+,-), then (-,+) (+,-) (+,+).
-        const auto put = [&out](const Vertex& c) {
-            std::memcpy(out->position, c.position, sizeof c.position);
-            std::memcpy(&out->colour, &c.colour, sizeof c.colour);
-            std::memcpy(out->uv, c.uv, sizeof c.uv);
+        const auto put = [&out, colour](const gfx::Vector3& p, float cu, float cv) {
+            out->position[0] = p.x;
+            out->position[1] = p.y;
+            out->position[2] = p.z;
+            out->colour = colour;
+            out->uv[0] = cu;
+            out->uv[1] = cv;
             ++out;
         };
-        put(corners[0][0]);
-        put(corners[0][1]);
-        put(corners[1][0]);
-        put(corners[0][1]);
-        put(corners[1][0]);
-        put(corners[1][1]);
+        put(p00, u[0], v[0]);
+        put(p01, u[0], v[1]);
+        put(p10, u[1], v[0]);
+        put(p01, u[0], v[1]);
+        put(p10, u[1], v[0]);
+        put(p11, u[1], v[1]);
     }
 }
 
