@@ -298,6 +298,10 @@ TEST_F(ParticleSimulationTest, FastPathsLeaveTheStateOfTheGeneralPath)
         effect.maxParticles = 60;
         effect.replaceMethod = 1;
         effect.worldSpace = c.worldSpace ? 1 : 0;
+        // Every other case has a kill box that particles leave.
+        effect.killBoxMode = n % 2 == 1 ? 1 : 0;
+        effect.killBoxMin = {-3.0f, -3.0f, -3.0f};
+        effect.killBoxMax = {3.0f, 3.0f, 3.0f};
         ParticleLayerData& l = layer();
         ParticleEmitterBlock& d = l.emitter;
         d.shape = n % 2 == 0 ? ParticleEmitterBlock::Box : ParticleEmitterBlock::Sphere;

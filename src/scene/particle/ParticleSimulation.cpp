@@ -137,6 +137,9 @@ struct ParticleSimulation::MotionStep {
     float gravityStep = 0.0f;
     Read size, rotation, speedStretch;
     std::array<Read, 4> colour;
+    // The placement after the last step.
+    bool follows = true;
+    Pose current;
 };
 
 void ParticleSimulation::setGeneralPath(bool general)
@@ -394,6 +397,9 @@ void ParticleSimulation::updateMotion(double seconds, ParticleOwnerState& owner,
     order_.invalidate();
     double left = std::min(seconds * double(effect_.timeScale), kMotionStep * kMaxSubSteps);
     MotionStep s(data(), shown);
+    s.follows = effect_.worldSpace == 0;
+    s.current = emitterPose(owner);
+    bool placed = false;
     while (left > 0.0) {
         const double dt = std::min(kMotionStep, left);
         left -= dt;
@@ -402,16 +408,20 @@ void ParticleSimulation::updateMotion(double seconds, ParticleOwnerState& owner,
         } else {
             s.setStep(dt);
             // What a sub-step draws (frame, colour, size, orientation) is rewritten by the
-            // next one from the age, velocity and curves alone: only the last one works it out.
-            if (left > 0.0)
+            // next one from the age, velocity and curves alone: only the last one works it out,
+            // and places each particle as it goes (the kill box reads the emitter frame only).
+            if (left > 0.0) {
                 move<false>(s, owner);
-            else
+            } else {
                 move<true>(s, owner);
+                placed = true;
+            }
         }
     }
     if (effect_.killBoxMode == 1)
         applyKillBox(owner);
-    place(owner);
+    if (!placed)
+        place(owner);
 }
 
 void ParticleSimulation::move(double dt, ParticleOwnerState& owner, bool shown)
@@ -427,6 +437,31 @@ void ParticleSimulation::move(double dt, ParticleOwnerState& owner, bool shown)
         ++i;
     }
 }
+
+namespace {
+
+// One particle's world position, its orientation and velocity turned into the world when it
+// stretches, its size scaled by the owner's. `general` normalises every orientation.
+template <bool stretch>
+[[gnu::always_inline]] inline void placeRecord(ParticleRecord& p, const Pose& pose, bool general)
+{
+    p.worldPosition = p.position;
+    transformPoint(p.worldPosition, pose);
+    if (stretch) {
+        rotateVector(p.orientation, pose);
+        p.worldVelocity = p.velocity;
+        rotateVector(p.worldVelocity, pose);
+    }
+    p.worldCopy = p.worldPosition;
+    p.width *= p.meanScale;
+    p.height *= p.meanScale;
+    // A vector of squared length exactly 1 normalises to itself: the fast path skips it.
+    const float squared = dot(p.orientation, p.orientation);
+    if (general || squared != 1.0f)
+        p.orientation = squared > 0.000001f ? normalize(p.orientation) : Vector3{0.0f, 1.0f, 0.0f};
+}
+
+} // namespace
 
 // moveOne(p, dt, shown) with what every particle shares read once; without `drawn` the age,
 // velocity and position only.
@@ -511,6 +546,10 @@ void ParticleSimulation::move(const MotionStep& step, ParticleOwnerState& owner)
             continue;
         }
         moveOne<drawn>(p, s);
+        if constexpr (drawn) {
+            const Pose pose = s.follows ? s.current : p.birthPose;
+            s.stretch ? placeRecord<true>(p, pose, false) : placeRecord<false>(p, pose, false);
+        }
         ++i;
     }
 }
@@ -587,20 +626,7 @@ void ParticleSimulation::placeAll(const Pose& current)
     for (ParticleRecord& p : particles_) {
         // A copy of the pose: stores to the record cannot change it.
         const Pose pose = follows ? current : p.birthPose;
-        p.worldPosition = p.position;
-        transformPoint(p.worldPosition, pose);
-        if (stretch) {
-            rotateVector(p.orientation, pose);
-            p.worldVelocity = p.velocity;
-            rotateVector(p.worldVelocity, pose);
-        }
-        p.worldCopy = p.worldPosition;
-        p.width *= p.meanScale;
-        p.height *= p.meanScale;
-        // A vector of squared length exactly 1 normalises to itself: the fast path skips it.
-        const float squared = dot(p.orientation, p.orientation);
-        if (general || squared != 1.0f)
-            p.orientation = squared > 0.000001f ? normalize(p.orientation) : Vector3{0.0f, 1.0f, 0.0f};
+        placeRecord<stretch>(p, pose, general);
     }
 }
 
