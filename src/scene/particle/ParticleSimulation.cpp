@@ -472,7 +472,7 @@ template <bool drawn>
     if (drawn ? s.point : s.sizePoint)
         at = ParticleCurve::at(p.t);
     const float size = p.sizeFactor * s.read(s.size, at);
-    if (!drawn) {
+    if constexpr (!drawn) {
         if (s.shown)
             p.ageSeconds += s.dt;
         accelerate(p, s, size);
