@@ -294,8 +294,9 @@ struct World {
         }
         return graphics.core->allocateAll(0);
     }
-    // The engine's part of one frame: updates, then the render core's frame.
-    void frame()
+    // The engine's part of one frame: updates, then the render core's frame. Out of line, so a
+    // profiler can collect it alone.
+    [[gnu::noinline]] void frame()
     {
         FrameTimeStep step;
         step.game.step = step.world.step = step.real.step = kStep;
@@ -369,14 +370,23 @@ int main()
                                                                std::to_string(draws) + " draws)") &&
                 bench::check(std::isfinite(before) && before != after, "the animated models' skinned vertices move")) {
                 // Each frame timed whole and inside the backend's calls; the engine's part is the rest.
-                std::vector<double> frames, backend, engine;
+                // Timing a call costs two clock reads of its own: the part of that cost outside the
+                // timed span would count as the engine's, the part inside as the backend's, so
+                // both are measured on empty calls and taken off by the number of calls timed.
+                const gfx::CountingFactory::BracketCost bracket = gfx::CountingFactory::bracketCost();
+                std::vector<double> frames, backend, engine, untimed;
                 size_t fewest = draws, most = draws;
+                uint64_t timedCalls = 0;
                 for (int r = 0; r < 15; ++r) {
                     transcript.clear();
                     const double inside = gfx::CountingFactory::secondsInside();
+                    const uint64_t called = gfx::CountingFactory::callsInside();
                     frames.push_back(bench::secondsOf([&] { world.frame(); }));
-                    backend.push_back(gfx::CountingFactory::secondsInside() - inside);
-                    engine.push_back(frames.back() - backend.back());
+                    const double span = gfx::CountingFactory::secondsInside() - inside;
+                    timedCalls = gfx::CountingFactory::callsInside() - called;
+                    backend.push_back(span - double(timedCalls) * bracket.inside);
+                    untimed.push_back(frames.back() - span);
+                    engine.push_back(untimed.back() - double(timedCalls) * bracket.outside);
                     const size_t n = countCalls(transcript, "drawIndexedPrimitive");
                     fewest = std::min(fewest, n);
                     most = std::max(most, n);
@@ -386,6 +396,11 @@ int main()
                 std::printf("per frame: whole %s ms, inside the recording backend's calls %s ms (%zu calls)\n",
                             bench::formatSpread(bench::spreadOf(frames), "%.3f", 1e3).c_str(),
                             bench::formatSpread(bench::spreadOf(backend), "%.3f", 1e3).c_str(), calls);
+                std::printf("timing a backend call costs %.0f ns by itself, %.0f ns of it outside the timed span; "
+                            "%llu calls timed a frame; the rest of the frame before taking that off %s ms\n",
+                            (bracket.inside + bracket.outside) * 1e9, bracket.outside * 1e9,
+                            static_cast<unsigned long long>(timedCalls),
+                            bench::formatSpread(bench::spreadOf(untimed), "%.3f", 1e3).c_str());
                 if (bench::check(fewest == draws && most == draws, "every timed frame draws both elements of every model"))
                     bench::printGoal("models 1000 (100 animated)", bench::formatSpread(e, "%.3f ms", 1e3) + " a frame",
                                      "<= 2 ms a frame", e.median <= 0.002);

@@ -4,7 +4,9 @@
 
 #include "platform/gfx/VertexBuffer.h"
 
+#include <algorithm>
 #include <chrono>
+#include <vector>
 
 namespace qm::gfx {
 
@@ -12,6 +14,7 @@ namespace {
 
 uint64_t inside = 0;
 double secondsIn = 0.0;
+uint64_t calls = 0;
 int depth = 0;
 
 // Counts what the outermost backend call allocates and the time it takes (backend calls
@@ -30,6 +33,7 @@ public:
         if (--depth == 0) {
             secondsIn += std::chrono::duration<double>(std::chrono::steady_clock::now() - began_).count();
             inside += test::allocationCount() - start_;
+            ++calls;
         }
     }
 
@@ -72,6 +76,37 @@ VertexBuffer* unwrapped(VertexBuffer* buffer)
 uint64_t CountingFactory::allocationsInside() { return inside; }
 
 double CountingFactory::secondsInside() { return secondsIn; }
+
+uint64_t CountingFactory::callsInside() { return calls; }
+
+CountingFactory::BracketCost CountingFactory::bracketCost()
+{
+    using Clock = std::chrono::steady_clock;
+    constexpr int kRuns = 15;
+    constexpr int kBrackets = 4000;
+    const uint64_t keptAllocations = inside;
+    const double keptSeconds = secondsIn;
+    const uint64_t keptCalls = calls;
+    std::vector<double> in, out;
+    for (int r = 0; r < kRuns; ++r) {
+        const double before = secondsIn;
+        const Clock::time_point began = Clock::now();
+        for (int i = 0; i < kBrackets; ++i)
+            BackendCall call;
+        const double whole = std::chrono::duration<double>(Clock::now() - began).count() / kBrackets;
+        const double span = (secondsIn - before) / kBrackets;
+        in.push_back(span);
+        out.push_back(whole - span);
+    }
+    inside = keptAllocations;
+    secondsIn = keptSeconds;
+    calls = keptCalls;
+    const auto median = [](std::vector<double>& v) {
+        std::nth_element(v.begin(), v.begin() + std::ptrdiff_t(v.size() / 2), v.end());
+        return v[v.size() / 2];
+    };
+    return {median(in), median(out)};
+}
 
 Result CountingDevice::testCooperativeLevel()
 {

@@ -112,6 +112,16 @@ public:
     static uint64_t allocationsInside();
     // Seconds spent inside the backend's calls since the program started.
     static double secondsInside();
+    // The backend's outermost calls timed since the program started.
+    static uint64_t callsInside();
+    // What timing one call costs by itself (two clock reads and the sums): the seconds of it
+    // that fall inside the timed span and so count as the backend's, and those outside it,
+    // which a caller's own time would take in. Medians over empty calls; the counts are kept.
+    struct BracketCost {
+        double inside = 0.0;
+        double outside = 0.0;
+    };
+    static BracketCost bracketCost();
 
     bool drawsWithOpenGl() const override { return inner_->drawsWithOpenGl(); }
     std::uint32_t getAdapterCount() override;

@@ -112,6 +112,7 @@ int32_t AnimationSkeleton::insertBone(const std::vector<MeshBone>& table, const 
                                       int32_t index)
 {
     const MeshBone& source = table[size_t(index)];
+    ++changes_;
     int32_t at = find(source.name);
     if (at < 0) {
         AnimationBone bone;
@@ -164,6 +165,7 @@ int32_t AnimationSkeleton::insertBone(const std::vector<MeshBone>& table, const 
 
 int32_t AnimationSkeleton::removeBone(const std::vector<MeshBone>& table, int32_t index)
 {
+    ++changes_;
     const int32_t at = find(table[size_t(index)].name);
     if (at < 0)
         return -1;
@@ -214,6 +216,7 @@ void AnimationSkeleton::synchronize()
     if (debug_)
         Log::info("Synchronize animation skeleton for object [%s] (model [%s])", objectName_.c_str(),
                   modelName_.c_str());
+    ++changes_;
     buildOrder();
     bindMatrices();
     flags &= ~kNeedsSync;
@@ -254,6 +257,7 @@ void AnimationSkeleton::bindMatrices()
         makeMatrix(b, b.bind);
         b.previous = b.matrix;
         b.previousStamp = b.stamp;
+        ++changes_;
         b.flags &= ~AnimationBone::kDirty;
     }
 }
@@ -268,6 +272,7 @@ void AnimationSkeleton::makeMatrix(AnimationBone& b, const BoneTransform& transf
     b.parentStampUsed = parentStamp;
     b.made = true;
     b.stamp = ++lastStamp_;
+    ++changes_;
 }
 
 bool AnimationSkeleton::remapElement(const std::vector<MeshBone>& elementBones, std::vector<int32_t>& map,
@@ -336,7 +341,10 @@ void AnimationSkeleton::finishBone(int32_t bone)
     if (morphing && b.offsetRecord >= 0 && size_t(b.offsetRecord) < offsetRecords.size())
         applyLipSyncOffsets(b, morphWeights, offsetRecords[size_t(b.offsetRecord)]);
     b.previous = b.matrix;
-    b.previousStamp = b.stamp;
+    if (b.previousStamp != b.stamp) {
+        b.previousStamp = b.stamp;
+        ++changes_;
+    }
     // The same transform bytes under the same parent matrix make the same matrix again.
     const uint64_t parentStamp = b.parent >= 0 ? bones[size_t(b.parent)].stamp : 0;
     static_assert(sizeof(BoneTransform) == 10 * sizeof(float));

@@ -23,27 +23,29 @@ struct AnimationBone {
     static constexpr uint32_t kMovement = 1u << 20;
     static constexpr uint32_t kTracked = 1u << 21;
 
-    std::string name;
-    std::string parentName;
-    int32_t references = 0;
-    BoneTransform current{};
-    BoneTransform bind{};
-    Pose matrix;
-    Pose previous;
-    std::array<float, 5> channels{};
-    int16_t parent = -1;
-    int16_t offsetRecord = -1;
-    int16_t trackerRecord = -1;
-    uint32_t flags = 0;
+    // What each frame's matrix update reads and writes comes first, together.
     // Changes whenever the matrix is made anew (unique within the skeleton); the stamp the
     // matrix held when it became previous. Users compare stamps instead of matrices.
     uint64_t stamp = 0;
     uint64_t previousStamp = 0;
-    // What the matrix was made from: the local transform and the parent's stamp. A bone
-    // whose inputs are the same keeps its matrix.
-    BoneTransform madeFrom{};
+    // What the matrix was made from: the parent's stamp here and the local transform in
+    // madeFrom. A bone whose inputs are the same keeps its matrix.
     uint64_t parentStampUsed = 0;
+    int16_t parent = -1;
+    int16_t offsetRecord = -1;
+    uint32_t flags = 0;
     bool made = false;
+    Pose matrix;
+    Pose previous;
+    BoneTransform current{};
+    BoneTransform madeFrom{};
+
+    int16_t trackerRecord = -1;
+    int32_t references = 0;
+    BoneTransform bind{};
+    std::array<float, 5> channels{};
+    std::string name;
+    std::string parentName;
 };
 
 // The look-at state of one tracked bone, filled from the tracked-bone table and the model's
@@ -151,6 +153,10 @@ public:
     // scale rows x rotation, with the translation
     static Pose transformMatrix(const BoneTransform& transform);
 
+    // Grows whenever a bone's matrix or previous stamp is made anew, or bones come, go or are
+    // ordered again: while it holds, every bone's matrix, previous matrix and stamps are as they were.
+    uint64_t changeCount() const { return changes_; }
+
     std::vector<int32_t> order;
     std::vector<AnimationBone> bones;
     std::vector<LipOffsetRecord> offsetRecords;
@@ -167,6 +173,7 @@ private:
     void makeMatrix(AnimationBone& bone, const BoneTransform& transform);
 
     uint64_t lastStamp_ = 0;
+    uint64_t changes_ = 0;
     std::string objectName_;
     std::string modelName_;
     bool debug_ = false;

@@ -30,22 +30,15 @@ MeshInstance::LaneBone laneBone(const Pose& m)
     return out;
 }
 
-struct alignas(16) Lanes {
-    float v[4];
-};
+// Four floats worked lane by lane: each lane is worked out as the plain form works out its
+// component (rows in order, then the translation, then the weight), so both give the same floats.
+using Lanes = float __attribute__((vector_size(16)));
 
-// Each lane is worked out as the plain form works out its component (rows in order, then
-// the translation, then the weight), so both give the same floats.
-void blendPoint(Lanes& acc, const MeshInstance::LaneBone& m, const float (&p)[3], float w)
+Lanes lanesOf(const float (&v)[4])
 {
-    for (int l = 0; l < 4; ++l)
-        acc.v[l] = acc.v[l] + ((m.row[0][l] * p[0] + m.row[1][l] * p[1]) + m.row[2][l] * p[2] + m.translation[l]) * w;
-}
-
-void blendVector(Lanes& acc, const MeshInstance::LaneBone& m, const float (&n)[3], float w)
-{
-    for (int l = 0; l < 4; ++l)
-        acc.v[l] = acc.v[l] + ((m.row[0][l] * n[0] + m.row[1][l] * n[1]) + m.row[2][l] * n[2]) * w;
+    Lanes out;
+    std::memcpy(&out, v, sizeof out);
+    return out;
 }
 
 } // namespace
@@ -195,22 +188,27 @@ void MeshInstance::skinStream(const KzMeshStream& source, KzMeshStream& destinat
             if (k < 3)
                 normalCount = count;
         }
-        Lanes position{};
-        for (int32_t j = 0; j < count; ++j)
-            blendPoint(position, *used[j], p, usedWeight[j]);
-        std::memcpy(out + outPosition, position.v, 12);
+        // Each bone's rows are read once for the position and the normal.
+        float n0[3] = {0.0f, 0.0f, 0.0f};
+        if (normals)
+            std::memcpy(n0, in + inNormal, sizeof n0);
+        Lanes position = {0.0f, 0.0f, 0.0f, 0.0f};
+        Lanes normal = {0.0f, 0.0f, 0.0f, 0.0f};
+        for (int32_t j = 0; j < count; ++j) {
+            const MeshInstance::LaneBone& m = *used[j];
+            const Lanes r0 = lanesOf(m.row[0]), r1 = lanesOf(m.row[1]), r2 = lanesOf(m.row[2]);
+            const float w = usedWeight[j];
+            position = position + ((r0 * p[0] + r1 * p[1]) + r2 * p[2] + lanesOf(m.translation)) * w;
+            if (normals && j < normalCount)
+                normal = normal + ((r0 * n0[0] + r1 * n0[1]) + r2 * n0[2]) * w;
+        }
+        std::memcpy(out + outPosition, &position, 12);
         if (firstUv)
             std::memcpy(out + outUv0, in + inUv0, 8);
         if (secondUv)
             std::memcpy(out + outUv1, in + inUv1, 8);
-        if (!normals)
-            continue;
-        float n0[3];
-        std::memcpy(n0, in + inNormal, sizeof n0);
-        Lanes normal{};
-        for (int32_t j = 0; j < normalCount; ++j)
-            blendVector(normal, *used[j], n0, usedWeight[j]);
-        std::memcpy(out + outNormal, normal.v, 12);
+        if (normals)
+            std::memcpy(out + outNormal, &normal, 12);
     }
 }
 

@@ -14,6 +14,7 @@
 
 namespace qm {
 
+class AnimationSkeleton;
 class DataStream;
 class MeshInstance;
 class Model;
@@ -69,6 +70,11 @@ public:
     void setTextureSet(int32_t set);
     // The palette from the skeleton's matrices; skins the instance when a bone moved.
     void updateBones();
+    // True while the last bone update found every entry current and no bone moved, and the
+    // skeleton has not changed since: the next update would find the same and skips the bones.
+    bool bonesStill() const;
+    // The bone map or palette changed outside the skeleton: the next update looks at every bone.
+    void forgetStillBones() { stillSkeleton_ = nullptr; }
     void updateBounds();
     // The plane through the element's origin along its Y axis, for the water reflection.
     void mirrorPlane(Vector3& point, Vector3& normal) const;
@@ -146,6 +152,9 @@ private:
     // The skeleton stamp of the matrix each palette entry was made from, so an unmoved bone
     // keeps its entry.
     std::vector<uint64_t> paletteStamps_;
+    // The skeleton and its change count when an update last found the bones still.
+    const AnimationSkeleton* stillSkeleton_ = nullptr;
+    uint64_t stillCount_ = 0;
     // What the box was made from; the same inputs keep the box.
     struct BoxInputs {
         const KzMesh* mesh = nullptr;

@@ -106,6 +106,7 @@ bool ModelElement::pushLevel()
     const MeshDevice device = host.meshDevice();
     bonePalette.assign(mesh.bones.size(), Pose{});
     paletteStamps_.clear();
+    forgetStillBones();
     boxInputs_ = {};
     if (MaterialEnvironment::current().settings().details == 0 && !mesh.bones.empty()) {
         ownedInstance = std::make_unique<MeshInstance>(mesh);
@@ -163,6 +164,7 @@ void ModelElement::popLevel()
     levelPushed_ = false;
     bonePalette.clear();
     paletteStamps_.clear();
+    forgetStillBones();
     boxInputs_ = {};
     if (ownedInstance) {
         ownedInstance->deallocate();
@@ -220,6 +222,11 @@ bool ModelElement::sameBox(const BoxInputs& a, const BoxInputs& b)
            samePose(a.world, b.world) && a.grid == b.grid && a.bone == b.bone && a.boneStamp == b.boneStamp;
 }
 
+bool ModelElement::bonesStill() const
+{
+    return model && stillSkeleton_ == &model->skeleton() && stillCount_ == stillSkeleton_->changeCount();
+}
+
 void ModelElement::updateBones()
 {
     // The map names skeleton bones only once the skeleton is in order again.
@@ -227,9 +234,14 @@ void ModelElement::updateBones()
         model->skeleton().needsSync())
         return;
     AnimationSkeleton& skeleton = model->skeleton();
+    if (bonesStill()) {
+        flags |= kBoundsDirty | kRegistrationDirty;
+        return;
+    }
     if (paletteStamps_.size() != bonePalette.size())
         paletteStamps_.assign(bonePalette.size(), kNotMade);
     bool changed = false;
+    bool remade = false;
     for (size_t i = 0; i < bonePalette.size(); ++i) {
         const int32_t b = boneMap[i];
         if (b < 0 || size_t(b) >= skeleton.bones.size())
@@ -243,10 +255,14 @@ void ModelElement::updateBones()
             multiplyPoses(entry, modelSpace);
             bonePalette[i] = entry;
             paletteStamps_[i] = bone.stamp;
+            remade = true;
         }
         changed = changed || (bone.stamp != bone.previousStamp && !samePose(bone.matrix, bone.previous) &&
                               !posesNearlyEqual(bone.matrix, bone.previous, 0.0001f));
     }
+    // Nothing remade and nothing moved: until the skeleton changes, the same again.
+    stillSkeleton_ = remade || changed ? nullptr : &skeleton;
+    stillCount_ = skeleton.changeCount();
     flags |= kBoundsDirty | kRegistrationDirty;
     if (changed && ownedInstance && (flags & kDrawn)) {
         ownedInstance->skin(bonePalette);

@@ -118,8 +118,10 @@ void Model::synchronizeSkeleton()
         return;
     skeleton_.synchronize();
     for (std::unique_ptr<ModelElement>& e : elements_)
-        if (e->level && !e->level->bones.empty())
+        if (e->level && !e->level->bones.empty()) {
             skeleton_.remapElement(e->level->bones, e->boneMap, "undefined");
+            e->forgetStillBones();
+        }
 }
 
 bool Model::setVisible(bool visible)

@@ -343,6 +343,105 @@ TEST_F(ModelObjectTest, MovedBonesAndModelsReachThePaletteTheSkinnedVerticesAndT
     e.ownedInstance->deallocate();
 }
 
+// An element whose skeleton has not changed since its bones were found still skips them; a
+// twin that looks at every bone each frame gets the same palette, box and skinned vertices
+// through moves, still frames, a move too small to skin, and a bone map made again.
+TEST_F(ModelObjectTest, StillBonesSkipTheWalkAndMatchTheWholeWalk)
+{
+    video.details = 0;
+    auto resource = weightedArm();
+    ModelDataManager::Record& record = this->resource("arm", *resource);
+    Model& fast = place(record, "fast");
+    Model& plain = place(record, "plain");
+    ASSERT_TRUE(fast.push());
+    ASSERT_TRUE(plain.push());
+    test::RecordingRenderer r;
+    ASSERT_TRUE(r.start(VideoSettings{}));
+    VertexDeclarationTable declarations;
+    declarations.create(r.device->device(), false);
+    DeviceStateCache cache;
+    cache.setDevice(r.device->device());
+    cache.setDeclarations(&declarations);
+    MeshDevice device;
+    device.target.device = r.device->device();
+    device.cache = &cache;
+    ModelElement& f = *fast.elements()[0];
+    ModelElement& p = *plain.elements()[0];
+    f.level->streams = std::move(resource->elements[0]->levels[0].streams);
+    ASSERT_TRUE(f.ownedInstance && f.ownedInstance->allocate(device));
+    ASSERT_TRUE(p.ownedInstance && p.ownedInstance->allocate(device));
+
+    const FrameTimeStep step{};
+    const auto frame = [&] {
+        for (Model* m : {&fast, &plain}) {
+            m->subStepLateUpdate(step, 0);
+            m->visibilityTest();
+        }
+        p.forgetStillBones();
+        for (Model* m : {&fast, &plain}) {
+            m->frameUpdate(step, 0);
+            m->visibilityTest();
+        }
+    };
+    const auto vertices = [](ModelElement& e) {
+        std::vector<float> out;
+        for (uint32_t v = 0; v < 2; ++v) {
+            float x[3];
+            e.ownedInstance->streams[0]->get(v, VertexComponent::Position, x);
+            out.insert(out.end(), x, x + 3);
+        }
+        return out;
+    };
+    const auto same = [&](const char* what, bool still) {
+        SCOPED_TRACE(what);
+        EXPECT_EQ(f.bonesStill(), still);
+        EXPECT_EQ(p.bonesStill(), still);
+        EXPECT_EQ(f.bonePalette, p.bonePalette);
+        EXPECT_EQ(f.box.matrix(), p.box.matrix());
+        EXPECT_EQ(vertices(f), vertices(p));
+        EXPECT_EQ(f.flags, p.flags);
+    };
+    const auto move = [&](const char* bone, Vector3 by) {
+        for (Model* m : {&fast, &plain}) {
+            AnimationSkeleton& s = m->skeleton();
+            const int32_t b = s.find(bone);
+            ASSERT_GE(b, 0);
+            BoneTransform t = s.bones[size_t(b)].current;
+            t.translation = t.translation + by;
+            s.setLocalTransform(b, t);
+        }
+    };
+    frame();
+    frame();
+    same("settled", true);
+    move("arm", {0.0f, 4.0f, 0.0f});
+    frame();
+    same("the arm moved", false);
+    frame();
+    same("still after the move", true);
+    move("root", {0.00001f, 0.0f, 0.0f});
+    frame();
+    same("a move too small to skin", false);
+    frame();
+    same("still again", true);
+    Pose moved;
+    moved.translation = {0.0f, 0.0f, -7.0f};
+    fast.setWorldPose(moved);
+    plain.setWorldPose(moved);
+    frame();
+    same("the models moved, not their bones", true);
+    // A map made again names the bones anew: the next update walks them.
+    f.boneMap.assign(f.boneMap.size(), 0);
+    f.forgetStillBones();
+    p.boneMap.assign(p.boneMap.size(), 0);
+    frame();
+    same("every entry on the first bone", false);
+    frame();
+    same("still on the new map", true);
+    f.ownedInstance->deallocate();
+    p.ownedInstance->deallocate();
+}
+
 TEST_F(ModelObjectTest, EyeHeightFollowsTheHeadBoneElseTheResourceSize)
 {
     Model& plain = place(chest(), "plain");
