@@ -83,10 +83,11 @@ void withoutTlsInterceptor(std::vector<std::string>& env)
         *options += std::string(":") + kOption;
 }
 
-// The processor time the process has used (zero when it cannot be read).
+// The processor time the process's main thread has used (zero when it cannot be read).
 ProgramRun::Seconds processorTime(pid_t pid)
 {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    const std::string id = std::to_string(pid);
+    std::ifstream in("/proc/" + id + "/task/" + id + "/stat");
     std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const size_t close = stat.rfind(')'); // the command name may hold spaces
     if (close == std::string::npos)
@@ -103,9 +104,9 @@ ProgramRun::Seconds processorTime(pid_t pid)
     return ProgramRun::Seconds(double(user + system) / double(::sysconf(_SC_CLK_TCK)));
 }
 
-// A limit that only stops a hang. For a running program it counts the processor time the
-// program used, which a busy machine does not stretch as it stretches wall time; a program
-// that hangs asleep meets the wall-clock backstop, kWallFactor times the limit.
+// A limit that only stops a hang. For a running program it counts the processor time its
+// main thread used, which a busy machine does not stretch as it stretches wall time; a
+// program that hangs asleep meets the wall-clock backstop, kWallFactor times the limit.
 class HangLimit {
 public:
     static constexpr int kWallFactor = 5;
@@ -129,7 +130,8 @@ public:
     {
         std::ostringstream text;
         if (pid_ > 0)
-            text << limit_.count() << " s of processor time (or " << limit_.count() * kWallFactor << " s)";
+            text << limit_.count() << " s of its main thread's processor time (or "
+                 << limit_.count() * kWallFactor << " s)";
         else
             text << limit_.count() << " s";
         return text.str();

@@ -69,10 +69,11 @@ public:
     void setEnvironment(const std::string& entry) { extraEnvironment_.push_back(entry); }
     // The frame length of the default fixed clock.
     static constexpr const char* kFixedClock = "QM_CLOCK=fixed:0.0166667";
-    // No time limit is shorter, whatever a test asks. A limit counts the program's processor
-    // time, which a busy machine does not stretch; one asleep in a hang meets five times the
-    // limit in wall time.
-    static constexpr Seconds kShortestLimit{180};
+    // No time limit is shorter, whatever a test asks. A limit counts the processor time of the
+    // program's main thread, which runs its frames and which a busy machine does not stretch;
+    // the renderer's worker threads, as many as the machine has cores, are left out. One
+    // asleep in a hang meets five times the limit in wall time.
+    static constexpr Seconds kShortestLimit{240};
 
     // The program's pid, or -1 when it could not be started.
     pid_t launch();
