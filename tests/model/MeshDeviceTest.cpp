@@ -4,10 +4,8 @@
 #include "model/ModelElement.h"
 #include "model/VertexLayout.h"
 #include "platform/gfx/Device.h"
-#include "render/DeviceStateCache.h"
-#include "render/RecordingRenderer.h"
-#include "render/VertexDeclarationTable.h"
 #include "support/LogCapture.h"
+#include "MeshRig.h"
 #include "ModelFixture.h"
 
 #include <gtest/gtest.h>
@@ -21,21 +19,7 @@ using test::fillLevel;
 using test::LogCapture;
 using VC = VertexComponent;
 
-struct Rig {
-    Rig()
-    {
-        EXPECT_TRUE(r.start(VideoSettings{}));
-        declarations.create(r.device->device(), false);
-        cache.setDevice(r.device->device());
-        cache.setDeclarations(&declarations);
-        device.target.device = r.device->device();
-        device.cache = &cache;
-    }
-    test::RecordingRenderer r;
-    VertexDeclarationTable declarations;
-    DeviceStateCache cache;
-    MeshDevice device;
-};
+using Rig = test::MeshRig;
 
 bool contains(const std::vector<std::string>& texts, const std::string& text)
 {

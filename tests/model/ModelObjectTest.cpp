@@ -1,3 +1,4 @@
+#include "MeshRig.h"
 #include "ModelObjectFixture.h"
 #include "core/math/MathStream.h"
 #include "core/stream/StreamReader.h"
@@ -9,9 +10,6 @@
 #include "model/ObjectScript.h"
 #include "model/MeshInstance.h"
 #include "objects/ObjectHandle.h"
-#include "render/DeviceStateCache.h"
-#include "render/RecordingRenderer.h"
-#include "render/VertexDeclarationTable.h"
 #include "scene/LightSet.h"
 
 #include <gtest/gtest.h>
@@ -267,16 +265,9 @@ TEST_F(ModelObjectTest, MovedBonesAndModelsReachThePaletteTheSkinnedVerticesAndT
     ASSERT_TRUE(m.push());
     ModelElement& e = *m.elements()[0];
     ASSERT_NE(e.ownedInstance, nullptr);
-    test::RecordingRenderer r;
-    ASSERT_TRUE(r.start(VideoSettings{}));
-    VertexDeclarationTable declarations;
-    declarations.create(r.device->device(), false);
-    DeviceStateCache cache;
-    cache.setDevice(r.device->device());
-    cache.setDeclarations(&declarations);
-    MeshDevice device;
-    device.target.device = r.device->device();
-    device.cache = &cache;
+    test::MeshRig rig;
+    ASSERT_TRUE(rig.started);
+    MeshDevice& device = rig.device;
     // The header carries no vertices: the level's data arrives as loading would bring it.
     e.level->streams = std::move(resource->elements[0]->levels[0].streams);
     ASSERT_TRUE(e.ownedInstance->allocate(device));
@@ -355,16 +346,9 @@ TEST_F(ModelObjectTest, StillBonesSkipTheWalkAndMatchTheWholeWalk)
     Model& plain = place(record, "plain");
     ASSERT_TRUE(fast.push());
     ASSERT_TRUE(plain.push());
-    test::RecordingRenderer r;
-    ASSERT_TRUE(r.start(VideoSettings{}));
-    VertexDeclarationTable declarations;
-    declarations.create(r.device->device(), false);
-    DeviceStateCache cache;
-    cache.setDevice(r.device->device());
-    cache.setDeclarations(&declarations);
-    MeshDevice device;
-    device.target.device = r.device->device();
-    device.cache = &cache;
+    test::MeshRig rig;
+    ASSERT_TRUE(rig.started);
+    MeshDevice& device = rig.device;
     ModelElement& f = *fast.elements()[0];
     ModelElement& p = *plain.elements()[0];
     f.level->streams = std::move(resource->elements[0]->levels[0].streams);
