@@ -5,7 +5,8 @@
 // Checks: every timed frame of both sides draws two triangles per particle it holds, and the
 // engine's part of a frame (everything but the recording backend's calls) allocates nothing.
 // Both sides lock a dynamic buffer of the recording backend with discard and so pay its fill
-// of the whole buffer: the bare loop once a frame, the batch each time its buffer runs full.
+// of the whole buffer: the bare loop once a frame, the batch at each frame's first quads (the
+// frame ends the batch's as the program's does) and each time its buffer runs full.
 // The time inside the backend's calls is printed for each side, and the sides without it.
 // Goal: the engine at most 1.5 times the bare loop. Apart: an object on an effect of time
 // scale 1e30 (which the loader refuses), timed a frame; goal: within a 60 Hz frame.
@@ -133,6 +134,8 @@ public:
         batch.addQuadElements(quads, &material, kind, overlay);
         batch.flush();
     }
+    // As the program's frame ends: the next quads start the batch's buffer again.
+    void endFrame() { g_.core->environment().batch().endFrame(); }
 
     RenderList list;
     double time = 0.0;
@@ -186,6 +189,7 @@ struct Engine {
         d.beginScene();
         for (auto& p : particles)
             p->renderToOverlay();
+        host.endFrame();
         d.endScene();
         host.time += kFrameSeconds;
     }
