@@ -1,11 +1,12 @@
 #include "CountingDevice.h"
 
 #include "AllocationCounter.h"
+#include "BenchReport.h"
 
 #include "platform/gfx/VertexBuffer.h"
 
-#include <algorithm>
 #include <chrono>
+#include <utility>
 #include <vector>
 
 namespace qm::gfx {
@@ -81,7 +82,6 @@ uint64_t CountingFactory::callsInside() { return calls; }
 
 CountingFactory::BracketCost CountingFactory::bracketCost()
 {
-    using Clock = std::chrono::steady_clock;
     constexpr int kRuns = 15;
     constexpr int kBrackets = 4000;
     const uint64_t keptAllocations = inside;
@@ -90,10 +90,10 @@ CountingFactory::BracketCost CountingFactory::bracketCost()
     std::vector<double> in, out;
     for (int r = 0; r < kRuns; ++r) {
         const double before = secondsIn;
-        const Clock::time_point began = Clock::now();
-        for (int i = 0; i < kBrackets; ++i)
-            BackendCall call;
-        const double whole = std::chrono::duration<double>(Clock::now() - began).count() / kBrackets;
+        const double whole = bench::secondsOf([] {
+            for (int i = 0; i < kBrackets; ++i)
+                BackendCall call;
+        }) / kBrackets;
         const double span = (secondsIn - before) / kBrackets;
         in.push_back(span);
         out.push_back(whole - span);
@@ -101,11 +101,7 @@ CountingFactory::BracketCost CountingFactory::bracketCost()
     inside = keptAllocations;
     secondsIn = keptSeconds;
     calls = keptCalls;
-    const auto median = [](std::vector<double>& v) {
-        std::nth_element(v.begin(), v.begin() + std::ptrdiff_t(v.size() / 2), v.end());
-        return v[v.size() / 2];
-    };
-    return {median(in), median(out)};
+    return {bench::spreadOf(std::move(in)).median, bench::spreadOf(std::move(out)).median};
 }
 
 Result CountingDevice::testCooperativeLevel()

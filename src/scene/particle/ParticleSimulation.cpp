@@ -471,13 +471,14 @@ template <bool drawn>
     ParticleCurve::Point at;
     if (drawn ? s.point : s.sizePoint)
         at = ParticleCurve::at(p.t);
-    const float size = p.sizeFactor * s.read(s.size, at);
     if constexpr (!drawn) {
+        // The size only matters to a drag that scales with it.
         if (s.shown)
             p.ageSeconds += s.dt;
-        accelerate(p, s, size);
+        accelerate(p, s, s.dragPower > 0 && s.dragBy != 0 ? p.sizeFactor * s.read(s.size, at) : 0.0f);
         return;
     }
+    const float size = p.sizeFactor * s.read(s.size, at);
     if (s.shown) {
         p.ageSeconds += s.dt;
         float f = 0.0f;
