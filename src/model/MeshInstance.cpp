@@ -41,6 +41,93 @@ Lanes lanesOf(const float (&v)[4])
     return out;
 }
 
+Lanes splat(float x)
+{
+    return Lanes{x, x, x, x};
+}
+
+// Where a skinned vertex's blended components sit in the source and the destination.
+struct SkinPlaces {
+    size_t inPosition, outPosition, inIndices, inWeights, inNormal, outNormal;
+};
+
+float floatAt(const uint8_t* bytes)
+{
+    float out;
+    std::memcpy(&out, bytes, sizeof out);
+    return out;
+}
+
+// Lanes 0 to 2 of the value at out: lanes 0 and 1 as one 8-byte word, then lane 2.
+void storeThree(uint8_t* out, Lanes value)
+{
+    using Words = uint64_t __attribute__((vector_size(16)));
+    const uint64_t low = reinterpret_cast<Words>(value)[0];
+    const float z = value[2];
+    std::memcpy(out, &low, sizeof low);
+    std::memcpy(out + sizeof low, &z, sizeof z);
+}
+
+// The 8 bytes of a component, from each source vertex to its destination vertex.
+void copyComponent(const uint8_t* in, uint32_t inStride, uint8_t* out, uint32_t outStride, uint32_t count)
+{
+    for (uint32_t v = 0; v < count; ++v, in += inStride, out += outStride)
+        std::memcpy(out, in, 8);
+}
+
+// Blends bone k of the vertex into its position (and, for the first three, its normal) when
+// the bone's place is in the table.
+template <bool Normals>
+inline void blendBone(const MeshInstance::LaneBone* table, size_t bones, uint8_t place, float weight, bool normal3,
+                      Lanes px, Lanes py, Lanes pz, Lanes nx, Lanes ny, Lanes nz, Lanes& position, Lanes& normal)
+{
+    if (place >= bones)
+        return;
+    const MeshInstance::LaneBone& m = table[place];
+    const Lanes r0 = lanesOf(m.row[0]), r1 = lanesOf(m.row[1]), r2 = lanesOf(m.row[2]);
+    const Lanes w = splat(weight);
+    position = position + ((r0 * px + r1 * py) + r2 * pz + lanesOf(m.translation)) * w;
+    if (Normals && normal3)
+        normal = normal + ((r0 * nx + r1 * ny) + r2 * nz) * w;
+}
+
+// The blend reads the bones in weight order up to the first zero weight after the first; the
+// normal reads those of the first three.
+template <bool Normals>
+void skinVertices(const uint8_t* in, uint32_t inStride, uint8_t* out, uint32_t outStride, uint32_t count,
+                  const SkinPlaces& at, std::span<const MeshInstance::LaneBone> bones)
+{
+    const MeshInstance::LaneBone* table = bones.data();
+    const size_t places = bones.size();
+    for (uint32_t v = 0; v < count; ++v, in += inStride, out += outStride) {
+        const uint8_t* p = in + at.inPosition;
+        const uint8_t* n = in + at.inNormal;
+        const uint8_t* w = in + at.inWeights;
+        const uint8_t* index = in + at.inIndices;
+        const Lanes px = splat(floatAt(p)), py = splat(floatAt(p + 4)), pz = splat(floatAt(p + 8));
+        const Lanes nx = Normals ? splat(floatAt(n)) : Lanes{}, ny = Normals ? splat(floatAt(n + 4)) : Lanes{},
+                    nz = Normals ? splat(floatAt(n + 8)) : Lanes{};
+        Lanes position = {0.0f, 0.0f, 0.0f, 0.0f};
+        Lanes normal = {0.0f, 0.0f, 0.0f, 0.0f};
+        const auto blend = [&](int k, bool normal3) {
+            blendBone<Normals>(table, places, index[k], floatAt(w + 4 * k), normal3, px, py, pz, nx, ny, nz,
+                               position, normal);
+        };
+        blend(0, true);
+        if (floatAt(w + 4) != 0.0f) {
+            blend(1, true);
+            if (floatAt(w + 8) != 0.0f) {
+                blend(2, true);
+                if (floatAt(w + 12) != 0.0f)
+                    blend(3, false);
+            }
+        }
+        storeThree(out + at.outPosition, position);
+        if (Normals)
+            storeThree(out + at.outNormal, normal);
+    }
+}
+
 } // namespace
 
 MeshInstance::MeshInstance(KzMesh& level) : mesh(&level)
@@ -153,63 +240,27 @@ void MeshInstance::skinStream(const KzMeshStream& source, KzMeshStream& destinat
     if (!from || !to || !from->has(C::Position) || !to->has(C::Position) || !from->has(C::BlendIndices) ||
         !from->has(C::BlendWeights))
         return;
-    const size_t bones = table.size();
     const uint32_t n = std::min(source.vertexCount(), destination.vertexCount());
     const auto both = [&](C c) { return from->has(c) && to->has(c); };
     const bool normals = both(C::Normal);
-    const bool firstUv = both(C::TexCoord0);
-    const bool secondUv = both(C::TexCoord1);
-    const size_t inPosition = size_t(from->offset(C::Position)), outPosition = size_t(to->offset(C::Position));
-    const size_t inIndices = size_t(from->offset(C::BlendIndices)), inWeights = size_t(from->offset(C::BlendWeights));
-    const size_t inNormal = normals ? size_t(from->offset(C::Normal)) : 0;
-    const size_t outNormal = normals ? size_t(to->offset(C::Normal)) : 0;
-    const size_t inUv0 = firstUv ? size_t(from->offset(C::TexCoord0)) : 0;
-    const size_t outUv0 = firstUv ? size_t(to->offset(C::TexCoord0)) : 0;
-    const size_t inUv1 = secondUv ? size_t(from->offset(C::TexCoord1)) : 0;
-    const size_t outUv1 = secondUv ? size_t(to->offset(C::TexCoord1)) : 0;
-    const uint8_t* in = source.data();
-    uint8_t* out = destination.data();
-    for (uint32_t v = 0; v < n; ++v, in += from->stride, out += to->stride) {
-        float p[3];
-        uint8_t index[4];
-        float weight[4];
-        std::memcpy(p, in + inPosition, sizeof p);
-        std::memcpy(index, in + inIndices, sizeof index);
-        std::memcpy(weight, in + inWeights, sizeof weight);
-        // The bones the blend reads, in weight order: the normal reads those of the first three.
-        const LaneBone* used[4];
-        float usedWeight[4];
-        int32_t count = 0, normalCount = 0;
-        for (int32_t k = 0; k < 4 && (k == 0 || weight[k] != 0.0f); ++k) {
-            if (index[k] < bones) {
-                used[count] = &table[index[k]];
-                usedWeight[count++] = weight[k];
-            }
-            if (k < 3)
-                normalCount = count;
-        }
-        // Each bone's rows are read once for the position and the normal.
-        float n0[3] = {0.0f, 0.0f, 0.0f};
-        if (normals)
-            std::memcpy(n0, in + inNormal, sizeof n0);
-        Lanes position = {0.0f, 0.0f, 0.0f, 0.0f};
-        Lanes normal = {0.0f, 0.0f, 0.0f, 0.0f};
-        for (int32_t j = 0; j < count; ++j) {
-            const MeshInstance::LaneBone& m = *used[j];
-            const Lanes r0 = lanesOf(m.row[0]), r1 = lanesOf(m.row[1]), r2 = lanesOf(m.row[2]);
-            const float w = usedWeight[j];
-            position = position + ((r0 * p[0] + r1 * p[1]) + r2 * p[2] + lanesOf(m.translation)) * w;
-            if (normals && j < normalCount)
-                normal = normal + ((r0 * n0[0] + r1 * n0[1]) + r2 * n0[2]) * w;
-        }
-        std::memcpy(out + outPosition, &position, 12);
-        if (firstUv)
-            std::memcpy(out + outUv0, in + inUv0, 8);
-        if (secondUv)
-            std::memcpy(out + outUv1, in + inUv1, 8);
-        if (normals)
-            std::memcpy(out + outNormal, &normal, 12);
+    SkinPlaces at{};
+    at.inPosition = size_t(from->offset(C::Position));
+    at.outPosition = size_t(to->offset(C::Position));
+    at.inIndices = size_t(from->offset(C::BlendIndices));
+    at.inWeights = size_t(from->offset(C::BlendWeights));
+    if (normals) {
+        at.inNormal = size_t(from->offset(C::Normal));
+        at.outNormal = size_t(to->offset(C::Normal));
     }
+    if (normals)
+        skinVertices<true>(source.data(), from->stride, destination.data(), to->stride, n, at, table);
+    else
+        skinVertices<false>(source.data(), from->stride, destination.data(), to->stride, n, at, table);
+    // Texture coordinates are copied as they are, in a pass of their own.
+    for (C uv : {C::TexCoord0, C::TexCoord1})
+        if (both(uv))
+            copyComponent(source.data() + from->offset(uv), from->stride, destination.data() + to->offset(uv),
+                          to->stride, n);
 }
 
 bool MeshInstance::uploadSkinned()

@@ -36,7 +36,7 @@ public:
 
     // A palette matrix in four lanes: the rotation rows and the translation, each padded
     // with a zero, so that a vertex's x, y and z are blended side by side.
-    struct LaneBone {
+    struct alignas(16) LaneBone {
         float row[3][4];
         float translation[4];
     };

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 
 namespace qm {
 namespace {
@@ -209,56 +210,88 @@ void plainSkin(const KzMeshStream& source, KzMeshStream& out, const std::vector<
     }
 }
 
-// Every weighted stream kind skins as the plain per-vertex blend does: positions, normals,
-// both texture coordinates, weights that stop early and bone places past the level's bones.
+// Every weighted stream kind skins as the plain per-vertex blend does, bit for bit (the sign
+// of a zero too), into its own layout and into the fixed pipeline's fall-back: positions,
+// normals, both texture coordinates, weights that stop at a zero or negative zero in any
+// place, negative weights and bone places past the level's bones in any place.
 TEST(MeshInstance, SkinningEqualsThePlainBlendOnEveryWeightedKind)
 {
-    Rig rig;
+    struct Blend {
+        uint8_t bones[4];
+        float weights[4];
+    };
+    const Blend blends[] = {
+        {{0, 1, 2, 3}, {0.4f, 0.3f, 0.2f, 0.1f}},
+        {{4, 2, 0, 1}, {0.5f, 0.0f, 0.2f, 0.1f}},  // stops after the first
+        {{1, 3, 2, 4}, {0.6f, 0.3f, 0.0f, 0.1f}},  // stops after two
+        {{2, 0, 4, 3}, {0.5f, 0.25f, 0.25f, 0.0f}}, // three
+        {{3, 4, 1, 0}, {0.5f, -0.0f, 0.3f, 0.2f}},  // a negative zero stops too
+        {{0, 2, 4, 1}, {0.0f, 0.7f, 0.2f, 0.1f}},   // a zero first weight still blends the rest
+        {{5, 1, 2, 3}, {0.5f, 0.2f, 0.2f, 0.1f}},   // places past the bones, in each place
+        {{0, 6, 2, 3}, {0.5f, 0.2f, 0.2f, 0.1f}},
+        {{0, 1, 9, 3}, {0.5f, 0.2f, 0.2f, 0.1f}},
+        {{0, 1, 2, 255}, {0.5f, 0.2f, 0.2f, 0.1f}},
+        {{1, 2, 3, 4}, {1.5f, -0.75f, 0.5f, -0.25f}},
+        {{0, 2, 1, 3}, {-0.5f, 0.0f, 0.5f, 0.5f}}, // at the origin: a blend of zeros, one negative
+    };
+    const float zero = -0.0f;
     int32_t kinds = 0;
-    for (int32_t kind = 0; kind < kMeshStreamKinds; ++kind) {
-        const VertexLayout* layout = vertexLayout(kind);
-        if (!layout || !layout->has(VC::BlendWeights) || !layout->has(VC::BlendIndices))
-            continue;
-        ++kinds;
-        SCOPED_TRACE(kind);
-        KzMesh level;
-        fillLevel(level, kind, 40, 3, {"a", "b", "c", "d", "e"});
-        KzMeshStream& s = *level.streams[0];
-        for (uint32_t v = 0; v < 40; ++v) {
-            const float p[3] = {float(v) * 0.5f, 1.0f - float(v % 7), float(v % 3)};
-            const float n[3] = {0.0f, float(v % 2), 1.0f};
-            const float uv[2] = {float(v) / 40.0f, 0.25f};
-            const uint8_t b[4] = {uint8_t(v % 5), uint8_t((v + 1) % 7), uint8_t((v + 2) % 5), uint8_t(v % 3)};
-            const float w[4] = {0.5f, v % 4 == 0 ? 0.0f : 0.3f, 0.2f, 0.1f};
-            s.set(v, VC::Position, p);
-            s.set(v, VC::Normal, n);
-            s.set(v, VC::TexCoord0, uv);
-            s.set(v, VC::TexCoord1, uv);
-            s.set(v, VC::BlendIndices, b);
-            s.set(v, VC::BlendWeights, w);
-        }
-        std::vector<Pose> palette(5);
-        for (size_t i = 0; i < palette.size(); ++i) {
-            rotationFromAxisAngle(palette[i].rotation, 0.4f * float(i), 0.0f, 1.0f, 0.0f);
-            palette[i].translation = {float(i), 2.0f, -float(i)};
-        }
-        MeshInstance instance(level);
-        ASSERT_TRUE(instance.allocate(rig.device));
-        instance.skin(palette);
-        auto expected = KzMeshStream::create(kind, 40);
-        plainSkin(s, *expected, palette);
-        for (uint32_t v = 0; v < 40; ++v)
-            for (VC c : {VC::Position, VC::Normal, VC::TexCoord0, VC::TexCoord1}) {
-                float want[3] = {0, 0, 0}, got[3] = {0, 0, 0};
-                if (!expected->get(v, c, want))
-                    continue;
-                instance.streams[0]->get(v, c, got);
-                EXPECT_EQ(std::vector<float>(got, got + 3), std::vector<float>(want, want + 3))
-                    << "vertex " << v << " component " << int(c);
+    for (const bool fixed : {false, true}) {
+        Rig rig;
+        rig.device.target.fixedPipeline = fixed;
+        for (int32_t kind = 0; kind < kMeshStreamKinds; ++kind) {
+            const VertexLayout* layout = vertexLayout(kind);
+            if (!layout || !layout->has(VC::BlendWeights) || !layout->has(VC::BlendIndices))
+                continue;
+            ++kinds;
+            SCOPED_TRACE(testing::Message() << "kind " << kind << (fixed ? " fixed pipeline" : ""));
+            KzMesh level;
+            fillLevel(level, kind, 44, 3, {"a", "b", "c", "d", "e"});
+            KzMeshStream& s = *level.streams[0];
+            for (uint32_t v = 0; v < 44; ++v) {
+                const Blend& blend = blends[v % std::size(blends)];
+                const bool origin = v % std::size(blends) == std::size(blends) - 1;
+                const float p[3] = {origin ? 0.0f : v % 5 == 0 ? zero : float(v) * 0.5f,
+                                    origin ? 0.0f : 1.0f - float(v % 7), origin ? 0.0f : float(v % 3)};
+                const float n[3] = {0.6f + 0.01f * float(v), v % 3 == 0 ? zero : 0.48f, 0.64f};
+                const float uv[2] = {float(v) / 44.0f, 0.25f};
+                const float uv1[2] = {0.75f, float(v)};
+                s.set(v, VC::Position, p);
+                s.set(v, VC::Normal, n);
+                s.set(v, VC::TexCoord0, uv);
+                s.set(v, VC::TexCoord1, uv1);
+                s.set(v, VC::BlendIndices, blend.bones);
+                s.set(v, VC::BlendWeights, blend.weights);
             }
-        instance.deallocate();
+            // About a slanted axis, so that every product rounds; bone 0 turns by nothing and
+            // its rows hold negative zeros.
+            std::vector<Pose> palette(5);
+            for (size_t i = 0; i < palette.size(); ++i) {
+                rotationFromAxisAngle(palette[i].rotation, 0.7f * float(i), 0.36f, 0.48f, 0.8f);
+                palette[i].translation = {float(i) * 0.3f, 2.0f, -float(i) * 1.7f};
+            }
+            MeshInstance instance(level);
+            ASSERT_TRUE(instance.allocate(rig.device));
+            ASSERT_TRUE(instance.streams[0]);
+            instance.skin(palette);
+            auto expected = KzMeshStream::create(kind, 44);
+            plainSkin(s, *expected, palette);
+            int32_t compared = 0;
+            for (uint32_t v = 0; v < 44; ++v)
+                for (VC c : {VC::Position, VC::Normal, VC::TexCoord0, VC::TexCoord1}) {
+                    uint8_t want[12] = {}, got[12] = {};
+                    if (!expected->get(v, c, want) || !instance.streams[0]->has(c))
+                        continue;
+                    instance.streams[0]->get(v, c, got);
+                    EXPECT_EQ(0, std::memcmp(got, want, componentBytes(c))) << "vertex " << v << " component "
+                                                                             << int(c);
+                    ++compared;
+                }
+            EXPECT_GE(compared, 44);
+            instance.deallocate();
+        }
     }
-    EXPECT_GT(kinds, 1);
+    EXPECT_GT(kinds, 2);
 }
 
 TEST(MeshInstance, UnweightedStreamsAreSharedAndTheLevelKeepsThemForLiveInstances)
