@@ -337,11 +337,13 @@ void AnimationSkeleton::updateMatrices()
 void AnimationSkeleton::finishBone(int32_t bone)
 {
     AnimationBone& b = bones[size_t(bone)];
-    const bool morphing = std::any_of(morphWeights.begin(), morphWeights.end(), [](float w) { return w != 0.0f; });
-    if (morphing && b.offsetRecord >= 0 && size_t(b.offsetRecord) < offsetRecords.size())
+    // Only a bone with an offset record asks whether a viseme weighs.
+    if (b.offsetRecord >= 0 && size_t(b.offsetRecord) < offsetRecords.size() &&
+        std::any_of(morphWeights.begin(), morphWeights.end(), [](float w) { return w != 0.0f; }))
         applyLipSyncOffsets(b, morphWeights, offsetRecords[size_t(b.offsetRecord)]);
-    b.previous = b.matrix;
+    // The same stamp is the same matrix: the previous one already holds it.
     if (b.previousStamp != b.stamp) {
+        b.previous = b.matrix;
         b.previousStamp = b.stamp;
         ++changes_;
     }
