@@ -101,6 +101,49 @@ TEST(Math, PoseProductIsFirstThenSecond)
     expectNear(once, twice, 1e-4f);
 }
 
+// The product as written plainly: the translation through b's rotation, then each row.
+Pose plainProduct(const Pose& a, const Pose& b)
+{
+    Pose out;
+    out.translation = multiply(a.translation, b.rotation) + b.translation;
+    for (int r = 0; r < 3; ++r)
+        out.rotation.row[r] = multiply(a.rotation.row[r], b.rotation);
+    return out;
+}
+
+// Bit for bit as the plain form, the sign of a zero too, for scaled and slanted poses, a pose
+// with negative zeros and one multiplied by itself in place.
+TEST(Math, PoseProductEqualsThePlainFormBitForBit)
+{
+    const auto bits = [](const Pose& p) {
+        std::vector<uint32_t> out;
+        for (const Vector3& v : {p.rotation.row[0], p.rotation.row[1], p.rotation.row[2], p.translation})
+            for (float f : {v.x, v.y, v.z})
+                out.push_back(std::bit_cast<uint32_t>(f));
+        return out;
+    };
+    Matrix3 scaled = axisAngle(0.9f, {0.36f, 0.48f, 0.8f});
+    scaled.row[1] = scaled.row[1] * 3.0f;
+    Matrix3 zeros{{{1.0f, -0.0f, 0.0f}, {-0.0f, 1.0f, -0.0f}, {0.0f, -0.0f, -1.0f}}};
+    const Pose poses[] = {
+        makePose(axisAngle(0.7f, {0, 1, 0}), {1, 2, 3}),
+        makePose(axisAngle(-1.1f, {0.6f, 0, 0.8f}), {-4, 0.5f, 2}),
+        makePose(scaled, {7.25f, -1.0f / 3.0f, 2e-3f}),
+        makePose(zeros, {-0.0f, 0.0f, -0.0f}),
+    };
+    for (const Pose& a : poses)
+        for (const Pose& b : poses) {
+            Pose product = a;
+            multiplyPoses(product, b);
+            EXPECT_EQ(bits(product), bits(plainProduct(a, b)));
+        }
+    for (const Pose& a : poses) {
+        Pose squared = a;
+        multiplyPoses(squared, squared);
+        EXPECT_EQ(bits(squared), bits(plainProduct(a, a)));
+    }
+}
+
 TEST(Math, InverseUndoesAGeneralPose)
 {
     Matrix3 scaled = axisAngle(0.9f, {0, 0.6f, 0.8f});

@@ -3,13 +3,59 @@
 #include "core/math/Matrix4.h"
 #include "core/math/Quaternion.h"
 
+#include <cstddef>
+#include <cstring>
+
 namespace qm {
+namespace {
+
+// A pose's twelve floats are read and written four at a time; each lane is worked out as the
+// plain form works out its component (rows in order, then the translation), so both give the
+// same floats. Lanes past a row's three are not stored.
+using Lanes = float __attribute__((vector_size(16)));
+using LaneIndex = int __attribute__((vector_size(16)));
+
+static_assert(sizeof(Pose) == 12 * sizeof(float) && offsetof(Pose, translation) == 9 * sizeof(float));
+
+Lanes lanesAt(const Pose& pose, size_t firstFloat)
+{
+    Lanes out;
+    std::memcpy(&out, reinterpret_cast<const unsigned char*>(&pose) + firstFloat * sizeof(float), sizeof out);
+    return out;
+}
+
+template <int Lane>
+Lanes splat(Lanes v)
+{
+    return __builtin_shuffle(v, LaneIndex{Lane, Lane, Lane, Lane});
+}
+
+// v*R for the three lanes of v from `first` on, R's rows in r0, r1 and r2.
+template <int First>
+Lanes rowTimes(Lanes v, Lanes r0, Lanes r1, Lanes r2)
+{
+    return (r0 * splat<First>(v) + r1 * splat<First + 1>(v)) + r2 * splat<First + 2>(v);
+}
+
+} // namespace
 
 void multiplyPoses(Pose& a, const Pose& b)
 {
-    // The translation first: it needs b's rotation as it was, should a and b be one pose.
-    a.translation = multiply(a.translation, b.rotation) + b.translation;
-    multiplyRotations(a.rotation, b.rotation);
+    // Everything is read before anything is written, as a and b may be one pose.
+    const Lanes r0 = lanesAt(b, 0), r1 = lanesAt(b, 3), r2 = lanesAt(b, 6);
+    const Lanes tail = lanesAt(b, 8); // row 2's z, then the translation
+    const Lanes translation = __builtin_shuffle(tail, LaneIndex{1, 2, 3, 3});
+    const Lanes a0 = lanesAt(a, 0), a1 = lanesAt(a, 3), a2 = lanesAt(a, 6), aTail = lanesAt(a, 8);
+    const Lanes out0 = rowTimes<0>(a0, r0, r1, r2);
+    const Lanes out1 = rowTimes<0>(a1, r0, r1, r2);
+    const Lanes out2 = rowTimes<0>(a2, r0, r1, r2);
+    const Lanes outT = rowTimes<1>(aTail, r0, r1, r2) + translation;
+    // Each row written whole spills into the next float, which the next write puts right.
+    auto* bytes = reinterpret_cast<unsigned char*>(&a);
+    std::memcpy(bytes, &out0, sizeof out0);
+    std::memcpy(bytes + 3 * sizeof(float), &out1, sizeof out1);
+    std::memcpy(bytes + 6 * sizeof(float), &out2, sizeof out2);
+    std::memcpy(bytes + 9 * sizeof(float), &outT, 3 * sizeof(float));
 }
 
 void invertRigidPose(const Pose& pose, Pose& out)
