@@ -251,11 +251,10 @@ void MeshInstance::skinStream(const KzMeshStream& source, KzMeshStream& destinat
     if (normals) {
         at.inNormal = size_t(from->offset(C::Normal));
         at.outNormal = size_t(to->offset(C::Normal));
-    }
-    if (normals)
         skinVertices<true>(source.data(), from->stride, destination.data(), to->stride, n, at, table);
-    else
+    } else {
         skinVertices<false>(source.data(), from->stride, destination.data(), to->stride, n, at, table);
+    }
     // Texture coordinates are copied as they are, in a pass of their own.
     for (C uv : {C::TexCoord0, C::TexCoord1})
         if (both(uv))
