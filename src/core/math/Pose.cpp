@@ -13,7 +13,6 @@ namespace {
 // plain form works out its component (rows in order, then the translation), so both give the
 // same floats. Lanes past a row's three are not stored.
 using Lanes = float __attribute__((vector_size(16)));
-using LaneIndex = int __attribute__((vector_size(16)));
 
 static_assert(sizeof(Pose) == 12 * sizeof(float) && offsetof(Pose, translation) == 9 * sizeof(float));
 
@@ -27,7 +26,7 @@ Lanes lanesAt(const Pose& pose, size_t firstFloat)
 template <int Lane>
 Lanes splat(Lanes v)
 {
-    return __builtin_shuffle(v, LaneIndex{Lane, Lane, Lane, Lane});
+    return __builtin_shufflevector(v, v, Lane, Lane, Lane, Lane);
 }
 
 // v*R for the three lanes of v from `first` on, R's rows in r0, r1 and r2.
@@ -44,7 +43,7 @@ void multiplyPoses(Pose& a, const Pose& b)
     // Everything is read before anything is written, as a and b may be one pose.
     const Lanes r0 = lanesAt(b, 0), r1 = lanesAt(b, 3), r2 = lanesAt(b, 6);
     const Lanes tail = lanesAt(b, 8); // row 2's z, then the translation
-    const Lanes translation = __builtin_shuffle(tail, LaneIndex{1, 2, 3, 3});
+    const Lanes translation = __builtin_shufflevector(tail, tail, 1, 2, 3, 3);
     const Lanes a0 = lanesAt(a, 0), a1 = lanesAt(a, 3), a2 = lanesAt(a, 6), aTail = lanesAt(a, 8);
     const Lanes out0 = rowTimes<0>(a0, r0, r1, r2);
     const Lanes out1 = rowTimes<0>(a1, r0, r1, r2);
