@@ -177,7 +177,7 @@ struct Engine {
         ObjectRepository::setCurrent(nullptr);
     }
     // One frame: each object's updates, then its layers drawn into the batch.
-    void frame(gfx::Device& d)
+    [[gnu::noinline]] void frame(gfx::Device& d)
     {
         FrameTimeStep step;
         host.captureTime(step, -1.0);
@@ -193,6 +193,8 @@ struct Engine {
         d.endScene();
         host.time += kFrameSeconds;
     }
+    // Apart from frame() so that a profile tells the timed frames from these.
+    [[gnu::noinline]] void warmUp(gfx::Device& d) { frame(d); }
     int32_t live()
     {
         int32_t n = 0;
@@ -236,7 +238,7 @@ public:
                                                       gfx::Pool::Default, buffer_));
     }
     bool ok() const { return ok_; }
-    void frame()
+    [[gnu::noinline]] void frame()
     {
         gfx::Device& d = g_.d();
         d.beginScene();
@@ -389,7 +391,7 @@ int main()
             bench::check(engine.ok, "20 particle objects start on the effect")) {
             // Two seconds to fill the layers and grow their arrays.
             for (int f = 0; f < 120; ++f)
-                engine.frame(graphics.d());
+                engine.warmUp(graphics.d());
             graphics.trianglesDrawn();
             const int32_t live = engine.live();
             Bare bare(graphics, live);

@@ -275,7 +275,7 @@ TEST_F(ParticleSimulationTest, ParticlePassingTheEndDiesAndTheMovedInOneIsUpdate
 // particle's whole state (all a quad is made of among it) after every frame, bit for bit,
 // across curves held constant (0.9 among them, which double interpolation does not keep) or
 // not, the frame and drag modes, rotation of zero and not, speed stretch, flat quads, world
-// space, a turned and scaled owner and frames not shown.
+// space, a turned and scaled owner and frames not shown; and the box around the particles.
 TEST_F(ParticleSimulationTest, FastPathsLeaveTheStateOfTheGeneralPath)
 {
     const auto ramp = [](ParticleCurve& c, double from, double to) {
@@ -369,6 +369,10 @@ TEST_F(ParticleSimulationTest, FastPathsLeaveTheStateOfTheGeneralPath)
                 sim.updateMotion(seconds, state, frame % 7 != 3);
                 MemoryStream stream(true);
                 ASSERT_GT(sim.saveState(stream), 0);
+                // The box around the particles, which the usual path keeps from its placement.
+                Vector3 box[2];
+                sim.bounds(state, box[0], box[1]);
+                stream.write(box, int32_t(sizeof box));
                 states[general].insert(states[general].end(), stream.data(), stream.data() + stream.size());
             }
             EXPECT_GT(sim.records().size(), 20u) << n;

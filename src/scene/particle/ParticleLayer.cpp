@@ -180,11 +180,10 @@ bool ParticleLayer::testVisibility()
             return false;
     }
     flags |= kTested;
-    std::vector<ParticleRecord>* list = particles();
-    if (!list)
+    if (!simulation_)
         return false;
     bool any = false;
-    for (ParticleRecord& p : *list) {
+    for (ParticleRecord& p : simulation_->recordsToMark()) {
         bool drawn = standalone;
         if (!drawn) {
             IntersectionSphere sphere;

@@ -51,7 +51,7 @@ public:
     // Null when the effect was not loaded when the layer was made.
     ParticleSimulation* simulation() { return simulation_.get(); }
     std::vector<ParticleRecord>* particles() { return simulation_ ? &simulation_->particles() : nullptr; }
-    size_t particleCount() const { return simulation_ ? simulation_->particles().size() : 0; }
+    size_t particleCount() const { return simulation_ ? simulation_->records().size() : 0; }
 
     uint32_t flags = 0;
     IntersectionOBBox bounds;

@@ -8,7 +8,8 @@
 namespace qm {
 
 // One live particle of a layer: what drawing reads (texture rectangle, colour, world
-// position, quad size, orientation) and the simulation's own state.
+// position, quad size, orientation) and the simulation's own state. The fields every
+// motion step reads and writes follow the quad's, side by side; the rest comes after.
 struct ParticleRecord {
     uint8_t drawn = 0;
     float u = 0.0f, v = 0.0f;
@@ -20,23 +21,23 @@ struct ParticleRecord {
     float height = 0.0f;
     float lifeRate = 0.0f;  // 1 / lifetime
     float t = 0.0f;         // normalized age
+    float sizeFactor = 0.0f;
     Vector3 position;       // emitter frame
-    Vector3 gravityDirection;
     Vector3 velocity;       // emitter frame
+    Vector3 gravityDirection;
+    double ageSeconds = 0.0;
+    float meanScale = 0.0f;
+    float initialAngle = 0.0f;
+    float rotationFactor = 0.0f;
+    float rotationDirection = 1.0f;
+    uint8_t verticalFlip = 0;
     float frame = 0.0f;
     float startFrame = 0.0f;
     float animationDirection = 1.0f;
     float animationSpeed = 0.0f;
-    uint8_t verticalFlip = 0;
-    float initialAngle = 0.0f;
-    float rotationDirection = 1.0f;
-    Pose birthPose;
     Vector3 worldCopy;
     Vector3 worldVelocity;
-    double ageSeconds = 0.0;
-    float meanScale = 0.0f;
-    float sizeFactor = 0.0f;
-    float rotationFactor = 0.0f;
+    Pose birthPose;
 };
 
 } // namespace qm

@@ -186,6 +186,7 @@ void ParticleSimulation::restart(ParticleOwnerState& owner, bool particles)
         owner.liveCount -= int32_t(particles_.size());
         particles_.clear();
         order_.invalidate();
+        placed_.valid = false;
     }
 }
 
@@ -291,6 +292,7 @@ bool ParticleSimulation::emit(int32_t n, ParticleOwnerState& owner)
         if (lifetime == 0.0)
             return false;
         ++owner.liveCount;
+        placed_.valid = false;
         ParticleRecord& p = particles_.emplace_back();
         birth(p, pose, owner, lifetime, origin);
         if (order_.valid())
@@ -385,6 +387,7 @@ void ParticleSimulation::remove(size_t index, ParticleOwnerState& owner)
 {
     particles_[index] = particles_.back();
     particles_.pop_back();
+    placed_.valid = false;
     if (order_.valid())
         order_.swapRemove(index);
     --owner.liveCount;
@@ -395,6 +398,7 @@ void ParticleSimulation::updateMotion(double seconds, ParticleOwnerState& owner,
     if (particles_.empty() || seconds == 0.0)
         return;
     order_.invalidate();
+    placed_.valid = false;
     double left = std::min(seconds * double(effect_.timeScale), kMotionStep * kMaxSubSteps);
     MotionStep s(data(), shown);
     s.follows = effect_.worldSpace == 0;
@@ -410,12 +414,8 @@ void ParticleSimulation::updateMotion(double seconds, ParticleOwnerState& owner,
             // What a sub-step draws (frame, colour, size, orientation) is rewritten by the
             // next one from the age, velocity and curves alone: only the last one works it out,
             // and places each particle as it goes (the kill box reads the emitter frame only).
-            if (left > 0.0) {
-                move<false>(s, owner);
-            } else {
-                move<true>(s, owner);
-                placed = true;
-            }
+            move(s, owner, !(left > 0.0));
+            placed = !(left > 0.0);
         }
     }
     if (effect_.killBoxMode == 1)
@@ -439,6 +439,28 @@ void ParticleSimulation::move(double dt, ParticleOwnerState& owner, bool shown)
 }
 
 namespace {
+
+// Four floats worked lane by lane, each as the plain form works out its own.
+using Lanes = float __attribute__((vector_size(16)));
+
+// The corners of the box around particles, x, y and z in lanes (the fourth unused).
+struct Box {
+    Lanes lo{1e8f, 1e8f, 1e8f, 1e8f};
+    Lanes hi{-1e8f, -1e8f, -1e8f, -1e8f};
+
+    // Grown around the particle's quad: each lane as std::min and std::max test it.
+    [[gnu::always_inline]] void grow(const ParticleRecord& p)
+    {
+        const float r = p.width + p.height;
+        const Lanes at{p.worldCopy.x, p.worldCopy.y, p.worldCopy.z, 0.0f};
+        const Lanes reach{r, r, r, r};
+        const Lanes below = at - reach, above = at + reach;
+        lo = below < lo ? below : lo;
+        hi = hi < above ? above : hi;
+    }
+    Vector3 low() const { return {lo[0], lo[1], lo[2]}; }
+    Vector3 high() const { return {hi[0], hi[1], hi[2]}; }
+};
 
 // One particle's world position, its orientation and velocity turned into the world when it
 // stretches, its size scaled by the owner's. `general` normalises every orientation.
@@ -465,7 +487,7 @@ template <bool stretch>
 
 // moveOne(p, dt, shown) with what every particle shares read once; without `drawn` the age,
 // velocity and position only.
-template <bool drawn>
+template <bool drawn, bool shown>
 [[gnu::always_inline]] inline void ParticleSimulation::moveOne(ParticleRecord& p, const MotionStep& s)
 {
     ParticleCurve::Point at;
@@ -473,13 +495,13 @@ template <bool drawn>
         at = ParticleCurve::at(p.t);
     if constexpr (!drawn) {
         // The size only matters to a drag that scales with it.
-        if (s.shown)
+        if (shown)
             p.ageSeconds += s.dt;
         accelerate(p, s, s.dragPower > 0 && s.dragBy != 0 ? p.sizeFactor * s.read(s.size, at) : 0.0f);
         return;
     }
     const float size = p.sizeFactor * s.read(s.size, at);
-    if (s.shown) {
+    if (shown) {
         p.ageSeconds += s.dt;
         float f = 0.0f;
         if (s.frameMode == 1) {
@@ -499,7 +521,7 @@ template <bool drawn>
         p.width = p.height = 0.5f * size;
     }
     accelerate(p, s, size);
-    if (!s.shown) {
+    if (!shown) {
         p.orientation = {0.0f, 1.0f, 0.0f};
         return;
     }
@@ -530,7 +552,19 @@ template <bool drawn>
     p.position = p.position + p.velocity * s.step;
 }
 
-template <bool drawn>
+// One sub-step in the loop made for whether it is the last, the layer is shown and the
+// particles follow the emitter.
+void ParticleSimulation::move(const MotionStep& s, ParticleOwnerState& owner, bool drawn)
+{
+    if (!drawn)
+        s.shown ? move<false, true, true>(s, owner) : move<false, false, true>(s, owner);
+    else if (s.follows)
+        s.shown ? move<true, true, true>(s, owner) : move<true, false, true>(s, owner);
+    else
+        s.shown ? move<true, true, false>(s, owner) : move<true, false, false>(s, owner);
+}
+
+template <bool drawn, bool shown, bool follows>
 void ParticleSimulation::move(const MotionStep& step, ParticleOwnerState& owner)
 {
     // A copy of its own: stores to the particles cannot change it, so it stays in registers.
@@ -538,6 +572,9 @@ void ParticleSimulation::move(const MotionStep& step, ParticleOwnerState& owner)
     // Removing pops the last record: the array stays where it is.
     ParticleRecord* const records = particles_.data();
     size_t count = particles_.size();
+    // A record is placed where it stays (removing moves only later ones): bounds() met in
+    // the same order.
+    Box box;
     for (size_t i = 0; i < count;) {
         ParticleRecord& p = records[i];
         p.t += p.lifeRate * s.step;
@@ -546,13 +583,16 @@ void ParticleSimulation::move(const MotionStep& step, ParticleOwnerState& owner)
             count = particles_.size();
             continue;
         }
-        moveOne<drawn>(p, s);
+        moveOne<drawn, shown>(p, s);
         if constexpr (drawn) {
-            const Pose pose = s.follows ? s.current : p.birthPose;
+            const Pose pose = follows ? s.current : p.birthPose;
             s.stretch ? placeRecord<true>(p, pose, false) : placeRecord<false>(p, pose, false);
+            box.grow(p);
         }
         ++i;
     }
+    if constexpr (drawn)
+        placed_ = {true, box.low(), box.high()};
 }
 
 void ParticleSimulation::moveOne(ParticleRecord& p, double dt, bool shown)
@@ -649,11 +689,13 @@ void ParticleSimulation::bounds(const ParticleOwnerState& owner, Vector3& centre
         halfExtents = {0.3f, 0.3f, 0.3f};
         return;
     }
-    Vector3 lo{1e8f, 1e8f, 1e8f}, hi{-1e8f, -1e8f, -1e8f};
-    for (const ParticleRecord& p : particles_) {
-        const float r = p.width + p.height;
-        lo = {std::min(lo.x, p.worldCopy.x - r), std::min(lo.y, p.worldCopy.y - r), std::min(lo.z, p.worldCopy.z - r)};
-        hi = {std::max(hi.x, p.worldCopy.x + r), std::max(hi.y, p.worldCopy.y + r), std::max(hi.z, p.worldCopy.z + r)};
+    Vector3 lo = placed_.lo, hi = placed_.hi;
+    if (!placed_.valid) {
+        Box box;
+        for (const ParticleRecord& p : particles_)
+            box.grow(p);
+        lo = box.low();
+        hi = box.high();
     }
     halfExtents = (hi - lo) * 0.5f;
     for (float* h : {&halfExtents.x, &halfExtents.y, &halfExtents.z})
@@ -690,6 +732,7 @@ int32_t ParticleSimulation::loadState(DataStream& stream, ParticleOwnerState& ow
     emitter_ = emitter;
     particles_ = std::move(particles);
     order_.invalidate();
+    placed_.valid = false;
     return stream.tell() - start;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "core/math/Pose.h"
@@ -77,9 +78,12 @@ public:
     std::vector<ParticleRecord>& particles()
     {
         order_.invalidate();
+        placed_.valid = false;
         return particles_;
     }
     const std::vector<ParticleRecord>& records() const { return particles_; }
+    // The particles for marking drawn or not: nothing else of them may change.
+    std::span<ParticleRecord> recordsToMark() { return particles_; }
     const ParticleLayerData& data() const;
 
     // Tests: true steps and places every particle by the plain reads of each curve and
@@ -95,15 +99,23 @@ private:
                const Vector3& origin);
     void move(double dt, ParticleOwnerState& owner, bool shown);
     void moveOne(ParticleRecord& p, double dt, bool shown);
-    template <bool drawn>
+    void move(const MotionStep& s, ParticleOwnerState& owner, bool drawn);
+    template <bool drawn, bool shown, bool follows>
     void move(const MotionStep& s, ParticleOwnerState& owner);
-    template <bool drawn>
+    template <bool drawn, bool shown>
     static void moveOne(ParticleRecord& p, const MotionStep& s);
     static void accelerate(ParticleRecord& p, const MotionStep& s, float size);
     void applyKillBox(ParticleOwnerState& owner);
     void place(const ParticleOwnerState& owner);
     template <bool follows, bool stretch>
     void placeAll(const Pose& current);
+
+    // The corners bounds() finds around the particles, kept from the last motion step's
+    // placement while no particle has changed since.
+    struct PlacedBounds {
+        bool valid = false;
+        Vector3 lo, hi;
+    };
 
     const KzParticleData& effect_;
     int32_t layerIndex_;
@@ -112,6 +124,7 @@ private:
     // The ages by index while no motion, load or outside change moved them: room is made
     // without a scan for each particle that gives way.
     ParticleAgeOrder order_;
+    PlacedBounds placed_;
 };
 
 // The owner's world pose with its rotation rows multiplied by its scale per axis.
