@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <numbers>
 
 namespace qm {
@@ -114,7 +115,9 @@ TEST(Intersection, SphereAgainstSphere)
 // A sphere placed by its centre is the one a translation-only pose gives, to the bit.
 TEST(Intersection, SphereByCentreMatchesTranslatedPose)
 {
-    for (const Vector3& centre : {Vector3{0, 0, 0}, Vector3{-20, 0.6f, -3}, Vector3{1e6f, -0.0f, 1e-7f}}) {
+    const float inf = std::numeric_limits<float>::infinity();
+    for (const Vector3& centre : {Vector3{0, 0, 0}, Vector3{-20, 0.6f, -3}, Vector3{1e6f, -0.0f, 1e-7f},
+                                  Vector3{-0.0f, -0.0f, 5}, Vector3{inf, 1, -inf}}) {
         for (const float radius : {0.5f, 0.0f, 3.75f}) {
             const IntersectionSphere plain = sphere(centre, radius);
             IntersectionSphere placed;
