@@ -92,16 +92,16 @@ public:
     void writeState(StreamWriter& out) const;
     void readState(StreamReader& in);
 
-    // What every draw reads comes first, together: materials, owner, level pose, flags and the
-    // mesh. The shown level of detail, this object's skinned copy of it (none: the level's own
-    // streams are drawn) and where the device they are drawn on comes from; the draw state
-    // is committed by drawLod. The device is asked for at every draw: a re-created device
-    // replaces the one the level was pushed on.
+    // What every draw reads comes first, together: materials, flags, owner, level pose, mesh.
     std::vector<std::unique_ptr<Material>> materials;
     uint32_t flags = kShown | kPushed;
     bool highlighted = false;
     OwnerModel owner;
     Pose lodPose;
+    // The shown level of detail, this object's skinned copy of it (none: the level's own
+    // streams are drawn) and where the device they are drawn on comes from; the draw state
+    // is committed by drawLod. The device is asked for at every draw: a re-created device
+    // replaces the one the level was pushed on.
     KzMesh* level = nullptr;
     MeshInstance* instance = nullptr;
     std::function<MeshDevice()> deviceSource;
