@@ -78,7 +78,7 @@ Model* Model::createModel(ModelHost& host, int32_t sceneId, Record& resource, co
 }
 
 Model::Model(ModelHost& host, int32_t sceneId, Record& resource, const char* name)
-    : ScriptHeldObject(resource.name()), host_(host), sceneId_(sceneId), resource_(resource), actions_(*this)
+    : ScriptHeldObject(resource.name()), host_(host), resource_(resource), sceneId_(sceneId), actions_(*this)
 {
     lookDistance = modelObjectSettings().interestDistance;
     animation_ = host.createAnimation(*this);

@@ -229,20 +229,27 @@ private:
     void updateMorph(const FrameTimeStep& step);
     bool footstepEvent(const char* foot);
 
+    // What every per-frame walk reads comes first: flags, elements, light set, controller,
+    // pose and scale.
     ModelHost& host_;
-    int32_t sceneId_ = 0;
     Record& resource_;
     uint32_t flags_ = kVisible | kInView | kLightSetDirty | kVisibilityDirty | kLightsDirty;
-    std::string name_;
-    Vector3 scale_{1.0f, 1.0f, 1.0f};
-    Pose pose_;
-    Pose inversePose_;
+    int32_t sceneId_ = 0;
+    std::vector<std::unique_ptr<ModelElement>> elements_;
+    const LightSet* lightSet_ = nullptr;
+    std::unique_ptr<ModelController> controller_;
+    bool dropController_ = false;
+    // Read from a save and not pushed since: the push leaves the read state to the first step.
+    bool readFromSave_ = false;
     uint32_t physicsModel_ = 0;
     // The movement controller's type (0 none), kept while no controller of that kind exists.
     int32_t controllerType_ = 0;
-    std::unique_ptr<ModelController> controller_;
-    bool dropController_ = false;
+    Vector3 scale_{1.0f, 1.0f, 1.0f};
+    Pose pose_;
+    Pose inversePose_;
+    std::string lightsetName_;
     std::string referenceBone_;
+    std::string name_;
     ModelProperty property_;
     std::vector<uint32_t> lights_;
     std::vector<uint32_t> particles_;
@@ -253,12 +260,7 @@ private:
     // The game time of the last sub-step, for the morph's save record.
     double clock_ = 0.0;
     FrameTimeStep step_;
-    std::vector<std::unique_ptr<ModelElement>> elements_;
     ModelActions actions_;
-    std::string lightsetName_;
-    const LightSet* lightSet_ = nullptr;
-    // Read from a save and not pushed since: the push leaves the read state to the first step.
-    bool readFromSave_ = false;
 };
 
 // True when every rotation and translation component differs by at most the tolerance.

@@ -62,21 +62,21 @@ bool ModelContext::isActive()
 {
     if (instances.empty())
         return !elements.empty();
+    // Each instance's drawn elements are collected right after its test, while they are at hand.
     bool any = false;
-    for (Model* model : instances)
+    elements.clear();
+    for (Model* model : instances) {
         any = model->visibilityTest() || any;
-    collectElements();
+        collectElements(*model);
+    }
     return any;
 }
 
-void ModelContext::collectElements()
+void ModelContext::collectElements(Model& model)
 {
-    elements.clear();
-    for (Model* model : instances)
-        for (const std::unique_ptr<ModelElement>& e : model->elements())
-            if ((e->flags & (ModelElement::kDrawn | ModelElement::kShown)) ==
-                (ModelElement::kDrawn | ModelElement::kShown))
-                elements.push_back(e.get());
+    for (const std::unique_ptr<ModelElement>& e : model.elements())
+        if ((e->flags & (ModelElement::kDrawn | ModelElement::kShown)) == (ModelElement::kDrawn | ModelElement::kShown))
+            elements.push_back(e.get());
 }
 
 int32_t ModelContext::render(int32_t pass, int32_t level, int32_t mode)

@@ -41,7 +41,8 @@ public:
     std::vector<Model*> instances;
 
 private:
-    void collectElements();
+    // Adds the model's shown elements that its test drew.
+    void collectElements(Model& model);
 };
 
 } // namespace qm

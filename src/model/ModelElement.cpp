@@ -4,7 +4,6 @@
 
 #include "objects/GameObject.h"
 #include "objects/ObjectHandle.h"
-#include "render/PoseMatrix.h"
 #include "render/material/MaterialEnvironment.h"
 #include "render/pass/ElementConstants.h"
 #include "render/pass/ElementPassTable.h"
@@ -130,14 +129,26 @@ int32_t ModelElement::renderShadowCaster(const ShadowPassRecord& record)
     return 0;
 }
 
+// The level's pose times the scaled model pose, written straight into the matrix: the same
+// products and sums as multiplying the poses.
 gfx::Matrix ModelElement::worldMatrix() const
 {
-    Pose model = owner.pose;
+    Matrix3 model = owner.pose.rotation;
     for (int r = 0; r < 3; ++r)
-        model.rotation.row[r] = model.rotation.row[r] * owner.scale[size_t(r)];
-    Pose world = lodPose;
-    multiplyPoses(world, model);
-    return gfxMatrixOfPose(world);
+        model.row[r] = model.row[r] * owner.scale[size_t(r)];
+    gfx::Matrix out;
+    for (int r = 0; r < 3; ++r) {
+        const Vector3 row = multiply(lodPose.rotation.row[r], model);
+        out.m[r][0] = row.x;
+        out.m[r][1] = row.y;
+        out.m[r][2] = row.z;
+    }
+    const Vector3 t = multiply(lodPose.translation, model) + owner.pose.translation;
+    out.m[3][0] = t.x;
+    out.m[3][1] = t.y;
+    out.m[3][2] = t.z;
+    out.m[3][3] = 1.0f;
+    return out;
 }
 
 bool ModelElement::setShaderConstants(int32_t materialIndex, ShaderEntry* vertex, ShaderEntry* pixel,
@@ -182,7 +193,7 @@ int32_t ModelElement::cullSelector(int32_t sideMode, int32_t pass, bool mirrored
 
 int32_t ModelElement::sideMode(const Material& material)
 {
-    const int32_t mode = material.desc().stored56;
+    const int32_t mode = material.storedSideMode();
     return mode >= 0 && mode <= 2 ? mode : 1;
 }
 

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <vector>
 
 namespace qm {
@@ -45,11 +46,11 @@ public:
     static constexpr int32_t kMaxLightPasses = 4;
 
     struct OwnerModel {
-        Pose pose;
-        std::array<float, 3> scale{1.0f, 1.0f, 1.0f};
+        int32_t depthKey = 0; // the draw-order key in fixed-screen mode, else 0
         bool debugDisplay = false;
         bool dataLoaded = true;
-        int32_t depthKey = 0; // the draw-order key in fixed-screen mode, else 0
+        Pose pose;
+        std::array<float, 3> scale{1.0f, 1.0f, 1.0f};
     };
 
     ModelElement();
@@ -65,7 +66,7 @@ public:
     void reset();
     bool setVisible(bool visible);
     // Stores the set and gives its colour groups to the materials, now and at later pushes.
-    void setLightSet(const LightSet* set, std::vector<MaterialColorSet> colours);
+    void setLightSet(const LightSet* set, std::span<const MaterialColorSet> colours);
     int32_t textureSet() const { return int32_t(flags >> kTextureSetShift); }
     void setTextureSet(int32_t set);
     // The palette from the skeleton's matrices; skins the instance when a bone moved.
@@ -76,34 +77,27 @@ public:
     // The bone map or palette changed outside the skeleton: the next update looks at every bone.
     void forgetStillBones() { stillSkeleton_ = nullptr; }
     void updateBounds();
+    // The same, with the resource element and the model's data state the caller looked up.
+    void updateBounds(const KzModelElement* element, bool dataLoaded);
     // The plane through the element's origin along its Y axis, for the water reflection.
     void mirrorPlane(Vector3& point, Vector3& normal) const;
     // The camera test of this frame: sets in area and drawn.
     bool visibilityTest(ModelCamera* camera);
+    bool visibilityTest(ModelCamera* camera, const KzModelElement* element);
     // The owner's pose, scale and data state as the render passes read them.
     void refreshOwner();
+    void refreshOwner(const KzModelElement* element, bool dataLoaded);
     KzModelElement* resourceElement() const;
     // Flags and current level.
     void writeState(StreamWriter& out) const;
     void readState(StreamReader& in);
 
-    Model* model = nullptr;
-    int32_t currentLevel = 0;
-    const LightSet* lightSet = nullptr;
-    std::vector<MaterialColorSet> lightColours;
-    IntersectionOBBox box;
-    int32_t maxBoneWeights = 0;
-    std::vector<int32_t> boneMap;
-    std::vector<Pose> bonePalette;
-    std::unique_ptr<MeshInstance> ownedInstance;
-
-    OwnerModel owner;
-    int32_t index = 0;
-    uint32_t flags = kShown | kPushed;
-    Pose lodPose;
+    // What every draw reads comes first, together: materials, flags, owner, level pose, mesh.
     std::vector<std::unique_ptr<Material>> materials;
-    std::vector<uint32_t> lightHandles;
+    uint32_t flags = kShown | kPushed;
     bool highlighted = false;
+    OwnerModel owner;
+    Pose lodPose;
     // The shown level of detail, this object's skinned copy of it (none: the level's own
     // streams are drawn) and where the device they are drawn on comes from; the draw state
     // is committed by drawLod. The device is asked for at every draw: a re-created device
@@ -111,6 +105,18 @@ public:
     KzMesh* level = nullptr;
     MeshInstance* instance = nullptr;
     std::function<MeshDevice()> deviceSource;
+    std::vector<uint32_t> lightHandles;
+    Model* model = nullptr;
+    int32_t index = 0;
+    int32_t currentLevel = 0;
+
+    const LightSet* lightSet = nullptr;
+    std::vector<MaterialColorSet> lightColours;
+    IntersectionOBBox box;
+    int32_t maxBoneWeights = 0;
+    std::vector<int32_t> boneMap;
+    std::vector<Pose> bonePalette;
+    std::unique_ptr<MeshInstance> ownedInstance;
 
     int32_t renderLevel(int32_t materialIndex, int32_t passKind, int32_t level);
     // Runs the pass the table gives for the material; -2 when none runs.
@@ -167,7 +173,6 @@ private:
         uint64_t boneStamp = 0;
     };
     BoxInputs boxInputs_;
-    static bool sameBox(const BoxInputs& a, const BoxInputs& b);
 };
 
 } // namespace qm

@@ -50,12 +50,17 @@ void ModelElement::refreshOwner()
 {
     if (!model)
         return;
+    refreshOwner(resourceElement(), model->dataLoaded());
+}
+
+void ModelElement::refreshOwner(const KzModelElement* element, bool dataLoaded)
+{
     owner.pose = model->pose();
     owner.scale = {model->scale().x, model->scale().y, model->scale().z};
-    owner.dataLoaded = model->dataLoaded();
+    owner.dataLoaded = dataLoaded;
     owner.debugDisplay = (model->flags() & Model::kShadowReceptor) != 0;
     highlighted = (flags & kHighlighted) != 0;
-    if (KzModelElement* element = resourceElement())
+    if (element)
         lodPose = element->levels[size_t(currentLevel)].meshTransform;
 }
 
@@ -192,10 +197,10 @@ void ModelElement::reset()
     lightColours.clear();
 }
 
-void ModelElement::setLightSet(const LightSet* set, std::vector<MaterialColorSet> colours)
+void ModelElement::setLightSet(const LightSet* set, std::span<const MaterialColorSet> colours)
 {
     lightSet = set;
-    lightColours = std::move(colours);
+    lightColours.assign(colours.begin(), colours.end());
     if (lightColours.empty())
         return;
     for (std::unique_ptr<Material>& m : materials)
@@ -214,13 +219,6 @@ bool samePose(const Pose& a, const Pose& b)
 }
 
 } // namespace
-
-bool ModelElement::sameBox(const BoxInputs& a, const BoxInputs& b)
-{
-    return a.mesh == b.mesh && std::memcmp(&a.halfExtents, &b.halfExtents, sizeof(Vector3)) == 0 &&
-           samePose(a.boxTransform, b.boxTransform) && samePose(a.meshTransform, b.meshTransform) &&
-           samePose(a.world, b.world) && a.grid == b.grid && a.bone == b.bone && a.boneStamp == b.boneStamp;
-}
 
 bool ModelElement::bonesStill() const
 {
@@ -272,11 +270,18 @@ void ModelElement::updateBones()
 
 void ModelElement::updateBounds()
 {
-    refreshOwner();
+    if (model)
+        updateBounds(resourceElement(), model->dataLoaded());
+    else
+        flags &= ~kBoundsDirty;
+}
+
+void ModelElement::updateBounds(const KzModelElement* element, bool dataLoaded)
+{
+    refreshOwner(element, dataLoaded);
     if (!(flags & kBoundsDirty))
         return;
     flags &= ~kBoundsDirty;
-    KzModelElement* element = resourceElement();
     if (!element)
         return;
     const KzMesh& mesh = element->levels[size_t(currentLevel)];
@@ -287,10 +292,16 @@ void ModelElement::updateBounds()
     // The palette entry's stamp stands for the entry; one not made yet is the pushed default.
     const uint64_t boneStamp =
         onBone && size_t(bone) < paletteStamps_.size() ? paletteStamps_[size_t(bone)] : kNotMade;
-    const BoxInputs inputs{&mesh, mesh.bounds.halfExtents, mesh.bounds.boxTransform,
-                           mesh.meshTransform, world, grid, onBone ? bone : -1, boneStamp};
-    if (!sameBox(inputs, boxInputs_)) {
-        boxInputs_ = inputs;
+    // Compared in place: the same inputs keep the box.
+    const BoxInputs& last = boxInputs_;
+    const bool same = last.mesh == &mesh &&
+                      std::memcmp(&last.halfExtents, &mesh.bounds.halfExtents, sizeof(Vector3)) == 0 &&
+                      samePose(last.boxTransform, mesh.bounds.boxTransform) &&
+                      samePose(last.meshTransform, mesh.meshTransform) && samePose(last.world, world) &&
+                      last.grid == grid && last.bone == (onBone ? bone : -1) && last.boneStamp == boneStamp;
+    if (!same) {
+        boxInputs_ = {&mesh, mesh.bounds.halfExtents, mesh.bounds.boxTransform, mesh.meshTransform, world, grid,
+                      onBone ? bone : -1, boneStamp};
         if (grid) {
             Pose frame;
             frame.translation = world.translation;
@@ -312,6 +323,11 @@ void ModelElement::updateBounds()
 
 bool ModelElement::visibilityTest(ModelCamera* camera)
 {
+    return visibilityTest(camera, resourceElement());
+}
+
+bool ModelElement::visibilityTest(ModelCamera* camera, const KzModelElement* element)
+{
     if (!(flags & kShown) || !camera) {
         flags &= ~(kInArea | kDrawn);
         return false;
@@ -329,7 +345,6 @@ bool ModelElement::visibilityTest(ModelCamera* camera)
         flags &= ~(kInArea | kDrawn);
         return false;
     }
-    KzModelElement* element = resourceElement();
     if (element && element->levels[size_t(currentLevel)].subsets.empty())
         Log::error("Required model [%s] element [%s] lod [%i] mesh: Export invalid", model->resource().name(),
                    element->name.c_str(), currentLevel);

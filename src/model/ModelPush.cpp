@@ -209,10 +209,8 @@ bool Model::lightingChanged()
     if (wanted.empty()) {
         Pose at = pose_;
         referenceBoneMatrix(at);
-        Pose frame;
-        frame.translation = at.translation;
         IntersectionSphere sphere;
-        sphere.setMatrixAndSize(frame, 0.5f);
+        sphere.setCentreAndRadius(at.translation, 0.5f);
         set = host_.dynamicLightSet(*this, sphere);
         if (!set)
             return Log::error("Can't setup dynamic lightset for model [%s]", name_.c_str());
@@ -266,12 +264,19 @@ bool Model::visibilityTest()
         parent && !(parent->flags() & kInView))
         return false;
     ModelCamera* camera = host_.camera(*this);
+    // The resource's elements and data state, looked up once for every element.
+    KzModelDefault* data = meshData();
+    const bool loaded = data && resource_.entry().has(ResourceEntryBase::HEADER_LOADED);
+    const auto resourceElement = [data](const ModelElement& e) -> const KzModelElement* {
+        return data && e.index >= 0 && size_t(e.index) < data->elements.size() ? data->elements[size_t(e.index)].get()
+                                                                             : nullptr;
+    };
     for (std::unique_ptr<ModelElement>& e : elements_)
-        e->updateBounds();
+        e->updateBounds(resourceElement(*e), loaded);
     if ((flags_ & kVisibilityDirty) && pvsIndex() >= 0)
         host_.updateVisibility(*this);
     for (std::unique_ptr<ModelElement>& e : elements_) {
-        if (e->visibilityTest(camera))
+        if (e->visibilityTest(camera, resourceElement(*e)))
             flags_ |= kDrawn | kInView;
         else if (e->flags & ModelElement::kInArea)
             flags_ |= kInView;

@@ -90,8 +90,8 @@ void DeviceStateCache::init(bool fixedPipeline)
             sentSampler_[s][k] = kDeviceSamplerInitial[k];
             knownSampler_[s][k] = true;
         }
-        samplerDirty_[s] = false;
     }
+    samplerDirty_ = 0;
     samplerNoVertexShader_ = fixedPipeline;
     stageNoVertexShader_ = fixedPipeline;
     markStagesDirty();
@@ -99,7 +99,7 @@ void DeviceStateCache::init(bool fixedPipeline)
     wantedStage_[0][ALPHAOP] = 1;
     wantedStage_[0][TEXCOORDINDEX] = 0;
     wantedStage_[0][RESULTARG] = 1;
-    stageDirty_[0] = true;
+    stageDirty_ |= 1u;
     anyDirty_ = true;
     // Wanted equals sent: nothing is sent until a writer asks for a value.
     wantedRender_.fill(kUnknown);
@@ -109,7 +109,7 @@ void DeviceStateCache::init(bool fixedPipeline)
     wantedTransform_.fill(gfx::Matrix::identity());
     sentTransform_.fill(gfx::Matrix::identity());
     knownTransform_.fill(false);
-    transformDirty_.fill(false);
+    transformDirty_ = 0;
     vertexShader_.reset();
     pixelShader_.reset();
     declaration_.reset();
@@ -127,18 +127,18 @@ void DeviceStateCache::invalidate()
     for (int32_t s = 0; s < kSamplers; ++s) {
         sentSampler_[s].fill(kUnknown);
         knownSampler_[s].fill(false);
-        samplerDirty_[s] = true;
     }
+    samplerDirty_ = kAllSamplers;
     for (int32_t s = 0; s < kStages; ++s) {
         sentStage_[s].fill(kUnknown);
         knownStage_[s].fill(false);
-        stageDirty_[s] = true;
     }
+    stageDirty_ = kAllStages;
     sentRender_.fill(kUnknown);
     knownRender_.fill(false);
     renderDirty_ = true;
     knownTransform_.fill(false);
-    transformDirty_.fill(true);
+    transformDirty_ = kAllTransforms;
     anyDirty_ = true;
     vertexShader_.reset();
     pixelShader_.reset();
@@ -161,7 +161,7 @@ void DeviceStateCache::setWantedStageDefaults(int32_t stage)
     w[TEXTURETRANSFORMFLAGS] = 0;
     w[RESULTARG] = 1;
     w[CONSTANT] = 0;
-    stageDirty_[stage] = true;
+    stageDirty_ |= 1u << stage;
     anyDirty_ = true;
 }
 
@@ -169,7 +169,7 @@ void DeviceStateCache::setWantedSamplerDefaults(int32_t sampler)
 {
     for (int32_t k = 0; k < kSamplerStates; ++k)
         wantedSampler_[sampler][k] = kSamplerDefaults[k];
-    samplerDirty_[sampler] = true;
+    samplerDirty_ |= 1u << sampler;
     anyDirty_ = true;
 }
 
@@ -236,34 +236,17 @@ void DeviceStateCache::setRenderStateFloat(int32_t slot, float value)
     setRenderState(slot, std::bit_cast<uint32_t>(value));
 }
 
-void DeviceStateCache::setSamplerState(int32_t sampler, int32_t slot, uint32_t value)
-{
-    if (wantedSampler_[sampler][slot] == value)
-        return;
-    wantedSampler_[sampler][slot] = value;
-    samplerDirty_[sampler] = true;
-    anyDirty_ = true;
-}
-
-void DeviceStateCache::setStageState(int32_t stage, int32_t slot, uint32_t value)
-{
-    if (wantedStage_[stage][slot] == value)
-        return;
-    wantedStage_[stage][slot] = value;
-    stageDirty_[stage] = true;
-    anyDirty_ = true;
-}
-
 // A transform slot stays clean without having been sent (after init), so only a known slot
 // that already holds the matrix is left alone.
 int32_t DeviceStateCache::setTransform(int32_t slot, const gfx::Matrix* matrix)
 {
-    const gfx::Matrix& value = matrix ? *matrix : gfx::Matrix::identity();
-    if (!transformDirty_[slot] && knownTransform_[slot] &&
+    static const gfx::Matrix kIdentity = gfx::Matrix::identity();
+    const gfx::Matrix& value = matrix ? *matrix : kIdentity;
+    if (!(transformDirty_ & (1u << slot)) && knownTransform_[slot] &&
         std::memcmp(&sentTransform_[slot], &value, sizeof(gfx::Matrix)) == 0)
         return slot;
     wantedTransform_[slot] = value;
-    transformDirty_[slot] = true;
+    transformDirty_ |= 1u << slot;
     anyDirty_ = true;
     return slot;
 }
@@ -337,9 +320,8 @@ void DeviceStateCache::flushSamplers()
 {
     if (!device_)
         return;
-    for (int32_t s = 0; s < kSamplers; ++s) {
-        if (!samplerDirty_[s])
-            continue;
+    for (uint32_t dirty = samplerDirty_; dirty; dirty &= dirty - 1) {
+        const int32_t s = std::countr_zero(dirty);
         for (int32_t k = 0; k < kSamplerStates; ++k) {
             const uint32_t wanted = wantedSampler_[s][k];
             if (knownSampler_[s][k] && sentSampler_[s][k] == wanted)
@@ -348,8 +330,8 @@ void DeviceStateCache::flushSamplers()
             knownSampler_[s][k] = true;
             device_->setSamplerState(uint32_t(s), kSamplerIds[k], wanted);
         }
-        samplerDirty_[s] = false;
     }
+    samplerDirty_ = 0;
 }
 
 // While a vertex shader is bound the texture coordinates come from the shader: the stage
@@ -358,9 +340,9 @@ void DeviceStateCache::flushStages()
 {
     if (!device_)
         return;
-    for (int32_t s = 0; s < kSentStages; ++s) {
-        if (!stageDirty_[s])
-            continue;
+    constexpr uint32_t kSent = (1u << kSentStages) - 1;
+    for (uint32_t dirty = stageDirty_ & kSent; dirty; dirty &= dirty - 1) {
+        const int32_t s = std::countr_zero(dirty);
         for (int32_t k = 0; k < kStageStates; ++k) {
             uint32_t value = wantedStage_[s][k];
             if (!stageNoVertexShader_ && k == TEXCOORDINDEX)
@@ -373,8 +355,8 @@ void DeviceStateCache::flushStages()
             knownStage_[s][k] = true;
             device_->setTextureStageState(uint32_t(s), kStageIds[k], value);
         }
-        stageDirty_[s] = false;
     }
+    stageDirty_ &= ~kSent;
 }
 
 void DeviceStateCache::flushRenderStates()
@@ -396,16 +378,15 @@ void DeviceStateCache::flushTransforms()
 {
     if (!device_)
         return;
-    for (int32_t t = 0; t < kTransforms; ++t) {
-        if (!transformDirty_[t])
-            continue;
-        transformDirty_[t] = false;
+    for (uint32_t dirty = transformDirty_; dirty; dirty &= dirty - 1) {
+        const int32_t t = std::countr_zero(dirty);
         if (knownTransform_[t] && std::memcmp(&sentTransform_[t], &wantedTransform_[t], sizeof(gfx::Matrix)) == 0)
             continue;
         sentTransform_[t] = wantedTransform_[t];
         knownTransform_[t] = true;
         device_->setTransform(kTransformIds[t], wantedTransform_[t]);
     }
+    transformDirty_ = 0;
 }
 
 void DeviceStateCache::flushAll()

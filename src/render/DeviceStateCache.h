@@ -92,9 +92,23 @@ public:
     }
     uint32_t renderState(int32_t slot) const { return wantedRender_[slot]; }
     void setRenderStateFloat(int32_t slot, float value);
-    void setSamplerState(int32_t sampler, int32_t slot, uint32_t value);
+    void setSamplerState(int32_t sampler, int32_t slot, uint32_t value)
+    {
+        if (wantedSampler_[sampler][slot] == value)
+            return;
+        wantedSampler_[sampler][slot] = value;
+        samplerDirty_ |= 1u << sampler;
+        anyDirty_ = true;
+    }
     uint32_t samplerState(int32_t sampler, int32_t slot) const { return wantedSampler_[sampler][slot]; }
-    void setStageState(int32_t stage, int32_t slot, uint32_t value);
+    void setStageState(int32_t stage, int32_t slot, uint32_t value)
+    {
+        if (wantedStage_[stage][slot] == value)
+            return;
+        wantedStage_[stage][slot] = value;
+        stageDirty_ |= 1u << stage;
+        anyDirty_ = true;
+    }
     uint32_t stageState(int32_t stage, int32_t slot) const { return wantedStage_[stage][slot]; }
     // Copies the matrix (identity when none) into the wanted slot and marks it dirty unless
     // the device is known to have it; the flush sends it unless the device already has it.
@@ -130,18 +144,15 @@ public:
     void flushAll();
 
 private:
-    template <size_t N>
-    static constexpr std::array<bool, N> allDirty()
-    {
-        std::array<bool, N> out{};
-        out.fill(true);
-        return out;
-    }
+    // Dirty marks, one bit per sampler, stage or transform.
+    static constexpr uint32_t kAllSamplers = (1u << kSamplers) - 1;
+    static constexpr uint32_t kAllStages = (1u << kStages) - 1;
+    static constexpr uint32_t kAllTransforms = (1u << kTransforms) - 1;
 
     void setDeviceSideDefaults(bool multisample);
     void markStagesDirty()
     {
-        stageDirty_.fill(true);
+        stageDirty_ = kAllStages;
         anyDirty_ = true;
     }
     void setWantedStageDefaults(int32_t stage);
@@ -155,13 +166,13 @@ private:
     bool samplerNoVertexShader_ = false;
     // Dirty: a wanted value may differ from the sent one (or the sent one is not known).
     // Clean samplers, stages (those sent) and render states hold the wanted value as sent.
-    std::array<bool, kSamplers> samplerDirty_ = allDirty<kSamplers>();
+    uint32_t samplerDirty_ = kAllSamplers;
     std::array<std::array<uint32_t, kSamplerStates>, kSamplers> wantedSampler_{};
     std::array<std::array<uint32_t, kSamplerStates>, kSamplers> sentSampler_{};
     std::array<std::array<bool, kSamplerStates>, kSamplers> knownSampler_{};
 
     bool stageNoVertexShader_ = false;
-    std::array<bool, kStages> stageDirty_ = allDirty<kStages>();
+    uint32_t stageDirty_ = kAllStages;
     std::array<std::array<uint32_t, kStageStates>, kStages> wantedStage_{};
     std::array<std::array<uint32_t, kStageStates>, kStages> sentStage_{};
     std::array<std::array<bool, kStageStates>, kStages> knownStage_{};
@@ -171,7 +182,7 @@ private:
     std::array<bool, kRenderStates> knownRender_{};
     bool renderDirty_ = true;
 
-    std::array<bool, kTransforms> transformDirty_{};
+    uint32_t transformDirty_ = 0;
     std::array<gfx::Matrix, kTransforms> wantedTransform_{};
     std::array<gfx::Matrix, kTransforms> sentTransform_{};
     std::array<bool, kTransforms> knownTransform_{};

@@ -5,6 +5,8 @@
 #include "core/volume/IntersectionSphere.h"
 
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <numbers>
 
 namespace qm {
@@ -108,6 +110,22 @@ TEST(Intersection, SphereAgainstSphere)
         {"separated", a, apart, false},
         {"contained", inner, a, true},
     });
+}
+
+// A sphere placed by its centre is the one a translation-only pose gives, to the bit.
+TEST(Intersection, SphereByCentreMatchesTranslatedPose)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    for (const Vector3& centre : {Vector3{0, 0, 0}, Vector3{-20, 0.6f, -3}, Vector3{1e6f, -0.0f, 1e-7f},
+                                  Vector3{-0.0f, -0.0f, 5}, Vector3{inf, 1, -inf}}) {
+        for (const float radius : {0.5f, 0.0f, 3.75f}) {
+            const IntersectionSphere plain = sphere(centre, radius);
+            IntersectionSphere placed;
+            placed.setCentreAndRadius(centre, radius);
+            EXPECT_EQ(std::memcmp(&placed.frame(), &plain.frame(), sizeof(BoundingFrame)), 0)
+                << centre.x << " " << centre.y << " " << centre.z << " radius " << radius;
+        }
+    }
 }
 
 TEST(Intersection, FrustumPairs)

@@ -131,6 +131,29 @@ TEST_F(MaterialTest, KindsOutsideTheTableAndFailuresBecomeTheRedFailedMaterial)
     EXPECT_EQ(negative.kind(), 61);
 }
 
+// The kind and side mode the draws read sit beside the flags: they follow the description
+// through init, failure and reset.
+TEST_F(MaterialTest, KindAndSideModeFollowTheDescription)
+{
+    start({}, false);
+    const auto follows = [](const Material& m) {
+        EXPECT_EQ(m.kind(), m.desc().kind);
+        EXPECT_EQ(m.storedSideMode(), m.desc().stored56);
+    };
+    MaterialDesc d = desc(7);
+    d.stored56 = 2;
+    Material m;
+    follows(m);
+    m.init(d);
+    follows(m);
+    EXPECT_EQ(m.storedSideMode(), 2);
+    m.fail();
+    follows(m);
+    m.reset();
+    follows(m);
+    EXPECT_EQ(m.storedSideMode(), 1);
+}
+
 TEST_F(MaterialTest, ColoursComeFromTheLightSetGroupDoubled)
 {
     start({}, false);

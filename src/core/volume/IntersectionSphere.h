@@ -15,6 +15,9 @@ public:
     void setMatrix(const Pose& pose) override;
     void setMatrixAndSize(const Pose& pose, float size) override;
     void setMatrixAndExtents(const Pose& pose, const Vector3& extents) override;
+    // Unit axes at the centre: the same sphere as setMatrixAndSize of a pose that only
+    // translates, without normalising its axes.
+    void setCentreAndRadius(const Vector3& centre, float radius) { frame_.setAt(centre, radius); }
     Pose matrix() const override { return frame_.pose; }
     float radius() const override { return frame_.radius; }
     int32_t write(DataStream& stream) const override;

@@ -51,6 +51,7 @@ Material::~Material()
 void Material::reset()
 {
     desc_.reset();
+    noteDesc();
     allocated_ = 0;
     flags_ = kOpaque | kVisible;
     opacity_ = 1.0f;
@@ -71,6 +72,7 @@ void Material::init(const MaterialDesc& desc)
     allocated_ = 0;
     failLogged_ = keyChangeLogged_ = false;
     desc_ = desc; // the handles come over as descriptions, without handlers
+    noteDesc();
 
     const MaterialEnvironment& env = MaterialEnvironment::current();
     const VideoSettings& row = env.settings();
@@ -404,6 +406,7 @@ void Material::fail()
     fogFactor_ = 1.0f;
     flags_ &= ~(kSpecularColor | kLightmapUsed | kEnvMapped | kTakesLights | kWater);
     desc_.kind = MaterialKindTable::kFailedKind;
+    noteDesc();
 }
 
 uint32_t Material::clampedAmbient()

@@ -66,7 +66,9 @@ public:
     void fixedFunctionMaterial(gfx::Material& out) const;
 
     const MaterialDesc& desc() const { return desc_; }
-    int32_t kind() const { return desc_.kind; }
+    int32_t kind() const { return kind_; }
+    // The description's word at offset 56 (the element passes' side mode).
+    int32_t storedSideMode() const { return sideMode_; }
     bool allocated() const { return allocated_ != 0; }
     uint32_t flags() const { return flags_; }
     void setFlag(uint32_t bit, bool on) { flags_ = on ? flags_ | bit : flags_ & ~bit; }
@@ -115,18 +117,31 @@ private:
     void bindTextures(ShaderEntry& pixelEntry);
     void bindFog();
 
-    uint8_t allocated_ = 0;
-    MaterialDesc desc_;
-    std::array<int32_t, kSlots> textureClass_{};
-    std::array<TextureHandle, kSlots> slots_;
-    float opacity_ = 1.0f;
+    // Copies the description's kind and side mode next to the flags; after every change
+    // of the description.
+    void noteDesc()
+    {
+        kind_ = desc_.kind;
+        sideMode_ = desc_.stored56;
+    }
+
+    // What every draw reads comes first: flags, the description's kind and side mode, the
+    // colours, the first texture handle. The description, large with its handles, follows.
+    uint32_t flags_ = 0;
+    int32_t passKind_ = 2;
     int32_t passCount_ = 0;
+    int32_t kind_ = 0;
+    int32_t sideMode_ = 0;
     int32_t blendMode_ = 0;
     int32_t alphaTest_ = 0;
     int32_t depthFunction_ = 6;
-    int32_t passKind_ = 2;
-    uint32_t flags_ = 0;
+    float opacity_ = 1.0f;
+    float fogFactor_ = 1.0f;
+    uint8_t allocated_ = 0;
     std::array<std::array<float, 4>, 6> colors_{};
+    std::array<int32_t, kSlots> textureClass_{};
+    std::array<TextureHandle, kSlots> slots_;
+    MaterialDesc desc_;
     std::array<float, 3> terrain_{};
     uint8_t textureVariant_ = 0;
     std::array<float, 3> waveA_{};
@@ -136,7 +151,6 @@ private:
     int32_t terrainDigit_ = 0;
     int32_t normalMap_ = 0;
     int32_t envMap_ = 0;
-    float fogFactor_ = 1.0f;
     bool failLogged_ = false;
     bool keyChangeLogged_ = false;
 };

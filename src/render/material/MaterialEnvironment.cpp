@@ -11,21 +11,11 @@ namespace {
 constexpr float kSceneDefaults[MaterialEnvironment::kSceneRenderSettings] = {
     0.5f, 6.0f, 50.0f, 0.5f, 0.4f, 1.0f, 0.9f, 1000.0f, 3000.0f, 1.0f, 1.0f, 1.0f};
 
-MaterialEnvironment& fallback()
-{
-    static MaterialEnvironment empty;
-    return empty;
-}
-
-MaterialEnvironment* g_current = nullptr;
-
 } // namespace
 
-const VideoSettings& MaterialEnvironment::settings() const
+const VideoSettings& MaterialEnvironment::deviceSettings() const
 {
     static const VideoSettings defaults;
-    if (video)
-        return *video;
     return device ? device->current() : defaults;
 }
 
@@ -60,14 +50,10 @@ void MaterialEnvironment::attach(RenderCore& core)
     commit = [&core] { core.commitDrawState(); };
 }
 
-MaterialEnvironment& MaterialEnvironment::current()
+MaterialEnvironment& MaterialEnvironment::fallback()
 {
-    return g_current ? *g_current : fallback();
-}
-
-void MaterialEnvironment::setCurrent(MaterialEnvironment* environment)
-{
-    g_current = environment;
+    static MaterialEnvironment empty;
+    return empty;
 }
 
 } // namespace qm

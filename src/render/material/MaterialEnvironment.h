@@ -48,7 +48,7 @@ struct MaterialEnvironment {
     std::array<float, 3> lightDiffuseScale{1.0f, 1.0f, 1.0f};
     std::array<float, 3> lightSpecularScale{1.0f, 1.0f, 1.0f};
 
-    const VideoSettings& settings() const;
+    const VideoSettings& settings() const { return video ? *video : deviceSettings(); }
     float sceneValue(int32_t index) const;
     bool secondary() const { return secondaryRenderFlag ? *secondaryRenderFlag : secondaryRender; }
     double time() const { return realTime ? realTime() : 0.0; }
@@ -58,9 +58,15 @@ struct MaterialEnvironment {
     // Takes the render core's device row, state cache, shaders and commit.
     void attach(RenderCore& core);
 
-    static MaterialEnvironment& current();
+    static MaterialEnvironment& current() { return current_ ? *current_ : fallback(); }
     // Replaces the current environment (none: back to an empty one).
-    static void setCurrent(MaterialEnvironment* environment);
+    static void setCurrent(MaterialEnvironment* environment) { current_ = environment; }
+
+private:
+    // The device's current row, else the defaults.
+    const VideoSettings& deviceSettings() const;
+    static MaterialEnvironment& fallback();
+    static inline MaterialEnvironment* current_ = nullptr;
 };
 
 } // namespace qm

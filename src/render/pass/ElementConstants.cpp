@@ -25,6 +25,27 @@ void setColor(ShaderEntry* entry, int32_t variable, const std::array<float, 4>& 
     PassState::set4(entry, variable, c[0], c[1], c[2], c[3]);
 }
 
+// The white device material and the light of a draw without device lights.
+gfx::Material plainMaterial()
+{
+    gfx::Material plain;
+    plain.diffuse = plain.ambient = {1.0f, 1.0f, 1.0f, 1.0f};
+    return plain;
+}
+
+gfx::Light defaultLight()
+{
+    gfx::Light light;
+    light.type = gfx::LightType::Directional;
+    light.diffuse = {1.0f, 1.0f, 1.0f, 1.0f};
+    light.direction = {0.0f, 0.0f, 1.0f};
+    light.range = 2000.0f;
+    return light;
+}
+
+const gfx::Material kPlainMaterial = plainMaterial();
+const gfx::Light kDefaultLight = defaultLight();
+
 } // namespace
 
 float ElementConstants::determinant3(const gfx::Matrix& m)
@@ -123,15 +144,8 @@ bool ElementConstants::setupTransformAndLights(const gfx::Matrix& world, Materia
             if (light && used < DeviceStateCache::kLights && light->applyFixedFunction(used))
                 ++used;
     if (used == 0) {
-        gfx::Material plain;
-        plain.diffuse = plain.ambient = {1.0f, 1.0f, 1.0f, 1.0f};
-        cache->setMaterial(plain);
-        gfx::Light light;
-        light.type = gfx::LightType::Directional;
-        light.diffuse = {1.0f, 1.0f, 1.0f, 1.0f};
-        light.direction = {0.0f, 0.0f, 1.0f};
-        light.range = 2000.0f;
-        cache->setLight(0, light);
+        cache->setMaterial(kPlainMaterial);
+        cache->setLight(0, kDefaultLight);
         used = 1;
     }
     if (gfx::Device* device = cache->device()) {
