@@ -75,13 +75,7 @@ SoundSystem::SoundSystem()
 
 SoundSystem::~SoundSystem()
 {
-    if (thread_) {
-        {
-            std::lock_guard hold(lock_);
-            running_ = false;
-        }
-        thread_->join();
-    }
+    stopStreaming();
     for (auto& list : globalSounds_)
         list.clear();
     if (listener_)
@@ -105,8 +99,23 @@ void SoundSystem::spinLock()
     qm::spinLock(lock_, std::chrono::milliseconds(1));
 }
 
+void SoundSystem::stopStreaming()
+{
+    if (!thread_)
+        return;
+    {
+        std::lock_guard hold(lock_);
+        running_ = false;
+    }
+    thread_->join();
+    thread_.reset();
+}
+
 bool SoundSystem::start()
 {
+    // Shutdown leaves the thread running on empty lists: a new start ends it before its own.
+    if (!device_)
+        stopStreaming();
     running_ = !settings_->disabled;
     if (device_)
         return Log::error("Sound device already initialized");

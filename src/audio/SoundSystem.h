@@ -121,6 +121,8 @@ public:
     FrameTimeStep captureStep() const;
 
 private:
+    // Ends and joins the streaming thread, if one runs.
+    void stopStreaming();
     bool createDevice();
     void reportCaps();
     bool setCooperativeLevel(uint32_t level);

@@ -194,6 +194,24 @@ TEST(SoundStreamingThread, RefillsRingsAndStopsWithTheSystem)
     system.reset(); // joins the thread: a thread that never stops hangs the test here
 }
 
+// Shutdown leaves the streaming thread running; a start after it (an engine initialised
+// again in one process) ends that thread before making its own instead of waiting on it.
+TEST(SoundStreamingThread, AStartAfterShutdownEndsTheEarlierThread)
+{
+    LogCapture log;
+    auto system = std::make_unique<SoundSystem>();
+    SoundServices services;
+    services.createOutput = [] { return std::unique_ptr<sound::Output>(std::make_unique<sound::MemoryOutput>()); };
+    services.files = std::make_shared<MemorySoundFiles>();
+    system->attach(std::move(services));
+    for (int run = 0; run < 2; ++run) {
+        ASSERT_TRUE(system->start()); // a thread that never stops hangs the test here
+        ASSERT_TRUE(system->running());
+        ASSERT_TRUE(system->shutdown());
+    }
+    system.reset();
+}
+
 TEST(SoundStreamingThread, ExceptionInACycleIsReportedAndTheLockGivenBack)
 {
     LogCapture log;
