@@ -1,6 +1,7 @@
 #include "model/MeshInstance.h"
 
 #include "core/log/Log.h"
+#include "core/math/Lanes.h"
 #include "model/MeshStreamUpload.h"
 #include "platform/gfx/Device.h"
 #include "model/VertexLayout.h"
@@ -30,21 +31,8 @@ MeshInstance::LaneBone laneBone(const Pose& m)
     return out;
 }
 
-// Four floats worked lane by lane: each lane is worked out as the plain form works out its
-// component (rows in order, then the translation, then the weight), so both give the same floats.
-using Lanes = float __attribute__((vector_size(16)));
-
-Lanes lanesOf(const float (&v)[4])
-{
-    Lanes out;
-    std::memcpy(&out, v, sizeof out);
-    return out;
-}
-
-Lanes splat(float x)
-{
-    return Lanes{x, x, x, x};
-}
+// Each lane is worked out as the plain form works out its component (rows in order, then the
+// translation, then the weight), so both give the same floats.
 
 // Where a skinned vertex's blended components sit in the source and the destination.
 struct SkinPlaces {
@@ -84,9 +72,9 @@ inline void blendBone(const MeshInstance::LaneBone* table, size_t bones, uint8_t
     if (place >= bones)
         return;
     const MeshInstance::LaneBone& m = table[place];
-    const Lanes r0 = lanesOf(m.row[0]), r1 = lanesOf(m.row[1]), r2 = lanesOf(m.row[2]);
+    const Lanes r0 = lanesAt(m.row[0]), r1 = lanesAt(m.row[1]), r2 = lanesAt(m.row[2]);
     const Lanes w = splat(weight);
-    position = position + ((r0 * px + r1 * py) + r2 * pz + lanesOf(m.translation)) * w;
+    position = position + ((r0 * px + r1 * py) + r2 * pz + lanesAt(m.translation)) * w;
     if (Normals && normal3)
         normal = normal + ((r0 * nx + r1 * ny) + r2 * nz) * w;
 }

@@ -123,7 +123,12 @@ KzModelDefault* Model::meshData() const
 
 bool Model::dataLoaded() const
 {
-    return resource_.entry().has(ResourceEntryBase::HEADER_LOADED) && meshData() != nullptr;
+    return dataLoaded(meshData());
+}
+
+bool Model::dataLoaded(const KzModelDefault* data) const
+{
+    return resource_.entry().has(ResourceEntryBase::HEADER_LOADED) && data != nullptr;
 }
 
 bool Model::loadResource()

@@ -174,6 +174,8 @@ public:
     // The mesh resource once its header is loaded; null for other kinds and before.
     KzModelDefault* meshData() const;
     bool dataLoaded() const;
+    // The same, with the mesh data the caller looked up.
+    bool dataLoaded(const KzModelDefault* data) const;
     ModelHost& host() const { return host_; }
     std::vector<std::unique_ptr<ModelElement>>& elements() { return elements_; }
     AnimationSkeleton& skeleton() { return skeleton_; }

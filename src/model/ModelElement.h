@@ -16,6 +16,7 @@
 namespace qm {
 
 class AnimationSkeleton;
+class KzModelDefault;
 class DataStream;
 class MeshInstance;
 class Model;
@@ -81,13 +82,15 @@ public:
     void updateBounds(const KzModelElement* element, bool dataLoaded);
     // The plane through the element's origin along its Y axis, for the water reflection.
     void mirrorPlane(Vector3& point, Vector3& normal) const;
-    // The camera test of this frame: sets in area and drawn.
-    bool visibilityTest(ModelCamera* camera);
+    // The camera test of this frame, with the resource element the caller looked up: sets in
+    // area and drawn.
     bool visibilityTest(ModelCamera* camera, const KzModelElement* element);
     // The owner's pose, scale and data state as the render passes read them.
     void refreshOwner();
     void refreshOwner(const KzModelElement* element, bool dataLoaded);
     KzModelElement* resourceElement() const;
+    // This element's entry in the given mesh data (none: null).
+    KzModelElement* resourceElement(const KzModelDefault* data) const;
     // Flags and current level.
     void writeState(StreamWriter& out) const;
     void readState(StreamReader& in);

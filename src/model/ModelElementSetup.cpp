@@ -25,7 +25,11 @@ ModelElement::ModelElement(Model& owner, int32_t elementIndex) : model(&owner)
 
 KzModelElement* ModelElement::resourceElement() const
 {
-    KzModelDefault* data = model ? model->meshData() : nullptr;
+    return resourceElement(model ? model->meshData() : nullptr);
+}
+
+KzModelElement* ModelElement::resourceElement(const KzModelDefault* data) const
+{
     if (!data || index < 0 || size_t(index) >= data->elements.size())
         return nullptr;
     return data->elements[size_t(index)].get();
@@ -319,11 +323,6 @@ void ModelElement::updateBounds(const KzModelElement* element, bool dataLoaded)
         model->setFlags(model->flags() | Model::kVisibilityDirty | Model::kLightSetDirty | Model::kLightsDirty |
                         Model::kPoseChanged);
     flags &= ~kRegistrationDirty;
-}
-
-bool ModelElement::visibilityTest(ModelCamera* camera)
-{
-    return visibilityTest(camera, resourceElement());
 }
 
 bool ModelElement::visibilityTest(ModelCamera* camera, const KzModelElement* element)

@@ -266,17 +266,13 @@ bool Model::visibilityTest()
     ModelCamera* camera = host_.camera(*this);
     // The resource's elements and data state, looked up once for every element.
     KzModelDefault* data = meshData();
-    const bool loaded = data && resource_.entry().has(ResourceEntryBase::HEADER_LOADED);
-    const auto resourceElement = [data](const ModelElement& e) -> const KzModelElement* {
-        return data && e.index >= 0 && size_t(e.index) < data->elements.size() ? data->elements[size_t(e.index)].get()
-                                                                             : nullptr;
-    };
+    const bool loaded = dataLoaded(data);
     for (std::unique_ptr<ModelElement>& e : elements_)
-        e->updateBounds(resourceElement(*e), loaded);
+        e->updateBounds(e->resourceElement(data), loaded);
     if ((flags_ & kVisibilityDirty) && pvsIndex() >= 0)
         host_.updateVisibility(*this);
     for (std::unique_ptr<ModelElement>& e : elements_) {
-        if (e->visibilityTest(camera, resourceElement(*e)))
+        if (e->visibilityTest(camera, e->resourceElement(data)))
             flags_ |= kDrawn | kInView;
         else if (e->flags & ModelElement::kInArea)
             flags_ |= kInView;

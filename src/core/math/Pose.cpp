@@ -1,5 +1,6 @@
 #include "core/math/Pose.h"
 
+#include "core/math/Lanes.h"
 #include "core/math/Matrix4.h"
 #include "core/math/Quaternion.h"
 
@@ -10,21 +11,17 @@ namespace qm {
 namespace {
 
 // A pose's twelve floats are read and written four at a time; each lane is worked out as the
-// plain form works out its component (rows in order, then the translation), so both give the
-// same floats. Lanes past a row's three are not stored.
-using Lanes = float __attribute__((vector_size(16)));
-
+// plain form works out its component (rows in order, then the translation). Lanes past a
+// row's three are not stored.
 static_assert(sizeof(Pose) == 12 * sizeof(float) && offsetof(Pose, translation) == 9 * sizeof(float));
 
-Lanes lanesAt(const Pose& pose, size_t firstFloat)
+Lanes poseLanes(const Pose& pose, size_t firstFloat)
 {
-    Lanes out;
-    std::memcpy(&out, reinterpret_cast<const unsigned char*>(&pose) + firstFloat * sizeof(float), sizeof out);
-    return out;
+    return lanesAt(reinterpret_cast<const unsigned char*>(&pose) + firstFloat * sizeof(float));
 }
 
 template <int Lane>
-Lanes splat(Lanes v)
+Lanes broadcast(Lanes v)
 {
     return __builtin_shufflevector(v, v, Lane, Lane, Lane, Lane);
 }
@@ -33,7 +30,7 @@ Lanes splat(Lanes v)
 template <int First>
 Lanes rowTimes(Lanes v, Lanes r0, Lanes r1, Lanes r2)
 {
-    return (r0 * splat<First>(v) + r1 * splat<First + 1>(v)) + r2 * splat<First + 2>(v);
+    return (r0 * broadcast<First>(v) + r1 * broadcast<First + 1>(v)) + r2 * broadcast<First + 2>(v);
 }
 
 } // namespace
@@ -41,10 +38,10 @@ Lanes rowTimes(Lanes v, Lanes r0, Lanes r1, Lanes r2)
 void multiplyPoses(Pose& a, const Pose& b)
 {
     // Everything is read before anything is written, as a and b may be one pose.
-    const Lanes r0 = lanesAt(b, 0), r1 = lanesAt(b, 3), r2 = lanesAt(b, 6);
-    const Lanes tail = lanesAt(b, 8); // row 2's z, then the translation
+    const Lanes r0 = poseLanes(b, 0), r1 = poseLanes(b, 3), r2 = poseLanes(b, 6);
+    const Lanes tail = poseLanes(b, 8); // row 2's z, then the translation
     const Lanes translation = __builtin_shufflevector(tail, tail, 1, 2, 3, 3);
-    const Lanes a0 = lanesAt(a, 0), a1 = lanesAt(a, 3), a2 = lanesAt(a, 6), aTail = lanesAt(a, 8);
+    const Lanes a0 = poseLanes(a, 0), a1 = poseLanes(a, 3), a2 = poseLanes(a, 6), aTail = poseLanes(a, 8);
     const Lanes out0 = rowTimes<0>(a0, r0, r1, r2);
     const Lanes out1 = rowTimes<0>(a1, r0, r1, r2);
     const Lanes out2 = rowTimes<0>(a2, r0, r1, r2);

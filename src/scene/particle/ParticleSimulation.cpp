@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "core/log/Log.h"
+#include "core/math/Lanes.h"
 #include "core/math/Random.h"
 #include "core/math/ShortRandom.h"
 #include "core/stream/DataStream.h"
@@ -440,9 +441,6 @@ void ParticleSimulation::move(double dt, ParticleOwnerState& owner, bool shown)
 
 namespace {
 
-// Four floats worked lane by lane, each as the plain form works out its own.
-using Lanes = float __attribute__((vector_size(16)));
-
 // The corners of the box around particles, x, y and z in lanes (the fourth unused).
 struct Box {
     Lanes lo{1e8f, 1e8f, 1e8f, 1e8f};
@@ -453,7 +451,7 @@ struct Box {
     {
         const float r = p.width + p.height;
         const Lanes at{p.worldCopy.x, p.worldCopy.y, p.worldCopy.z, 0.0f};
-        const Lanes reach{r, r, r, r};
+        const Lanes reach = splat(r);
         const Lanes below = at - reach, above = at + reach;
         lo = below < lo ? below : lo;
         hi = hi < above ? above : hi;
