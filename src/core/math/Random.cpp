@@ -1,27 +1,24 @@
 #include "core/math/Random.h"
 
-#include <array>
-
 namespace qm {
+
+namespace random_detail {
+
+constinit Generator generator;
+
+} // namespace random_detail
 
 namespace {
 
-constexpr int kStateSize = 624;
+using random_detail::generator;
+using random_detail::kStateSize;
+
 constexpr int kShift = 397;
 constexpr uint32_t kMatrixA = 0x9908b0dfu;
 constexpr uint32_t kUpperMask = 0x80000000u;
 constexpr uint32_t kLowerMask = 0x7fffffffu;
 constexpr int kNeverSeeded = kStateSize + 1;
 constexpr uint32_t kStartSeed = 4357;
-
-struct Generator {
-    std::array<uint32_t, kStateSize> state{};
-    int index = kNeverSeeded;
-};
-
-// Constant-initialised: seeding on first use draws the same sequence as seeding before
-// main, without depending on the order of static initialisers.
-constinit Generator generator;
 
 uint32_t twistWord(uint32_t upper, uint32_t lower, uint32_t shifted)
 {
@@ -31,22 +28,15 @@ uint32_t twistWord(uint32_t upper, uint32_t lower, uint32_t shifted)
 
 void regenerate()
 {
+    // The index wraps in three runs instead of a modulo per word.
     auto& mt = generator.state;
-    for (int k = 0; k < kStateSize; ++k) {
-        const int next = (k + 1) % kStateSize;
-        const int far = (k + kShift) % kStateSize;
-        mt[k] = twistWord(mt[k], mt[next], mt[far]);
-    }
+    int k = 0;
+    for (; k < kStateSize - kShift; ++k)
+        mt[k] = twistWord(mt[k], mt[k + 1], mt[k + kShift]);
+    for (; k < kStateSize - 1; ++k)
+        mt[k] = twistWord(mt[k], mt[k + 1], mt[k + kShift - kStateSize]);
+    mt[k] = twistWord(mt[k], mt[0], mt[kShift - 1]);
     generator.index = 0;
-}
-
-uint32_t temper(uint32_t y)
-{
-    y ^= y >> 11;
-    y ^= (y << 7) & 0x9d2c5680u;
-    y ^= (y << 15) & 0xefc60000u;
-    y ^= y >> 18;
-    return y;
 }
 
 } // namespace
@@ -60,20 +50,12 @@ void seedRandom(uint32_t seed)
     generator.index = kStateSize;
 }
 
-uint32_t randomWord()
+uint32_t random_detail::refill()
 {
-    if (generator.index == kNeverSeeded) {
+    if (generator.index == kNeverSeeded)
         seedRandom(kStartSeed);
-    }
-    if (generator.index >= kStateSize) {
-        regenerate();
-    }
-    return temper(generator.state[generator.index++]);
-}
-
-double randomUnit()
-{
-    return randomWord() * 2.3283064370807974e-10;
+    regenerate();
+    return temper(generator.state[std::size_t(generator.index++)]);
 }
 
 double randomInRange(double a, double b)

@@ -11,16 +11,16 @@
 
 namespace qm {
 
-double ParticleCurve::between(const ParticleCurve& a, const ParticleCurve& b, double t, double u)
+double ParticleCurve::between(const ParticleCurve& a, const ParticleCurve& b, Point p, double u)
 {
-    const double x = a.evaluate(t), y = b.evaluate(t);
+    const double x = a.evaluate(p), y = b.evaluate(p);
     const double lo = std::min(x, y), hi = std::max(x, y);
     return lo + u * (hi - lo);
 }
 
-double ParticleCurve::randomBetween(const ParticleCurve& a, const ParticleCurve& b, double t)
+double ParticleCurve::randomBetween(const ParticleCurve& a, const ParticleCurve& b, Point p)
 {
-    return between(a, b, t, randomUnit());
+    return between(a, b, p, randomUnit());
 }
 
 bool ParticleCurve::constantFloat(float& value) const

@@ -46,10 +46,18 @@ struct ParticleCurve {
     // samples hold the same bits, and that value lies far enough from the float rounding
     // boundaries for the interpolation's rounding not to reach one.
     bool constantFloat(float& value) const;
-    // A value between two bounds evaluated at t, u in [0, 1] picking it from the lower one up.
-    static double between(const ParticleCurve& a, const ParticleCurve& b, double t, double u);
+    // A value between two bounds evaluated at p, u in [0, 1] picking it from the lower one up.
+    static double between(const ParticleCurve& a, const ParticleCurve& b, Point p, double u);
+    static double between(const ParticleCurve& a, const ParticleCurve& b, double t, double u)
+    {
+        return between(a, b, at(t), u);
+    }
     // Between with u from the engine's generator.
-    static double randomBetween(const ParticleCurve& a, const ParticleCurve& b, double t);
+    static double randomBetween(const ParticleCurve& a, const ParticleCurve& b, Point p);
+    static double randomBetween(const ParticleCurve& a, const ParticleCurve& b, double t)
+    {
+        return randomBetween(a, b, at(t));
+    }
 
     void fill(double value) { samples.fill(value); }
     void read(StreamReader& in);

@@ -276,7 +276,7 @@ bool ParticleSimulation::emit(int32_t n, ParticleOwnerState& owner)
         n -= unmet;
     }
     const ParticleEmitterBlock& d = data().emitter;
-    const double at = emitter_.cycleTime;
+    const ParticleCurve::Point at = ParticleCurve::at(emitter_.cycleTime);
     const Pose pose = emitterPose(owner);
     Pose inverse;
     if (points)
@@ -308,7 +308,7 @@ void ParticleSimulation::birth(ParticleRecord& p, const Pose& pose, const Partic
     const ParticleLayerData& layer = data();
     const ParticleEmitterBlock& d = layer.emitter;
     const ParticleMotionBlock& m = layer.motion;
-    const double at = emitter_.cycleTime;
+    const ParticleCurve::Point at = ParticleCurve::at(emitter_.cycleTime);
     p.birthPose = pose;
     if (d.shape == ParticleEmitterBlock::Box) {
         p.position.y = lerp(d.boxMin[1], d.boxMax[1]);
