@@ -15,15 +15,16 @@
 namespace qm {
 
 // One bone of a model object's skeleton, merged by name from the bone tables of its pushed
-// elements.
-struct AnimationBone {
+// elements. Cache-line aligned, so the fields a still bone's update reads share two lines.
+struct alignas(64) AnimationBone {
     static constexpr uint32_t kPlaced = 1u << 3;
     static constexpr uint32_t kPassedFlag = 1u << 8;
     static constexpr uint32_t kDirty = 1u << 17;
     static constexpr uint32_t kMovement = 1u << 20;
     static constexpr uint32_t kTracked = 1u << 21;
 
-    // What each frame's matrix update reads and writes comes first, together.
+    // What each frame's matrix update reads comes first: everything a bone whose inputs are
+    // the same reads fits the first two cache lines (116 bytes), the matrices follow.
     // Changes whenever the matrix is made anew (unique within the skeleton); the stamp the
     // matrix held when it became previous. Users compare stamps instead of matrices.
     uint64_t stamp = 0;
@@ -35,10 +36,10 @@ struct AnimationBone {
     int16_t offsetRecord = -1;
     uint32_t flags = 0;
     bool made = false;
-    Pose matrix;
-    Pose previous;
     BoneTransform current{};
     BoneTransform madeFrom{};
+    Pose matrix;
+    Pose previous;
 
     int16_t trackerRecord = -1;
     int32_t references = 0;
@@ -171,6 +172,7 @@ private:
     void removeTrackerRecord(int16_t record);
     // The bone's matrix from its transform (and its parent's matrix), noting the inputs.
     void makeMatrix(AnimationBone& bone, const BoneTransform& transform);
+    void finish(AnimationBone& bone);
 
     uint64_t lastStamp_ = 0;
     uint64_t changes_ = 0;
