@@ -229,10 +229,10 @@ bool ModelElement::bonesStill() const
     return model && stillSkeleton_ == &model->skeleton() && stillCount_ == stillSkeleton_->changeCount();
 }
 
-void ModelElement::updateBones()
+void ModelElement::updateBones(bool dataLoaded)
 {
     // The map names skeleton bones only once the skeleton is in order again.
-    if (bonePalette.empty() || bonePalette.size() != boneMap.size() || !level || !model->dataLoaded() ||
+    if (bonePalette.empty() || bonePalette.size() != boneMap.size() || !level || !dataLoaded ||
         model->skeleton().needsSync())
         return;
     AnimationSkeleton& skeleton = model->skeleton();
