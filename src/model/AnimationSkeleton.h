@@ -147,6 +147,11 @@ public:
     {
         return (bones[size_t(bone)].flags & AnimationBone::kMovement) != 0;
     }
+    BoneInputs boneInputs(int32_t bone) override
+    {
+        AnimationBone& b = bones[size_t(bone)];
+        return {&b.current, &b.bind, b.channels, b.parent < 0, (b.flags & AnimationBone::kMovement) != 0};
+    }
     // Lip-sync offsets when a viseme weighs, then the model-space matrix after the parent's.
     void finishBone(int32_t bone) override;
     static void applyLipSyncOffsets(AnimationBone& bone, const std::array<float, 8>& weights,
