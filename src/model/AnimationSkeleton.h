@@ -98,10 +98,6 @@ public:
     // The owner's names for the debug log.
     void setNames(std::string objectName, std::string modelName);
     void setDebug(bool on) { debug_ = on; }
-    // Fills a tracked bone's record (bone map lookup); false leaves the bone untracked.
-    // Unset: every table bone tracks with the table's weight.
-    std::function<bool(BoneTrackerRecord&, int32_t row, const std::string& bone)> initTracking;
-
     // Merges every bone of the table (references counted); asks for synchronising when told.
     void pushBones(const std::vector<MeshBone>& table, const std::vector<LipOffsetRecord>& offsets, bool sync);
     void popBones(const std::vector<MeshBone>& table);
@@ -163,12 +159,22 @@ public:
     // ordered again: while it holds, every bone's matrix, previous matrix and stamps are as they were.
     uint64_t changeCount() const { return changes_; }
 
+    // What each frame's updates read comes first, together: flags, change count, order, bones.
+    uint32_t flags = 0;
+
+private:
+    uint64_t changes_ = 0;
+    uint64_t lastStamp_ = 0;
+
+public:
     std::vector<int32_t> order;
     std::vector<AnimationBone> bones;
     std::vector<LipOffsetRecord> offsetRecords;
-    std::vector<BoneTrackerRecord> trackerRecords;
     std::array<float, 8> morphWeights{};
-    uint32_t flags = 0;
+    std::vector<BoneTrackerRecord> trackerRecords;
+    // Fills a tracked bone's record (bone map lookup); false leaves the bone untracked.
+    // Unset: every table bone tracks with the table's weight.
+    std::function<bool(BoneTrackerRecord&, int32_t row, const std::string& bone)> initTracking;
 
 private:
     void buildOrder();
@@ -179,8 +185,6 @@ private:
     void makeMatrix(AnimationBone& bone, const BoneTransform& transform);
     void finish(AnimationBone& bone);
 
-    uint64_t lastStamp_ = 0;
-    uint64_t changes_ = 0;
     std::string objectName_;
     std::string modelName_;
     bool debug_ = false;
