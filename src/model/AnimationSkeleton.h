@@ -15,8 +15,8 @@
 namespace qm {
 
 // One bone of a model object's skeleton, merged by name from the bone tables of its pushed
-// elements. Cache-line aligned, so the fields a still bone's update reads share two lines.
-struct alignas(64) AnimationBone {
+// elements.
+struct AnimationBone {
     static constexpr uint32_t kPlaced = 1u << 3;
     static constexpr uint32_t kPassedFlag = 1u << 8;
     static constexpr uint32_t kDirty = 1u << 17;
@@ -24,7 +24,7 @@ struct alignas(64) AnimationBone {
     static constexpr uint32_t kTracked = 1u << 21;
 
     // What each frame's matrix update reads comes first: everything a bone whose inputs are
-    // the same reads fits the first two cache lines (116 bytes), the matrices follow.
+    // the same reads is in the first 116 bytes, the matrices follow.
     // Changes whenever the matrix is made anew (unique within the skeleton); the stamp the
     // matrix held when it became previous. Users compare stamps instead of matrices.
     uint64_t stamp = 0;
