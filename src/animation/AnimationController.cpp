@@ -4,6 +4,8 @@
 #include "core/stream/StreamReader.h"
 #include "core/stream/StreamWriter.h"
 
+#include <type_traits>
+
 namespace qm {
 
 AnimationController::AnimationController(AnimationOwner& owner, AnimationDataManager& animations) : owner_(owner)
@@ -58,17 +60,17 @@ bool AnimationController::updateSkeleton()
     flags_ &= ~uint32_t(SKELETON_TOUCHED);
     movementUpdated_ = 0;
     owner_.beginBoneTracking();
+    static_assert(std::is_same_v<decltype(AnimatedSkeleton::BoneInputs::weights), AnimationLayer::ChannelWeights>);
     for (int32_t i = 0, bone = skeleton.orderedBone(0); bone >= 0; bone = skeleton.orderedBone(++i)) {
-        uint32_t boneFlags = skeleton.hasParent(bone) ? 0u : AnimationLayer::BONE_ROOT;
-        if (skeleton.carriesMovement(bone)) {
+        const AnimatedSkeleton::BoneInputs in = skeleton.boneInputs(bone);
+        uint32_t boneFlags = in.root ? AnimationLayer::BONE_ROOT : 0u;
+        if (in.movement) {
             boneFlags |= AnimationLayer::BONE_MOVEMENT;
             movementUpdated_ = 1;
         }
-        AnimationLayer::ChannelWeights weights{};
-        for (uint32_t c = 0; c < weights.size(); ++c)
-            weights[c] = skeleton.channelWeight(bone, c);
-        BoneTransform& current = skeleton.currentTransform(bone);
-        const BoneTransform& bind = skeleton.bindTransform(bone);
+        const AnimationLayer::ChannelWeights& weights = in.weights;
+        BoneTransform& current = *in.current;
+        const BoneTransform& bind = *in.bind;
         if (!layers_[BODY]->blendBone(weights, current, rootMotion, bind, bone, boneFlags))
             current = bind;
         layers_[FACE]->blendBone(weights, current, rootMotion, bind, bone, boneFlags);

@@ -2,6 +2,7 @@
 
 #include "core/math/BoneTransform.h"
 
+#include <array>
 #include <cstdint>
 #include <string_view>
 
@@ -29,6 +30,27 @@ public:
     // Both layers are blended into the bone: the skeleton applies its own steps (lip-sync,
     // tracking) and rebuilds the bone's matrix.
     virtual void finishBone(int32_t bone) = 0;
+
+    // What the skeleton update reads of a bone before blending it, in one call.
+    struct BoneInputs {
+        BoneTransform* current = nullptr;
+        const BoneTransform* bind = nullptr;
+        std::array<float, 5> weights{};
+        bool root = false; // no parent
+        bool movement = false;
+    };
+    // By default from the calls above; a skeleton may read its own record at once instead.
+    virtual BoneInputs boneInputs(int32_t bone)
+    {
+        BoneInputs in;
+        in.root = !hasParent(bone);
+        in.movement = carriesMovement(bone);
+        for (uint32_t c = 0; c < in.weights.size(); ++c)
+            in.weights[c] = channelWeight(bone, c);
+        in.current = &currentTransform(bone);
+        in.bind = &bindTransform(bone);
+        return in;
+    }
 };
 
 } // namespace qm

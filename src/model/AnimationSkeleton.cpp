@@ -327,16 +327,9 @@ void AnimationSkeleton::setLocalTransform(int32_t bone, const BoneTransform& tra
     }
 }
 
-void AnimationSkeleton::updateMatrices()
+// The body of finishBone, inlined into the matrix update's loop.
+inline void AnimationSkeleton::finish(AnimationBone& b)
 {
-    synchronize();
-    for (int32_t i : order)
-        finishBone(i);
-}
-
-void AnimationSkeleton::finishBone(int32_t bone)
-{
-    AnimationBone& b = bones[size_t(bone)];
     // Only a bone with an offset record asks whether a viseme weighs.
     if (b.offsetRecord >= 0 && size_t(b.offsetRecord) < offsetRecords.size() &&
         std::any_of(morphWeights.begin(), morphWeights.end(), [](float w) { return w != 0.0f; }))
@@ -354,6 +347,18 @@ void AnimationSkeleton::finishBone(int32_t bone)
         std::memcmp(&b.madeFrom, &b.current, sizeof(BoneTransform)) != 0)
         makeMatrix(b, b.current);
     b.flags &= ~AnimationBone::kDirty;
+}
+
+void AnimationSkeleton::updateMatrices()
+{
+    synchronize();
+    for (int32_t i : order)
+        finish(bones[size_t(i)]);
+}
+
+void AnimationSkeleton::finishBone(int32_t bone)
+{
+    finish(bones[size_t(bone)]);
 }
 
 void AnimationSkeleton::applyLipSyncOffsets(AnimationBone& bone, const std::array<float, 8>& weights,

@@ -23,7 +23,8 @@ struct AnimationBone {
     static constexpr uint32_t kMovement = 1u << 20;
     static constexpr uint32_t kTracked = 1u << 21;
 
-    // What each frame's matrix update reads and writes comes first, together.
+    // What each frame's matrix update reads comes first: everything a bone whose inputs are
+    // the same reads is in the first 116 bytes, the matrices follow.
     // Changes whenever the matrix is made anew (unique within the skeleton); the stamp the
     // matrix held when it became previous. Users compare stamps instead of matrices.
     uint64_t stamp = 0;
@@ -35,10 +36,10 @@ struct AnimationBone {
     int16_t offsetRecord = -1;
     uint32_t flags = 0;
     bool made = false;
-    Pose matrix;
-    Pose previous;
     BoneTransform current{};
     BoneTransform madeFrom{};
+    Pose matrix;
+    Pose previous;
 
     int16_t trackerRecord = -1;
     int32_t references = 0;
@@ -97,10 +98,6 @@ public:
     // The owner's names for the debug log.
     void setNames(std::string objectName, std::string modelName);
     void setDebug(bool on) { debug_ = on; }
-    // Fills a tracked bone's record (bone map lookup); false leaves the bone untracked.
-    // Unset: every table bone tracks with the table's weight.
-    std::function<bool(BoneTrackerRecord&, int32_t row, const std::string& bone)> initTracking;
-
     // Merges every bone of the table (references counted); asks for synchronising when told.
     void pushBones(const std::vector<MeshBone>& table, const std::vector<LipOffsetRecord>& offsets, bool sync);
     void popBones(const std::vector<MeshBone>& table);
@@ -146,6 +143,11 @@ public:
     {
         return (bones[size_t(bone)].flags & AnimationBone::kMovement) != 0;
     }
+    BoneInputs boneInputs(int32_t bone) override
+    {
+        AnimationBone& b = bones[size_t(bone)];
+        return {&b.current, &b.bind, b.channels, b.parent < 0, (b.flags & AnimationBone::kMovement) != 0};
+    }
     // Lip-sync offsets when a viseme weighs, then the model-space matrix after the parent's.
     void finishBone(int32_t bone) override;
     static void applyLipSyncOffsets(AnimationBone& bone, const std::array<float, 8>& weights,
@@ -157,12 +159,22 @@ public:
     // ordered again: while it holds, every bone's matrix, previous matrix and stamps are as they were.
     uint64_t changeCount() const { return changes_; }
 
+    // What each frame's updates read comes first, together: flags, change count, order, bones.
+    uint32_t flags = 0;
+
+private:
+    uint64_t changes_ = 0;
+    uint64_t lastStamp_ = 0;
+
+public:
     std::vector<int32_t> order;
     std::vector<AnimationBone> bones;
     std::vector<LipOffsetRecord> offsetRecords;
-    std::vector<BoneTrackerRecord> trackerRecords;
     std::array<float, 8> morphWeights{};
-    uint32_t flags = 0;
+    std::vector<BoneTrackerRecord> trackerRecords;
+    // Fills a tracked bone's record (bone map lookup); false leaves the bone untracked.
+    // Unset: every table bone tracks with the table's weight.
+    std::function<bool(BoneTrackerRecord&, int32_t row, const std::string& bone)> initTracking;
 
 private:
     void buildOrder();
@@ -171,9 +183,8 @@ private:
     void removeTrackerRecord(int16_t record);
     // The bone's matrix from its transform (and its parent's matrix), noting the inputs.
     void makeMatrix(AnimationBone& bone, const BoneTransform& transform);
+    void finish(AnimationBone& bone);
 
-    uint64_t lastStamp_ = 0;
-    uint64_t changes_ = 0;
     std::string objectName_;
     std::string modelName_;
     bool debug_ = false;

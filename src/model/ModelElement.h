@@ -70,8 +70,9 @@ public:
     void setLightSet(const LightSet* set, std::span<const MaterialColorSet> colours);
     int32_t textureSet() const { return int32_t(flags >> kTextureSetShift); }
     void setTextureSet(int32_t set);
-    // The palette from the skeleton's matrices; skins the instance when a bone moved.
-    void updateBones();
+    // The palette from the skeleton's matrices; skins the instance when a bone moved. Given
+    // the model's data state the caller looked up.
+    void updateBones(bool dataLoaded);
     // True while the last bone update found every entry current and no bone moved, and the
     // skeleton has not changed since: the next update would find the same and skips the bones.
     bool bonesStill() const;
@@ -116,9 +117,37 @@ public:
     const LightSet* lightSet = nullptr;
     std::vector<MaterialColorSet> lightColours;
     IntersectionOBBox box;
-    int32_t maxBoneWeights = 0;
+    // The bone and bounds updates' fields, with their private state: what a still element's
+    // bone update reads comes first, then what its bounds update reads.
     std::vector<int32_t> boneMap;
     std::vector<Pose> bonePalette;
+
+private:
+    // The skeleton and its change count when an update last found the bones still.
+    const AnimationSkeleton* stillSkeleton_ = nullptr;
+    uint64_t stillCount_ = 0;
+    // The skeleton stamp of the matrix each palette entry was made from, so an unmoved bone
+    // keeps its entry.
+    std::vector<uint64_t> paletteStamps_;
+
+public:
+    int32_t maxBoneWeights = 0;
+
+private:
+    // What the box was made from; the same inputs keep the box.
+    struct BoxInputs {
+        const KzMesh* mesh = nullptr;
+        Vector3 halfExtents;
+        Pose boxTransform;
+        Pose meshTransform;
+        Pose world;
+        bool grid = false;
+        int32_t bone = -1;
+        uint64_t boneStamp = 0;
+    };
+    BoxInputs boxInputs_;
+
+public:
     std::unique_ptr<MeshInstance> ownedInstance;
 
     int32_t renderLevel(int32_t materialIndex, int32_t passKind, int32_t level);
@@ -158,24 +187,6 @@ private:
     bool pushLevel();
     void popLevel();
     bool levelPushed_ = false;
-    // The skeleton stamp of the matrix each palette entry was made from, so an unmoved bone
-    // keeps its entry.
-    std::vector<uint64_t> paletteStamps_;
-    // The skeleton and its change count when an update last found the bones still.
-    const AnimationSkeleton* stillSkeleton_ = nullptr;
-    uint64_t stillCount_ = 0;
-    // What the box was made from; the same inputs keep the box.
-    struct BoxInputs {
-        const KzMesh* mesh = nullptr;
-        Vector3 halfExtents;
-        Pose boxTransform;
-        Pose meshTransform;
-        Pose world;
-        bool grid = false;
-        int32_t bone = -1;
-        uint64_t boneStamp = 0;
-    };
-    BoxInputs boxInputs_;
 };
 
 } // namespace qm

@@ -222,6 +222,30 @@ bool samePose(const Pose& a, const Pose& b)
     return std::memcmp(&a, &b, sizeof(Pose)) == 0;
 }
 
+// Sixteen bytes as two words side by side.
+using Bytes16 = uint64_t __attribute__((vector_size(16)));
+
+Bytes16 bytes16(const uint8_t* at)
+{
+    Bytes16 out;
+    std::memcpy(&out, at, sizeof out);
+    return out;
+}
+
+// The bits in which two poses' bytes differ, folded into sixteen bytes: all zero exactly
+// when samePose holds. Several are or-ed together and tested once.
+Bytes16 poseDifference(const Pose& a, const Pose& b)
+{
+    const auto* x = reinterpret_cast<const uint8_t*>(&a);
+    const auto* y = reinterpret_cast<const uint8_t*>(&b);
+    return (bytes16(x) ^ bytes16(y)) | (bytes16(x + 16) ^ bytes16(y + 16)) | (bytes16(x + 32) ^ bytes16(y + 32));
+}
+
+bool noDifference(Bytes16 bits)
+{
+    return (bits[0] | bits[1]) == 0;
+}
+
 } // namespace
 
 bool ModelElement::bonesStill() const
@@ -229,10 +253,10 @@ bool ModelElement::bonesStill() const
     return model && stillSkeleton_ == &model->skeleton() && stillCount_ == stillSkeleton_->changeCount();
 }
 
-void ModelElement::updateBones()
+void ModelElement::updateBones(bool dataLoaded)
 {
     // The map names skeleton bones only once the skeleton is in order again.
-    if (bonePalette.empty() || bonePalette.size() != boneMap.size() || !level || !model->dataLoaded() ||
+    if (bonePalette.empty() || bonePalette.size() != boneMap.size() || !level || !dataLoaded ||
         model->skeleton().needsSync())
         return;
     AnimationSkeleton& skeleton = model->skeleton();
@@ -300,8 +324,9 @@ void ModelElement::updateBounds(const KzModelElement* element, bool dataLoaded)
     const BoxInputs& last = boxInputs_;
     const bool same = last.mesh == &mesh &&
                       std::memcmp(&last.halfExtents, &mesh.bounds.halfExtents, sizeof(Vector3)) == 0 &&
-                      samePose(last.boxTransform, mesh.bounds.boxTransform) &&
-                      samePose(last.meshTransform, mesh.meshTransform) && samePose(last.world, world) &&
+                      noDifference(poseDifference(last.boxTransform, mesh.bounds.boxTransform) |
+                                   poseDifference(last.meshTransform, mesh.meshTransform) |
+                                   poseDifference(last.world, world)) &&
                       last.grid == grid && last.bone == (onBone ? bone : -1) && last.boneStamp == boneStamp;
     if (!same) {
         boxInputs_ = {&mesh, mesh.bounds.halfExtents, mesh.bounds.boxTransform, mesh.meshTransform, world, grid,

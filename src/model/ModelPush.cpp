@@ -355,9 +355,11 @@ bool Model::frameUpdate(const FrameTimeStep&, uint32_t)
 {
     if (!(flags_ & kVisible))
         return true;
+    // The resource's data state, looked up once for every element: skinning leaves it alone.
+    const bool loaded = dataLoaded();
     for (std::unique_ptr<ModelElement>& e : elements_)
         if (e->flags & ModelElement::kShown)
-            e->updateBones();
+            e->updateBones(loaded);
     if ((flags_ & kLightSetDirty) || (flags_ & (kDrawn | kMoving)) == (kDrawn | kMoving))
         lightingChanged();
     if ((flags_ & (kInView | kLightsDirty)) == (kInView | kLightsDirty)) {

@@ -110,6 +110,29 @@ TEST_F(AnimationSkeletonTest, AMatrixIsRemadeExactlyWhenItsTransformOrItsParentC
     EXPECT_EQ(skeleton.bones[size_t(arm)].matrix, expected);
 }
 
+// The skeleton's own record read at once gives what the single calls give.
+TEST_F(AnimationSkeletonTest, BoneInputsAreTheSingleCallsAnswers)
+{
+    MeshBone hips = bone("hips", 0);
+    hips.paletteSlot |= MeshBone::kRootMotionBit;
+    skeleton.pushBones({bone("root"), hips, bone("jaw", 1, 0), bone("eyeL", 1)}, offsets, true);
+    skeleton.synchronize();
+    skeleton.bones[size_t(skeleton.find("jaw"))].channels = {0.25f, 0.5f, 0.0f, 1.0f, -2.0f};
+    for (int32_t b = 0; b < skeleton.boneCount(); ++b) {
+        const AnimatedSkeleton::BoneInputs fast = skeleton.boneInputs(b);
+        const AnimatedSkeleton::BoneInputs plain = skeleton.AnimatedSkeleton::boneInputs(b);
+        const std::string name(skeleton.boneName(b));
+        EXPECT_EQ(fast.current, plain.current) << name;
+        EXPECT_EQ(fast.bind, plain.bind) << name;
+        EXPECT_EQ(fast.weights, plain.weights) << name;
+        EXPECT_EQ(fast.root, plain.root) << name;
+        EXPECT_EQ(fast.movement, plain.movement) << name;
+    }
+    EXPECT_TRUE(skeleton.boneInputs(skeleton.find("root")).root);
+    EXPECT_TRUE(skeleton.boneInputs(skeleton.find("hips")).movement);
+    EXPECT_FALSE(skeleton.boneInputs(skeleton.find("jaw")).root);
+}
+
 TEST_F(AnimationSkeletonTest, RemappingFindsOwnTracksThenObjectTracks)
 {
     skeleton.setNames("guard", "soldier");

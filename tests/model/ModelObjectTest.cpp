@@ -331,6 +331,19 @@ TEST_F(ModelObjectTest, MovedBonesAndModelsReachThePaletteTheSkinnedVerticesAndT
     frame();
     EXPECT_EQ(e.box.matrix().translation, (Vector3{5.0f, 4.0f, -7.0f}));
     check("the model moved");
+
+    // The level's box and mesh transforms, each edited in place, reach the box as well.
+    ASSERT_NE(m.meshData(), nullptr);
+    KzMesh& level = m.meshData()->elements[0]->levels[0];
+    for (Pose* edited : {&level.bounds.boxTransform, &level.meshTransform}) {
+        edited->translation.y += 0.5f;
+        frame();
+        Pose box = level.bounds.boxTransform;
+        multiplyPoses(box, e.bonePalette[1]);
+        multiplyPoses(box, level.meshTransform);
+        multiplyPoses(box, m.scaledPose());
+        EXPECT_EQ(e.box.matrix(), box);
+    }
     e.ownedInstance->deallocate();
 }
 
