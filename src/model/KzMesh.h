@@ -7,7 +7,6 @@
 #include "render/GpuIndexBuffer.h"
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -17,12 +16,28 @@ class DataStream;
 class DeviceStateCache;
 class MeshInstance;
 
+// A call without arguments on an object: a plain function and the object, cheap to make and
+// copy at every draw. None: empty.
+struct DrawCommit {
+    void (*call)(void*) = nullptr;
+    void* object = nullptr;
+
+    // Calls the method on the object, which outlives the commit.
+    template <auto Method, class T>
+    static DrawCommit of(T& object)
+    {
+        return {[](void* o) { (static_cast<T*>(o)->*Method)(); }, const_cast<void*>(static_cast<const void*>(&object))};
+    }
+    explicit operator bool() const { return call != nullptr; }
+    void operator()() const { call(object); }
+};
+
 // What the device operations of a level need of the renderer.
 struct MeshDevice {
     GpuBufferTarget target;
     DeviceStateCache* cache = nullptr;
     // Commits the pending draw state right before a draw.
-    std::function<void()> commit;
+    DrawCommit commit;
 };
 
 // One level of detail of a model element: subsets with materials, vertex streams, an index

@@ -236,24 +236,9 @@ void DeviceStateCache::setRenderStateFloat(int32_t slot, float value)
     setRenderState(slot, std::bit_cast<uint32_t>(value));
 }
 
-// A transform slot stays clean without having been sent (after init), so only a known slot
-// that already holds the matrix is left alone.
-int32_t DeviceStateCache::setTransform(int32_t slot, const gfx::Matrix* matrix)
-{
-    static const gfx::Matrix kIdentity = gfx::Matrix::identity();
-    const gfx::Matrix& value = matrix ? *matrix : kIdentity;
-    if (!(transformDirty_ & (1u << slot)) && knownTransform_[slot] &&
-        std::memcmp(&sentTransform_[slot], &value, sizeof(gfx::Matrix)) == 0)
-        return slot;
-    wantedTransform_[slot] = value;
-    transformDirty_ |= 1u << slot;
-    anyDirty_ = true;
-    return slot;
-}
-
 bool DeviceStateCache::setLight(int32_t index, const gfx::Light& light)
 {
-    if (std::memcmp(&lights_[index], &light, sizeof light) == 0)
+    if (sameBytes(lights_[index], light))
         return true;
     if (!device_)
         return false;
@@ -263,7 +248,7 @@ bool DeviceStateCache::setLight(int32_t index, const gfx::Light& light)
 
 bool DeviceStateCache::setMaterial(const gfx::Material& material)
 {
-    if (std::memcmp(&material_, &material, sizeof material) == 0)
+    if (sameBytes(material_, material))
         return true;
     if (!device_)
         return false;
@@ -380,7 +365,7 @@ void DeviceStateCache::flushTransforms()
         return;
     for (uint32_t dirty = transformDirty_; dirty; dirty &= dirty - 1) {
         const int32_t t = std::countr_zero(dirty);
-        if (knownTransform_[t] && std::memcmp(&sentTransform_[t], &wantedTransform_[t], sizeof(gfx::Matrix)) == 0)
+        if (knownTransform_[t] && sameBytes(sentTransform_[t], wantedTransform_[t]))
             continue;
         sentTransform_[t] = wantedTransform_[t];
         knownTransform_[t] = true;

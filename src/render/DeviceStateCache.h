@@ -12,6 +12,8 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
+#include <type_traits>
 
 namespace qm {
 
@@ -112,7 +114,18 @@ public:
     uint32_t stageState(int32_t stage, int32_t slot) const { return wantedStage_[stage][slot]; }
     // Copies the matrix (identity when none) into the wanted slot and marks it dirty unless
     // the device is known to have it; the flush sends it unless the device already has it.
-    int32_t setTransform(int32_t slot, const gfx::Matrix* matrix);
+    // A transform slot stays clean without having been sent (after init), so only a known
+    // slot that already holds the matrix is left alone.
+    int32_t setTransform(int32_t slot, const gfx::Matrix* matrix)
+    {
+        const gfx::Matrix& value = matrix ? *matrix : kIdentity;
+        if (!(transformDirty_ & (1u << slot)) && knownTransform_[slot] && sameBytes(sentTransform_[slot], value))
+            return slot;
+        wantedTransform_[slot] = value;
+        transformDirty_ |= 1u << slot;
+        anyDirty_ = true;
+        return slot;
+    }
     const gfx::Matrix& transform(int32_t slot) const { return wantedTransform_[slot]; }
 
     // Last values sent; kUnknown (with known false) when not known.
@@ -143,7 +156,30 @@ public:
     // The four flushes in the commit's order.
     void flushAll();
 
+    // True when the two records hold the same bytes, compared a word at a time: the answer
+    // memcmp gives for records of whole 32-bit words.
+    template <class T>
+    static bool sameBytes(const T& a, const T& b)
+    {
+        static_assert(sizeof(T) % sizeof(uint32_t) == 0 && std::is_trivially_copyable_v<T>);
+        const auto* x = reinterpret_cast<const unsigned char*>(&a);
+        const auto* y = reinterpret_cast<const unsigned char*>(&b);
+        uint32_t differ = 0;
+        for (size_t i = 0; i < sizeof(T); i += sizeof(uint32_t)) {
+            uint32_t u, v;
+            std::memcpy(&u, x + i, sizeof u);
+            std::memcpy(&v, y + i, sizeof v);
+            differ |= u ^ v;
+        }
+        return differ == 0;
+    }
+
 private:
+    static constexpr gfx::Matrix kIdentity{{{1.0f, 0.0f, 0.0f, 0.0f},
+                                            {0.0f, 1.0f, 0.0f, 0.0f},
+                                            {0.0f, 0.0f, 1.0f, 0.0f},
+                                            {0.0f, 0.0f, 0.0f, 1.0f}}};
+
     // Dirty marks, one bit per sampler, stage or transform.
     static constexpr uint32_t kAllSamplers = (1u << kSamplers) - 1;
     static constexpr uint32_t kAllStages = (1u << kStages) - 1;

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <type_traits>
 
 namespace qm {
 namespace {
@@ -138,6 +140,37 @@ TEST_F(DeviceStateCacheTest, LightsMaterialAndTransformsAreComparedBeforeTheDevi
     const auto resent = r.calls({"setTransform"});
     EXPECT_NE(std::find(resent.begin(), resent.end(), "setTransform(WORLD, [1 0 0 0, 0 1 0 0, 0 0 1 0, 5 2 0 1]) -> OK"),
               resent.end());
+}
+
+// The word compare answers as memcmp does for each record the cache compares: one byte changed
+// anywhere differs, and bit patterns count, not values (-0 against 0, a NaN against itself).
+TEST(DeviceStateCacheCompare, SameBytesAnswersAsMemcmp)
+{
+    const auto check = [](const auto& a) {
+        using T = std::decay_t<decltype(a)>;
+        EXPECT_TRUE(DeviceStateCache::sameBytes(a, a));
+        for (size_t i = 0; i < sizeof(T); ++i)
+            for (unsigned char flip : {0x01, 0x80}) {
+                T b = a;
+                reinterpret_cast<unsigned char*>(&b)[i] ^= flip;
+                EXPECT_EQ(DeviceStateCache::sameBytes(a, b), std::memcmp(&a, &b, sizeof(T)) == 0) << i;
+            }
+    };
+    gfx::Matrix m = gfx::Matrix::identity();
+    m.m[3][0] = 5.0f;
+    check(m);
+    gfx::Light light;
+    light.diffuse = {1, 0.5f, 0, 1};
+    check(light);
+    gfx::Material material;
+    material.power = 2.0f;
+    check(material);
+    gfx::Matrix zero, negativeZero;
+    negativeZero.m[1][2] = -0.0f;
+    EXPECT_FALSE(DeviceStateCache::sameBytes(zero, negativeZero));
+    gfx::Matrix nan;
+    nan.m[0][0] = std::nanf("");
+    EXPECT_TRUE(DeviceStateCache::sameBytes(nan, nan));
 }
 
 // Writing the wanted value again marks nothing, yet a place whose sent value is not known
