@@ -61,6 +61,11 @@ constexpr TextureStageState kBumpStates[] = {
     TextureStageState::BumpEnvMat00, TextureStageState::BumpEnvMat01, TextureStageState::BumpEnvMat10,
     TextureStageState::BumpEnvMat11, TextureStageState::BumpEnvLScale, TextureStageState::BumpEnvLOffset};
 
+constexpr gfx::Matrix kIdentity{{{1.0f, 0.0f, 0.0f, 0.0f},
+                                 {0.0f, 1.0f, 0.0f, 0.0f},
+                                 {0.0f, 0.0f, 1.0f, 0.0f},
+                                 {0.0f, 0.0f, 0.0f, 1.0f}}};
+
 // A light of all-zero words (type 0 too), as a cleared cache holds it.
 gfx::Light zeroLight()
 {
@@ -234,6 +239,20 @@ bool DeviceStateCache::applyDefaults(bool multisample)
 void DeviceStateCache::setRenderStateFloat(int32_t slot, float value)
 {
     setRenderState(slot, std::bit_cast<uint32_t>(value));
+}
+
+// A transform slot stays clean without having been sent (after init), so only a known slot
+// that already holds the matrix is left alone. One copy of this test serves every caller: a
+// draw calls it for three slots.
+int32_t DeviceStateCache::setTransform(int32_t slot, const gfx::Matrix* matrix)
+{
+    const gfx::Matrix& value = matrix ? *matrix : kIdentity;
+    if (!(transformDirty_ & (1u << slot)) && knownTransform_[slot] && sameBytes(sentTransform_[slot], value))
+        return slot;
+    wantedTransform_[slot] = value;
+    transformDirty_ |= 1u << slot;
+    anyDirty_ = true;
+    return slot;
 }
 
 bool DeviceStateCache::setLight(int32_t index, const gfx::Light& light)

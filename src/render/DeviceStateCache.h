@@ -114,18 +114,7 @@ public:
     uint32_t stageState(int32_t stage, int32_t slot) const { return wantedStage_[stage][slot]; }
     // Copies the matrix (identity when none) into the wanted slot and marks it dirty unless
     // the device is known to have it; the flush sends it unless the device already has it.
-    // A transform slot stays clean without having been sent (after init), so only a known
-    // slot that already holds the matrix is left alone.
-    int32_t setTransform(int32_t slot, const gfx::Matrix* matrix)
-    {
-        const gfx::Matrix& value = matrix ? *matrix : kIdentity;
-        if (!(transformDirty_ & (1u << slot)) && knownTransform_[slot] && sameBytes(sentTransform_[slot], value))
-            return slot;
-        wantedTransform_[slot] = value;
-        transformDirty_ |= 1u << slot;
-        anyDirty_ = true;
-        return slot;
-    }
+    int32_t setTransform(int32_t slot, const gfx::Matrix* matrix);
     const gfx::Matrix& transform(int32_t slot) const { return wantedTransform_[slot]; }
 
     // Last values sent; kUnknown (with known false) when not known.
@@ -175,11 +164,6 @@ public:
     }
 
 private:
-    static constexpr gfx::Matrix kIdentity{{{1.0f, 0.0f, 0.0f, 0.0f},
-                                            {0.0f, 1.0f, 0.0f, 0.0f},
-                                            {0.0f, 0.0f, 1.0f, 0.0f},
-                                            {0.0f, 0.0f, 0.0f, 1.0f}}};
-
     // Dirty marks, one bit per sampler, stage or transform.
     static constexpr uint32_t kAllSamplers = (1u << kSamplers) - 1;
     static constexpr uint32_t kAllStages = (1u << kStages) - 1;
