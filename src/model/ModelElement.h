@@ -130,7 +130,8 @@ public:
     int32_t renderShadowReceiver(const ShadowPassRecord& record);
     int32_t renderShadowCaster(const ShadowPassRecord& record);
 
-    // Final, so that the element's own passes call them directly.
+    // Final, as are the transform set-up, drawLod and the world matrix: the element's own
+    // calls of them go straight to them.
     Material* material(int32_t index) final
     {
         return index >= 0 && size_t(index) < materials.size() ? materials[size_t(index)].get() : nullptr;
