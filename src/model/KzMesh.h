@@ -4,6 +4,7 @@
 #include "model/KzMeshStream.h"
 #include "model/MeshBounds.h"
 #include "model/MeshParts.h"
+#include "render/DrawCommit.h"
 #include "render/GpuIndexBuffer.h"
 
 #include <cstdint>
@@ -15,22 +16,6 @@ namespace qm {
 class DataStream;
 class DeviceStateCache;
 class MeshInstance;
-
-// A call without arguments on an object: a plain function and the object, cheap to make and
-// copy at every draw. None: empty.
-struct DrawCommit {
-    void (*call)(void*) = nullptr;
-    void* object = nullptr;
-
-    // Calls the method on the object, which outlives the commit.
-    template <auto Method, class T>
-    static DrawCommit of(T& object)
-    {
-        return {[](void* o) { (static_cast<T*>(o)->*Method)(); }, const_cast<void*>(static_cast<const void*>(&object))};
-    }
-    explicit operator bool() const { return call != nullptr; }
-    void operator()() const { call(object); }
-};
 
 // What the device operations of a level need of the renderer.
 struct MeshDevice {

@@ -393,14 +393,20 @@ void DeviceStateCache::flushTransforms()
     transformDirty_ = 0;
 }
 
+// A block with nothing marked has nothing to send and its flush is not called: a draw that
+// only changed its transform runs the transform flush alone.
 void DeviceStateCache::flushAll()
 {
     if (!device_ || !anyDirty_)
         return;
-    flushSamplers();
-    flushStages();
-    flushRenderStates();
-    flushTransforms();
+    if (samplerDirty_)
+        flushSamplers();
+    if (stageDirty_ & ((1u << kSentStages) - 1))
+        flushStages();
+    if (renderDirty_)
+        flushRenderStates();
+    if (transformDirty_)
+        flushTransforms();
     anyDirty_ = false;
 }
 

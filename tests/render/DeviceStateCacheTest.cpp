@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <type_traits>
 
 namespace qm {
@@ -62,6 +63,56 @@ TEST_F(DeviceStateCacheTest, OnlyChangedValuesAreSent)
     r.mark();
     cache.flushAll();
     EXPECT_TRUE(r.calls(kStateCalls).empty());
+}
+
+// flushAll, which leaves out the blocks with nothing marked, sends what the four flushes
+// called in order send, for writes to none, one or every block, equal or changed.
+TEST(DeviceStateCacheFlush, FlushAllSendsWhatTheFourFlushesSend)
+{
+    using Writes = std::function<void(DeviceStateCache&)>;
+    gfx::Matrix moved = gfx::Matrix::identity();
+    moved.m[3][2] = 4.0f;
+    const std::vector<Writes> cases = {
+        [](DeviceStateCache&) {},
+        [](DeviceStateCache& c) { c.invalidate(); }, // every block marked, every value unknown
+        [&](DeviceStateCache& c) { c.setTransform(DeviceStateCache::WORLD, &moved); },
+        [](DeviceStateCache& c) { c.setTransform(DeviceStateCache::WORLD, nullptr); }, // the value it has
+        [](DeviceStateCache& c) { c.setStageState(1, DeviceStateCache::COLOROP, 4); },
+        [](DeviceStateCache& c) { c.setStageState(9, DeviceStateCache::COLOROP, 4); }, // kept, never sent
+        [](DeviceStateCache& c) {
+            c.setSamplerState(2, DeviceStateCache::MINFILTER, 1);
+            c.setRenderState(DeviceStateCache::CULLMODE, 1);
+        },
+        [&](DeviceStateCache& c) {
+            c.setSamplerState(0, DeviceStateCache::ADDRESSU, 3);
+            c.setStageState(0, DeviceStateCache::ALPHAOP, 2);
+            c.setRenderState(DeviceStateCache::ZENABLE, 1);
+            c.setTransform(DeviceStateCache::VIEW, &moved);
+        },
+    };
+    const auto sent = [](const Writes& writes, bool all) {
+        RecordingRenderer r;
+        VertexDeclarationTable declarations;
+        DeviceStateCache cache;
+        EXPECT_TRUE(r.start(VideoSettings{}));
+        cache.setDevice(r.device->device());
+        cache.setDeclarations(&declarations);
+        cache.init(false);
+        EXPECT_TRUE(cache.applyDefaults(false));
+        r.mark();
+        writes(cache);
+        if (all) {
+            cache.flushAll();
+        } else {
+            cache.flushSamplers();
+            cache.flushStages();
+            cache.flushRenderStates();
+            cache.flushTransforms();
+        }
+        return r.calls(kStateCalls);
+    };
+    for (size_t i = 0; i < cases.size(); ++i)
+        EXPECT_EQ(sent(cases[i], true), sent(cases[i], false)) << "case " << i;
 }
 
 TEST_F(DeviceStateCacheTest, AllOnesIsSentLikeAnyOtherValue)
