@@ -113,7 +113,7 @@ MeshDevice engineMeshDevice(RenderDevice& device, RenderCore& core)
     MeshDevice out;
     out.target = device.bufferTarget();
     out.cache = &core.stateCache();
-    out.commit = [&core] { core.commitDrawState(); };
+    out.commit = DrawCommit::of<&RenderCore::commitDrawState>(core);
     return out;
 }
 

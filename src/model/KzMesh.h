@@ -4,10 +4,10 @@
 #include "model/KzMeshStream.h"
 #include "model/MeshBounds.h"
 #include "model/MeshParts.h"
+#include "render/DrawCommit.h"
 #include "render/GpuIndexBuffer.h"
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -22,7 +22,7 @@ struct MeshDevice {
     GpuBufferTarget target;
     DeviceStateCache* cache = nullptr;
     // Commits the pending draw state right before a draw.
-    std::function<void()> commit;
+    DrawCommit commit;
 };
 
 // One level of detail of a model element: subsets with materials, vertex streams, an index

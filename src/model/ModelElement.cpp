@@ -18,11 +18,6 @@ namespace qm {
 ModelElement::ModelElement() = default;
 ModelElement::~ModelElement() = default;
 
-Material* ModelElement::material(int32_t index)
-{
-    return index >= 0 && size_t(index) < materials.size() ? materials[size_t(index)].get() : nullptr;
-}
-
 PassLight* ModelElement::light(int32_t index)
 {
     if (index < 0 || size_t(index) >= lightHandles.size())

@@ -159,22 +159,27 @@ public:
     int32_t renderShadowReceiver(const ShadowPassRecord& record);
     int32_t renderShadowCaster(const ShadowPassRecord& record);
 
-    Material* material(int32_t index) override;
+    // Final, as are the transform set-up, drawLod and the world matrix: the element's own
+    // calls of them go straight to them.
+    Material* material(int32_t index) final
+    {
+        return index >= 0 && size_t(index) < materials.size() ? materials[size_t(index)].get() : nullptr;
+    }
     int32_t lightCount() const override { return int32_t(lightHandles.size()); }
     PassLight* light(int32_t index) override;
     bool setShaderConstants(int32_t materialIndex, ShaderEntry* vertex, ShaderEntry* pixel, int32_t lightIndex,
                             int32_t subPass) override;
-    bool setupTransformAndLights(int32_t materialIndex, int32_t flag) override;
+    bool setupTransformAndLights(int32_t materialIndex, int32_t flag) final;
     void draw(int32_t materialIndex) override { drawLod(materialIndex); }
     // One draw, or two for a double-sided material, each with its cull selector.
-    void drawLod(int32_t materialIndex) override;
+    void drawLod(int32_t materialIndex) final;
     // The cull selector of draw `pass` for a side mode (0, 1, or 2 double-sided): a mirrored
     // world pose turns the faces, so its selectors swap.
     static int32_t cullSelector(int32_t sideMode, int32_t pass, bool mirrored);
     // The side mode the material's description keeps at offset 56 (1, no culling, by default).
     static int32_t sideMode(const Material& material);
     bool dataReady() const override { return owner.dataLoaded; }
-    gfx::Matrix worldMatrix() const override;
+    gfx::Matrix worldMatrix() const final;
 
 protected:
     // Draws the material's subset of the current level after the commit.

@@ -61,6 +61,11 @@ constexpr TextureStageState kBumpStates[] = {
     TextureStageState::BumpEnvMat00, TextureStageState::BumpEnvMat01, TextureStageState::BumpEnvMat10,
     TextureStageState::BumpEnvMat11, TextureStageState::BumpEnvLScale, TextureStageState::BumpEnvLOffset};
 
+constexpr gfx::Matrix kIdentity{{{1.0f, 0.0f, 0.0f, 0.0f},
+                                 {0.0f, 1.0f, 0.0f, 0.0f},
+                                 {0.0f, 0.0f, 1.0f, 0.0f},
+                                 {0.0f, 0.0f, 0.0f, 1.0f}}};
+
 // A light of all-zero words (type 0 too), as a cleared cache holds it.
 gfx::Light zeroLight()
 {
@@ -237,13 +242,12 @@ void DeviceStateCache::setRenderStateFloat(int32_t slot, float value)
 }
 
 // A transform slot stays clean without having been sent (after init), so only a known slot
-// that already holds the matrix is left alone.
+// that already holds the matrix is left alone. One copy of this test serves every caller: a
+// draw calls it for three slots.
 int32_t DeviceStateCache::setTransform(int32_t slot, const gfx::Matrix* matrix)
 {
-    static const gfx::Matrix kIdentity = gfx::Matrix::identity();
     const gfx::Matrix& value = matrix ? *matrix : kIdentity;
-    if (!(transformDirty_ & (1u << slot)) && knownTransform_[slot] &&
-        std::memcmp(&sentTransform_[slot], &value, sizeof(gfx::Matrix)) == 0)
+    if (!(transformDirty_ & (1u << slot)) && knownTransform_[slot] && sameBytes(sentTransform_[slot], value))
         return slot;
     wantedTransform_[slot] = value;
     transformDirty_ |= 1u << slot;
@@ -253,7 +257,7 @@ int32_t DeviceStateCache::setTransform(int32_t slot, const gfx::Matrix* matrix)
 
 bool DeviceStateCache::setLight(int32_t index, const gfx::Light& light)
 {
-    if (std::memcmp(&lights_[index], &light, sizeof light) == 0)
+    if (sameBytes(lights_[index], light))
         return true;
     if (!device_)
         return false;
@@ -263,7 +267,7 @@ bool DeviceStateCache::setLight(int32_t index, const gfx::Light& light)
 
 bool DeviceStateCache::setMaterial(const gfx::Material& material)
 {
-    if (std::memcmp(&material_, &material, sizeof material) == 0)
+    if (sameBytes(material_, material))
         return true;
     if (!device_)
         return false;
@@ -380,7 +384,7 @@ void DeviceStateCache::flushTransforms()
         return;
     for (uint32_t dirty = transformDirty_; dirty; dirty &= dirty - 1) {
         const int32_t t = std::countr_zero(dirty);
-        if (knownTransform_[t] && std::memcmp(&sentTransform_[t], &wantedTransform_[t], sizeof(gfx::Matrix)) == 0)
+        if (knownTransform_[t] && sameBytes(sentTransform_[t], wantedTransform_[t]))
             continue;
         sentTransform_[t] = wantedTransform_[t];
         knownTransform_[t] = true;
@@ -389,14 +393,20 @@ void DeviceStateCache::flushTransforms()
     transformDirty_ = 0;
 }
 
+// A block with nothing marked has nothing to send and its flush is not called: a draw that
+// only changed its transform runs the transform flush alone.
 void DeviceStateCache::flushAll()
 {
     if (!device_ || !anyDirty_)
         return;
-    flushSamplers();
-    flushStages();
-    flushRenderStates();
-    flushTransforms();
+    if (samplerDirty_)
+        flushSamplers();
+    if (stageDirty_ & ((1u << kSentStages) - 1))
+        flushStages();
+    if (renderDirty_)
+        flushRenderStates();
+    if (transformDirty_)
+        flushTransforms();
     anyDirty_ = false;
 }
 

@@ -12,6 +12,8 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
+#include <type_traits>
 
 namespace qm {
 
@@ -142,6 +144,24 @@ public:
     void flushTransforms();
     // The four flushes in the commit's order.
     void flushAll();
+
+    // True when the two records hold the same bytes, compared a word at a time: the answer
+    // memcmp gives for records of whole 32-bit words.
+    template <class T>
+    static bool sameBytes(const T& a, const T& b)
+    {
+        static_assert(sizeof(T) % sizeof(uint32_t) == 0 && std::is_trivially_copyable_v<T>);
+        const auto* x = reinterpret_cast<const unsigned char*>(&a);
+        const auto* y = reinterpret_cast<const unsigned char*>(&b);
+        uint32_t differ = 0;
+        for (size_t i = 0; i < sizeof(T); i += sizeof(uint32_t)) {
+            uint32_t u, v;
+            std::memcpy(&u, x + i, sizeof u);
+            std::memcpy(&v, y + i, sizeof v);
+            differ |= u ^ v;
+        }
+        return differ == 0;
+    }
 
 private:
     // Dirty marks, one bit per sampler, stage or transform.

@@ -51,6 +51,54 @@ TEST(MeshDevice, StreamsOfBonelessMaterialsAreStaticAndTheLevelDraws)
     EXPECT_EQ(boned.streams[0]->buffer.usage(), gfx::usage::Points | gfx::usage::WriteOnly);
 }
 
+// The device's commit runs once per draw, after the buffers are bound and before the draw
+// call, for the level's own streams and for an instance's; without one the draw still goes.
+TEST(MeshDevice, TheCommitRunsBetweenTheBindsAndTheDraw)
+{
+    Rig rig;
+    struct Committer {
+        DeviceStateCache& cache;
+        int calls = 0;
+        void commit()
+        {
+            ++calls;
+            cache.flushAll();
+        }
+    } committer{rig.cache};
+    rig.device.commit = DrawCommit::of<&Committer::commit>(committer);
+    KzMesh level;
+    fillLevel(level, 5, 3, 3, {"a", "b"}); // weighted: the instance has a stream of its own
+    level.subsets[0].material.boneCount = 2;
+    MeshInstance instance(level);
+    ASSERT_TRUE(level.allocate(rig.device, "chest", "lid"));
+    ASSERT_TRUE(instance.allocated());
+    ASSERT_EQ(rig.device.target.device->beginScene(), gfx::Result::Ok);
+    gfx::Matrix world = gfx::Matrix::identity();
+    const std::vector<std::string> order = {"setStreamSource", "setIndices", "setTransform", "drawIndexedPrimitive"};
+    const auto drawn = [&](auto draw) {
+        world.m[3][0] += 1.0f;
+        rig.cache.setTransform(DeviceStateCache::WORLD, &world);
+        rig.r.mark();
+        EXPECT_TRUE(draw());
+        std::vector<std::string> names;
+        for (const std::string& call : rig.r.calls(order))
+            names.push_back(call.substr(0, call.find('(')));
+        return names;
+    };
+    EXPECT_EQ(drawn([&] { return level.drawSubset(rig.device, 0); }), order);
+    // The instance binds its own stream; the index buffer, the level's, is already set.
+    EXPECT_EQ(drawn([&] { return instance.drawSubset(rig.device, 0); }),
+              (std::vector<std::string>{"setStreamSource", "setTransform", "drawIndexedPrimitive"}));
+    EXPECT_EQ(committer.calls, 2);
+    rig.device.commit = {};
+    EXPECT_FALSE(rig.device.commit);
+    rig.r.mark();
+    EXPECT_TRUE(level.drawSubset(rig.device, 0));
+    EXPECT_EQ(rig.r.calls({"drawIndexedPrimitive"}).size(), 1u);
+    EXPECT_EQ(committer.calls, 2);
+    instance.deallocate();
+}
+
 TEST(MeshDevice, UnusableLevelsBecomeBadMeshesThatNeverDraw)
 {
     Rig rig;

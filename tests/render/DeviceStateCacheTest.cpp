@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <functional>
+#include <type_traits>
 
 namespace qm {
 namespace {
@@ -60,6 +63,56 @@ TEST_F(DeviceStateCacheTest, OnlyChangedValuesAreSent)
     r.mark();
     cache.flushAll();
     EXPECT_TRUE(r.calls(kStateCalls).empty());
+}
+
+// flushAll, which leaves out the blocks with nothing marked, sends what the four flushes
+// called in order send, for writes to none, one or every block, equal or changed.
+TEST(DeviceStateCacheFlush, FlushAllSendsWhatTheFourFlushesSend)
+{
+    using Writes = std::function<void(DeviceStateCache&)>;
+    gfx::Matrix moved = gfx::Matrix::identity();
+    moved.m[3][2] = 4.0f;
+    const std::vector<Writes> cases = {
+        [](DeviceStateCache&) {},
+        [](DeviceStateCache& c) { c.invalidate(); }, // every block marked, every value unknown
+        [&](DeviceStateCache& c) { c.setTransform(DeviceStateCache::WORLD, &moved); },
+        [](DeviceStateCache& c) { c.setTransform(DeviceStateCache::WORLD, nullptr); }, // the value it has
+        [](DeviceStateCache& c) { c.setStageState(1, DeviceStateCache::COLOROP, 4); },
+        [](DeviceStateCache& c) { c.setStageState(9, DeviceStateCache::COLOROP, 4); }, // kept, never sent
+        [](DeviceStateCache& c) {
+            c.setSamplerState(2, DeviceStateCache::MINFILTER, 1);
+            c.setRenderState(DeviceStateCache::CULLMODE, 1);
+        },
+        [&](DeviceStateCache& c) {
+            c.setSamplerState(0, DeviceStateCache::ADDRESSU, 3);
+            c.setStageState(0, DeviceStateCache::ALPHAOP, 2);
+            c.setRenderState(DeviceStateCache::ZENABLE, 1);
+            c.setTransform(DeviceStateCache::VIEW, &moved);
+        },
+    };
+    const auto sent = [](const Writes& writes, bool all) {
+        RecordingRenderer r;
+        VertexDeclarationTable declarations;
+        DeviceStateCache cache;
+        EXPECT_TRUE(r.start(VideoSettings{}));
+        cache.setDevice(r.device->device());
+        cache.setDeclarations(&declarations);
+        cache.init(false);
+        EXPECT_TRUE(cache.applyDefaults(false));
+        r.mark();
+        writes(cache);
+        if (all) {
+            cache.flushAll();
+        } else {
+            cache.flushSamplers();
+            cache.flushStages();
+            cache.flushRenderStates();
+            cache.flushTransforms();
+        }
+        return r.calls(kStateCalls);
+    };
+    for (size_t i = 0; i < cases.size(); ++i)
+        EXPECT_EQ(sent(cases[i], true), sent(cases[i], false)) << "case " << i;
 }
 
 TEST_F(DeviceStateCacheTest, AllOnesIsSentLikeAnyOtherValue)
@@ -138,6 +191,37 @@ TEST_F(DeviceStateCacheTest, LightsMaterialAndTransformsAreComparedBeforeTheDevi
     const auto resent = r.calls({"setTransform"});
     EXPECT_NE(std::find(resent.begin(), resent.end(), "setTransform(WORLD, [1 0 0 0, 0 1 0 0, 0 0 1 0, 5 2 0 1]) -> OK"),
               resent.end());
+}
+
+// The word compare answers as memcmp does for each record the cache compares: one byte changed
+// anywhere differs, and bit patterns count, not values (-0 against 0, a NaN against itself).
+TEST(DeviceStateCacheCompare, SameBytesAnswersAsMemcmp)
+{
+    const auto check = [](const auto& a) {
+        using T = std::decay_t<decltype(a)>;
+        EXPECT_TRUE(DeviceStateCache::sameBytes(a, a));
+        for (size_t i = 0; i < sizeof(T); ++i)
+            for (unsigned char flip : {0x01, 0x80}) {
+                T b = a;
+                reinterpret_cast<unsigned char*>(&b)[i] ^= flip;
+                EXPECT_EQ(DeviceStateCache::sameBytes(a, b), std::memcmp(&a, &b, sizeof(T)) == 0) << i;
+            }
+    };
+    gfx::Matrix m = gfx::Matrix::identity();
+    m.m[3][0] = 5.0f;
+    check(m);
+    gfx::Light light;
+    light.diffuse = {1, 0.5f, 0, 1};
+    check(light);
+    gfx::Material material;
+    material.power = 2.0f;
+    check(material);
+    gfx::Matrix zero, negativeZero;
+    negativeZero.m[1][2] = -0.0f;
+    EXPECT_FALSE(DeviceStateCache::sameBytes(zero, negativeZero));
+    gfx::Matrix nan;
+    nan.m[0][0] = std::nanf("");
+    EXPECT_TRUE(DeviceStateCache::sameBytes(nan, nan));
 }
 
 // Writing the wanted value again marks nothing, yet a place whose sent value is not known

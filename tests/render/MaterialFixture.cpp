@@ -82,10 +82,7 @@ MaterialFixture::MaterialFixture()
     env.cache = &cache;
     env.shaders = &set;
     env.realTime = [this] { return clock; };
-    env.commit = [this] {
-        set.commit();
-        cache.flushAll();
-    };
+    env.commit = DrawCommit::of<&MaterialFixture::commitDraw>(*this);
     MaterialEnvironment::setCurrent(&env);
 }
 

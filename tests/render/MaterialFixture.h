@@ -90,6 +90,12 @@ protected:
     std::vector<std::string> logSince(size_t mark) const;
     // The last value sent for a render state, or the wanted one when none was sent.
     uint32_t renderState(int32_t slot) const { return cache.renderState(slot); }
+    // The environment's commit before a draw: the shaders, then the state cache.
+    void commitDraw()
+    {
+        set.commit();
+        cache.flushAll();
+    }
 
     VideoSettings video;
     DeviceStateCache cache;

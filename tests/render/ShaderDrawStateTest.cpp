@@ -5,6 +5,7 @@
 
 #include <bit>
 #include <cmath>
+#include <vector>
 
 namespace qm {
 namespace {
@@ -114,6 +115,32 @@ TEST(ShaderDrawStateTest, FogModesAndColourPacking)
     EXPECT_EQ(packColorRGB(1.0f, 0.5f, 0.0f), 0xFF7F00u);
     EXPECT_EQ(packColorRGB(2.0f, -1.0f, 0.0f), 0xFE0100u); // the low 8 bits of 510 and -255
     EXPECT_EQ(packColorRGB(std::nanf(""), HUGE_VALF, 0.1f), 0x000019u);
+}
+
+// The plain form of a channel: the scaled value truncated, then its low 8 bits.
+uint32_t plainChannel(float v)
+{
+    const double scaled = std::trunc(double(v) * 255.0);
+    if (!(std::fabs(scaled) < 9.0e18))
+        return 0;
+    return uint32_t(int64_t(scaled)) & 0xFF;
+}
+
+TEST(ShaderDrawStateTest, PackedChannelsMatchThePlainTruncatingForm)
+{
+    // Every float pattern at a stride that reaches every exponent, with the limits and the
+    // values on both sides of the largest convertible magnitude.
+    std::vector<float> values;
+    for (uint64_t bits = 0; bits <= 0xFFFFFFFFu; bits += 4093)
+        values.push_back(std::bit_cast<float>(uint32_t(bits)));
+    const float edge = float(9.0e18 / 255.0);
+    for (float f : {0.0f, -0.0f, 1.0f, 0.5f, 0.999999f, 1.0f / 255.0f, edge, std::nextafter(edge, 0.0f),
+                    std::nextafter(edge, HUGE_VALF), -edge, HUGE_VALF, -HUGE_VALF, std::nanf("")})
+        values.push_back(f);
+    for (float f : values) {
+        const uint32_t c = plainChannel(f);
+        ASSERT_EQ(packColorRGB(f, f, f), c << 16 | c << 8 | c) << std::bit_cast<uint32_t>(f);
+    }
 }
 
 TEST(ShaderDrawStateTest, CutOutAlphaTestBlendsAndReappliesTheBlendMode)

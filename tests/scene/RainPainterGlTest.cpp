@@ -22,7 +22,7 @@ protected:
             MeshDevice device;
             device.target.device = gl.get();
             device.cache = &cache;
-            device.commit = [this] { env.commitDraw(); };
+            device.commit = DrawCommit::of<&MaterialEnvironment::commitDraw>(env);
             return device;
         });
         // One cell from (-5, -5) to (5, 5) with ground at height 0.

@@ -375,16 +375,6 @@ void Material::bindFog()
     }
 }
 
-int32_t Material::nextPassLevel(int32_t base, int32_t passKind, int32_t level) const
-{
-    if (passKind_ != passKind)
-        return -1;
-    const int32_t r = level - base;
-    if (passCount_ > r)
-        return base + passCount_;
-    return passCount_ == r ? 0 : -2;
-}
-
 void Material::fail()
 {
     // A material that fails again (no shader package: even the failed pass misses its

@@ -60,7 +60,17 @@ public:
     void setColors(std::span<const MaterialColorSet> colourSets);
     // Textures to the pixel entry's samplers (none: fixed pipeline), blend, alpha test, fog.
     void bind(ShaderEntry* pixelEntry);
-    int32_t nextPassLevel(int32_t base, int32_t passKind, int32_t level) const;
+    // -1 for another pass kind; base + pass count while passes remain at `level`, 0 when the
+    // level is the one after the last pass, else -2.
+    int32_t nextPassLevel(int32_t base, int32_t passKind, int32_t level) const
+    {
+        if (passKind_ != passKind)
+            return -1;
+        const int32_t r = level - base;
+        if (passCount_ > r)
+            return base + passCount_;
+        return passCount_ == r ? 0 : -2;
+    }
     void fail();
     bool sameState(Material& other);
     void fixedFunctionMaterial(gfx::Material& out) const;

@@ -47,7 +47,7 @@ void MaterialEnvironment::attach(RenderCore& core)
     gfx::Caps caps;
     if (gfx::Device* d = core.device().device(); d && !gfx::failed(d->getDeviceCaps(caps)))
         alphaGreaterEqual = (caps.alphaCmpCaps & gfx::cmpcaps::GreaterEqual) != 0;
-    commit = [&core] { core.commitDrawState(); };
+    commit = DrawCommit::of<&RenderCore::commitDrawState>(core);
 }
 
 MaterialEnvironment& MaterialEnvironment::fallback()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "render/DrawCommit.h"
 #include "render/VideoSettings.h"
 
 #include <array>
@@ -43,7 +44,7 @@ struct MaterialEnvironment {
     TextureHandle* skyTexture = nullptr;      // the current scene's current sky texture
     TextureHandle* shadowTexture = nullptr;   // the current scene's shadow texture
     std::function<double()> realTime;         // the real clock in seconds; unset: 0
-    std::function<void()> commit;             // draw state, shaders and state flushes before a draw
+    DrawCommit commit;                        // draw state, shaders and state flushes before a draw
     int32_t lightAreaKind = 2;                // lights drawn: 0 exterior, 1 interior, 2 any
     std::array<float, 3> lightDiffuseScale{1.0f, 1.0f, 1.0f};
     std::array<float, 3> lightSpecularScale{1.0f, 1.0f, 1.0f};

@@ -52,9 +52,11 @@ uint32_t bits(float f)
     return std::bit_cast<uint32_t>(f);
 }
 
+// The conversion to an integer drops the fraction as truncating first would, and a value
+// and its truncation are both below 9e18 or both not.
 uint32_t channel(float v)
 {
-    const double scaled = std::trunc(double(v) * 255.0);
+    const double scaled = double(v) * 255.0;
     // Only the low 8 bits are kept; values no integer can hold give 0.
     if (!(std::fabs(scaled) < 9.0e18))
         return 0;

@@ -172,7 +172,7 @@ bool SkyDomePainter::drawDome()
     MeshDevice device;
     device.target.device = env.cache ? env.cache->device() : nullptr;
     device.cache = env.cache;
-    device.commit = [&env] { env.commitDraw(); };
+    device.commit = DrawCommit::of<&MaterialEnvironment::commitDraw>(env);
     return dome_.draw(device);
 }
 
