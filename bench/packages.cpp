@@ -1,6 +1,7 @@
 // The resource database: building it from 8 packages of 200,000 files in all, and
 // loading 10,000 compressed 16 KiB files through findAndLoad compared with bare zlib
-// inflation of the same blocks from memory, interleaved; both must give the same bytes.
+// inflation of the same blocks from memory, interleaved by slices of 500 files; both must
+// give the same bytes.
 // Goal: findAndLoad at most 1.05 times bare inflation.
 #include "core/log/Log.h"
 #include "core/paths/AppPaths.h"
@@ -145,26 +146,33 @@ int main()
         uint64_t loaded = 0, inflated = 0;
         bool ok = true;
         // Timed passes keep only the last byte of each file; an untimed pass compares all.
-        const auto loadAll = [&](bool compare) {
-            loaded = 0;
-            for (const std::string& name : names) {
-                ok = d.db->findAndLoad(".dat", name, "", stream) && stream.size() == kFileSize && ok;
+        const auto loadRange = [&](bool compare, int begin, int end) {
+            for (int i = begin; i < end; ++i) {
+                ok = d.db->findAndLoad(".dat", names[size_t(i)], "", stream) && stream.size() == kFileSize && ok;
                 loaded += compare ? checksum(stream.data(), size_t(stream.size())) : stream.data()[kFileSize - 1];
             }
         };
-        const auto inflateAll = [&](bool compare) {
-            inflated = 0;
-            for (const auto& block : d.blocks) {
+        const auto inflateRange = [&](bool compare, int begin, int end) {
+            for (int i = begin; i < end; ++i) {
+                const std::vector<uint8_t>& block = d.blocks[size_t(i)];
                 uLongf length = kFileSize;
                 ok = uncompress(out.data(), &length, block.data() + 9, uLong(block.size() - 9)) == Z_OK && ok;
                 inflated += compare ? checksum(out.data(), length) : out[kFileSize - 1];
             }
         };
-        loadAll(true);
-        inflateAll(true);
+        loadRange(true, 0, kLoaded);
+        inflateRange(true, 0, kLoaded);
         const bool same = loaded == inflated;
-        const qm::bench::Interleaved sides =
-            qm::bench::interleave(9, kLoaded, [&] { loadAll(false); }, [&] { inflateAll(false); });
+        // The sides take turns on slices of the files, so that a change in the machine's speed
+        // lasting a fraction of a second falls on both sides of a pair.
+        constexpr int kSlices = 20, kSlice = kLoaded / kSlices;
+        int slice = 0;
+        const qm::bench::Interleaved sides = qm::bench::interleave(
+            9 * kSlices, kSlice, [&] { loadRange(false, slice * kSlice, (slice + 1) * kSlice); },
+            [&] {
+                inflateRange(false, slice * kSlice, (slice + 1) * kSlice);
+                slice = (slice + 1) % kSlices;
+            });
         if (qm::bench::check(ok, "every file loads and inflates") &&
             qm::bench::check(same && loaded == inflated, "findAndLoad gives the bytes bare inflation gives")) {
             std::printf("per file: findAndLoad %s us, bare inflation %s us\n",
