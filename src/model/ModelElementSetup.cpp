@@ -236,6 +236,7 @@ Bytes16 bytes16(const uint8_t* at)
 // when samePose holds. Several are or-ed together and tested once.
 Bytes16 poseDifference(const Pose& a, const Pose& b)
 {
+    static_assert(sizeof(Pose) == 48, "three sixteen-byte slices cover the whole pose");
     const auto* x = reinterpret_cast<const uint8_t*>(&a);
     const auto* y = reinterpret_cast<const uint8_t*>(&b);
     return (bytes16(x) ^ bytes16(y)) | (bytes16(x + 16) ^ bytes16(y + 16)) | (bytes16(x + 32) ^ bytes16(y + 32));
