@@ -32,6 +32,7 @@ using namespace qm;
 
 constexpr int kBodies = 200;
 constexpr int kSteps = 240;
+constexpr int kSliceSteps = 8;
 constexpr float kStep = 0.0125f;
 constexpr float kHalf = 0.5f;
 constexpr float kSkin = 0.0025f;
@@ -95,11 +96,11 @@ struct EngineWorld {
         scene.releaseScene();
         system.releaseSdk();
     }
-    void run()
+    void run(int steps)
     {
         FrameTimeStep step;
         step.game.step = kStep;
-        for (int i = 0; i < kSteps; ++i) {
+        for (int i = 0; i < steps; ++i) {
             scene.simulate(step);
             scene.fetchResults();
         }
@@ -165,13 +166,13 @@ struct BulletWorld {
         bodies.push_back(std::make_unique<btRigidBody>(info));
         world.addRigidBody(bodies.back().get());
     }
-    void run()
+    void run(int steps)
     {
         const auto friction = gCalculateCombinedFrictionCallback;
         const auto restitution = gCalculateCombinedRestitutionCallback;
         gCalculateCombinedFrictionCallback = averaged;
         gCalculateCombinedRestitutionCallback = averagedRestitution;
-        for (int i = 0; i < kSteps; ++i)
+        for (int i = 0; i < steps; ++i)
             world.stepSimulation(kStep, 0, kStep);
         gCalculateCombinedFrictionCallback = friction;
         gCalculateCombinedRestitutionCallback = restitution;
@@ -218,8 +219,20 @@ int main()
     for (int r = 0; r < kRepeats; ++r) {
         EngineWorld engine;
         BulletWorld bullet;
-        const double e = bench::secondsOf([&] { engine.run(); });
-        const double b = bench::secondsOf([&] { bullet.run(); });
+        // The sides take turns on slices of a few steps, each going first in every other
+        // slice, so that a change in the machine's speed lasting a fraction of a second
+        // falls on both.
+        double e = 0.0, b = 0.0;
+        for (int done = 0, slice = 0; done < kSteps; done += kSliceSteps, ++slice) {
+            const int steps = std::min(kSliceSteps, kSteps - done);
+            if (slice % 2 == 0) {
+                e += bench::secondsOf([&] { engine.run(steps); });
+                b += bench::secondsOf([&] { bullet.run(steps); });
+            } else {
+                b += bench::secondsOf([&] { bullet.run(steps); });
+                e += bench::secondsOf([&] { engine.run(steps); });
+            }
+        }
         engineTimes.push_back(e / kSteps);
         bulletTimes.push_back(b / kSteps);
         ratios.push_back(e / b);
