@@ -34,6 +34,12 @@ TEST(SdlOutputTest, WithoutADeviceTheAudioThreadStillPlaysTheBuffers)
         ASSERT_EQ(buffer->getCurrentPosition(&playCursor, nullptr), Result::Ok);
     }
     EXPECT_GT(playCursor, 0u);
+    // Nothing hooks this backend's calls: they answer as the memory output's do.
+    EXPECT_EQ(buffer->setPan(0), Result::ControlUnavail);
+    LockedRegion region;
+    ASSERT_EQ(buffer->lock(0, 64, region, 0), Result::Ok);
+    EXPECT_EQ(region.size1, 64u);
+    EXPECT_EQ(buffer->unlock(region), Result::Ok);
     device.reset();
     // The buffer outlives the device; nothing mixes it any more.
     EXPECT_EQ(buffer->stop(), Result::Ok);

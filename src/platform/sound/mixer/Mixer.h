@@ -34,6 +34,8 @@ public:
 
     // The rest expect the lock held.
     Result check(const std::string& call);
+    // Whether calls go to a hook: without one, nobody needs their text.
+    bool hooked() const { return static_cast<bool>(hook_); }
     void setHook(CallHook hook) { hook_ = std::move(hook); }
     std::shared_ptr<Voice> addVoice(std::uint32_t flags, const WaveFormat& format, std::uint32_t bytes);
     // Every voice is lost: stopped, and refusing play and lock until restored.

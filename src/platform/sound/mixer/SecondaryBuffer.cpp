@@ -19,12 +19,20 @@ SecondaryBuffer::~SecondaryBuffer()
     voice_->locks.clear();
 }
 
-Result SecondaryBuffer::begin(const std::string& call, std::uint32_t control)
+template <typename Describe>
+Result SecondaryBuffer::begin(Describe describe, std::uint32_t control)
 {
-    if (Result r = mixer_->check(name_ + "." + call); failed(r)) {
-        return r;
+    if (mixer_->hooked()) {
+        if (Result r = mixer_->check(name_ + "." + describe()); failed(r)) {
+            return r;
+        }
     }
     return (voice_->flags & control) == control ? Result::Ok : Result::ControlUnavail;
+}
+
+Result SecondaryBuffer::begin(const char* call, std::uint32_t control)
+{
+    return begin([call] { return std::string(call); }, control);
 }
 
 Result SecondaryBuffer::getCurrentPosition(std::uint32_t* play, std::uint32_t* write)
@@ -45,7 +53,7 @@ Result SecondaryBuffer::getCurrentPosition(std::uint32_t* play, std::uint32_t* w
 Result SecondaryBuffer::setCurrentPosition(std::uint32_t position)
 {
     std::lock_guard lock(mixer_->mutex());
-    if (Result r = begin("setCurrentPosition " + std::to_string(position)); failed(r)) {
+    if (Result r = begin([&] { return "setCurrentPosition " + std::to_string(position); }); failed(r)) {
         return r;
     }
     // A trailing part frame is never played.
@@ -106,7 +114,7 @@ template <typename T>
 Result SecondaryBuffer::writeControl(const char* call, std::uint32_t control, T Voice::*field, T value, bool valid)
 {
     std::lock_guard lock(mixer_->mutex());
-    if (Result r = begin(call + (" " + std::to_string(value)), control); failed(r)) {
+    if (Result r = begin([&] { return call + (" " + std::to_string(value)); }, control); failed(r)) {
         return r;
     }
     if (!valid) {
@@ -161,8 +169,9 @@ Result SecondaryBuffer::lock(std::uint32_t offset, std::uint32_t bytes, LockedRe
     const std::uint32_t count = (flags & lockflags::EntireBuffer) != 0 ? size : bytes;
     auto copy = count != 0 && count <= size ? std::make_unique_for_overwrite<std::uint8_t[]>(count) : nullptr;
     std::lock_guard lock(mixer_->mutex());
-    if (Result r = begin("lock " + std::to_string(offset) + " " + std::to_string(bytes) + " " +
-                         std::to_string(flags));
+    if (Result r = begin([&] {
+            return "lock " + std::to_string(offset) + " " + std::to_string(bytes) + " " + std::to_string(flags);
+        });
         failed(r)) {
         return r;
     }
@@ -190,7 +199,7 @@ Result SecondaryBuffer::lock(std::uint32_t offset, std::uint32_t bytes, LockedRe
 Result SecondaryBuffer::unlock(const LockedRegion& region)
 {
     std::lock_guard lock(mixer_->mutex());
-    if (Result r = begin("unlock " + std::to_string(region.size1) + " " + std::to_string(region.size2));
+    if (Result r = begin([&] { return "unlock " + std::to_string(region.size1) + " " + std::to_string(region.size2); });
         failed(r)) {
         return r;
     }
@@ -209,7 +218,7 @@ Result SecondaryBuffer::unlock(const LockedRegion& region)
 Result SecondaryBuffer::play(std::uint32_t flags)
 {
     std::lock_guard lock(mixer_->mutex());
-    if (Result r = begin("play " + std::to_string(flags)); failed(r)) {
+    if (Result r = begin([&] { return "play " + std::to_string(flags); }); failed(r)) {
         return r;
     }
     if (voice_->lost) {

@@ -38,8 +38,11 @@ public:
     Result getListener(std::unique_ptr<Listener>& out) override;
 
 private:
-    // The hook's answer for this call, or CONTROLUNAVAIL when `control` is missing.
-    Result begin(const std::string& call, std::uint32_t control = 0);
+    // The hook's answer for this call, or CONTROLUNAVAIL when `control` is missing. The
+    // call's text, which `describe()` gives, is made only for a hook.
+    template <typename Describe>
+    Result begin(Describe describe, std::uint32_t control = 0);
+    Result begin(const char* call, std::uint32_t control = 0);
     template <typename T>
     Result readControl(const char* call, std::uint32_t control, T Voice::*field, T& out);
     // Stores `value` when `valid`, else INVALIDPARAM.
