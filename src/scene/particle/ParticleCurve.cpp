@@ -11,11 +11,10 @@
 
 namespace qm {
 
-double ParticleCurve::between(const ParticleCurve& a, const ParticleCurve& b, Point p, double u)
+ParticleCurve::Range ParticleCurve::range(const ParticleCurve& a, const ParticleCurve& b, Point p)
 {
     const double x = a.evaluate(p), y = b.evaluate(p);
-    const double lo = std::min(x, y), hi = std::max(x, y);
-    return lo + u * (hi - lo);
+    return {std::min(x, y), std::max(x, y)};
 }
 
 double ParticleCurve::randomBetween(const ParticleCurve& a, const ParticleCurve& b, Point p)

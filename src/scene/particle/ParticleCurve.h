@@ -20,6 +20,13 @@ struct ParticleCurve {
         double f = 0.0;
     };
 
+    // The two bounds of a value between two curves at one point, the lower first.
+    struct Range {
+        double lo = 0.0, hi = 0.0;
+        // The value u in [0, 1] picks from the lower bound up.
+        double pick(double u) const { return lo + u * (hi - lo); }
+    };
+
     std::array<double, kSamples> samples{};
 
     // t clamped to [0, 1], NaN counting as 0.
@@ -46,8 +53,12 @@ struct ParticleCurve {
     // samples hold the same bits, and that value lies far enough from the float rounding
     // boundaries for the interpolation's rounding not to reach one.
     bool constantFloat(float& value) const;
+    static Range range(const ParticleCurve& a, const ParticleCurve& b, Point p);
     // A value between two bounds evaluated at p, u in [0, 1] picking it from the lower one up.
-    static double between(const ParticleCurve& a, const ParticleCurve& b, Point p, double u);
+    static double between(const ParticleCurve& a, const ParticleCurve& b, Point p, double u)
+    {
+        return range(a, b, p).pick(u);
+    }
     static double between(const ParticleCurve& a, const ParticleCurve& b, double t, double u)
     {
         return between(a, b, at(t), u);

@@ -260,6 +260,21 @@ void ParticleSimulation::emitterSubStep(double dt, ParticleOwnerState& owner)
     }
 }
 
+// What a birth reads from the emitter's curves at one place of the cycle.
+struct ParticleSimulation::BirthCurves {
+    BirthCurves(const ParticleEmitterBlock& d, ParticleCurve::Point at)
+        : velocity{float(d.velocity[0].evaluate(at)), float(d.velocity[1].evaluate(at)),
+                   float(d.velocity[2].evaluate(at))},
+          lifetime(ParticleCurve::range(d.lifetime[0], d.lifetime[1], at)),
+          speed(ParticleCurve::range(d.randomSpeed[0], d.randomSpeed[1], at)),
+          size(ParticleCurve::range(d.size[0], d.size[1], at)),
+          rotation(ParticleCurve::range(d.rotation[0], d.rotation[1], at))
+    {
+    }
+    Vector3 velocity;
+    ParticleCurve::Range lifetime, speed, size, rotation;
+};
+
 bool ParticleSimulation::emit(int32_t n, ParticleOwnerState& owner)
 {
     int32_t limit = effect_.maxParticles;
@@ -276,7 +291,8 @@ bool ParticleSimulation::emit(int32_t n, ParticleOwnerState& owner)
         n -= unmet;
     }
     const ParticleEmitterBlock& d = data().emitter;
-    const ParticleCurve::Point at = ParticleCurve::at(emitter_.cycleTime);
+    // The cycle time stays put over the emission: every birth reads the curves at one place.
+    const BirthCurves shared(d, ParticleCurve::at(emitter_.cycleTime));
     const Pose pose = emitterPose(owner);
     Pose inverse;
     if (points)
@@ -288,14 +304,15 @@ bool ParticleSimulation::emit(int32_t n, ParticleOwnerState& owner)
             origin = owner.emissionPoints[owner.nextPoint++];
             transformPoint(origin, inverse);
         }
-        const double lifetime = ParticleCurve::randomBetween(d.lifetime[0], d.lifetime[1], at);
+        const BirthCurves curves = generalPath ? BirthCurves(d, ParticleCurve::at(emitter_.cycleTime)) : shared;
+        const double lifetime = curves.lifetime.pick(randomUnit());
         // A lifetime of 0 ends the emission; no record is kept for it.
         if (lifetime == 0.0)
             return false;
         ++owner.liveCount;
         placed_.valid = false;
         ParticleRecord& p = particles_.emplace_back();
-        birth(p, pose, owner, lifetime, origin);
+        birth(p, pose, owner, lifetime, origin, curves);
         if (order_.valid())
             order_.push(p.t);
     }
@@ -303,12 +320,11 @@ bool ParticleSimulation::emit(int32_t n, ParticleOwnerState& owner)
 }
 
 void ParticleSimulation::birth(ParticleRecord& p, const Pose& pose, const ParticleOwnerState& owner,
-                               double lifetime, const Vector3& origin)
+                               double lifetime, const Vector3& origin, const BirthCurves& curves)
 {
     const ParticleLayerData& layer = data();
     const ParticleEmitterBlock& d = layer.emitter;
     const ParticleMotionBlock& m = layer.motion;
-    const ParticleCurve::Point at = ParticleCurve::at(emitter_.cycleTime);
     p.birthPose = pose;
     if (d.shape == ParticleEmitterBlock::Box) {
         p.position.y = lerp(d.boxMin[1], d.boxMax[1]);
@@ -320,16 +336,15 @@ void ParticleSimulation::birth(ParticleRecord& p, const Pose& pose, const Partic
         p.position = onSphere(r);
     }
     p.position = p.position + Vector3{d.offset[0], d.offset[1], d.offset[2]} + origin;
-    p.velocity = {float(d.velocity[0].evaluate(at)), float(d.velocity[1].evaluate(at)),
-                  float(d.velocity[2].evaluate(at))};
+    p.velocity = curves.velocity;
     p.velocity.y += jitter(d.jitter[1]);
     p.velocity.x += jitter(d.jitter[0]);
     p.velocity.z += jitter(d.jitter[2]);
-    const float speed = float(ParticleCurve::randomBetween(d.randomSpeed[0], d.randomSpeed[1], at));
+    const float speed = float(curves.speed.pick(randomUnit()));
     if (speed != 0.0f)
         p.velocity = p.velocity + onSphere(speed);
-    p.sizeFactor = float(ParticleCurve::randomBetween(d.size[0], d.size[1], at));
-    p.rotationFactor = float(ParticleCurve::randomBetween(d.rotation[0], d.rotation[1], at));
+    p.sizeFactor = float(curves.size.pick(randomUnit()));
+    p.rotationFactor = float(curves.rotation.pick(randomUnit()));
     p.gravityDirection = {0.0f, -1.0f, 0.0f};
     if (effect_.worldSpace) {
         Pose inverse;

@@ -87,16 +87,18 @@ public:
     const ParticleLayerData& data() const;
 
     // Tests: true steps and places every particle by the plain reads of each curve and
-    // vector, which the usual path matches bit for bit.
+    // vector, and reads the emitter's curves for each birth, which the usual path matches
+    // bit for bit.
     static void setGeneralPath(bool general);
 
 private:
     struct MotionStep;
+    struct BirthCurves;
     void drawCycle();
     void emitterSubStep(double dt, ParticleOwnerState& owner);
     double cumulative(double cycleTime) const;
     void birth(ParticleRecord& p, const Pose& emitterPose, const ParticleOwnerState& owner, double lifetime,
-               const Vector3& origin);
+               const Vector3& origin, const BirthCurves& curves);
     void move(double dt, ParticleOwnerState& owner, bool shown);
     void moveOne(ParticleRecord& p, double dt, bool shown);
     void move(const MotionStep& s, ParticleOwnerState& owner, bool drawn);
