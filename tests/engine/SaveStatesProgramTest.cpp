@@ -230,8 +230,9 @@ protected:
         // A sound that played at the save plays on: its restore is not refused.
         EXPECT_EQ(countStartingWith(log, "Can't restore sound"), 0u) << joined(log);
         EXPECT_EQ(countStartingWith(log, "Can't play sound"), 0u) << joined(log);
-        if (state.ends_with(" hum true"))
+        if (state.ends_with(" hum true")) {
             EXPECT_EQ(lineAfter(log, "log():save: later hum "), "true") << joined(log);
+        }
     }
 
     // qm-savedump's part by part compare of two saves; the lines of parts that differ.

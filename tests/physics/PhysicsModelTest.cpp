@@ -145,8 +145,9 @@ TEST_F(PhysicsModel_, RigitsOutsideSaneBoundsRefuseTheirModel)
                                     (c.what ? c.what : "") + " out of bounds";
         EXPECT_EQ(model != nullptr, c.what == nullptr) << c.name;
         EXPECT_EQ(logged(message), c.what != nullptr) << c.name;
-        if (model)
+        if (model) {
             EXPECT_TRUE(scene->deletePhysicsModel(model)) << c.name;
+        }
     }
     EXPECT_TRUE(scene->nxScene()->actors().empty());
 }
