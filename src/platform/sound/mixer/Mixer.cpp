@@ -12,11 +12,6 @@ Mixer::Mixer(std::uint32_t rate)
 {
 }
 
-Result Mixer::check(const std::string& call)
-{
-    return hook_ ? hook_(call) : Result::Ok;
-}
-
 std::shared_ptr<Voice> Mixer::addVoice(std::uint32_t flags, const WaveFormat& format, std::uint32_t bytes)
 {
     auto voice = std::make_shared<Voice>(nextId_++, flags, format, bytes);

@@ -33,9 +33,17 @@ public:
     void mix(std::int16_t* out, std::uint32_t frames);
 
     // The rest expect the lock held.
-    Result check(const std::string& call);
-    // Whether calls go to a hook: without one, nobody needs their text.
-    bool hooked() const { return static_cast<bool>(hook_); }
+    // The hook's answer for a call. Its text, which `describe()` gives, is made only for a
+    // hook: without one, nobody reads it.
+    template <typename Describe>
+    Result check(Describe describe)
+    {
+        return hook_ ? hook_(describe()) : Result::Ok;
+    }
+    Result check(const char* call)
+    {
+        return hook_ ? hook_(call) : Result::Ok;
+    }
     void setHook(CallHook hook) { hook_ = std::move(hook); }
     std::shared_ptr<Voice> addVoice(std::uint32_t flags, const WaveFormat& format, std::uint32_t bytes);
     // Every voice is lost: stopped, and refusing play and lock until restored.

@@ -19,7 +19,7 @@ Result MixerListener::getAllParameters(ListenerParameters& out)
 Result MixerListener::setAllParameters(const ListenerParameters& params, std::uint32_t apply)
 {
     std::lock_guard lock(mixer_->mutex());
-    if (Result r = mixer_->check("listener.setAllParameters " + std::to_string(apply)); failed(r)) {
+    if (Result r = mixer_->check([&] { return "listener.setAllParameters " + std::to_string(apply); }); failed(r)) {
         return r;
     }
     if (!validApply(apply) || failed(checkListener(params))) {

@@ -34,7 +34,7 @@ Result MixingDevice::getCaps(DeviceCaps& out)
 Result MixingDevice::setCooperativeLevel(const void* window, std::uint32_t level)
 {
     std::lock_guard lock(mixer_->mutex());
-    if (Result r = mixer_->check("device.setCooperativeLevel " + std::to_string(level)); failed(r)) {
+    if (Result r = mixer_->check([&] { return "device.setCooperativeLevel " + std::to_string(level); }); failed(r)) {
         return r;
     }
     if (window == nullptr || level < level::Normal || level > level::WritePrimary) {
@@ -47,8 +47,9 @@ Result MixingDevice::setCooperativeLevel(const void* window, std::uint32_t level
 Result MixingDevice::createBuffer(const BufferDesc& desc, std::unique_ptr<Buffer>& out)
 {
     std::lock_guard lock(mixer_->mutex());
-    if (Result r = mixer_->check("device.createBuffer " + std::to_string(desc.flags) + " " +
-                                 std::to_string(desc.bufferBytes));
+    if (Result r = mixer_->check([&] {
+            return "device.createBuffer " + std::to_string(desc.flags) + " " + std::to_string(desc.bufferBytes);
+        });
         failed(r)) {
         return r;
     }

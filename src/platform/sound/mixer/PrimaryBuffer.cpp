@@ -13,7 +13,7 @@ PrimaryBuffer::PrimaryBuffer(std::shared_ptr<Mixer> mixer, std::uint32_t flags)
 Result PrimaryBuffer::refuse(const std::string& call, Result otherwise)
 {
     std::lock_guard lock(mixer_->mutex());
-    if (Result r = mixer_->check("primary." + call); failed(r)) {
+    if (Result r = mixer_->check([&] { return "primary." + call; }); failed(r)) {
         return r;
     }
     return otherwise;
@@ -47,8 +47,10 @@ Result PrimaryBuffer::getFormat(WaveFormat& out)
 Result PrimaryBuffer::setFormat(const WaveFormat& format)
 {
     std::lock_guard lock(mixer_->mutex());
-    if (Result r = mixer_->check("primary.setFormat " + std::to_string(format.samplesPerSec) + "/" +
-                                 std::to_string(format.bitsPerSample) + "/" + std::to_string(format.channels));
+    if (Result r = mixer_->check([&] {
+            return "primary.setFormat " + std::to_string(format.samplesPerSec) + "/" +
+                   std::to_string(format.bitsPerSample) + "/" + std::to_string(format.channels);
+        });
         failed(r)) {
         return r;
     }
@@ -93,7 +95,7 @@ Result PrimaryBuffer::unlock(const LockedRegion&)
 Result PrimaryBuffer::play(std::uint32_t flags)
 {
     std::lock_guard lock(mixer_->mutex());
-    if (Result r = mixer_->check("primary.play " + std::to_string(flags)); failed(r)) {
+    if (Result r = mixer_->check([&] { return "primary.play " + std::to_string(flags); }); failed(r)) {
         return r;
     }
     if ((flags & play::Looping) == 0) {

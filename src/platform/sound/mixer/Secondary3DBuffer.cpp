@@ -14,7 +14,7 @@ Secondary3DBuffer::Secondary3DBuffer(std::shared_ptr<Mixer> mixer, std::shared_p
 Result Secondary3DBuffer::getAllParameters(BufferParameters3D& out)
 {
     std::lock_guard lock(mixer_->mutex());
-    if (Result r = mixer_->check(name_ + ".getAllParameters"); failed(r)) {
+    if (Result r = mixer_->check([&] { return name_ + ".getAllParameters"; }); failed(r)) {
         return r;
     }
     out = voice_->pending3D ? *voice_->pending3D : voice_->params3D;
@@ -25,7 +25,7 @@ Result Secondary3DBuffer::change(const std::string& call, std::uint32_t apply,
                                  const std::function<void(BufferParameters3D&)>& change)
 {
     std::lock_guard lock(mixer_->mutex());
-    if (Result r = mixer_->check(name_ + "." + call + " " + std::to_string(apply)); failed(r)) {
+    if (Result r = mixer_->check([&] { return name_ + "." + call + " " + std::to_string(apply); }); failed(r)) {
         return r;
     }
     if (!validApply(apply)) {

@@ -22,10 +22,8 @@ SecondaryBuffer::~SecondaryBuffer()
 template <typename Describe>
 Result SecondaryBuffer::begin(Describe describe, std::uint32_t control)
 {
-    if (mixer_->hooked()) {
-        if (Result r = mixer_->check(name_ + "." + describe()); failed(r)) {
-            return r;
-        }
+    if (Result r = mixer_->check([&] { return name_ + "." + describe(); }); failed(r)) {
+        return r;
     }
     return (voice_->flags & control) == control ? Result::Ok : Result::ControlUnavail;
 }

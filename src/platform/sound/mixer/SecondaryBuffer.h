@@ -38,8 +38,8 @@ public:
     Result getListener(std::unique_ptr<Listener>& out) override;
 
 private:
-    // The hook's answer for this call, or CONTROLUNAVAIL when `control` is missing. The
-    // call's text, which `describe()` gives, is made only for a hook.
+    // The hook's answer for this call (its text from `describe()`, made only for a hook),
+    // or CONTROLUNAVAIL when `control` is missing.
     template <typename Describe>
     Result begin(Describe describe, std::uint32_t control = 0);
     Result begin(const char* call, std::uint32_t control = 0);
