@@ -292,7 +292,7 @@ bool ParticleSimulation::emit(int32_t n, ParticleOwnerState& owner)
     }
     const ParticleEmitterBlock& d = data().emitter;
     // The cycle time stays put over the emission: every birth reads the curves at one place.
-    const BirthCurves shared(d, ParticleCurve::at(emitter_.cycleTime));
+    BirthCurves curves(d, ParticleCurve::at(emitter_.cycleTime));
     const Pose pose = emitterPose(owner);
     Pose inverse;
     if (points)
@@ -304,7 +304,8 @@ bool ParticleSimulation::emit(int32_t n, ParticleOwnerState& owner)
             origin = owner.emissionPoints[owner.nextPoint++];
             transformPoint(origin, inverse);
         }
-        const BirthCurves curves = generalPath ? BirthCurves(d, ParticleCurve::at(emitter_.cycleTime)) : shared;
+        if (generalPath)
+            curves = BirthCurves(d, ParticleCurve::at(emitter_.cycleTime));
         const double lifetime = curves.lifetime.pick(randomUnit());
         // A lifetime of 0 ends the emission; no record is kept for it.
         if (lifetime == 0.0)
