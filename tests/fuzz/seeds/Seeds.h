@@ -54,6 +54,8 @@ void writeDialogSeeds(Seeds& seeds);
 void writeDialogStateSeeds(Seeds& seeds);
 // The option readers, still frames, light sets and ambient sounds.
 void writeReaderSeeds(Seeds& seeds);
+// Material descriptions, texture handles, single scene records and a sound's state.
+void writeRecordSeeds(Seeds& seeds);
 
 // The bytes a memory stream holds.
 std::vector<std::uint8_t> bytesOf(MemoryStream& stream);

@@ -73,5 +73,6 @@ int main(int argc, char** argv)
     qm::fuzz::writeDialogStateSeeds(seeds);
     // The option readers, still frames, light sets and ambient sounds.
     qm::fuzz::writeReaderSeeds(seeds);
+    qm::fuzz::writeRecordSeeds(seeds);
     return seeds.failed() ? 1 : 0;
 }
