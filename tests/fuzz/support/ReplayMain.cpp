@@ -97,8 +97,10 @@ int main(int argc, char** argv)
     for (std::size_t i = 0; i < inputs.size(); ++i) {
         const fs::path& input = inputs[i];
         std::ifstream in(input, std::ios::binary);
-        std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-        if (in.bad()) {
+        std::vector<std::uint8_t> bytes;
+        if (in.is_open())
+            bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        if (!in.is_open() || in.bad()) {
             std::fprintf(stderr, "replay: can't read %s\n", input.c_str());
             return 1;
         }
