@@ -9,7 +9,6 @@
 #include "audio/SoundSource.h"
 #include "audio/SoundSystem.h"
 #include "core/stream/MemoryStream.h"
-#include "objects/ObjectRepository.h"
 #include "render/material/MaterialDesc.h"
 #include "render/texture/TextureHandle.h"
 #include "scene/light/KzLight_POINT.h"
@@ -86,25 +85,18 @@ public:
 
 void writeSoundSeeds(Seeds& seeds)
 {
-    ObjectRepository repository;
-    ObjectRepository::setCurrent(&repository);
-    {
-        SoundSystem system;
-        SoundServices services;
-        services.files = std::make_shared<AnyFile>();
-        services.streamingThread = false;
-        system.attach(std::move(services));
-        system.setSoundLog(false);
-        SoundSource* source = system.packages().findOrCreateSource(0, "fuzz");
-        std::unique_ptr<Sound> sound = source ? source->createSound(0, "fuzz", false) : nullptr;
-        MemoryStream out(true);
-        if (!sound || sound->writeState(out) < 0) {
-            seeds.fail("sound state");
-        } else {
-            seeds.put("sound_state", "created", bytesOf(out));
-        }
-    }
-    ObjectRepository::setCurrent(nullptr);
+    SoundSystem system;
+    SoundServices services;
+    services.files = std::make_shared<AnyFile>();
+    services.streamingThread = false;
+    system.attach(std::move(services));
+    system.setSoundLog(false);
+    SoundSource* source = system.packages().findOrCreateSource(0, "fuzz");
+    std::unique_ptr<Sound> sound = source ? source->createSound(0, "fuzz", false) : nullptr;
+    MemoryStream out(true);
+    if (!sound || sound->writeState(out) < 0)
+        return seeds.fail("sound state");
+    seeds.put("sound_state", "created", bytesOf(out));
 }
 
 } // namespace
