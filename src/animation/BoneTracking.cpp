@@ -76,11 +76,11 @@ Vector3 idleLookOffset(int32_t kind, double t, const TrackerSettings& s)
 
 float handDistanceWeight(const AnimationSkeleton& skeleton, int32_t bone, const TrackerSettings& s)
 {
-    const Vector3& at = skeleton.bones[size_t(bone)].matrix.translation;
+    const Vector3& at = skeleton.bones()[size_t(bone)].matrix.translation;
     float d = kNoHand;
     for (const char* hand : {"bip01 l hand", "bip01 r hand"})
         if (const int32_t h = skeleton.find(hand); h >= 0)
-            d = std::min(d, length(skeleton.bones[size_t(h)].matrix.translation - at));
+            d = std::min(d, length(skeleton.bones()[size_t(h)].matrix.translation - at));
     if (d > s.maxHandsDistance)
         return 1.0f;
     if (d < s.minHandsDistance || s.maxHandsDistance <= s.minHandsDistance)
@@ -91,7 +91,7 @@ float handDistanceWeight(const AnimationSkeleton& skeleton, int32_t bone, const 
 void trackBone(Model& model, LookTargetState& state, int32_t index, double time)
 {
     AnimationSkeleton& skeleton = model.skeleton();
-    AnimationBone& bone = skeleton.bones[size_t(index)];
+    AnimationBone& bone = skeleton.bone(index);
     if (bone.trackerRecord < 0 || size_t(bone.trackerRecord) >= skeleton.trackerRecords.size())
         return;
     BoneTrackerRecord& record = skeleton.trackerRecords[size_t(bone.trackerRecord)];

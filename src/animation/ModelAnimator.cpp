@@ -51,7 +51,7 @@ void ModelAnimator::beginBoneTracking()
 
 void ModelAnimator::trackBone(int32_t bone)
 {
-    if (model_.skeleton().bones[size_t(bone)].flags & AnimationBone::kTracked)
+    if (model_.skeleton().bones()[size_t(bone)].flags & AnimationBone::kTracked)
         qm::trackBone(model_, controller_.lookTarget, bone, trackingClock_);
 }
 

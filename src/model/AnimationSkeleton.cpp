@@ -71,9 +71,9 @@ Pose AnimationSkeleton::transformMatrix(const BoneTransform& t)
 
 int32_t AnimationSkeleton::find(std::string_view name) const
 {
-    const auto it = std::lower_bound(bones.begin(), bones.end(), name,
+    const auto it = std::lower_bound(bones_.begin(), bones_.end(), name,
                                      [](const AnimationBone& b, std::string_view n) { return b.name < n; });
-    return it != bones.end() && it->name == name ? int32_t(it - bones.begin()) : -1;
+    return it != bones_.end() && it->name == name ? int32_t(it - bones_.begin()) : -1;
 }
 
 void AnimationSkeleton::pushBones(const std::vector<MeshBone>& table, const std::vector<LipOffsetRecord>& offsets,
@@ -133,8 +133,8 @@ int32_t AnimationSkeleton::insertBone(const std::vector<MeshBone>& table, const 
         bone.channels[0] = !face || hasOffset ? 1.0f : 0.0f;
         bone.channels[3] = face ? 1.0f : 0.0f;
         if (hasOffset) {
-            offsetRecords.push_back(offsets[size_t(offset)]);
-            bone.offsetRecord = int16_t(offsetRecords.size() - 1);
+            offsetRecords_.push_back(offsets[size_t(offset)]);
+            bone.offsetRecord = int16_t(offsetRecords_.size() - 1);
         }
         if (const int32_t tracked = trackedBoneIndex(bone.name); tracked >= 0) {
             const TrackedBone& row = kTrackedBones[tracked];
@@ -146,20 +146,20 @@ int32_t AnimationSkeleton::insertBone(const std::vector<MeshBone>& table, const 
                 bone.flags |= AnimationBone::kTracked;
             }
         }
-        const auto it = std::lower_bound(bones.begin(), bones.end(), bone.name,
+        const auto it = std::lower_bound(bones_.begin(), bones_.end(), bone.name,
                                          [](const AnimationBone& b, const std::string& n) { return b.name < n; });
-        at = int32_t(it - bones.begin());
-        bones.insert(it, std::move(bone));
+        at = int32_t(it - bones_.begin());
+        bones_.insert(it, std::move(bone));
         flags |= kNeedsSync;
         if (debug_) {
-            const AnimationBone& b = bones[size_t(at)];
+            const AnimationBone& b = bones_[size_t(at)];
             Log::info("Insert new bone %s->[%s] to model skeleton in object [%s] (model [%s])", b.parentName.c_str(),
                       b.name.c_str(), objectName_.c_str(), modelName_.c_str());
             if (b.flags & AnimationBone::kMovement)
                 Log::info("\t\t Applied movement encoding for this bone");
         }
     }
-    ++bones[size_t(at)].references;
+    ++bones_[size_t(at)].references;
     return at;
 }
 
@@ -169,7 +169,7 @@ int32_t AnimationSkeleton::removeBone(const std::vector<MeshBone>& table, int32_
     const int32_t at = find(table[size_t(index)].name);
     if (at < 0)
         return -1;
-    AnimationBone& bone = bones[size_t(at)];
+    AnimationBone& bone = bones_[size_t(at)];
     if (--bone.references > 0)
         return at;
     if (debug_)
@@ -177,7 +177,7 @@ int32_t AnimationSkeleton::removeBone(const std::vector<MeshBone>& table, int32_
                   bone.parentName.c_str(), bone.name.c_str(), objectName_.c_str(), modelName_.c_str());
     const int16_t offset = bone.offsetRecord;
     const int16_t tracker = bone.trackerRecord;
-    bones.erase(bones.begin() + at);
+    bones_.erase(bones_.begin() + at);
     removeOffsetRecord(offset);
     removeTrackerRecord(tracker);
     flags |= kNeedsSync;
@@ -187,12 +187,12 @@ int32_t AnimationSkeleton::removeBone(const std::vector<MeshBone>& table, int32_
 // The last record moves into the gap; the bone that used it follows.
 void AnimationSkeleton::removeOffsetRecord(int16_t record)
 {
-    if (record < 0 || size_t(record) >= offsetRecords.size())
+    if (record < 0 || size_t(record) >= offsetRecords_.size())
         return;
-    const int16_t last = int16_t(offsetRecords.size() - 1);
-    offsetRecords[size_t(record)] = offsetRecords.back();
-    offsetRecords.pop_back();
-    for (AnimationBone& b : bones)
+    const int16_t last = int16_t(offsetRecords_.size() - 1);
+    offsetRecords_[size_t(record)] = offsetRecords_.back();
+    offsetRecords_.pop_back();
+    for (AnimationBone& b : bones_)
         if (b.offsetRecord == last)
             b.offsetRecord = record;
 }
@@ -204,7 +204,7 @@ void AnimationSkeleton::removeTrackerRecord(int16_t record)
     const int16_t last = int16_t(trackerRecords.size() - 1);
     trackerRecords[size_t(record)] = trackerRecords.back();
     trackerRecords.pop_back();
-    for (AnimationBone& b : bones)
+    for (AnimationBone& b : bones_)
         if (b.trackerRecord == last)
             b.trackerRecord = record;
 }
@@ -226,20 +226,20 @@ void AnimationSkeleton::synchronize()
 // ordering, so bones of a cyclic parent chain stay out of the order.
 void AnimationSkeleton::buildOrder()
 {
-    order.clear();
-    for (AnimationBone& b : bones) {
+    order_.clear();
+    for (AnimationBone& b : bones_) {
         b.flags &= ~AnimationBone::kPlaced;
         b.parent = b.parentName.empty() ? int16_t(-1) : int16_t(find(b.parentName));
     }
     bool placedAny = true;
-    while (placedAny && order.size() < bones.size()) {
+    while (placedAny && order_.size() < bones_.size()) {
         placedAny = false;
-        for (size_t i = 0; i < bones.size(); ++i) {
-            AnimationBone& b = bones[i];
+        for (size_t i = 0; i < bones_.size(); ++i) {
+            AnimationBone& b = bones_[i];
             if (b.flags & AnimationBone::kPlaced)
                 continue;
-            if (b.parent < 0 || (bones[size_t(b.parent)].flags & AnimationBone::kPlaced)) {
-                order.push_back(int32_t(i));
+            if (b.parent < 0 || (bones_[size_t(b.parent)].flags & AnimationBone::kPlaced)) {
+                order_.push_back(int32_t(i));
                 b.flags |= AnimationBone::kPlaced;
                 placedAny = true;
             }
@@ -250,10 +250,10 @@ void AnimationSkeleton::buildOrder()
 void AnimationSkeleton::bindMatrices()
 {
     // Parents may have changed: no bone keeps a matrix made before.
-    for (AnimationBone& b : bones)
+    for (AnimationBone& b : bones_)
         b.made = false;
-    for (int32_t i : order) {
-        AnimationBone& b = bones[size_t(i)];
+    for (int32_t i : order_) {
+        AnimationBone& b = bones_[size_t(i)];
         makeMatrix(b, b.bind);
         b.previous = b.matrix;
         b.previousStamp = b.stamp;
@@ -264,10 +264,10 @@ void AnimationSkeleton::bindMatrices()
 
 void AnimationSkeleton::makeMatrix(AnimationBone& b, const BoneTransform& transform)
 {
-    const uint64_t parentStamp = b.parent >= 0 ? bones[size_t(b.parent)].stamp : 0;
+    const uint64_t parentStamp = b.parent >= 0 ? bones_[size_t(b.parent)].stamp : 0;
     b.matrix = transformMatrix(transform);
     if (b.parent >= 0)
-        multiplyPoses(b.matrix, bones[size_t(b.parent)].matrix);
+        multiplyPoses(b.matrix, bones_[size_t(b.parent)].matrix);
     b.madeFrom = transform;
     b.parentStampUsed = parentStamp;
     b.made = true;
@@ -307,12 +307,12 @@ bool AnimationSkeleton::remapAnimation(const std::vector<std::string>& tracks, s
         const auto it = std::lower_bound(tracks.begin(), tracks.end(), name);
         return it != tracks.end() && *it == name ? int32_t(it - tracks.begin()) : -1;
     };
-    remap.assign(bones.size(), -1);
+    remap.assign(bones_.size(), -1);
     bool any = false;
-    for (size_t i = 0; i < bones.size(); ++i) {
-        int32_t t = track(bones[i].name);
+    for (size_t i = 0; i < bones_.size(); ++i) {
+        int32_t t = track(bones_[i].name);
         if (t < 0)
-            t = track(objectName_ + ":" + bones[i].name);
+            t = track(objectName_ + ":" + bones_[i].name);
         remap[i] = t;
         any = any || t >= 0;
     }
@@ -321,9 +321,10 @@ bool AnimationSkeleton::remapAnimation(const std::vector<std::string>& tracks, s
 
 void AnimationSkeleton::setLocalTransform(int32_t bone, const BoneTransform& transform)
 {
-    if (bone >= 0 && size_t(bone) < bones.size()) {
-        bones[size_t(bone)].current = transform;
-        bones[size_t(bone)].flags |= AnimationBone::kDirty;
+    settled_ = false;
+    if (bone >= 0 && size_t(bone) < bones_.size()) {
+        bones_[size_t(bone)].current = transform;
+        bones_[size_t(bone)].flags |= AnimationBone::kDirty;
     }
 }
 
@@ -331,9 +332,11 @@ void AnimationSkeleton::setLocalTransform(int32_t bone, const BoneTransform& tra
 inline void AnimationSkeleton::finish(AnimationBone& b)
 {
     // Only a bone with an offset record asks whether a viseme weighs.
-    if (b.offsetRecord >= 0 && size_t(b.offsetRecord) < offsetRecords.size() &&
-        std::any_of(morphWeights.begin(), morphWeights.end(), [](float w) { return w != 0.0f; }))
-        applyLipSyncOffsets(b, morphWeights, offsetRecords[size_t(b.offsetRecord)]);
+    if (b.offsetRecord >= 0 && size_t(b.offsetRecord) < offsetRecords_.size() &&
+        std::any_of(morphWeights_.begin(), morphWeights_.end(), [](float w) { return w != 0.0f; })) {
+        applyLipSyncOffsets(b, morphWeights_, offsetRecords_[size_t(b.offsetRecord)]);
+        lipSyncApplied_ = true;
+    }
     // The same stamp is the same matrix: the previous one already holds it.
     if (b.previousStamp != b.stamp) {
         b.previous = b.matrix;
@@ -341,7 +344,7 @@ inline void AnimationSkeleton::finish(AnimationBone& b)
         ++changes_;
     }
     // The same transform bytes under the same parent matrix make the same matrix again.
-    const uint64_t parentStamp = b.parent >= 0 ? bones[size_t(b.parent)].stamp : 0;
+    const uint64_t parentStamp = b.parent >= 0 ? bones_[size_t(b.parent)].stamp : 0;
     static_assert(sizeof(BoneTransform) == 10 * sizeof(float));
     if (!b.made || b.parentStampUsed != parentStamp ||
         std::memcmp(&b.madeFrom, &b.current, sizeof(BoneTransform)) != 0)
@@ -352,13 +355,21 @@ inline void AnimationSkeleton::finish(AnimationBone& b)
 void AnimationSkeleton::updateMatrices()
 {
     synchronize();
-    for (int32_t i : order)
-        finish(bones[size_t(i)]);
+    // A pass that changed nothing, with nothing written since, would change nothing again.
+    if (settled_ && settledAt_ == changes_)
+        return;
+    const uint64_t before = changes_;
+    lipSyncApplied_ = false;
+    for (int32_t i : order_)
+        finish(bones_[size_t(i)]);
+    settled_ = changes_ == before && !lipSyncApplied_;
+    settledAt_ = changes_;
 }
 
 void AnimationSkeleton::finishBone(int32_t bone)
 {
-    finish(bones[size_t(bone)]);
+    settled_ = false;
+    finish(bones_[size_t(bone)]);
 }
 
 void AnimationSkeleton::applyLipSyncOffsets(AnimationBone& bone, const std::array<float, 8>& weights,

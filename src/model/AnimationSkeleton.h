@@ -125,27 +125,32 @@ public:
     // Lip-sync offsets, then model-space matrices in order; the old ones become previous.
     void updateMatrices();
 
-    int32_t boneCount() const override { return int32_t(bones.size()); }
-    std::string_view boneName(int32_t bone) const override { return bones[size_t(bone)].name; }
+    int32_t boneCount() const override { return int32_t(bones_.size()); }
+    std::string_view boneName(int32_t bone) const override { return bones_[size_t(bone)].name; }
     bool needsSynchronising() const override { return needsSync(); }
     int32_t orderedBone(int32_t i) const override
     {
-        return i >= 0 && size_t(i) < order.size() ? order[size_t(i)] : -1;
+        return i >= 0 && size_t(i) < order_.size() ? order_[size_t(i)] : -1;
     }
-    BoneTransform& currentTransform(int32_t bone) override { return bones[size_t(bone)].current; }
-    const BoneTransform& bindTransform(int32_t bone) const override { return bones[size_t(bone)].bind; }
+    BoneTransform& currentTransform(int32_t bone) override
+    {
+        settled_ = false;
+        return bones_[size_t(bone)].current;
+    }
+    const BoneTransform& bindTransform(int32_t bone) const override { return bones_[size_t(bone)].bind; }
     float channelWeight(int32_t bone, uint32_t channel) const override
     {
-        return channel < 5 ? bones[size_t(bone)].channels[channel] : 0.0f;
+        return channel < 5 ? bones_[size_t(bone)].channels[channel] : 0.0f;
     }
-    bool hasParent(int32_t bone) const override { return bones[size_t(bone)].parent >= 0; }
+    bool hasParent(int32_t bone) const override { return bones_[size_t(bone)].parent >= 0; }
     bool carriesMovement(int32_t bone) const override
     {
-        return (bones[size_t(bone)].flags & AnimationBone::kMovement) != 0;
+        return (bones_[size_t(bone)].flags & AnimationBone::kMovement) != 0;
     }
     BoneInputs boneInputs(int32_t bone) override
     {
-        AnimationBone& b = bones[size_t(bone)];
+        settled_ = false;
+        AnimationBone& b = bones_[size_t(bone)];
         return {&b.current, &b.bind, b.channels, b.parent < 0, (b.flags & AnimationBone::kMovement) != 0};
     }
     // Lip-sync offsets when a viseme weighs, then the model-space matrix after the parent's.
@@ -165,12 +170,32 @@ public:
 private:
     uint64_t changes_ = 0;
     uint64_t lastStamp_ = 0;
+    // The last matrix update changed nothing, at this change count; a write through the
+    // calls below forgets it.
+    bool settled_ = false;
+    uint64_t settledAt_ = 0;
+    bool lipSyncApplied_ = false;
+    std::vector<int32_t> order_;
+    std::vector<AnimationBone> bones_;
+    std::vector<LipOffsetRecord> offsetRecords_;
+    std::array<float, 8> morphWeights_{};
 
 public:
-    std::vector<int32_t> order;
-    std::vector<AnimationBone> bones;
-    std::vector<LipOffsetRecord> offsetRecords;
-    std::array<float, 8> morphWeights{};
+    const std::vector<int32_t>& order() const { return order_; }
+    const std::vector<AnimationBone>& bones() const { return bones_; }
+    // A bone to write: the next matrix update looks at every bone again.
+    AnimationBone& bone(int32_t index)
+    {
+        settled_ = false;
+        return bones_[size_t(index)];
+    }
+    const std::vector<LipOffsetRecord>& offsetRecords() const { return offsetRecords_; }
+    const std::array<float, 8>& morphWeights() const { return morphWeights_; }
+    void setMorphWeights(const std::array<float, 8>& weights)
+    {
+        settled_ = false;
+        morphWeights_ = weights;
+    }
     std::vector<BoneTrackerRecord> trackerRecords;
     // Fills a tracked bone's record (bone map lookup); false leaves the bone untracked.
     // Unset: every table bone tracks with the table's weight.

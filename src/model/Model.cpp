@@ -313,7 +313,7 @@ float Model::getEyeHeight()
     if (bone < 0)
         bone = boneIndex("bip01 head");
     if (bone >= 0)
-        return skeleton_.bones[size_t(bone)].matrix.translation.y * scale_.y + 0.15f;
+        return skeleton_.bones()[size_t(bone)].matrix.translation.y * scale_.y + 0.15f;
     Vector3 size;
     meshData()->size(size);
     return size.y;
@@ -365,9 +365,9 @@ bool Model::worldMatrix(Pose& out)
 
 bool Model::boneWorldMatrix(int32_t bone, Pose& out)
 {
-    if (bone < 0 || size_t(bone) >= skeleton_.bones.size() || skeleton_.needsSync())
+    if (bone < 0 || size_t(bone) >= skeleton_.bones().size() || skeleton_.needsSync())
         return false;
-    out = skeleton_.bones[size_t(bone)].matrix;
+    out = skeleton_.bones()[size_t(bone)].matrix;
     multiplyRotations(out, pose_);
     transformPoint(out.translation, scaledPose());
     return true;
@@ -375,9 +375,9 @@ bool Model::boneWorldMatrix(int32_t bone, Pose& out)
 
 bool Model::parentBoneWorldMatrix(int32_t bone, Pose& out)
 {
-    if (bone < 0 || size_t(bone) >= skeleton_.bones.size())
+    if (bone < 0 || size_t(bone) >= skeleton_.bones().size())
         return false;
-    return boneWorldMatrix(skeleton_.bones[size_t(bone)].parent, out);
+    return boneWorldMatrix(skeleton_.bones()[size_t(bone)].parent, out);
 }
 
 int32_t Model::boneIndex(const char* bone)

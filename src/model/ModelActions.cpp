@@ -67,7 +67,7 @@ void ModelActions::rebuild(int32_t zone)
     if (!record.bone.empty()) {
         const int32_t index = owner_.boneIndex(record.bone.c_str());
         if (index >= 0)
-            multiplyPoses(frame, owner_.skeleton().bones[size_t(index)].matrix);
+            multiplyPoses(frame, owner_.skeleton().bones()[size_t(index)].matrix);
     }
     multiplyPoses(frame, owner_.scaledPose());
     z.point = record.spot2action;

@@ -271,9 +271,9 @@ void ModelElement::updateBones(bool dataLoaded)
     bool remade = false;
     for (size_t i = 0; i < bonePalette.size(); ++i) {
         const int32_t b = boneMap[i];
-        if (b < 0 || size_t(b) >= skeleton.bones.size())
+        if (b < 0 || size_t(b) >= skeleton.bones().size())
             continue;
-        const AnimationBone& bone = skeleton.bones[size_t(b)];
+        const AnimationBone& bone = skeleton.bones()[size_t(b)];
         // A bone's stamp changes with its matrix: the same stamp is the same matrix.
         if (paletteStamps_[i] != bone.stamp) {
             Pose modelSpace = bone.matrix;

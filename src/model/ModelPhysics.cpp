@@ -73,9 +73,9 @@ bool Model::physicsPoseChanged(int32_t bone)
 {
     if (bone < 0)
         return (flags_ & kMoved) != 0;
-    if (size_t(bone) >= skeleton_.bones.size())
+    if (size_t(bone) >= skeleton_.bones().size())
         return false;
-    const AnimationBone& b = skeleton_.bones[size_t(bone)];
+    const AnimationBone& b = skeleton_.bones()[size_t(bone)];
     return !posesNearlyEqual(b.matrix, b.previous, kBoneTolerance);
 }
 

@@ -36,7 +36,7 @@ bool Model::releaseMorph()
             morph_->pop();
         morph_.reset();
     }
-    skeleton_.morphWeights.fill(0.0f);
+    skeleton_.setMorphWeights({});
     return true;
 }
 
@@ -64,7 +64,7 @@ void Model::updateMorph(const FrameTimeStep& step)
         return;
     MorphFrame weights{};
     if (morph_->sample(step.game.time, weights))
-        skeleton_.morphWeights = weights;
+        skeleton_.setMorphWeights(weights);
 }
 
 } // namespace qm

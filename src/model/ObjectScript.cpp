@@ -104,8 +104,8 @@ bool linkObject(Model& model, const std::string& objectName, const std::string& 
     if (boneName.empty()) {
         AnimationSkeleton& skeleton = model.skeleton();
         skeleton.synchronize();
-        if (!skeleton.order.empty())
-            boneName = skeleton.bones[size_t(skeleton.order.front())].name;
+        if (!skeleton.order().empty())
+            boneName = skeleton.bones()[size_t(skeleton.order().front())].name;
         model.setFlags(model.flags() | Model::kRootLinked);
     }
     if (!model.link().set(boneName.empty() ? nullptr : boneName.c_str(), target, Pose{}))

@@ -137,7 +137,7 @@ TEST_F(LookTargetTest, TheSmootherEasesATrackedBoneIntoItsTurn)
     guard.skeleton().synchronize();
     const int32_t index = guard.skeleton().find("bip01 head");
     ASSERT_GE(index, 0);
-    AnimationBone& bone = guard.skeleton().bones[size_t(index)];
+    AnimationBone& bone = guard.skeleton().bone(index);
     ASSERT_GE(bone.trackerRecord, 0);
     BoneTrackerRecord& record = guard.skeleton().trackerRecords[size_t(bone.trackerRecord)];
     ASSERT_EQ(record.smoother.stages.size(), 3u) << "the head row's three stages";

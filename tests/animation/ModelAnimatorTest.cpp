@@ -66,7 +66,7 @@ TEST_F(ModelAnimatorTest, ASequencePlaysOnTheBodyLayerAndMovesTheBones)
     const int32_t root = m.boneIndex("root");
     ASSERT_GE(root, 0);
     // 25 frames a second: half a second in, the bone is at frame 12.5.
-    EXPECT_NEAR(m.skeleton().bones[size_t(root)].matrix.translation.x, 12.5f, 0.05f);
+    EXPECT_NEAR(m.skeleton().bones()[size_t(root)].matrix.translation.x, 12.5f, 0.05f);
     EXPECT_NEAR(ObjectScript::animPosition(m), 0.5, 0.01);
     EXPECT_FLOAT_EQ(ObjectScript::animSpeed(m), 1.0f);
     EXPECT_FLOAT_EQ(ObjectScript::animDirection(m), 1.0f);
@@ -117,7 +117,7 @@ TEST_F(ModelAnimatorTest, RootMotionMovesTheModelAlongItsScaledAxesAndNotTheBone
     EXPECT_NEAR(m.pose().translation.x, 0.0f, 1e-4f);
     EXPECT_NEAR(m.pose().translation.z, 25.0f, 0.6f);
     const int32_t bone = m.boneIndex("bip01");
-    EXPECT_NEAR(m.skeleton().bones[size_t(bone)].matrix.translation.x, 0.0f, 1e-4f);
+    EXPECT_NEAR(m.skeleton().bones()[size_t(bone)].matrix.translation.x, 0.0f, 1e-4f);
 }
 
 TEST_F(ModelAnimatorTest, TheSavedStateCarriesTheControllerAcrossALoad)

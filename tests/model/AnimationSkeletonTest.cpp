@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
 namespace qm {
 namespace {
 
@@ -29,16 +34,16 @@ TEST_F(AnimationSkeletonTest, ASharedBoneIsCountedAndGoesWithItsLastElement)
     const std::vector<MeshBone> hat{bone("bip01 head")};
     skeleton.pushBones(head, offsets, true);
     skeleton.pushBones(hat, offsets, true);
-    ASSERT_EQ(skeleton.bones.size(), 2u);
+    ASSERT_EQ(skeleton.bones().size(), 2u);
     const int32_t h = skeleton.find("bip01 head");
-    EXPECT_EQ(skeleton.bones[size_t(h)].references, 2);
-    EXPECT_EQ(skeleton.bones[size_t(h)].parentName, "bip01");
+    EXPECT_EQ(skeleton.bones()[size_t(h)].references, 2);
+    EXPECT_EQ(skeleton.bones()[size_t(h)].parentName, "bip01");
     EXPECT_EQ(skeleton.trackerRecords.size(), 1u);
 
     skeleton.popBones(hat);
     EXPECT_GE(skeleton.find("bip01 head"), 0);
     skeleton.popBones(head);
-    EXPECT_TRUE(skeleton.bones.empty());
+    EXPECT_TRUE(skeleton.bones().empty());
     EXPECT_TRUE(skeleton.trackerRecords.empty());
 }
 
@@ -54,9 +59,9 @@ TEST_F(AnimationSkeletonTest, FaceBonesTakeChannelThreeAndChannelZeroOnlyWithAnO
                           Case{"bip01 spine", -1, 1.0f, 0.0f}}) {
         AnimationSkeleton s;
         const int32_t at = s.insertBone({bone(c.name, -1, c.offset)}, offsets, 0);
-        EXPECT_EQ(s.bones[size_t(at)].channels[0], c.channel0) << c.name;
-        EXPECT_EQ(s.bones[size_t(at)].channels[3], c.channel3) << c.name;
-        EXPECT_EQ(s.offsetRecords.size(), c.offset >= 0 ? 1u : 0u) << c.name;
+        EXPECT_EQ(s.bones()[size_t(at)].channels[0], c.channel0) << c.name;
+        EXPECT_EQ(s.bones()[size_t(at)].channels[3], c.channel3) << c.name;
+        EXPECT_EQ(s.offsetRecords().size(), c.offset >= 0 ? 1u : 0u) << c.name;
     }
 }
 
@@ -67,11 +72,11 @@ TEST_F(AnimationSkeletonTest, OrderingPlacesParentsFirstAndStopsAtACycle)
     skeleton.pushBones(table, offsets, true);
     skeleton.synchronize();
     EXPECT_FALSE(skeleton.needsSync());
-    ASSERT_EQ(skeleton.order.size(), 2u);
-    EXPECT_EQ(skeleton.bones[size_t(skeleton.order[0])].name, "root");
-    EXPECT_EQ(skeleton.bones[size_t(skeleton.order[1])].name, "arm");
+    ASSERT_EQ(skeleton.order().size(), 2u);
+    EXPECT_EQ(skeleton.bones()[size_t(skeleton.order()[0])].name, "root");
+    EXPECT_EQ(skeleton.bones()[size_t(skeleton.order()[1])].name, "arm");
     // The bind matrices chain: the arm sits one above the root, which sits one up.
-    EXPECT_FLOAT_EQ(skeleton.bones[size_t(skeleton.find("arm"))].matrix.translation.y, 2.0f);
+    EXPECT_FLOAT_EQ(skeleton.bones()[size_t(skeleton.find("arm"))].matrix.translation.y, 2.0f);
 }
 
 // A bone keeps its matrix (and stamp) while its transform and its parent's matrix stay;
@@ -81,33 +86,88 @@ TEST_F(AnimationSkeletonTest, AMatrixIsRemadeExactlyWhenItsTransformOrItsParentC
     skeleton.pushBones({bone("root"), bone("arm", 0)}, offsets, true);
     skeleton.updateMatrices();
     const int32_t root = skeleton.find("root"), arm = skeleton.find("arm");
-    const auto stamps = [&] { return std::pair(skeleton.bones[size_t(root)].stamp, skeleton.bones[size_t(arm)].stamp); };
+    const auto stamps = [&] { return std::pair(skeleton.bones()[size_t(root)].stamp, skeleton.bones()[size_t(arm)].stamp); };
     const auto first = stamps();
-    const Pose armMatrix = skeleton.bones[size_t(arm)].matrix;
+    const Pose armMatrix = skeleton.bones()[size_t(arm)].matrix;
     skeleton.updateMatrices();
     EXPECT_EQ(stamps(), first);
-    EXPECT_EQ(skeleton.bones[size_t(arm)].matrix, armMatrix);
-    EXPECT_EQ(skeleton.bones[size_t(arm)].previousStamp, skeleton.bones[size_t(arm)].stamp);
+    EXPECT_EQ(skeleton.bones()[size_t(arm)].matrix, armMatrix);
+    EXPECT_EQ(skeleton.bones()[size_t(arm)].previousStamp, skeleton.bones()[size_t(arm)].stamp);
 
     // Only the root's transform changes; the arm follows it.
-    BoneTransform raised = skeleton.bones[size_t(root)].current;
+    BoneTransform raised = skeleton.bones()[size_t(root)].current;
     raised.translation = {2.0f, 5.0f, 0.0f};
     skeleton.setLocalTransform(root, raised);
     skeleton.updateMatrices();
     EXPECT_NE(stamps().first, first.first);
     EXPECT_NE(stamps().second, first.second);
-    Pose expected = AnimationSkeleton::transformMatrix(skeleton.bones[size_t(arm)].current);
+    Pose expected = AnimationSkeleton::transformMatrix(skeleton.bones()[size_t(arm)].current);
     multiplyPoses(expected, AnimationSkeleton::transformMatrix(raised));
-    EXPECT_EQ(skeleton.bones[size_t(arm)].matrix, expected);
-    EXPECT_EQ(skeleton.bones[size_t(arm)].previous, armMatrix);
-    EXPECT_NE(skeleton.bones[size_t(arm)].previousStamp, skeleton.bones[size_t(arm)].stamp);
+    EXPECT_EQ(skeleton.bones()[size_t(arm)].matrix, expected);
+    EXPECT_EQ(skeleton.bones()[size_t(arm)].previous, armMatrix);
+    EXPECT_NE(skeleton.bones()[size_t(arm)].previousStamp, skeleton.bones()[size_t(arm)].stamp);
 
     // The child's own transform, written in place as the animation writes it.
     skeleton.currentTransform(arm).translation.x = 3.0f;
     skeleton.updateMatrices();
-    expected = AnimationSkeleton::transformMatrix(skeleton.bones[size_t(arm)].current);
-    multiplyPoses(expected, skeleton.bones[size_t(root)].matrix);
-    EXPECT_EQ(skeleton.bones[size_t(arm)].matrix, expected);
+    expected = AnimationSkeleton::transformMatrix(skeleton.bones()[size_t(arm)].current);
+    multiplyPoses(expected, skeleton.bones()[size_t(root)].matrix);
+    EXPECT_EQ(skeleton.bones()[size_t(arm)].matrix, expected);
+}
+
+// Each bone's matrix made anew from the current transforms, parents first.
+std::vector<Pose> plainMatrices(const AnimationSkeleton& s)
+{
+    std::vector<Pose> out(s.bones().size());
+    for (int32_t i : s.order()) {
+        const AnimationBone& b = s.bones()[size_t(i)];
+        out[size_t(i)] = AnimationSkeleton::transformMatrix(b.current);
+        if (b.parent >= 0)
+            multiplyPoses(out[size_t(i)], out[size_t(b.parent)]);
+    }
+    return out;
+}
+
+// An update that changed nothing is not repeated; whatever writes a bone, its lip-sync
+// weights or its bones after it, the next update makes the matrices a full remake makes.
+TEST_F(AnimationSkeletonTest, EveryWriteAfterAStillUpdateIsSeenByTheNext)
+{
+    offsets[0][1] = {0, 0, 0, 1, 0, 3, 0, 1, 1, 1}; // viseme "Z": one higher
+    const std::vector<std::pair<const char*, std::function<void(AnimationSkeleton&)>>> writes{
+        {"bone", [](AnimationSkeleton& s) { s.bone(s.find("arm")).current.translation.x = 3.0f; }},
+        {"current transform", [](AnimationSkeleton& s) { s.currentTransform(s.find("root")).translation.z = 2.0f; }},
+        {"bone inputs", [](AnimationSkeleton& s) { s.boneInputs(s.find("arm")).current->translation.y = 4.0f; }},
+        {"local transform",
+         [](AnimationSkeleton& s) {
+             BoneTransform t = s.bones()[size_t(s.find("root"))].current;
+             t.translation.x = -1.0f;
+             s.setLocalTransform(s.find("root"), t);
+         }},
+        {"lip-sync weights", [](AnimationSkeleton& s) { s.setMorphWeights({0.0f, 1.0f}); }},
+        // New bones bind every matrix again; the moved root's transform is made once more.
+        {"bones pushed", [this](AnimationSkeleton& s) { s.pushBones({bone("hand")}, offsets, true); }},
+    };
+    for (const auto& [name, write] : writes) {
+        AnimationSkeleton s;
+        s.pushBones({bone("root"), bone("arm", 0), bone("jaw", 1, 0)}, offsets, true);
+        BoneTransform moved = bone("root").bind;
+        moved.translation = {1.0f, 0.0f, 0.0f};
+        s.setLocalTransform(s.find("root"), moved);
+        s.updateMatrices();
+        const uint64_t still = s.changeCount();
+        s.updateMatrices();
+        ASSERT_EQ(s.changeCount(), still) << name;
+        const std::vector<Pose> before = plainMatrices(s);
+
+        write(s);
+        s.updateMatrices();
+        const std::vector<Pose> plain = plainMatrices(s);
+        for (size_t b = 0; b < plain.size(); ++b)
+            EXPECT_EQ(s.bones()[b].matrix, plain[b]) << name << ", bone " << s.bones()[b].name;
+        EXPECT_NE(s.changeCount(), still) << name;
+        if (std::string(name) == "lip-sync weights")
+            EXPECT_NE(s.bones()[size_t(s.find("jaw"))].matrix, before[size_t(s.find("jaw"))]);
+    }
 }
 
 // The skeleton's own record read at once gives what the single calls give.
@@ -117,7 +177,7 @@ TEST_F(AnimationSkeletonTest, BoneInputsAreTheSingleCallsAnswers)
     hips.paletteSlot |= MeshBone::kRootMotionBit;
     skeleton.pushBones({bone("root"), hips, bone("jaw", 1, 0), bone("eyeL", 1)}, offsets, true);
     skeleton.synchronize();
-    skeleton.bones[size_t(skeleton.find("jaw"))].channels = {0.25f, 0.5f, 0.0f, 1.0f, -2.0f};
+    skeleton.bone(skeleton.find("jaw")).channels = {0.25f, 0.5f, 0.0f, 1.0f, -2.0f};
     for (int32_t b = 0; b < skeleton.boneCount(); ++b) {
         const AnimatedSkeleton::BoneInputs fast = skeleton.boneInputs(b);
         const AnimatedSkeleton::BoneInputs plain = skeleton.AnimatedSkeleton::boneInputs(b);
@@ -166,17 +226,17 @@ TEST_F(AnimationSkeletonTest, LipSyncOffsetsMoveOnlyWithAWeight)
 {
     offsets[0][1] = {0, 0, 0, 1, 0, 3, 0, 2, 2, 2}; // viseme "Z": one higher, scale 2
     skeleton.pushBones({bone("jaw", -1, 0)}, offsets, true);
-    AnimationBone& jaw = skeleton.bones[0];
+    AnimationBone& jaw = skeleton.bone(0);
     jaw.current.scale.x = 5.0f; // a scale the offsets leave alone without a weight
     skeleton.updateMatrices();
     EXPECT_FLOAT_EQ(jaw.current.translation.y, 1.0f);
     EXPECT_FLOAT_EQ(jaw.current.scale.x, 5.0f);
 
-    skeleton.morphWeights[1] = 0.5f;
+    skeleton.setMorphWeights({0.0f, 0.5f});
     skeleton.updateMatrices();
     EXPECT_FLOAT_EQ(jaw.current.translation.y, 2.0f);
     EXPECT_FLOAT_EQ(jaw.current.scale.x, 1.0f);
-    skeleton.morphWeights[1] = -0.5f;
+    skeleton.setMorphWeights({0.0f, -0.5f});
     jaw.current.translation.y = 1.0f;
     skeleton.updateMatrices();
     EXPECT_FLOAT_EQ(jaw.current.translation.y, 0.0f);

@@ -66,7 +66,7 @@ protected:
     }
     const BoneTrackerRecord* record(AnimationSkeleton& s, const char* name)
     {
-        const AnimationBone& b = s.bones[size_t(s.find(name))];
+        const AnimationBone& b = s.bones()[size_t(s.find(name))];
         return b.trackerRecord >= 0 ? &s.trackerRecords[size_t(b.trackerRecord)] : nullptr;
     }
 };

@@ -295,8 +295,8 @@ TEST_F(ModelObjectTest, MovedBonesAndModelsReachThePaletteTheSkinnedVerticesAndT
     const auto check = [&](const char* what) {
         SCOPED_TRACE(what);
         // Identity bind offsets and skin transform: the entries are the skeleton's matrices.
-        EXPECT_EQ(e.bonePalette[0], skeleton.bones[size_t(root)].matrix);
-        EXPECT_EQ(e.bonePalette[1], skeleton.bones[size_t(arm)].matrix);
+        EXPECT_EQ(e.bonePalette[0], skeleton.bones()[size_t(root)].matrix);
+        EXPECT_EQ(e.bonePalette[1], skeleton.bones()[size_t(arm)].matrix);
         Vector3 onArm = p, onRoot = p;
         transformPoint(onArm, e.bonePalette[1]);
         transformPoint(onRoot, e.bonePalette[0]);
@@ -307,19 +307,19 @@ TEST_F(ModelObjectTest, MovedBonesAndModelsReachThePaletteTheSkinnedVerticesAndT
         EXPECT_EQ(e.box.matrix(), box);
     };
 
-    BoneTransform t = skeleton.bones[size_t(arm)].current;
+    BoneTransform t = skeleton.bones()[size_t(arm)].current;
     t.translation = {0.0f, 4.0f, 0.0f};
     skeleton.setLocalTransform(arm, t);
     frame();
-    EXPECT_EQ(skeleton.bones[size_t(arm)].matrix.translation, (Vector3{0.0f, 4.0f, 0.0f}));
+    EXPECT_EQ(skeleton.bones()[size_t(arm)].matrix.translation, (Vector3{0.0f, 4.0f, 0.0f}));
     check("the arm moved");
 
     // Only the root moves: the arm's transform is the one its matrix was made from.
-    t = skeleton.bones[size_t(root)].current;
+    t = skeleton.bones()[size_t(root)].current;
     t.translation = {5.0f, 0.0f, 0.0f};
     skeleton.setLocalTransform(root, t);
     frame();
-    EXPECT_EQ(skeleton.bones[size_t(arm)].matrix.translation, (Vector3{5.0f, 4.0f, 0.0f}));
+    EXPECT_EQ(skeleton.bones()[size_t(arm)].matrix.translation, (Vector3{5.0f, 4.0f, 0.0f}));
     check("the root moved");
 
     // A still frame keeps everything; then the model itself moves.
@@ -403,7 +403,7 @@ TEST_F(ModelObjectTest, StillBonesSkipTheWalkAndMatchTheWholeWalk)
             AnimationSkeleton& s = m->skeleton();
             const int32_t b = s.find(bone);
             ASSERT_GE(b, 0);
-            BoneTransform t = s.bones[size_t(b)].current;
+            BoneTransform t = s.bones()[size_t(b)].current;
             t.translation = t.translation + by;
             s.setLocalTransform(b, t);
         }
@@ -492,7 +492,7 @@ TEST_F(ModelObjectTest, BoneWorldMatrixRefusesIndicesOutsideTheSkeleton)
 {
     Model& m = place(chest(), "box");
     ASSERT_TRUE(m.push());
-    ASSERT_EQ(m.skeleton().bones.size(), 1u);
+    ASSERT_EQ(m.skeleton().bones().size(), 1u);
     Pose out;
     EXPECT_TRUE(m.boneWorldMatrix(0, out));
     EXPECT_FALSE(m.boneWorldMatrix(1, out));

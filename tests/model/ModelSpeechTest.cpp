@@ -130,11 +130,11 @@ TEST_F(ModelSpeechTest, AVoiceDrivesTheMouthUntilTrackAndSoundHaveEnded)
     EXPECT_FALSE(loggedContaining("DIFFERENT durations"));
 
     at(m, 10.0); // the first sample starts the clock
-    EXPECT_FLOAT_EQ(m.skeleton().morphWeights[0], 0.0f);
+    EXPECT_FLOAT_EQ(m.skeleton().morphWeights()[0], 0.0f);
     at(m, 11.0); // half of a 5-frame track: f = 2.5
-    EXPECT_FLOAT_EQ(m.skeleton().morphWeights[0], 2.5f);
+    EXPECT_FLOAT_EQ(m.skeleton().morphWeights()[0], 2.5f);
     at(m, 12.5);
-    EXPECT_EQ(m.skeleton().morphWeights, (MorphFrame{}));
+    EXPECT_EQ(m.skeleton().morphWeights(), (MorphFrame{}));
     EXPECT_TRUE(m.morph()->flags() & MorphInstance::PLAYING) << "the voice still sounds";
     world.playing["box.morph"] = false;
     at(m, 12.6);
