@@ -153,7 +153,8 @@ TEST_F(AnimationSkeletonTest, EveryWriteAfterAStillUpdateIsSeenByTheNext)
         BoneTransform moved = bone("root").bind;
         moved.translation = {1.0f, 0.0f, 0.0f};
         s.setLocalTransform(s.find("root"), moved);
-        s.updateMatrices();
+        s.updateMatrices(); // the moved matrices
+        s.updateMatrices(); // ... become previous
         const uint64_t still = s.changeCount();
         s.updateMatrices();
         ASSERT_EQ(s.changeCount(), still) << name;
