@@ -5,6 +5,7 @@
 #include "audio/SoundFiles.h"
 #include "audio/SoundLockHold.h"
 #include "audio/SoundSource.h"
+#include "audio/VorbisPcm.h"
 #include "core/log/Log.h"
 
 #include <vorbis/vorbisfile.h>
@@ -22,6 +23,19 @@ namespace {
 constexpr int kLittleEndian = 0;
 constexpr int kWordBytes = 2;
 constexpr int kSigned = 1;
+static_assert(kWordBytes == 2 && kSigned == 1 && kLittleEndian == 0, "packPcm16 packs 16-bit signed little-endian");
+
+// Whether every link of the file has the channel count of the first.
+bool sameChannelsInEveryLink(OggVorbis_File* vf, int channels)
+{
+    const long links = ov_streams(vf);
+    for (long link = 0; link < links; ++link) {
+        const vorbis_info* info = ov_info(vf, int(link));
+        if (!info || info->channels != channels)
+            return false;
+    }
+    return true;
+}
 
 } // namespace
 
@@ -82,6 +96,7 @@ bool OggSoundData::load(bool monoRequired)
         return Log::error("Can't open OGG Sound data [%s]", name());
     }
     totalTime_ = ov_time_total(vf, -1);
+    sameChannels_ = sameChannelsInEveryLink(vf, info->channels);
     // The file's own rate: the mixer resamples to the output.
     waveFormat_ = sound::pcmFormat(uint16_t(info->channels), uint32_t(info->rate),
                                    owner_.system().quality().bits);
@@ -207,9 +222,7 @@ bool OggSoundData::decodeRegion(SoundBuffer& buffer, uint32_t start, uint32_t le
     int relinks = 0;
     bool restarted = false; // a loop went back to the start and has read nothing since
     while (got < length) {
-        int link = 0;
-        const long r = ov_read(vf, reinterpret_cast<char*>(scratch_.data() + got), int(length - got), kLittleEndian,
-                               kWordBytes, kSigned, &link);
+        const long r = read(*reader, scratch_.data() + got, length - got);
         if (r == OV_EBADLINK) {
             const double time = buffer.time;
             if (++relinks > kMaxRelinks || !relink()) {
@@ -251,6 +264,24 @@ bool OggSoundData::decodeRegion(SoundBuffer& buffer, uint32_t start, uint32_t le
     }
     buffer.time = double(ov_pcm_tell(vf)) / rate;
     return buffer.write(scratch_.data(), length, start);
+}
+
+long OggSoundData::read(Reader& reader, uint8_t* to, uint32_t room)
+{
+    OggVorbis_File* vf = &reader.file;
+    // The float samples are packed here as ov_read packs them, in fewer steps. Less room
+    // than a frame, or links of other channel counts, are left to ov_read itself.
+    const uint32_t frameBytes = uint32_t(kWordBytes) * waveFormat_.channels;
+    const uint32_t frames = std::min<uint32_t>(room / frameBytes, std::numeric_limits<int>::max());
+    int link = 0;
+    if (!sameChannels_ || frames == 0)
+        return ov_read(vf, reinterpret_cast<char*>(to), int(room), kLittleEndian, kWordBytes, kSigned, &link);
+    float** pcm = nullptr;
+    const long n = ov_read_float(vf, &pcm, int(frames), &link);
+    if (n <= 0)
+        return n;
+    packPcm16(pcm, waveFormat_.channels, size_t(n), to);
+    return n * long(frameBytes);
 }
 
 size_t OggSoundData::readCallback(void* destination, size_t size, size_t count, void* source)

@@ -56,6 +56,9 @@ private:
     void closeVoices();
     // The state the buffer decodes with; null when a new one does not open.
     Reader* readerFor(const SoundBuffer& buffer);
+    // At most one packet's PCM into `to`, as ov_read gives it: bytes, 0 at the end, or an
+    // error.
+    long read(Reader& reader, uint8_t* to, uint32_t room);
     // Fills the rest of the region with silence after the end of the data.
     void fillSilence(SoundBuffer& buffer, uint32_t from, uint32_t length);
     const char* name() const;
@@ -68,6 +71,7 @@ private:
     double totalTime_ = 0.0;
     int32_t pcmBytes_ = 0;
     bool monoRequired_ = false;
+    bool sameChannels_ = false; // every link has the first one's channel count
     sound::WaveFormat waveFormat_;
 };
 

@@ -1,5 +1,6 @@
 #include "AudioFixture.h"
 
+#include "audio/OggSoundData.h"
 #include "audio/PackageSoundFiles.h"
 #include "audio/SoundAttenuation.h"
 #include "audio/SoundPackages.h"
@@ -12,8 +13,10 @@
 #include "resources/PackageWriter.h"
 #include "support/TempFolder.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <iterator>
 
 namespace qm::test {
 namespace {
@@ -155,6 +158,86 @@ TEST_F(SoundStreams, VoicesOfOneSourceStreamOnFromTheirOwnPlaces)
     cycles(30);
     EXPECT_TRUE(holds(second, 0.0));
     ASSERT_TRUE(theme.releaseThread(second));
+}
+
+// The decoder's bytes, region by region, are the plain 16-bit reader's: mono and stereo,
+// whole buffers and rings, tones loud enough to clip, regions of a frame up to thousands,
+// silence after the end or the start again on a loop.
+TEST_F(SoundStreams, RegionsHoldThePlainReadersBytes)
+{
+    struct Case {
+        const char* arguments;
+        int32_t channel;
+        const char* kind;
+        bool clips;
+        bool loops;
+    };
+    const Case cases[] = {
+        {"--seconds 0.5", SOUND_CHANNEL_EFFECT, "effect", false, false},
+        {"--seconds 0.5 --amplitude 1 --tone 2000", SOUND_CHANNEL_EFFECT, "effect", true, false},
+        {"--seconds 3 --amplitude 1", SOUND_CHANNEL_EFFECT, "effect", true, false},
+        {"--seconds 0.3 --channels 2", SOUND_CHANNEL_AMBIENT, "ambient", false, false},
+        {"--seconds 3 --channels 2 --amplitude 1 --tone 3000", SOUND_CHANNEL_MUSIC, "music", true, true},
+    };
+    const uint32_t chunkFrames[] = {1, 37, 1024, 4410, 333};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        const auto file = makeOgg(c.arguments);
+        const std::string name = "tone" + std::to_string(&c - cases);
+        files->add(c.kind, name, file);
+        int channels = 0;
+        const std::vector<int16_t> reference = decodeOgg(file, &channels);
+        ASSERT_FALSE(reference.empty());
+        const bool clipped = std::count(reference.begin(), reference.end(), int16_t(32767)) > 0 &&
+                             std::count(reference.begin(), reference.end(), int16_t(-32768)) > 0;
+        EXPECT_EQ(clipped, c.clips);
+        SoundThread* voice = thread(c.channel, name);
+        ASSERT_NE(voice, nullptr);
+        SoundBuffer& b = voice->buffer();
+        if (c.loops) {
+            ASSERT_TRUE(b.play(true)); // the first fill moves the decoder on; the walk seeks back
+            b.time = 0.0;
+        }
+        OggSoundData& decoder = voice->source().decoder();
+        ASSERT_EQ(decoder.waveFormat().channels, channels);
+        const uint32_t frameBytes = decoder.waveFormat().blockAlign;
+        const auto* fileBytes = reinterpret_cast<const uint8_t*>(reference.data());
+        const uint64_t fileSize = reference.size() * sizeof(int16_t);
+        uint64_t position = 0;
+        uint32_t start = 0;
+        for (size_t k = 0; position < fileSize + 8192; ++k) {
+            const uint32_t length = std::min(chunkFrames[k % std::size(chunkFrames)] * frameBytes, b.size);
+            ASSERT_TRUE(decoder.decodeRegion(b, start, length));
+            sound::LockedRegion region;
+            ASSERT_TRUE(sound::succeeded(b.deviceBuffer()->lock(start, length, region, 0)));
+            uint32_t i = 0;
+            auto expected = [&](uint64_t at) -> uint8_t {
+                return at < fileSize ? fileBytes[at] : c.loops ? fileBytes[at % fileSize] : 0;
+            };
+            auto got = [&](uint32_t at) {
+                return at < region.size1 ? static_cast<const uint8_t*>(region.part1)[at]
+                                         : static_cast<const uint8_t*>(region.part2)[at - region.size1];
+            };
+            while (i < length && got(i) == expected(position + i))
+                ++i;
+            ASSERT_EQ(i, length) << "first differing byte " << position + i;
+            b.deviceBuffer()->unlock(sound::LockedRegion{region.part1, 0, region.part2, 0});
+            position += length;
+            start = uint32_t((start + length) % b.size);
+        }
+        EXPECT_FALSE(b.hasError());
+    }
+}
+
+// Room for less than a frame fails the region as the plain reader refuses it.
+TEST_F(SoundStreams, RegionEndingInsideAFrameFailsTheBuffer)
+{
+    files->add("music", "theme", makeOgg("--seconds 3 --channels 2"));
+    SoundThread* voice = thread(SOUND_CHANNEL_MUSIC, "theme");
+    ASSERT_NE(voice, nullptr);
+    EXPECT_FALSE(voice->source().decoder().decodeRegion(voice->buffer(), 0, 4 * 100 + 2));
+    EXPECT_TRUE(voice->buffer().hasError());
+    EXPECT_TRUE(logged("OGG Sound data interrupt for [theme]"));
 }
 
 TEST_F(SoundStreams, PackagedToneIsHeardAtItsChannelGain)
