@@ -1,6 +1,6 @@
 # Sound data is made by qm-ogg; the reference decode uses vorbisfile; the program test
-# runs the real program on the demo data.
-add_dependencies(${exe} qm-ogg quenmire demo_data)
+# runs the real program on the demo data and its shader package.
+add_dependencies(${exe} qm-ogg quenmire demo_data shader_package)
 target_sources(${exe} PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/engine/ProgramRun.cpp")
 target_link_libraries(${exe} PRIVATE qm_dsound PkgConfig::VORBISFILE)
 # The script API tests start a script host from packaged sources, as the script tests do.
