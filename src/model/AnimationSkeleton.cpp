@@ -321,7 +321,7 @@ bool AnimationSkeleton::remapAnimation(const std::vector<std::string>& tracks, s
 
 void AnimationSkeleton::setLocalTransform(int32_t bone, const BoneTransform& transform)
 {
-    settled_ = false;
+    settledAt_ = kUnsettled;
     if (bone >= 0 && size_t(bone) < bones_.size()) {
         bones_[size_t(bone)].current = transform;
         bones_[size_t(bone)].flags |= AnimationBone::kDirty;
@@ -329,13 +329,14 @@ void AnimationSkeleton::setLocalTransform(int32_t bone, const BoneTransform& tra
 }
 
 // The body of finishBone, inlined into the matrix update's loop.
-inline void AnimationSkeleton::finish(AnimationBone& b)
+inline bool AnimationSkeleton::finish(AnimationBone& b)
 {
+    bool lipSync = false;
     // Only a bone with an offset record asks whether a viseme weighs.
     if (b.offsetRecord >= 0 && size_t(b.offsetRecord) < offsetRecords_.size() &&
         std::any_of(morphWeights_.begin(), morphWeights_.end(), [](float w) { return w != 0.0f; })) {
         applyLipSyncOffsets(b, morphWeights_, offsetRecords_[size_t(b.offsetRecord)]);
-        lipSyncApplied_ = true;
+        lipSync = true;
     }
     // The same stamp is the same matrix: the previous one already holds it.
     if (b.previousStamp != b.stamp) {
@@ -350,25 +351,25 @@ inline void AnimationSkeleton::finish(AnimationBone& b)
         std::memcmp(&b.madeFrom, &b.current, sizeof(BoneTransform)) != 0)
         makeMatrix(b, b.current);
     b.flags &= ~AnimationBone::kDirty;
+    return lipSync;
 }
 
 void AnimationSkeleton::updateMatrices()
 {
     synchronize();
     // A pass that changed nothing, with nothing written since, would change nothing again.
-    if (settled_ && settledAt_ == changes_)
+    if (settledAt_ == changes_)
         return;
     const uint64_t before = changes_;
-    lipSyncApplied_ = false;
+    bool lipSync = false;
     for (int32_t i : order_)
-        finish(bones_[size_t(i)]);
-    settled_ = changes_ == before && !lipSyncApplied_;
-    settledAt_ = changes_;
+        lipSync = finish(bones_[size_t(i)]) || lipSync;
+    settledAt_ = changes_ == before && !lipSync ? changes_ : kUnsettled;
 }
 
 void AnimationSkeleton::finishBone(int32_t bone)
 {
-    settled_ = false;
+    settledAt_ = kUnsettled;
     finish(bones_[size_t(bone)]);
 }
 

@@ -134,7 +134,7 @@ public:
     }
     BoneTransform& currentTransform(int32_t bone) override
     {
-        settled_ = false;
+        settledAt_ = kUnsettled;
         return bones_[size_t(bone)].current;
     }
     const BoneTransform& bindTransform(int32_t bone) const override { return bones_[size_t(bone)].bind; }
@@ -149,7 +149,7 @@ public:
     }
     BoneInputs boneInputs(int32_t bone) override
     {
-        settled_ = false;
+        settledAt_ = kUnsettled;
         AnimationBone& b = bones_[size_t(bone)];
         return {&b.current, &b.bind, b.channels, b.parent < 0, (b.flags & AnimationBone::kMovement) != 0};
     }
@@ -170,11 +170,10 @@ public:
 private:
     uint64_t changes_ = 0;
     uint64_t lastStamp_ = 0;
-    // The last matrix update changed nothing, at this change count; a write through the
+    // The change count at which the last matrix update changed nothing; a write through the
     // calls below forgets it.
-    bool settled_ = false;
-    uint64_t settledAt_ = 0;
-    bool lipSyncApplied_ = false;
+    static constexpr uint64_t kUnsettled = ~uint64_t(0);
+    uint64_t settledAt_ = kUnsettled;
     std::vector<int32_t> order_;
     std::vector<AnimationBone> bones_;
     std::vector<LipOffsetRecord> offsetRecords_;
@@ -186,14 +185,14 @@ public:
     // A bone to write: the next matrix update looks at every bone again.
     AnimationBone& bone(int32_t index)
     {
-        settled_ = false;
+        settledAt_ = kUnsettled;
         return bones_[size_t(index)];
     }
     const std::vector<LipOffsetRecord>& offsetRecords() const { return offsetRecords_; }
     const std::array<float, 8>& morphWeights() const { return morphWeights_; }
     void setMorphWeights(const std::array<float, 8>& weights)
     {
-        settled_ = false;
+        settledAt_ = kUnsettled;
         morphWeights_ = weights;
     }
     std::vector<BoneTrackerRecord> trackerRecords;
@@ -208,7 +207,8 @@ private:
     void removeTrackerRecord(int16_t record);
     // The bone's matrix from its transform (and its parent's matrix), noting the inputs.
     void makeMatrix(AnimationBone& bone, const BoneTransform& transform);
-    void finish(AnimationBone& bone);
+    // True when lip-sync offsets moved the bone.
+    bool finish(AnimationBone& bone);
 
     std::string objectName_;
     std::string modelName_;

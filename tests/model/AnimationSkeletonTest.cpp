@@ -166,8 +166,9 @@ TEST_F(AnimationSkeletonTest, EveryWriteAfterAStillUpdateIsSeenByTheNext)
         for (size_t b = 0; b < plain.size(); ++b)
             EXPECT_EQ(s.bones()[b].matrix, plain[b]) << name << ", bone " << s.bones()[b].name;
         EXPECT_NE(s.changeCount(), still) << name;
-        if (std::string(name) == "lip-sync weights")
+        if (std::string(name) == "lip-sync weights") {
             EXPECT_NE(s.bones()[size_t(s.find("jaw"))].matrix, before[size_t(s.find("jaw"))]);
+        }
     }
 }
 
