@@ -9,8 +9,9 @@ namespace qm {
 
 // One live particle of a layer: what drawing reads (texture rectangle, colour, world
 // position, quad size, orientation) and the simulation's own state. The fields every
-// motion step reads and writes follow the quad's, side by side; the rest comes after.
-struct ParticleRecord {
+// motion step reads and writes follow the quad's, side by side; the rest comes after. Each
+// record starts a cache line, so that those fields (bytes 64 to 128) share one.
+struct alignas(64) ParticleRecord {
     uint8_t drawn = 0;
     float u = 0.0f, v = 0.0f;
     float uWidth = 0.0f, vHeight = 0.0f;  // negative when flipped
