@@ -271,6 +271,47 @@ TEST_F(ParticleSimulationTest, ParticlePassingTheEndDiesAndTheMovedInOneIsUpdate
     EXPECT_EQ(sim.particles()[0].worldPosition.x, 1.0f);
 }
 
+// Deaths in different sub-steps of one update: each sub-step's walk moves the last record into
+// a hole and meets it there, so the records end in the order those walks leave, which the
+// usual path (one walk for all the sub-steps) must repeat. Records are told apart by x.
+TEST_F(ParticleSimulationTest, DeathsInEachSubStepLeaveTheOrderOfOneWalkASubStep)
+{
+    // 4.5 steps of motion: five sub-steps, the last a half one.
+    const double seconds = 4.5 * ParticleSimulation::kMotionStep;
+    const auto order = [&](const std::vector<int32_t>& deathSteps, bool general) {
+        ParticleSimulation::setGeneralPath(general);
+        ParticleSimulation sim(effect, 0);
+        owner.liveCount = 0;
+        for (size_t i = 0; i < deathSteps.size(); ++i) {
+            // From t = 0.5, a rate that passes 1 in sub-step k (0: never).
+            const int32_t k = deathSteps[i];
+            const double steps = k == 5 ? 4.25 : k - 0.5;
+            const float rate = k == 0 ? 0.0f : float(0.5 / (steps * ParticleSimulation::kMotionStep));
+            sim.particles().push_back(particle({float(i), 0, 0}, 0.5f, rate));
+        }
+        sim.updateMotion(seconds, owner, true);
+        std::vector<int32_t> xs;
+        for (const ParticleRecord& p : sim.records())
+            xs.push_back(int32_t(p.position.x));
+        EXPECT_EQ(owner.liveCount, int32_t(xs.size()));
+        ParticleSimulation::setGeneralPath(false);
+        return xs;
+    };
+    // The second dies first and the last record takes its place; the first dies next and the
+    // third, the last by then, takes its.
+    EXPECT_EQ(order({2, 1, 0, 0}, true), (std::vector<int32_t>{2, 3}));
+    const std::vector<std::vector<int32_t>> cases = {
+        {2, 1, 0, 0},
+        {1, 1, 1, 1},
+        {0, 2, 0, 1, 1},  // a record dying later moved into an earlier hole
+        {5, 3, 0, 2, 1, 0, 4, 1, 2, 5, 3, 0, 1},
+        {0, 0, 3, 2, 1},  // dead records at the end popped in turn
+        {2, 0, 1, 0, 2, 1, 0, 2, 1},
+    };
+    for (size_t n = 0; n < cases.size(); ++n)
+        EXPECT_EQ(order(cases[n], false), order(cases[n], true)) << "case " << n;
+}
+
 // The usual motion step and placement against the general ones over the same births: every
 // particle's whole state (all a quad is made of among it) after every frame, bit for bit,
 // across curves held constant (0.9 among them, which double interpolation does not keep) or
@@ -286,12 +327,16 @@ TEST_F(ParticleSimulationTest, FastPathsLeaveTheStateOfTheGeneralPath)
         int32_t frameMode, dragMode, quadKind;
         bool rotating, constantSize, stretch, worldSpace;
         float angle;
+        double shortest, longest, emitted;  // lifetime bounds; births a cycle
     } cases[] = {
-        {0, 1, 0, false, true, false, false, 0.0f}, // the usual effect: only alpha changes with age
-        {1, 4, 5, true, false, true, true, 0.0f},
-        {2, 8, 0, false, true, false, true, 0.5f},  // every curve constant, a fixed angle
-        {0, 9, 5, false, false, false, false, -0.0f},
-        {1, 0, 0, true, true, true, false, 0.3f},
+        {0, 1, 0, false, true, false, false, 0.0f, 0.9, 1.2, 60.0}, // the usual effect: only alpha changes with age
+        {1, 4, 5, true, false, true, true, 0.0f, 0.9, 1.2, 60.0},
+        {2, 8, 0, false, true, false, true, 0.5f, 0.9, 1.2, 60.0},  // every curve constant, a fixed angle
+        {0, 9, 5, false, false, false, false, -0.0f, 0.9, 1.2, 60.0},
+        {1, 0, 0, true, true, true, false, 0.3f, 0.9, 1.2, 60.0},
+        // Short lives: deaths in every sub-step of an update.
+        {0, 1, 0, true, false, false, false, 0.2f, 0.03, 0.04, 1500.0},
+        {1, 2, 0, false, true, false, true, 0.0f, 0.04, 0.06, 1200.0},
     };
     for (size_t n = 0; n < std::size(cases); ++n) {
         const auto& c = cases[n];
@@ -313,9 +358,9 @@ TEST_F(ParticleSimulationTest, FastPathsLeaveTheStateOfTheGeneralPath)
         ramp(d.velocity[1], 1.0, 3.0);
         d.randomSpeed[0].fill(n % 2 == 0 ? 0.0 : 0.5);
         d.randomSpeed[1].fill(n % 2 == 0 ? 0.0 : 1.5);
-        d.lifetime[0].fill(0.9);
-        d.lifetime[1].fill(1.2);
-        ramp(d.emission[0], 0.0, 60.0);
+        d.lifetime[0].fill(c.shortest);
+        d.lifetime[1].fill(c.longest);
+        ramp(d.emission[0], 0.0, c.emitted);
         d.emission[1] = d.emission[0];
         d.size[0].fill(0.2);
         d.size[1].fill(0.3);
@@ -362,6 +407,7 @@ TEST_F(ParticleSimulationTest, FastPathsLeaveTheStateOfTheGeneralPath)
             state.worldPose.rotation.row[2] = {1, 0, 0};
             state.scale = {1.5f, 1.0f, 0.5f};
             ParticleSimulation sim(effect, 0);
+            size_t most = 0;
             for (int frame = 0; frame < 90; ++frame) {
                 // One, two or five motion sub-steps.
                 const double seconds = frame % 3 == 0 ? 0.005 : frame % 3 == 1 ? 1.0 / 60.0 : 0.05;
@@ -374,8 +420,9 @@ TEST_F(ParticleSimulationTest, FastPathsLeaveTheStateOfTheGeneralPath)
                 sim.bounds(state, box[0], box[1]);
                 stream.write(box, int32_t(sizeof box));
                 states[general].insert(states[general].end(), stream.data(), stream.data() + stream.size());
+                most = std::max(most, sim.records().size());
             }
-            EXPECT_GT(sim.records().size(), 20u) << n;
+            EXPECT_GT(most, 20u) << n;
         }
         ParticleSimulation::setGeneralPath(false);
         EXPECT_TRUE(states[0] == states[1]) << "case " << n;

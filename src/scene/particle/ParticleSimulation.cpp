@@ -45,6 +45,9 @@ float lerp(float lo, float hi)
 
 bool generalPath = false;
 
+// The most motion sub-steps of an update walked particle by particle; more take a walk each.
+constexpr int32_t kFusedSteps = 8;
+
 // std::floor without the library call: a value held exactly by an int32_t is truncated and
 // stepped down when it was negative; integers (±0 among them), NaN and large values keep
 // the library's result.
@@ -70,6 +73,13 @@ float dragged(float c, int32_t power, float factor, float dt)
 }
 
 } // namespace
+
+// One motion sub-step's length and what follows from it.
+struct ParticleSimulation::SubStep {
+    double dt = 0.0;
+    float step = 0.0f;
+    float gravityStep = 0.0f;
+};
 
 // What a motion step reads the same for every particle of the layer, found once. A curve
 // that holds one value is read without finding each particle's place between samples.
@@ -109,11 +119,10 @@ struct ParticleSimulation::MotionStep {
         r.constant = read && r.curve->constantFloat(r.value);
         return r.constant || !read;
     }
-    void setStep(double seconds)
+    SubStep subStep(double seconds) const
     {
-        dt = seconds;
-        step = float(seconds);
-        gravityStep = gravity * step;
+        const float s = float(seconds);
+        return {seconds, s, gravity * s};
     }
     float read(const Read& r, const ParticleCurve::Point& at) const
     {
@@ -133,9 +142,6 @@ struct ParticleSimulation::MotionStep {
     int32_t dragBy = 0;     // the drag's factor is k, k·size or k·size²
     float drag = 0.0f;
     float gravity = 0.0f;
-    double dt = 0.0;
-    float step = 0.0f;
-    float gravityStep = 0.0f;
     Read size, rotation, speedStretch;
     std::array<Read, 4> colour;
     // The placement after the last step.
@@ -420,18 +426,18 @@ void ParticleSimulation::updateMotion(double seconds, ParticleOwnerState& owner,
     MotionStep s(data(), shown);
     s.follows = effect_.worldSpace == 0;
     s.current = emitterPose(owner);
-    bool placed = false;
-    while (left > 0.0) {
+    // A few sub-steps are walked particle by particle, each taken through all of them.
+    bool placed = !generalPath && moveFused(s, left, owner);
+    while (left > 0.0 && !placed) {
         const double dt = std::min(kMotionStep, left);
         left -= dt;
         if (generalPath) {
             move(dt, owner, shown);
         } else {
-            s.setStep(dt);
             // What a sub-step draws (frame, colour, size, orientation) is rewritten by the
             // next one from the age, velocity and curves alone: only the last one works it out,
             // and places each particle as it goes (the kill box reads the emitter frame only).
-            move(s, owner, !(left > 0.0));
+            move(s, s.subStep(dt), owner, !(left > 0.0));
             placed = !(left > 0.0);
         }
     }
@@ -502,7 +508,8 @@ template <bool stretch>
 // moveOne(p, dt, shown) with what every particle shares read once; without `drawn` the age,
 // velocity and position only.
 template <bool drawn, bool shown>
-[[gnu::always_inline]] inline void ParticleSimulation::moveOne(ParticleRecord& p, const MotionStep& s)
+[[gnu::always_inline]] inline void ParticleSimulation::moveOne(ParticleRecord& p, const MotionStep& s,
+                                                               const SubStep& k)
 {
     ParticleCurve::Point at;
     if (drawn ? s.point : s.sizePoint)
@@ -510,13 +517,13 @@ template <bool drawn, bool shown>
     if constexpr (!drawn) {
         // The size only matters to a drag that scales with it.
         if (shown)
-            p.ageSeconds += s.dt;
-        accelerate(p, s, s.dragPower > 0 && s.dragBy != 0 ? p.sizeFactor * s.read(s.size, at) : 0.0f);
+            p.ageSeconds += k.dt;
+        accelerate(p, s, k, s.dragPower > 0 && s.dragBy != 0 ? p.sizeFactor * s.read(s.size, at) : 0.0f);
         return;
     }
     const float size = p.sizeFactor * s.read(s.size, at);
     if (shown) {
-        p.ageSeconds += s.dt;
+        p.ageSeconds += k.dt;
         float f = 0.0f;
         if (s.frameMode == 1) {
             f = float(p.ageSeconds) * (p.animationSpeed * p.animationDirection) + p.startFrame;
@@ -534,7 +541,7 @@ template <bool drawn, bool shown>
     } else {
         p.width = p.height = 0.5f * size;
     }
-    accelerate(p, s, size);
+    accelerate(p, s, k, size);
     if (!shown) {
         p.orientation = {0.0f, 1.0f, 0.0f};
         return;
@@ -553,36 +560,38 @@ template <bool drawn, bool shown>
 }
 
 // Drag, gravity and the move by the velocity over the step.
-[[gnu::always_inline]] inline void ParticleSimulation::accelerate(ParticleRecord& p, const MotionStep& s, float size)
+[[gnu::always_inline]] inline void ParticleSimulation::accelerate(ParticleRecord& p, const MotionStep& s,
+                                                                  const SubStep& k, float size)
 {
     if (s.dragPower > 0) {
         const float factor = s.dragBy == 0 ? s.drag : s.dragBy == 1 ? s.drag * size : s.drag * size * size;
-        p.velocity.x = dragged(p.velocity.x, s.dragPower, factor, s.step);
-        p.velocity.y = dragged(p.velocity.y, s.dragPower, factor, s.step);
-        p.velocity.z = dragged(p.velocity.z, s.dragPower, factor, s.step);
+        p.velocity.x = dragged(p.velocity.x, s.dragPower, factor, k.step);
+        p.velocity.y = dragged(p.velocity.y, s.dragPower, factor, k.step);
+        p.velocity.z = dragged(p.velocity.z, s.dragPower, factor, k.step);
     }
     if (s.gravity != 0.0f)
-        p.velocity = p.velocity + p.gravityDirection * s.gravityStep;
-    p.position = p.position + p.velocity * s.step;
+        p.velocity = p.velocity + p.gravityDirection * k.gravityStep;
+    p.position = p.position + p.velocity * k.step;
 }
 
 // One sub-step in the loop made for whether it is the last, the layer is shown and the
 // particles follow the emitter.
-void ParticleSimulation::move(const MotionStep& s, ParticleOwnerState& owner, bool drawn)
+void ParticleSimulation::move(const MotionStep& s, const SubStep& k, ParticleOwnerState& owner, bool drawn)
 {
     if (!drawn)
-        s.shown ? move<false, true, true>(s, owner) : move<false, false, true>(s, owner);
+        s.shown ? move<false, true, true>(s, k, owner) : move<false, false, true>(s, k, owner);
     else if (s.follows)
-        s.shown ? move<true, true, true>(s, owner) : move<true, false, true>(s, owner);
+        s.shown ? move<true, true, true>(s, k, owner) : move<true, false, true>(s, k, owner);
     else
-        s.shown ? move<true, true, false>(s, owner) : move<true, false, false>(s, owner);
+        s.shown ? move<true, true, false>(s, k, owner) : move<true, false, false>(s, k, owner);
 }
 
 template <bool drawn, bool shown, bool follows>
-void ParticleSimulation::move(const MotionStep& step, ParticleOwnerState& owner)
+void ParticleSimulation::move(const MotionStep& step, const SubStep& subStep, ParticleOwnerState& owner)
 {
-    // A copy of its own: stores to the particles cannot change it, so it stays in registers.
+    // Copies of their own: stores to the particles cannot change them, so they stay in registers.
     const MotionStep s = step;
+    const SubStep k = subStep;
     // Removing pops the last record: the array stays where it is.
     ParticleRecord* const records = particles_.data();
     size_t count = particles_.size();
@@ -591,13 +600,13 @@ void ParticleSimulation::move(const MotionStep& step, ParticleOwnerState& owner)
     Box box;
     for (size_t i = 0; i < count;) {
         ParticleRecord& p = records[i];
-        p.t += p.lifeRate * s.step;
+        p.t += p.lifeRate * k.step;
         if (p.t < 0.0f || p.t > 1.0f) {
             remove(i, owner);  // the moved-in record is processed next
             count = particles_.size();
             continue;
         }
-        moveOne<drawn, shown>(p, s);
+        moveOne<drawn, shown>(p, s, k);
         if constexpr (drawn) {
             const Pose pose = follows ? s.current : p.birthPose;
             s.stretch ? placeRecord<true>(p, pose, false) : placeRecord<false>(p, pose, false);
@@ -607,6 +616,114 @@ void ParticleSimulation::move(const MotionStep& step, ParticleOwnerState& owner)
     }
     if constexpr (drawn)
         placed_ = {true, box.low(), box.high()};
+}
+
+bool ParticleSimulation::moveFused(const MotionStep& s, double seconds, ParticleOwnerState& owner)
+{
+    std::array<SubStep, kFusedSteps> steps;
+    int32_t count = 0;
+    for (double left = seconds; left > 0.0; ++count) {
+        if (count == kFusedSteps)
+            return false;
+        const double dt = std::min(kMotionStep, left);
+        left -= dt;
+        steps[size_t(count)] = s.subStep(dt);
+    }
+    if (count < 2)
+        return false;
+    // Room for every record to die: the walk allocates only after the array has grown.
+    if (deaths_.capacity() < particles_.size())
+        deaths_.reserve(particles_.capacity());
+    if (s.follows)
+        s.shown ? moveFused<true, true>(s, steps.data(), count, owner)
+                : moveFused<false, true>(s, steps.data(), count, owner);
+    else
+        s.shown ? moveFused<true, false>(s, steps.data(), count, owner)
+                : moveFused<false, false>(s, steps.data(), count, owner);
+    return true;
+}
+
+template <bool shown, bool follows>
+void ParticleSimulation::moveFused(const MotionStep& step, const SubStep* subSteps, int32_t count,
+                                   ParticleOwnerState& owner)
+{
+    // Copies of their own, as in move().
+    const MotionStep s = step;
+    std::array<SubStep, kFusedSteps> steps;
+    std::copy(subSteps, subSteps + count, steps.begin());
+    const int32_t last = count - 1;
+    ParticleRecord* const records = particles_.data();
+    const size_t size = particles_.size();
+    deaths_.clear();
+    Box box;
+    for (size_t i = 0; i < size; ++i) {
+        ParticleRecord& p = records[i];
+        int32_t k = 0;
+        for (;; ++k) {
+            const SubStep& sub = steps[size_t(k)];
+            p.t += p.lifeRate * sub.step;
+            if (p.t < 0.0f || p.t > 1.0f || k == last)
+                break;
+            moveOne<false, shown>(p, s, sub);
+        }
+        if (p.t < 0.0f || p.t > 1.0f) {
+            deaths_.push_back({uint32_t(i), uint32_t(k + 1)});
+            continue;
+        }
+        moveOne<true, shown>(p, s, steps[size_t(last)]);
+        const Pose pose = follows ? s.current : p.birthPose;
+        s.stretch ? placeRecord<true>(p, pose, false) : placeRecord<false>(p, pose, false);
+        box.grow(p);
+    }
+    const bool died = !deaths_.empty();
+    if (died)
+        removeDeaths(owner);
+    // After deaths the box met the records in another order than the array's: the same box
+    // but for the sign a side at zero takes, which bounds() then finds in the array's order.
+    const Vector3 lo = box.low(), hi = box.high();
+    const bool zero = lo.x == 0.0f || lo.y == 0.0f || lo.z == 0.0f || hi.x == 0.0f || hi.y == 0.0f || hi.z == 0.0f;
+    placed_ = {!(died && zero), lo, hi};
+}
+
+void ParticleSimulation::removeDeaths(ParticleOwnerState& owner)
+{
+    size_t size = particles_.size();
+    size_t end = deaths_.size();  // past the last entry still to remove
+    for (;;) {
+        uint32_t k = UINT32_MAX;
+        for (size_t j = 0; j < end; ++j)
+            if (deaths_[j].step != 0 && deaths_[j].step < k)
+                k = deaths_[j].step;
+        if (k == UINT32_MAX)
+            break;
+        // Sub-step k's walk: each of its deaths in index order gives its place to the last
+        // record, which that walk meets there next.
+        for (size_t j = 0; j < end; ++j) {
+            if (deaths_[j].step != k)
+                continue;
+            const uint32_t hole = deaths_[j].index;
+            deaths_[j].step = 0;
+            for (;;) {
+                --owner.liveCount;
+                const size_t back = --size;
+                while (end > 0 && deaths_[end - 1].step == 0)
+                    --end;
+                if (back == hole)
+                    break;
+                particles_[hole] = particles_[back];
+                if (end > 0 && deaths_[end - 1].index == back) {
+                    Death& moved = deaths_[end - 1];
+                    const uint32_t step = moved.step;
+                    moved.step = 0;
+                    if (step == k)
+                        continue;  // dead in this sub-step too: it leaves the hole in turn
+                    deaths_[j] = {hole, step};
+                }
+                break;
+            }
+        }
+    }
+    particles_.resize(size);
 }
 
 void ParticleSimulation::moveOne(ParticleRecord& p, double dt, bool shown)

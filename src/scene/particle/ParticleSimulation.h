@@ -92,8 +92,15 @@ public:
     static void setGeneralPath(bool general);
 
 private:
+    struct SubStep;
     struct MotionStep;
     struct BirthCurves;
+    // A record the fused motion walk found dead, and the sub-step (from 1) it died in; 0
+    // once it is removed.
+    struct Death {
+        uint32_t index;
+        uint32_t step;
+    };
     void drawCycle();
     void emitterSubStep(double dt, ParticleOwnerState& owner);
     double cumulative(double cycleTime) const;
@@ -101,12 +108,16 @@ private:
                const Vector3& origin, const BirthCurves& curves);
     void move(double dt, ParticleOwnerState& owner, bool shown);
     void moveOne(ParticleRecord& p, double dt, bool shown);
-    void move(const MotionStep& s, ParticleOwnerState& owner, bool drawn);
+    void move(const MotionStep& s, const SubStep& k, ParticleOwnerState& owner, bool drawn);
     template <bool drawn, bool shown, bool follows>
-    void move(const MotionStep& s, ParticleOwnerState& owner);
+    void move(const MotionStep& s, const SubStep& k, ParticleOwnerState& owner);
+    bool moveFused(const MotionStep& s, double seconds, ParticleOwnerState& owner);
+    template <bool shown, bool follows>
+    void moveFused(const MotionStep& s, const SubStep* steps, int32_t count, ParticleOwnerState& owner);
+    void removeDeaths(ParticleOwnerState& owner);
     template <bool drawn, bool shown>
-    static void moveOne(ParticleRecord& p, const MotionStep& s);
-    static void accelerate(ParticleRecord& p, const MotionStep& s, float size);
+    static void moveOne(ParticleRecord& p, const MotionStep& s, const SubStep& k);
+    static void accelerate(ParticleRecord& p, const MotionStep& s, const SubStep& k, float size);
     void applyKillBox(ParticleOwnerState& owner);
     void place(const ParticleOwnerState& owner);
     template <bool follows, bool stretch>
@@ -127,6 +138,8 @@ private:
     // without a scan for each particle that gives way.
     ParticleAgeOrder order_;
     PlacedBounds placed_;
+    // The fused motion walk's deaths by index, kept for their room.
+    std::vector<Death> deaths_;
 };
 
 // The owner's world pose with its rotation rows multiplied by its scale per axis.
