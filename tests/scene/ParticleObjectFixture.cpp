@@ -12,8 +12,26 @@ void ParticleObjectFixture::SetUp()
     thin.minimumDetail = 3;
     fireEffect(empty);
     empty.layers.clear();
-    ASSERT_TRUE(buildPackage({file(".effect", "fire", effectBytes(fire)),
-                              file(".effect", "thin", effectBytes(thin)), file(".effect", "empty", effectBytes(empty))}));
+    KzParticleData sparks;
+    fireEffect(sparks);
+    sparks.name = "sparks";
+    sparks.maxParticles = 60;
+    sparks.replaceMethod = 1;
+    ParticleLayerData& l = sparks.layers[0];
+    for (int k = 0; k < ParticleCurve::kSamples; ++k)
+        l.emitter.emission[0].samples[size_t(k)] = 1500.0 * k / double(ParticleCurve::kSamples - 1);
+    l.emitter.emission[1] = l.emitter.emission[0];
+    l.emitter.lifetime[0].fill(0.03);
+    l.emitter.lifetime[1].fill(0.06);
+    l.emitter.velocity[1].fill(2.0);
+    l.motion.gravity = 1.0f;
+    l.motion.drag = 0.1f;
+    l.motion.curves[ParticleMotionBlock::Red].fill(1.5);
+    for (int k = 0; k < ParticleCurve::kSamples; ++k)
+        l.motion.curves[ParticleMotionBlock::Alpha].samples[size_t(k)] = 1.0 - k / double(ParticleCurve::kSamples - 1);
+    ASSERT_TRUE(buildPackage({file(".effect", "fire", effectBytes(fire)), file(".effect", "thin", effectBytes(thin)),
+                              file(".effect", "empty", effectBytes(empty)),
+                              file(".effect", "sparks", effectBytes(sparks))}));
     scene = makeScene("town");
     ASSERT_NE(scene, nullptr);
 }

@@ -3,11 +3,14 @@
 #include "SceneFixture.h"
 #include "core/stream/MemoryStream.h"
 #include "core/time/FrameTimeStep.h"
+#include "render/ParticleQuadElement.h"
 #include "render/RenderList.h"
 #include "scene/particle/Particle.h"
 #include "scene/particle/ParticleDataManager.h"
 #include "scene/particle/ParticleHost.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -36,15 +39,25 @@ public:
         out = FrameTimeStep{};
         out.game.step = out.world.step = out.real.step = override >= 0.0 ? override : step;
     }
+    // Notes each quad's used flag and fields, then clamps its colour in place as the batch does.
     void drawQuads(std::span<ParticleQuadElement> quads, Material&, int32_t kind, bool overlay) override
     {
-        draws.push_back({int32_t(quads.size()), kind, overlay});
+        Draw draw{int32_t(quads.size()), kind, overlay, {}};
+        for (ParticleQuadElement& q : quads) {
+            const auto* fields = reinterpret_cast<const uint8_t*>(&q.left);
+            draw.elements.push_back(q.used);
+            draw.elements.insert(draw.elements.end(), fields, fields + (sizeof q - offsetof(ParticleQuadElement, left)));
+            for (float* c : {&q.red, &q.green, &q.blue, &q.alpha})
+                *c = std::clamp(*c, 0.0f, 1.0f);
+        }
+        draws.push_back(std::move(draw));
     }
 
     struct Draw {
         int32_t quads;
         int32_t kind;
         bool overlay;
+        std::vector<uint8_t> elements;
     };
     RenderList list;
     int32_t detail = 2;
@@ -79,7 +92,8 @@ private:
 };
 
 // A scene "town" with the effect "fire": one looping layer emitting 10 particles a second
-// that live 10 s and do not move, with a sound.
+// that live 10 s and do not move, with a sound; and "sparks", whose particles live a few
+// hundredths of a second, fall and are redder than full red.
 class ParticleObjectFixture : public SceneFixture {
 protected:
     void SetUp() override;

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "ParticleObjectFixture.h"
+#include "core/math/Random.h"
+#include "core/math/ShortRandom.h"
 #include "render/RenderListEntry.h"
 #include "scene/particle/ParticleContext.h"
+#include "scene/particle/ParticleSimulation.h"
 
 #include <cstring>
 
@@ -247,6 +250,37 @@ TEST_F(ParticleObjectTest, AStandaloneObjectDrawsEveryParticleWithoutACamera)
     EXPECT_TRUE(host.draws[0].overlay);
     EXPECT_FALSE(Particle::createStandalone(false, effects.findOrCreate("missing"), host, "none"));
     delete p;
+}
+
+// The quads the motion step writes while every particle of a layer is drawn against those the
+// layer copies from its records (the simulation's general path writes none): the same quads
+// over frames of one, two and five motion sub-steps with deaths in each, colours the host
+// clamps in the quads it is given, and a frame drawn twice.
+TEST_F(ParticleObjectTest, QuadsWrittenByTheMotionStepAreThoseOfTheRecords)
+{
+    std::vector<std::vector<uint8_t>> drawn[2];
+    for (int general = 0; general < 2; ++general) {
+        ParticleSimulation::setGeneralPath(general == 1);
+        seedRandom(4357);
+        seedShortRandom(1);
+        host.draws.clear();
+        Particle* p = Particle::createStandalone(false, effects.findOrCreate("sparks"), host, "overlay");
+        ASSERT_NE(p, nullptr);
+        p->initialize(Pose{}, false);
+        ASSERT_TRUE(p->push());
+        for (int frame = 0; frame < 30; ++frame) {
+            step(*p, frame % 3 == 0 ? 0.005 : frame % 3 == 1 ? 1.0 / 60.0 : 0.05);
+            p->renderToOverlay();
+            if (frame % 5 == 0)
+                p->renderToOverlay();
+        }
+        for (const auto& d : host.draws)
+            drawn[general].push_back(d.elements);
+        delete p;
+    }
+    ParticleSimulation::setGeneralPath(false);
+    EXPECT_EQ(drawn[0].size(), 36u);
+    EXPECT_TRUE(drawn[0] == drawn[1]);
 }
 
 TEST_F(ParticleObjectTest, TheContextDrawsLayersLevelByLevel)

@@ -8,6 +8,7 @@
 #include "scene/Scene.h"
 #include "scene/particle/Particle.h"
 #include "scene/particle/ParticleHost.h"
+#include "scene/particle/ParticleQuad.h"
 #include "scene/particle/ParticleStateIO.h"
 
 #include <cstddef>
@@ -22,27 +23,6 @@ constexpr const char* kSourceTexture = "$source$";
 bool isSourceTexture(const MaterialDesc& desc)
 {
     return std::strcmp(desc.handles[MaterialDesc::Diffuse].name(), kSourceTexture) == 0;
-}
-
-// A record starts with the fields of a quad up to its height, in the same places.
-static_assert(offsetof(ParticleRecord, drawn) == offsetof(ParticleQuadElement, used) &&
-              offsetof(ParticleRecord, u) == offsetof(ParticleQuadElement, left) &&
-              offsetof(ParticleRecord, v) == offsetof(ParticleQuadElement, top) &&
-              offsetof(ParticleRecord, uWidth) == offsetof(ParticleQuadElement, width) &&
-              offsetof(ParticleRecord, vHeight) == offsetof(ParticleQuadElement, height) &&
-              offsetof(ParticleRecord, colour) == offsetof(ParticleQuadElement, red) &&
-              offsetof(ParticleRecord, worldPosition) == offsetof(ParticleQuadElement, centre) &&
-              offsetof(ParticleRecord, width) == offsetof(ParticleQuadElement, quadWidth) &&
-              offsetof(ParticleRecord, orientation) == offsetof(ParticleQuadElement, direction) &&
-              offsetof(ParticleRecord, height) == offsetof(ParticleQuadElement, quadHeight) &&
-              offsetof(ParticleQuadElement, axis) == offsetof(ParticleRecord, height) + sizeof(float));
-
-// Every field of the quad from the particle's record: the texture rectangle, colour,
-// position, width, orientation and height copied as one block, the axis along the orientation.
-void writeQuad(ParticleQuadElement& q, const ParticleRecord& p)
-{
-    std::memcpy(static_cast<void*>(&q), &p, offsetof(ParticleQuadElement, axis));
-    q.axis = q.direction;
 }
 
 // The layer's own settings over what the material's initialisation chose.
@@ -183,6 +163,7 @@ bool ParticleLayer::testVisibility()
     if (!simulation_)
         return false;
     bool any = false;
+    bool every = true;
     for (ParticleRecord& p : simulation_->recordsToMark()) {
         bool drawn = standalone;
         if (!drawn) {
@@ -194,7 +175,9 @@ bool ParticleLayer::testVisibility()
         }
         p.drawn = drawn ? 1 : 0;
         any = any || drawn;
+        every = every && drawn;
     }
+    simulation_->setAllDrawn(every);
     if (any)
         flags |= kVisible;
     return any;
@@ -257,19 +240,22 @@ void ParticleLayer::draw()
         return;
     if (!allocateMaterial() || !material.allocated())
         return;
-    // The records are written in place; the array only grows.
-    const std::vector<ParticleRecord>& list = simulation_->records();
-    if (quads_.size() < list.size())
-        quads_.resize(list.size());
-    ParticleQuadElement* q = quads_.data();
-    for (const ParticleRecord& p : list)
-        if (p.drawn)
-            writeQuad(*q++, p);
-    const size_t count = size_t(q - quads_.data());
-    if (count == 0)
+    // The quads the last motion step wrote when every particle is drawn and they were not
+    // drawn yet; else the drawn records' quads written in place (the array only grows).
+    std::span<ParticleQuadElement> quads = simulation_->takePlacedQuads();
+    if (quads.empty()) {
+        const std::vector<ParticleRecord>& list = simulation_->records();
+        if (quads_.size() < list.size())
+            quads_.resize(list.size());
+        ParticleQuadElement* q = quads_.data();
+        for (const ParticleRecord& p : list)
+            if (p.drawn)
+                writeParticleQuad(*q++, p);
+        quads = std::span(quads_.data(), size_t(q - quads_.data()));
+    }
+    if (quads.empty())
         return;
-    owner_.host().drawQuads(std::span(quads_.data(), count), material, batchQuadKind(d->layout.quadKind),
-                            (flags & kStandalone) != 0);
+    owner_.host().drawQuads(quads, material, batchQuadKind(d->layout.quadKind), (flags & kStandalone) != 0);
 }
 
 int32_t ParticleLayer::save(DataStream& stream) const

@@ -13,6 +13,7 @@
 #include "core/stream/StreamReader.h"
 #include "core/stream/StreamWriter.h"
 #include "scene/particle/KzParticleData.h"
+#include "scene/particle/ParticleQuad.h"
 #include "scene/particle/ParticleStateIO.h"
 
 namespace qm {
@@ -194,6 +195,7 @@ void ParticleSimulation::restart(ParticleOwnerState& owner, bool particles)
         particles_.clear();
         order_.invalidate();
         placed_.valid = false;
+        quadsValid_ = allDrawn_ = false;
     }
 }
 
@@ -318,6 +320,7 @@ bool ParticleSimulation::emit(int32_t n, ParticleOwnerState& owner)
             return false;
         ++owner.liveCount;
         placed_.valid = false;
+        quadsValid_ = allDrawn_ = false;
         ParticleRecord& p = particles_.emplace_back();
         birth(p, pose, owner, lifetime, origin, curves);
         if (order_.valid())
@@ -411,6 +414,7 @@ void ParticleSimulation::remove(size_t index, ParticleOwnerState& owner)
     particles_[index] = particles_.back();
     particles_.pop_back();
     placed_.valid = false;
+    quadsValid_ = false;
     if (order_.valid())
         order_.swapRemove(index);
     --owner.liveCount;
@@ -422,6 +426,7 @@ void ParticleSimulation::updateMotion(double seconds, ParticleOwnerState& owner,
         return;
     order_.invalidate();
     placed_.valid = false;
+    quadsValid_ = false;
     double left = std::min(seconds * double(effect_.timeScale), kMotionStep * kMaxSubSteps);
     MotionStep s(data(), shown);
     s.follows = effect_.worldSpace == 0;
@@ -634,6 +639,8 @@ bool ParticleSimulation::moveFused(const MotionStep& s, double seconds, Particle
     // Room for every record to die: the walk allocates only after the array has grown.
     if (deaths_.capacity() < particles_.size())
         deaths_.reserve(particles_.capacity());
+    if (quads_.size() < particles_.size())
+        quads_.resize(particles_.size());
     if (s.follows)
         s.shown ? moveFused<true, true>(s, steps.data(), count, owner)
                 : moveFused<false, true>(s, steps.data(), count, owner);
@@ -653,6 +660,7 @@ void ParticleSimulation::moveFused(const MotionStep& step, const SubStep* subSte
     std::copy(subSteps, subSteps + count, steps.begin());
     const int32_t last = count - 1;
     ParticleRecord* const records = particles_.data();
+    ParticleQuadElement* const quads = quads_.data();
     const size_t size = particles_.size();
     deaths_.clear();
     Box box;
@@ -674,6 +682,8 @@ void ParticleSimulation::moveFused(const MotionStep& step, const SubStep* subSte
         const Pose pose = follows ? s.current : p.birthPose;
         s.stretch ? placeRecord<true>(p, pose, false) : placeRecord<false>(p, pose, false);
         box.grow(p);
+        writeParticleQuad(quads[i], p);
+        quads[i].used = 1;
     }
     const bool died = !deaths_.empty();
     if (died)
@@ -683,6 +693,7 @@ void ParticleSimulation::moveFused(const MotionStep& step, const SubStep* subSte
     const Vector3 lo = box.low(), hi = box.high();
     const bool zero = lo.x == 0.0f || lo.y == 0.0f || lo.z == 0.0f || hi.x == 0.0f || hi.y == 0.0f || hi.z == 0.0f;
     placed_ = {!(died && zero), lo, hi};
+    quadsValid_ = true;
 }
 
 void ParticleSimulation::removeDeaths(ParticleOwnerState& owner)
@@ -711,6 +722,7 @@ void ParticleSimulation::removeDeaths(ParticleOwnerState& owner)
                 if (back == hole)
                     break;
                 particles_[hole] = particles_[back];
+                quads_[hole] = quads_[back];
                 if (end > 0 && deaths_[end - 1].index == back) {
                     Death& moved = deaths_[end - 1];
                     const uint32_t step = moved.step;
@@ -864,6 +876,7 @@ int32_t ParticleSimulation::loadState(DataStream& stream, ParticleOwnerState& ow
     particles_ = std::move(particles);
     order_.invalidate();
     placed_.valid = false;
+    quadsValid_ = allDrawn_ = false;
     return stream.tell() - start;
 }
 

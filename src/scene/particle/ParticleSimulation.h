@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/math/Pose.h"
+#include "render/ParticleQuadElement.h"
 #include "scene/particle/ParticleAgeOrder.h"
 #include "scene/particle/ParticleRecord.h"
 
@@ -79,11 +80,28 @@ public:
     {
         order_.invalidate();
         placed_.valid = false;
+        quadsValid_ = allDrawn_ = false;
         return particles_;
     }
     const std::vector<ParticleRecord>& records() const { return particles_; }
-    // The particles for marking drawn or not: nothing else of them may change.
-    std::span<ParticleRecord> recordsToMark() { return particles_; }
+    // The particles for marking drawn or not: nothing else of them may change. Then
+    // setAllDrawn tells whether every one is drawn.
+    std::span<ParticleRecord> recordsToMark()
+    {
+        allDrawn_ = false;
+        return particles_;
+    }
+    void setAllDrawn(bool all) { allDrawn_ = all; }
+    // Every record's quad (used) as the last motion step placed it, in the records' order,
+    // while no record has changed since and every one is marked drawn; else empty. Given out
+    // once: whoever draws them may change them (the batch clamps their colours).
+    std::span<ParticleQuadElement> takePlacedQuads()
+    {
+        if (!quadsValid_ || !allDrawn_)
+            return {};
+        quadsValid_ = false;
+        return std::span(quads_.data(), particles_.size());
+    }
     const ParticleLayerData& data() const;
 
     // Tests: true steps and places every particle by the plain reads of each curve and
@@ -140,6 +158,11 @@ private:
     PlacedBounds placed_;
     // The fused motion walk's deaths by index, kept for their room.
     std::vector<Death> deaths_;
+    // The quads the fused motion walk wrote, valid while the records are as it left them
+    // (their drawn marks aside); the array only grows.
+    std::vector<ParticleQuadElement> quads_;
+    bool quadsValid_ = false;
+    bool allDrawn_ = false;
 };
 
 // The owner's world pose with its rotation rows multiplied by its scale per axis.
