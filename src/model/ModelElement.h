@@ -110,15 +110,12 @@ public:
     MeshInstance* instance = nullptr;
     std::function<MeshDevice()> deviceSource;
     std::vector<uint32_t> lightHandles;
+    // What a still element's bone update reads sits in the two lines from the model on: the
+    // model, the map and palette and the still state, with the light set the frame update sets.
     Model* model = nullptr;
     int32_t index = 0;
     int32_t currentLevel = 0;
-
     const LightSet* lightSet = nullptr;
-    std::vector<MaterialColorSet> lightColours;
-    IntersectionOBBox box;
-    // The bone and bounds updates' fields, with their private state: what a still element's
-    // bone update reads comes first, then what its bounds update reads.
     std::vector<int32_t> boneMap;
     std::vector<Pose> bonePalette;
 
@@ -126,8 +123,14 @@ private:
     // The skeleton and its change count when an update last found the bones still.
     const AnimationSkeleton* stillSkeleton_ = nullptr;
     uint64_t stillCount_ = 0;
-    // The skeleton stamp of the matrix each palette entry was made from, so an unmoved bone
-    // keeps its entry.
+
+public:
+    std::vector<MaterialColorSet> lightColours;
+    IntersectionOBBox box;
+
+private:
+    // What the bounds update reads. The skeleton stamp of the matrix each palette entry was
+    // made from, so an unmoved bone keeps its entry.
     std::vector<uint64_t> paletteStamps_;
 
 public:
