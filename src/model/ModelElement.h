@@ -102,23 +102,20 @@ public:
     bool highlighted = false;
     OwnerModel owner;
     Pose lodPose;
-    // The shown level of detail, this object's skinned copy of it (none: the level's own
-    // streams are drawn) and where the device they are drawn on comes from; the draw state
-    // is committed by drawLod. The device is asked for at every draw: a re-created device
-    // replaces the one the level was pushed on.
-    KzMesh* level = nullptr;
+    // This object's skinned copy of the shown level (none: the level's own streams are drawn)
+    // and where the device they are drawn on comes from; the draw state is committed by
+    // drawLod. The device is asked for at every draw: a re-created device replaces the one
+    // the level was pushed on.
     MeshInstance* instance = nullptr;
     std::function<MeshDevice()> deviceSource;
     std::vector<uint32_t> lightHandles;
+    // What a still element's bone update reads sits in the two lines from the model on: the
+    // model, the shown level of detail, the map and palette and the still state; the light
+    // set the frame update sets follows.
     Model* model = nullptr;
     int32_t index = 0;
     int32_t currentLevel = 0;
-
-    const LightSet* lightSet = nullptr;
-    std::vector<MaterialColorSet> lightColours;
-    IntersectionOBBox box;
-    // The bone and bounds updates' fields, with their private state: what a still element's
-    // bone update reads comes first, then what its bounds update reads.
+    KzMesh* level = nullptr;
     std::vector<int32_t> boneMap;
     std::vector<Pose> bonePalette;
 
@@ -126,8 +123,15 @@ private:
     // The skeleton and its change count when an update last found the bones still.
     const AnimationSkeleton* stillSkeleton_ = nullptr;
     uint64_t stillCount_ = 0;
-    // The skeleton stamp of the matrix each palette entry was made from, so an unmoved bone
-    // keeps its entry.
+
+public:
+    const LightSet* lightSet = nullptr;
+    std::vector<MaterialColorSet> lightColours;
+    IntersectionOBBox box;
+
+private:
+    // What the bounds update reads. The skeleton stamp of the matrix each palette entry was
+    // made from, so an unmoved bone keeps its entry.
     std::vector<uint64_t> paletteStamps_;
 
 public:
