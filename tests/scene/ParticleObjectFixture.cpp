@@ -2,6 +2,17 @@
 
 namespace qm::test {
 
+namespace {
+
+// Samples running evenly from `from` to `to`.
+void ramp(ParticleCurve& curve, double from, double to)
+{
+    for (int k = 0; k < ParticleCurve::kSamples; ++k)
+        curve.samples[size_t(k)] = from + (to - from) * k / double(ParticleCurve::kSamples - 1);
+}
+
+} // namespace
+
 void ParticleObjectFixture::SetUp()
 {
     SceneFixture::SetUp();
@@ -18,8 +29,7 @@ void ParticleObjectFixture::SetUp()
     sparks.maxParticles = 60;
     sparks.replaceMethod = 1;
     ParticleLayerData& l = sparks.layers[0];
-    for (int k = 0; k < ParticleCurve::kSamples; ++k)
-        l.emitter.emission[0].samples[size_t(k)] = 1500.0 * k / double(ParticleCurve::kSamples - 1);
+    ramp(l.emitter.emission[0], 0.0, 1500.0);
     l.emitter.emission[1] = l.emitter.emission[0];
     l.emitter.lifetime[0].fill(0.03);
     l.emitter.lifetime[1].fill(0.06);
@@ -27,8 +37,7 @@ void ParticleObjectFixture::SetUp()
     l.motion.gravity = 1.0f;
     l.motion.drag = 0.1f;
     l.motion.curves[ParticleMotionBlock::Red].fill(1.5);
-    for (int k = 0; k < ParticleCurve::kSamples; ++k)
-        l.motion.curves[ParticleMotionBlock::Alpha].samples[size_t(k)] = 1.0 - k / double(ParticleCurve::kSamples - 1);
+    ramp(l.motion.curves[ParticleMotionBlock::Alpha], 1.0, 0.0);
     ASSERT_TRUE(buildPackage({file(".effect", "fire", effectBytes(fire)), file(".effect", "thin", effectBytes(thin)),
                               file(".effect", "empty", effectBytes(empty)),
                               file(".effect", "sparks", effectBytes(sparks))}));
@@ -57,8 +66,7 @@ void ParticleObjectFixture::fireEffect(KzParticleData& effect)
     l.emitter.shape = 2;
     l.emitter.cycleDuration = 1.0f;
     l.emitter.loop = 1;
-    for (int k = 0; k < ParticleCurve::kSamples; ++k)
-        l.emitter.emission[0].samples[size_t(k)] = 10.0 * k / double(ParticleCurve::kSamples - 1);
+    ramp(l.emitter.emission[0], 0.0, 10.0);
     l.emitter.emission[1] = l.emitter.emission[0];
     l.emitter.lifetime[0].fill(10.0);
     l.emitter.lifetime[1].fill(10.0);
