@@ -700,13 +700,8 @@ void ParticleSimulation::removeDeaths(ParticleOwnerState& owner)
 {
     size_t size = particles_.size();
     size_t end = deaths_.size();  // past the last entry still to remove
-    for (;;) {
-        uint32_t k = UINT32_MAX;
-        for (size_t j = 0; j < end; ++j)
-            if (deaths_[j].step != 0 && deaths_[j].step < k)
-                k = deaths_[j].step;
-        if (k == UINT32_MAX)
-            break;
+    // A record moved into a hole keeps a later sub-step's death: the sub-steps in turn meet it.
+    for (uint32_t k = 1; k <= uint32_t(kFusedSteps) && end > 0; ++k) {
         // Sub-step k's walk: each of its deaths in index order gives its place to the last
         // record, which that walk meets there next.
         for (size_t j = 0; j < end; ++j) {
