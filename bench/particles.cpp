@@ -1,9 +1,12 @@
 // Particles of a frame: 20 standalone particle objects of one emitter each, 10,000 live
 // particles in all, stepped by the objects' updates and drawn into the dynamic batch on the
-// recording backend; beside them a bare loop that integrates as many particles and writes
-// the same quads (two triangles each, the batch's vertex layout) into one dynamic buffer.
-// Checks: every timed frame of both sides draws two triangles per particle it holds, and the
-// engine's part of a frame (everything but the recording backend's calls) allocates nothing.
+// recording backend; beside them a bare loop written for this effect alone that steps the
+// same particles through the same motion sub-steps and writes their quads (two triangles
+// each, the batch's vertex layout) into one dynamic buffer.
+// Checks: from the same particles, one frame of the engine's motion and batch and one of the
+// bare loop write the same vertices; every timed frame of both sides draws two triangles per
+// particle it holds; the engine's part of a frame (everything but the recording backend's
+// calls) allocates nothing.
 // Both sides lock a dynamic buffer of the recording backend with discard and so pay its fill
 // of the whole buffer: the bare loop once a frame, the batch at each frame's first quads (the
 // frame ends the batch's as the program's does) and each time its buffer runs full.
@@ -30,6 +33,8 @@
 #include "scene/particle/Particle.h"
 #include "scene/particle/ParticleDataManager.h"
 #include "scene/particle/ParticleHost.h"
+#include "scene/particle/ParticleQuad.h"
+#include "scene/particle/ParticleSimulation.h"
 
 #include "AllocationCounter.h"
 #include "BenchReport.h"
@@ -37,7 +42,11 @@
 #include "CountingDevice.h"
 #include "RecordingGraphics.h"
 
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -217,8 +226,29 @@ struct Engine {
     bool ok = false;
 };
 
-// The bare loop: position, velocity and age integrated with gravity and drag, and a
-// camera-facing quad written per particle, in the batch's 36-byte vertex layout.
+// The motion sub-steps of one frame, as the engine splits its time.
+struct SubSteps {
+    std::vector<float> step;
+    std::vector<float> gravityStep;
+};
+SubSteps subStepsOf(double seconds, float gravity)
+{
+    SubSteps out;
+    for (double left = seconds; left > 0.0;) {
+        const double dt = std::min(ParticleSimulation::kMotionStep, left);
+        left -= dt;
+        out.step.push_back(float(dt));
+        out.gravityStep.push_back(gravity * float(dt));
+    }
+    return out;
+}
+
+// The bare loop, written for this effect alone: each particle's age, drag scaled by its
+// size, gravity and position over the frame's motion sub-steps; its alpha from the effect's
+// ramp at its age, its animation frame, and a camera-facing quad in overlay pixels written
+// in the batch's 36-byte vertex layout (position, colour and texture coordinates; the normal
+// left as it is, as the batch leaves it). A particle past its life starts it again, so that
+// the count stays.
 class Bare {
 public:
     struct Vertex {
@@ -227,69 +257,224 @@ public:
         uint32_t colour;
         float uv[2];
     };
+    struct Point {
+        Vector3 position, velocity;
+        float t = 0.0f, lifeRate = 0.0f, size = 0.0f, angle = 0.0f;
+        float u = 0.0f, uWidth = 0.0f, vHeight = 0.0f, flip = 0.0f;
+    };
+    struct Group {
+        Pose pose;
+        float meanScale = 1.0f;
+        std::vector<Point> points;
+    };
 
-    Bare(Graphics& g, int32_t count) : g_(g), count_(count)
+    explicit Bare(const KzParticleData& effect)
     {
-        for (int32_t i = 0; i < count; ++i)
-            points_.push_back({{float(i % 100) * 0.01f, 0, float(i / 100) * 0.01f}, {0, 2, 0}, float(i % 60) / 60.0f,
-                               0.25f});
-        ok_ = gfx::succeeded(g.d().createVertexBuffer(uint32_t(count) * 6 * sizeof(Vertex),
-                                                      gfx::usage::WriteOnly | gfx::usage::Dynamic, 0,
-                                                      gfx::Pool::Default, buffer_));
+        const ParticleLayerData& l = effect.layers[0];
+        const ParticleMotionBlock& m = l.motion;
+        drag_ = m.drag;
+        frames_ = float(std::max(l.layout.frameCount, 1));
+        frameHeight_ = l.layout.frameHeight;
+        alpha_ = m.curve(ParticleMotionBlock::Alpha).samples;
+        sizeValue_ = float(m.curve(ParticleMotionBlock::Size).samples[0]);
+        rotation_ = float(m.curve(ParticleMotionBlock::Rotation).samples[0]);
+        const auto byte = [&](ParticleMotionBlock::Curve c) {
+            const float v = std::clamp(float(m.curve(c).samples[0]), 0.0f, 1.0f);
+            return v > 0.0f ? uint32_t(double(v) * 255.0) & 0xFF : 0u;
+        };
+        rgb_ = byte(ParticleMotionBlock::Red) << 16 | byte(ParticleMotionBlock::Green) << 8 | byte(ParticleMotionBlock::Blue);
+        steps_ = subStepsOf(kFrameSeconds * double(effect.timeScale), m.gravity);
     }
-    bool ok() const { return ok_; }
-    [[gnu::noinline]] void frame()
+    // A point of the bare loop holding a particle record's state.
+    // The angle is the particle's for good: the effect's rotation curve holds one value.
+    Point pointOf(const ParticleRecord& r) const
     {
-        gfx::Device& d = g_.d();
+        return {r.position, r.velocity, r.t, r.lifeRate, r.sizeFactor,
+                r.initialAngle + r.rotationFactor * (r.rotationDirection * rotation_),
+                r.u, r.uWidth, r.vHeight, r.verticalFlip ? 1.0f : 0.0f};
+    }
+
+    // One frame of a group's points, their quads written from `out` on; past the last.
+    [[gnu::always_inline]] inline Vertex* advance(Group& g, Vertex* out) const
+    {
+        const size_t stepCount = steps_.step.size();
+        for (Point& p : g.points) {
+            for (size_t k = 0; k < stepCount; ++k) {
+                const float dt = steps_.step[k];
+                p.t += p.lifeRate * dt;
+                if (p.t > 1.0f)
+                    p.t -= 1.0f;
+                const float factor = drag_ * (p.size * sizeValue_);
+                p.velocity.x = p.velocity.x - p.velocity.x * factor * dt;
+                p.velocity.y = p.velocity.y - p.velocity.y * factor * dt;
+                p.velocity.z = p.velocity.z - p.velocity.z * factor * dt;
+                p.velocity.y = p.velocity.y - steps_.gravityStep[k];
+                p.position = p.position + p.velocity * dt;
+            }
+            // The ramp's two samples around the age.
+            double t = p.t > 0.0f ? std::min(double(p.t), 1.0) : 0.0;
+            int32_t i = int32_t(t * 99.0);
+            double f = t * 99.0 - double(i);
+            int32_t j = i + 1;
+            if (j >= ParticleCurve::kSamples)
+                i = j = ParticleCurve::kSamples - 1, f = 1.0;
+            const float alpha = std::clamp(float((1.0 - f) * alpha_[size_t(i)] + f * alpha_[size_t(j)]), 0.0f, 1.0f);
+            const uint32_t colour = (uint32_t(alpha * 255.0f) & 0xFF) << 24 | rgb_;
+            const float top = std::floor(p.t * frames_ + p.flip) * frameHeight_;
+            const Vector3 d = p.angle == 0.0f ? Vector3{0.0f, 1.0f, 0.0f}
+                                              : normalize(Vector3{std::sin(p.angle), std::cos(p.angle), 0.0f});
+            Vector3 centre = p.position;
+            transformPoint(centre, g.pose);
+            const float size = p.size * sizeValue_ * g.meanScale;
+            const Vector3 b = d * size, a = Vector3{-d.y, d.x, 0.0f} * size;
+            const Vector3 na = a * -1.0f, nb = b * -1.0f;
+            const float u[2] = {p.u + p.uWidth, p.u}, v[2] = {top + p.vHeight, top};
+            const auto put = [&out, colour, &centre](const Vector3& x, const Vector3& y, float cu, float cv) {
+                const Vector3 at = centre + (x + y);
+                out->position[0] = at.x * 100.0f;
+                out->position[1] = 768.0f - at.y * 100.0f;
+                out->position[2] = 0.0f;
+                out->colour = colour;
+                out->uv[0] = cu;
+                out->uv[1] = cv;
+                ++out;
+            };
+            put(na, nb, u[0], v[0]);
+            put(na, b, u[0], v[1]);
+            put(a, nb, u[1], v[0]);
+            put(na, b, u[0], v[1]);
+            put(a, nb, u[1], v[0]);
+            put(a, b, u[1], v[1]);
+        }
+        return out;
+    }
+
+    // The timed frame: every group's quads into one dynamic buffer, one draw.
+    [[gnu::noinline]] void frame(gfx::Device& d)
+    {
         d.beginScene();
         void* data = nullptr;
         if (gfx::succeeded(buffer_->lock(0, 0, data, gfx::lock::Discard)) && data) {
             auto* v = static_cast<Vertex*>(data);
-            const float dt = float(kFrameSeconds);
-            for (Point& p : points_) {
-                p.age += dt;
-                if (p.age >= 1.0f)
-                    p.age -= 1.0f;
-                for (int k = 0; k < 3; ++k)
-                    p.velocity[k] -= p.velocity[k] * 0.1f * dt;
-                p.velocity[1] -= 9.81f * dt;
-                for (int k = 0; k < 3; ++k)
-                    p.position[k] += p.velocity[k] * dt;
-                v = writeQuad(v, p);
-            }
+            for (Group& g : groups)
+                v = advance(g, v);
             buffer_->unlock();
             d.setStreamSource(0, buffer_.get(), 0, sizeof(Vertex));
-            d.drawPrimitive(gfx::PrimitiveType::TriangleList, 0, uint32_t(count_) * 2);
+            d.drawPrimitive(gfx::PrimitiveType::TriangleList, 0, uint32_t(count()) * 2);
         }
         d.endScene();
     }
-
-private:
-    struct Point {
-        float position[3];
-        float velocity[3];
-        float age;
-        float size;
-    };
-    static Vertex* writeQuad(Vertex* v, const Point& p)
+    bool makeBuffer(gfx::Device& d)
     {
-        const float h = p.size * 0.5f;
-        const uint32_t colour = uint32_t((1.0f - p.age) * 255.0f) << 24 | 0xFFFFFFu;
-        const float corners[6][2] = {{-1, -1}, {-1, 1}, {1, -1}, {-1, 1}, {1, -1}, {1, 1}};
-        for (const auto& c : corners)
-            *v++ = Vertex{{p.position[0] + c[0] * h, p.position[1] + c[1] * h, p.position[2]},
-                          {0, 0, -1},
-                          colour,
-                          {(c[0] + 1) * 0.5f, (c[1] + 1) * 0.125f}};
-        return v;
+        return gfx::succeeded(d.createVertexBuffer(uint32_t(count()) * 6 * sizeof(Vertex),
+                                                   gfx::usage::WriteOnly | gfx::usage::Dynamic, 0, gfx::Pool::Default,
+                                                   buffer_));
+    }
+    int32_t count() const
+    {
+        size_t n = 0;
+        for (const Group& g : groups)
+            n += g.points.size();
+        return int32_t(n);
     }
 
-    Graphics& g_;
-    int32_t count_;
-    std::vector<Point> points_;
+    std::vector<Group> groups;
+
+private:
+    float drag_ = 0.0f, frames_ = 1.0f, frameHeight_ = 0.0f, sizeValue_ = 1.0f, rotation_ = 0.0f;
+    uint32_t rgb_ = 0;
+    std::array<double, ParticleCurve::kSamples> alpha_{};
+    SubSteps steps_;
     gfx::Ref<gfx::VertexBuffer> buffer_;
-    bool ok_ = false;
 };
+
+// The bare loop's groups holding the engine's particles, one a particle object.
+void takeParticles(Bare& bare, Engine& engine)
+{
+    bare.groups.clear();
+    for (auto& object : engine.particles) {
+        Bare::Group& g = bare.groups.emplace_back();
+        const ParticleOwnerState& owner = object->ownerState();
+        g.pose = emitterPose(owner);
+        g.meanScale = (owner.scale.x + owner.scale.y + owner.scale.z) * 0.3333f;
+        for (auto& layer : object->layers())
+            for (const ParticleRecord& r : *layer->particles())
+                g.points.push_back(bare.pointOf(r));
+    }
+}
+
+// Both sides from the same particles: those of each object that outlive the next frame, one
+// frame of the engine's motion and quads into the dynamic batch, and of the bare loop into
+// memory; every vertex's position, colour and texture coordinates must agree.
+bool sameQuads(Graphics& graphics, Engine& engine, const Bare& bare)
+{
+    const KzParticleData& effect = *engine.particles.front()->effect();
+    DynamicBatch& batch = graphics.core->environment().batch();
+    std::vector<Bare::Vertex> expected;
+    size_t compared = 0;
+    for (auto& object : engine.particles) {
+        ParticleOwnerState owner = object->ownerState();
+        std::vector<ParticleRecord> kept;
+        for (auto& layer : object->layers())
+            for (const ParticleRecord& r : *layer->particles())
+                if (r.t + r.lifeRate * float(kFrameSeconds) * 1.01f < 1.0f)
+                    kept.push_back(r);
+        ParticleSimulation engineSide(effect, 0);
+        engineSide.particles() = kept;
+        owner.liveCount = int32_t(kept.size());
+        engineSide.updateMotion(kFrameSeconds, owner, true);
+        for (ParticleRecord& r : engineSide.recordsToMark())
+            r.drawn = 1;
+        engineSide.setAllDrawn(true);
+        std::span<ParticleQuadElement> quads = engineSide.takePlacedQuads();
+        std::vector<ParticleQuadElement> copies;
+        if (quads.empty()) {
+            for (const ParticleRecord& r : engineSide.records())
+                writeParticleQuad(copies.emplace_back(), r);
+            quads = copies;
+        }
+        batch.endFrame();
+        if (!bench::check(batch.addQuadElements(quads, nullptr, 0, true) && batch.written() == int32_t(6 * kept.size()),
+                          "the batch takes the check's quads"))
+            return false;
+        // The recording backend's buffer holds what was written: a plain lock reads it back.
+        std::vector<Bare::Vertex> written(6 * kept.size());
+        void* data = nullptr;
+        const uint32_t bytes = uint32_t(written.size() * sizeof(Bare::Vertex));
+        if (!bench::check(gfx::succeeded(batch.buffer()->lock(0, bytes, data, 0)) && data, "the batch's buffer reads back"))
+            return false;
+        std::memcpy(written.data(), data, bytes);
+        batch.buffer()->unlock();
+        batch.endFrame();
+
+        Bare::Group group;
+        group.pose = emitterPose(owner);
+        group.meanScale = (owner.scale.x + owner.scale.y + owner.scale.z) * 0.3333f;
+        for (const ParticleRecord& r : kept)
+            group.points.push_back(bare.pointOf(r));
+        expected.assign(written.size(), Bare::Vertex{});
+        bare.advance(group, expected.data());
+        for (size_t i = 0; i < written.size(); ++i) {
+            const Bare::Vertex &e = written[i], &b = expected[i];
+            // The same float operations in the same order: equal values (a zero's sign aside).
+            const bool same = e.position[0] == b.position[0] && e.position[1] == b.position[1] &&
+                              e.position[2] == b.position[2] && e.colour == b.colour && e.uv[0] == b.uv[0] &&
+                              e.uv[1] == b.uv[1];
+            if (!bench::check(same, "vertex " + std::to_string(i) + " of " + object->name() +
+                                        ": engine (" + std::to_string(e.position[0]) + ", " +
+                                        std::to_string(e.position[1]) + ") colour " + std::to_string(e.colour) +
+                                        " uv (" + std::to_string(e.uv[0]) + ", " + std::to_string(e.uv[1]) +
+                                        "), bare (" + std::to_string(b.position[0]) + ", " +
+                                        std::to_string(b.position[1]) + ") colour " + std::to_string(b.colour) +
+                                        " uv (" + std::to_string(b.uv[0]) + ", " + std::to_string(b.uv[1]) + ")"))
+                return false;
+        }
+        compared += written.size();
+    }
+    graphics.trianglesDrawn();
+    std::printf("check: %zu vertices of one frame from the same particles agree on both sides\n", compared);
+    return true;
+}
 
 // Each of `repeats` runs times kFramesPerRun frames of both sides, one after the other, and
 // checks that every frame of each drew two triangles per particle it holds.
@@ -318,7 +503,7 @@ Runs run(int repeats, Graphics& graphics, Engine& engine, Bare& bare, int32_t ba
         }
         for (int f = 0; f < kFramesPerRun; ++f) {
             const double backendSeconds = gfx::CountingFactory::secondsInside();
-            b += bench::secondsOf([&] { bare.frame(); });
+            b += bench::secondsOf([&] { bare.frame(graphics.d()); });
             insideB += gfx::CountingFactory::secondsInside() - backendSeconds;
             out.bareExpected += 2 * int64_t(bareCount);
             out.bareTriangles += graphics.trianglesDrawn();
@@ -394,10 +579,12 @@ int main()
                 engine.warmUp(graphics.d());
             graphics.trianglesDrawn();
             const int32_t live = engine.live();
-            Bare bare(graphics, live);
-            if (bench::check(bare.ok(), "the bare loop's buffer is made") &&
-                bench::check(live >= kEmitters * kPerEmitter * 9 / 10, "about 10,000 particles live")) {
-                const Runs runs = run(15, graphics, engine, bare, live);
+            Bare bare(*engine.particles.front()->effect());
+            takeParticles(bare, engine);
+            if (bench::check(bare.makeBuffer(graphics.d()), "the bare loop's buffer is made") &&
+                bench::check(live >= kEmitters * kPerEmitter * 9 / 10, "about 10,000 particles live") &&
+                sameQuads(graphics, engine, bare)) {
+                const Runs runs = run(15, graphics, engine, bare, bare.count());
                 std::printf("live particles %d; triangles of the timed frames: engine %lld, bare %lld\n", live,
                             (long long)runs.engineTriangles, (long long)runs.bareTriangles);
                 if (bench::check(runs.engineTriangles == runs.engineExpected,
