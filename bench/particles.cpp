@@ -8,8 +8,9 @@
 // particle it holds; the engine's part of a frame (everything but the recording backend's
 // calls) allocates nothing.
 // Both sides lock a dynamic buffer of the recording backend with discard and so pay its fill
-// of the whole buffer: the bare loop once a frame, the batch at each frame's first quads (the
-// frame ends the batch's as the program's does) and each time its buffer runs full.
+// of what they wrote since their last discard: the bare loop once a frame, the batch at each
+// frame's first quads (the frame ends the batch's as the program's does) and each time its
+// buffer runs full.
 // The time inside the backend's calls is printed for each side, and the sides without it.
 // Goal: the engine at most 1.5 times the bare loop. Apart: an object on an effect of time
 // scale 1e30 (which the loader refuses), timed a frame; goal: within a 60 Hz frame.

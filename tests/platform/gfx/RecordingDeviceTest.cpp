@@ -1,8 +1,10 @@
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -242,6 +244,46 @@ TEST_F(RecordingDeviceTest, LocksFollowPoolUsageAndRangeRules)
     EXPECT_EQ(locked.pitch, 4 * 16);
     EXPECT_EQ(dxt->lockRect(0, locked, nullptr, 0), Result::InvalidCall);
     EXPECT_EQ(dxt->unlockRect(0), Result::Ok);
+}
+
+// Whatever was written before a discard, in any ranges, none of it is seen after it: every
+// byte reads as it does after a fresh buffer's first discard.
+TEST_F(RecordingDeviceTest, ADiscardForgetsEveryByteWrittenBeforeIt)
+{
+    struct Write {
+        std::uint32_t offset, size, flags;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Write> writes;
+        Write discard;
+    };
+    const Case cases[] = {
+        {"the whole buffer", {{0, 0, lock::Discard}}, {0, 0, lock::Discard}},
+        {"two ranges apart", {{16, 32, lock::NoOverwrite}, {200, 0, lock::NoOverwrite}}, {100, 20, lock::Discard}},
+        {"a range after an earlier discard", {{64, 32, lock::Discard}, {100, 8, 0}}, {0, 16, lock::Discard}},
+        {"a range of a discard before", {{0, 16, lock::Discard}, {240, 16, lock::Discard}}, {128, 8, lock::Discard}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Ref<VertexBuffer> vb;
+        ASSERT_EQ(device->createVertexBuffer(256, usage::Dynamic | usage::WriteOnly, 0, Pool::Default, vb), Result::Ok);
+        void* data = nullptr;
+        ASSERT_EQ(vb->lock(0, 0, data, lock::Discard), Result::Ok);
+        const std::uint8_t fill = static_cast<std::uint8_t*>(data)[0];
+        vb->unlock();
+        for (const Write& w : c.writes) {
+            ASSERT_EQ(vb->lock(w.offset, w.size, data, w.flags), Result::Ok);
+            std::memset(data, 0x11, w.size ? w.size : 256 - w.offset);
+            vb->unlock();
+        }
+        ASSERT_EQ(vb->lock(c.discard.offset, c.discard.size, data, c.discard.flags), Result::Ok);
+        vb->unlock();
+        ASSERT_EQ(vb->lock(0, 0, data, 0), Result::Ok);
+        const auto* bytes = static_cast<const std::uint8_t*>(data);
+        EXPECT_EQ(std::count(bytes, bytes + 256, fill), 256);
+        vb->unlock();
+    }
 }
 
 TEST_F(RecordingDeviceTest, CreationRefusesWhatTheCardCannotDo)

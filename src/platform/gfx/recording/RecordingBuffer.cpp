@@ -18,7 +18,8 @@ constexpr std::uint8_t kDiscardedByte = 0xCD;
 template <typename Interface>
 RecordingBuffer<Interface>::RecordingBuffer(std::shared_ptr<RecordingCore> core, std::string id, Accounting accounting,
                                             const BufferDesc& desc)
-    : RecordedObject(std::move(core), std::move(id), accounting), desc_(desc), bytes_(desc.size, 0)
+    : RecordedObject(std::move(core), std::move(id), accounting), desc_(desc), bytes_(desc.size, 0),
+      dirtyEnd_(desc.size)
 {
 }
 
@@ -29,8 +30,21 @@ Result RecordingBuffer<Interface>::lockQuiet(std::uint32_t offset, std::uint32_t
         return Result::WasStillDrawing;
     if (locked_ || offset > desc_.size || size > desc_.size - offset)
         return Result::InvalidCall;
-    if ((flags & lock::Discard) && (desc_.usage & usage::Dynamic))
-        std::fill(bytes_.begin(), bytes_.end(), kDiscardedByte);
+    // A size of 0 locks the rest of the buffer.
+    const std::uint32_t end = size == 0 ? desc_.size : offset + size;
+    if ((flags & lock::Discard) && (desc_.usage & usage::Dynamic)) {
+        // Only what was locked since the last discard can hold anything but the fill.
+        if (dirtyBegin_ < dirtyEnd_)
+            std::fill(bytes_.begin() + dirtyBegin_, bytes_.begin() + dirtyEnd_, kDiscardedByte);
+        dirtyBegin_ = offset;
+        dirtyEnd_ = end;
+    } else if (dirtyBegin_ < dirtyEnd_) {
+        dirtyBegin_ = std::min(dirtyBegin_, offset);
+        dirtyEnd_ = std::max(dirtyEnd_, end);
+    } else {
+        dirtyBegin_ = offset;
+        dirtyEnd_ = end;
+    }
     locked_ = true;
     data = bytes_.data() + offset;
     return Result::Ok;

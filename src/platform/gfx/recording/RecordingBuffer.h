@@ -32,6 +32,9 @@ private:
     BufferDesc desc_;
     std::vector<std::uint8_t> bytes_;
     bool locked_ = false;
+    // The bytes locked since the last discard: all others hold the discarded fill already.
+    std::uint32_t dirtyBegin_ = 0;
+    std::uint32_t dirtyEnd_ = 0;
 };
 
 using RecordingVertexBuffer = RecordingBuffer<VertexBuffer>;
