@@ -329,23 +329,28 @@ public:
             const float size = p.size * sizeValue_ * g.meanScale;
             const Vector3 b = d * size, a = Vector3{-d.y, d.x, 0.0f} * size;
             const Vector3 na = a * -1.0f, nb = b * -1.0f;
-            const float u[2] = {p.u + p.uWidth, p.u}, v[2] = {top + p.vHeight, top};
-            const auto put = [&out, colour, &centre](const Vector3& x, const Vector3& y, float cu, float cv) {
+            // The four corners in overlay pixels, each written where the two triangles use it.
+            const auto corner = [&centre](const Vector3& x, const Vector3& y) {
                 const Vector3 at = centre + (x + y);
-                out->position[0] = at.x * 100.0f;
-                out->position[1] = 768.0f - at.y * 100.0f;
-                out->position[2] = 0.0f;
+                return Vector3{at.x * 100.0f, 768.0f - at.y * 100.0f, 0.0f};
+            };
+            const Vector3 p00 = corner(na, nb), p01 = corner(na, b), p10 = corner(a, nb), p11 = corner(a, b);
+            const float u[2] = {p.u + p.uWidth, p.u}, v[2] = {top + p.vHeight, top};
+            const auto put = [&out, colour](const Vector3& at, float cu, float cv) {
+                out->position[0] = at.x;
+                out->position[1] = at.y;
+                out->position[2] = at.z;
                 out->colour = colour;
                 out->uv[0] = cu;
                 out->uv[1] = cv;
                 ++out;
             };
-            put(na, nb, u[0], v[0]);
-            put(na, b, u[0], v[1]);
-            put(a, nb, u[1], v[0]);
-            put(na, b, u[0], v[1]);
-            put(a, nb, u[1], v[0]);
-            put(a, b, u[1], v[1]);
+            put(p00, u[0], v[0]);
+            put(p01, u[0], v[1]);
+            put(p10, u[1], v[0]);
+            put(p01, u[0], v[1]);
+            put(p10, u[1], v[0]);
+            put(p11, u[1], v[1]);
         }
         return out;
     }
