@@ -696,6 +696,20 @@ void writeQuads(std::span<ParticleQuadElement> elements, const gfx::Matrix& m, V
     std::memcpy(to - 4, &v, sizeof v);
 }
 
+// The used elements, four counts side by side.
+int64_t usedCount(std::span<const ParticleQuadElement> elements)
+{
+    int64_t n[4] = {};
+    const size_t size = elements.size();
+    size_t i = 0;
+    for (; i + 4 <= size; i += 4)
+        for (size_t k = 0; k < 4; ++k)
+            n[k] += elements[i + k].used != 0;
+    for (; i < size; ++i)
+        n[0] += elements[i].used != 0;
+    return (n[0] + n[1]) + (n[2] + n[3]);
+}
+
 using QuadWriter = void (*)(std::span<ParticleQuadElement>, const gfx::Matrix&, Vertex*);
 constexpr QuadWriter kQuadWriters[2][6] = {
     {writeQuads<0, false>, writeQuads<1, false>, writeQuads<2, false>, writeQuads<3, false>, writeQuads<4, false>,
@@ -712,7 +726,7 @@ bool DynamicBatch::addQuadElements(std::span<ParticleQuadElement> elements, Mate
     // Kinds without a quad draw nothing; the others, six vertices a used element, written
     // straight into the locked buffer (their normals left as they were). No quad to draw
     // leaves the pending draw as it was.
-    const int64_t used = std::count_if(elements.begin(), elements.end(), [](const auto& e) { return e.used != 0; });
+    const int64_t used = usedCount(elements);
     if (used == 0 || orientation < 0 || orientation > 5 || 6 * used > INT32_MAX)
         return false;
     const int32_t vertexCount = int32_t(6 * used);
