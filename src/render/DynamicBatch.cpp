@@ -4,13 +4,14 @@
 #include "platform/gfx/RenderStates.h"
 #include "render/DeviceStateCache.h"
 #include "render/ParticleQuadElement.h"
+#include "render/QuadVertices.h"
 #include "render/material/Material.h"
 #include "render/material/MaterialEnvironment.h"
 #include "render/material/TextureBinding.h"
 #include "render/shader/ShaderSet.h"
 
 #include <algorithm>
-#include <cmath>
+#include <cstddef>
 #include <cstring>
 
 namespace qm {
@@ -25,13 +26,7 @@ constexpr int32_t kVerticesPer[] = {1, 2, 3};
 constexpr gfx::PrimitiveType kPrimitiveTypes[] = {gfx::PrimitiveType::PointList, gfx::PrimitiveType::LineList,
                                                   gfx::PrimitiveType::TriangleList};
 
-struct Vertex {
-    float position[3];
-    float normal[3];
-    uint32_t colour;
-    float uv[2];
-};
-static_assert(sizeof(Vertex) == DynamicBatch::kStride);
+static_assert(sizeof(BatchVertex) == DynamicBatch::kStride);
 
 Cache* stateCache()
 {
@@ -77,99 +72,10 @@ uint32_t channel(float v)
     return uint32_t(std::clamp(v, 0.0f, 1.0f) * 255.0f) & 0xFF;
 }
 
-// packColorRGB's byte of a value already clamped to [0, 1] (NaN, which clamping keeps, gives 0).
-uint32_t clampedByte(float v)
-{
-    return v > 0.0f ? uint32_t(double(v) * 255.0) & 0xFF : 0;
-}
-
 bool generalQuads = false;
 
-gfx::Vector3 plus(gfx::Vector3 a, gfx::Vector3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-gfx::Vector3 sub(gfx::Vector3 a, gfx::Vector3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 gfx::Vector3 scale(gfx::Vector3 a, float s) { return {a.x * s, a.y * s, a.z * s}; }
-gfx::Vector3 cross(gfx::Vector3 a, gfx::Vector3 b)
-{
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-gfx::Vector3 normalize(gfx::Vector3 a)
-{
-    const float l = std::sqrt(a.x * a.x + a.y * a.y + a.z * a.z);
-    return l > 0.0f ? scale(a, 1.0f / l) : a;
-}
 gfx::Vector3 row(const gfx::Matrix& m, int r) { return {m.m[r][0], m.m[r][1], m.m[r][2]}; }
-// v times the upper 3x3 of m, v a row vector.
-gfx::Vector3 times(gfx::Vector3 v, const gfx::Matrix& m)
-{
-    return plus(plus(scale(row(m, 0), v.x), scale(row(m, 1), v.y)), scale(row(m, 2), v.z));
-}
-
-// The two half-axes of a quad by orientation kind; false for kinds without a quad.
-[[gnu::always_inline]] inline bool quadAxes(const ParticleQuadElement& e, int32_t orientation, const gfx::Matrix& m, gfx::Vector3& a,
-              gfx::Vector3& b)
-{
-    const gfx::Vector3 f = row(m, 2);
-    const gfx::Vector3 t = row(m, 3);
-    const gfx::Vector3 y{0.0f, 1.0f, 0.0f};
-    const float w = e.quadWidth, h = e.quadHeight;
-    switch (orientation) {
-    case 0: {
-        const gfx::Vector3 d = times(e.direction, m);
-        b = scale(d, h);
-        a = scale(cross(f, d), w);
-        return true;
-    }
-    case 1: {
-        const gfx::Vector3 n = normalize(sub(e.centre, t));
-        const gfx::Vector3 a0 = normalize(cross(y, n));
-        a = scale(a0, w);
-        b = scale(cross(n, a0), h);
-        return true;
-    }
-    case 2:
-    case 3: {
-        const gfx::Vector3 n = normalize(e.axis);
-        a = scale(normalize(cross(n, f)), w);
-        b = scale(n, -h);
-        return true;
-    }
-    case 4: {
-        // P = R * M3 * S with S scaling by h along the axis and by w across it.
-        const gfx::Vector3 d = e.direction;
-        const gfx::Vector3 n = normalize(e.axis);
-        float r[3][3] = {{d.x, d.y, d.z}, {-d.y, d.x, 0.0f}, {0.0f, 0.0f, 1.0f}};
-        float s[3][3];
-        const float nv[3] = {n.x, n.y, n.z};
-        for (int i = 0; i < 3; ++i)
-            for (int j = 0; j < 3; ++j)
-                s[i][j] = (i == j ? w : 0.0f) + (h - w) * nv[i] * nv[j];
-        float rm[2][3] = {};
-        for (int i = 0; i < 2; ++i)
-            for (int j = 0; j < 3; ++j)
-                for (int k = 0; k < 3; ++k)
-                    rm[i][j] += r[i][k] * m.m[k][j];
-        float p[2][3] = {};
-        for (int i = 0; i < 2; ++i)
-            for (int j = 0; j < 3; ++j)
-                for (int k = 0; k < 3; ++k)
-                    p[i][j] += rm[i][k] * s[k][j];
-        a = {p[0][0], p[0][1], p[0][2]};
-        b = {-p[1][0], -p[1][1], -p[1][2]};
-        return true;
-    }
-    case 5: {
-        // Flat: along the orientation vector and a horizontal vector across it.
-        b = scale(e.direction, h);
-        gfx::Vector3 across = cross(scale(e.direction, -1.0f), y);
-        if (across.x == 0.0f && across.y == 0.0f && across.z == 0.0f)
-            across = {1.0f, 0.0f, 0.0f};
-        a = scale(normalize(across), w);
-        return true;
-    }
-    default:
-        return false;
-    }
-}
 
 } // namespace
 
@@ -222,13 +128,13 @@ bool DynamicBatch::add(int32_t kind, const float* uvs, const float* positions, c
         return false;
     for (int32_t i = 0; i < vertexCount; ++i) {
         uint8_t* v = out + size_t(i) * kStride;
-        std::memcpy(v + offsetof(Vertex, position), positions + 3 * i, 12);
+        std::memcpy(v + offsetof(BatchVertex, position), positions + 3 * i, 12);
         if (normals)
-            std::memcpy(v + offsetof(Vertex, normal), normals + 3 * i, 12);
+            std::memcpy(v + offsetof(BatchVertex, normal), normals + 3 * i, 12);
         const uint32_t colour = colours[std::min(i, colourCount - 1)];
-        std::memcpy(v + offsetof(Vertex, colour), &colour, 4);
+        std::memcpy(v + offsetof(BatchVertex, colour), &colour, 4);
         if (uvs)
-            std::memcpy(v + offsetof(Vertex, uv), uvs + 2 * i, 8);
+            std::memcpy(v + offsetof(BatchVertex, uv), uvs + 2 * i, 8);
     }
     end(kind, vertexCount, material);
     return true;
@@ -455,101 +361,13 @@ void DynamicBatch::setGeneralPath(bool general)
     generalQuads = general;
 }
 
-namespace {
-
-// Clamps the element's channels to [0, 1] and packs them as the vertex colour.
-[[gnu::always_inline]] inline uint32_t clampColour(ParticleQuadElement& e)
-{
-    e.red = std::clamp(e.red, 0.0f, 1.0f);
-    e.green = std::clamp(e.green, 0.0f, 1.0f);
-    e.blue = std::clamp(e.blue, 0.0f, 1.0f);
-    e.alpha = std::clamp(e.alpha, 0.0f, 1.0f);
-    return channel(e.alpha) << 24 | clampedByte(e.red) << 16 | clampedByte(e.green) << 8 | clampedByte(e.blue);
-}
-
-// Each corner of each used quad worked out on its own: what addQuadElements writes.
-void writeQuadsPlain(std::span<ParticleQuadElement> elements, int32_t orientation, bool overlay, const gfx::Matrix& m,
-                     Vertex* out)
-{
-    static constexpr float kCorners[6][4] = {{-1, -1, 1, 1}, {-1, 1, 1, 0}, {1, -1, 0, 1},
-                                             {-1, 1, 1, 0},  {1, -1, 0, 1}, {1, 1, 0, 0}};
-    for (ParticleQuadElement& e : elements) {
-        if (!e.used)
-            continue;
-        gfx::Vector3 a, b;
-        quadAxes(e, orientation, m, a, b);
-        const uint32_t colour = clampColour(e);
-        for (const auto& c : kCorners) {
-            gfx::Vector3 p = plus(e.centre, plus(scale(a, c[0]), scale(b, c[1])));
-            if (overlay)
-                p = {p.x * 100.0f, 768.0f - p.y * 100.0f, 0.0f};
-            const float position[3] = {p.x, p.y, p.z};
-            const float uv[2] = {e.left + c[2] * e.width, e.top + c[3] * e.height};
-            std::memcpy(out->position, position, sizeof position);
-            std::memcpy(&out->colour, &colour, sizeof colour);
-            std::memcpy(out->uv, uv, sizeof uv);
-            ++out;
-        }
-    }
-}
-
-// The usual path: the four corners of each used quad worked out once, each kind and the
-// overlay flag in a loop of its own.
-template <int32_t kind, bool overlay>
-void writeQuads(std::span<ParticleQuadElement> elements, const gfx::Matrix& m, Vertex* out)
-{
-    for (ParticleQuadElement& e : elements) {
-        if (!e.used)
-            continue;
-        gfx::Vector3 a, b;
-        quadAxes(e, kind, m, a, b);
-        const uint32_t colour = clampColour(e);
-        // Corner (i, j) is centre + (i·a + j·b) for i, j of ±1, at texture corner
-        // (left + (1 - i) / 2 · width, top + (1 - j) / 2 · height); each of the four once.
-        const gfx::Vector3 na = scale(a, -1.0f), nb = scale(b, -1.0f);
-        const float u[2] = {e.left + 1.0f * e.width, e.left + 0.0f * e.width};
-        const float v[2] = {e.top + 1.0f * e.height, e.top + 0.0f * e.height};
-        const auto corner = [&](const gfx::Vector3& x, const gfx::Vector3& y) {
-            const gfx::Vector3 p = plus(e.centre, plus(x, y));
-            return overlay ? gfx::Vector3{p.x * 100.0f, 768.0f - p.y * 100.0f, 0.0f} : p;
-        };
-        const gfx::Vector3 p00 = corner(na, nb), p01 = corner(na, b), p10 = corner(a, nb), p11 = corner(a, b);
-        // Two triangles: (-,-) (-,+) (+,-), then (-,+) (+,-) (+,+).
-        const auto put = [&out, colour](const gfx::Vector3& p, float cu, float cv) {
-            out->position[0] = p.x;
-            out->position[1] = p.y;
-            out->position[2] = p.z;
-            out->colour = colour;
-            out->uv[0] = cu;
-            out->uv[1] = cv;
-            ++out;
-        };
-        put(p00, u[0], v[0]);
-        put(p01, u[0], v[1]);
-        put(p10, u[1], v[0]);
-        put(p01, u[0], v[1]);
-        put(p10, u[1], v[0]);
-        put(p11, u[1], v[1]);
-    }
-}
-
-using QuadWriter = void (*)(std::span<ParticleQuadElement>, const gfx::Matrix&, Vertex*);
-constexpr QuadWriter kQuadWriters[2][6] = {
-    {writeQuads<0, false>, writeQuads<1, false>, writeQuads<2, false>, writeQuads<3, false>, writeQuads<4, false>,
-     writeQuads<5, false>},
-    {writeQuads<0, true>, writeQuads<1, true>, writeQuads<2, true>, writeQuads<3, true>, writeQuads<4, true>,
-     writeQuads<5, true>},
-};
-
-} // namespace
-
 bool DynamicBatch::addQuadElements(std::span<ParticleQuadElement> elements, Material* material, int32_t orientation,
                                    bool overlay)
 {
     // Kinds without a quad draw nothing; the others, six vertices a used element, written
     // straight into the locked buffer (their normals left as they were). No quad to draw
     // leaves the pending draw as it was.
-    const int64_t used = std::count_if(elements.begin(), elements.end(), [](const auto& e) { return e.used != 0; });
+    const int64_t used = countUsedQuads(elements);
     if (used == 0 || orientation < 0 || orientation > 5 || 6 * used > INT32_MAX)
         return false;
     const int32_t vertexCount = int32_t(6 * used);
@@ -557,15 +375,13 @@ bool DynamicBatch::addQuadElements(std::span<ParticleQuadElement> elements, Mate
     gfx::Matrix m = gfx::Matrix::identity();
     if (!overlay && env.shaders)
         m = env.shaders->engineValues().viewInverse;
-    auto* out = static_cast<Vertex*>(begin(Triangles, vertexCount, material));
+    auto* out = static_cast<BatchVertex*>(begin(Triangles, vertexCount, material));
     if (!out)
         return false;
-    if (generalQuads) {
-        writeQuadsPlain(elements, orientation, overlay, m, out);
-        end(Triangles, vertexCount, material);
-        return true;
-    }
-    kQuadWriters[overlay ? 1 : 0][orientation](elements, m, out);
+    if (generalQuads)
+        writeQuadVerticesPlain(elements, orientation, overlay, m, out);
+    else
+        writeQuadVertices(elements, orientation, overlay, m, out);
     end(Triangles, vertexCount, material);
     return true;
 }

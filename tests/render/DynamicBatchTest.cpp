@@ -178,9 +178,13 @@ TEST_F(DynamicBatchTest, QuadKindsBuildTwoTrianglesAndUnknownKindsNone)
 
 // The usual writing of quads against the corner-by-corner one on the same elements: the
 // bytes of every vertex and the clamped records, for each kind, in the scene under a turned
-// camera and on the overlay, with signed zeros, a flipped texture rectangle and a NaN.
+// camera and on the overlay, with signed zeros, a flipped texture rectangle, channels that
+// are NaN, infinite, just outside [0, 1] or at a half step of 255, and a centre at infinite
+// depth (which the overlay flattens). Neither writes a normal or past its vertices.
 TEST_F(DynamicBatchTest, QuadsAreWrittenAsCornerByCornerWould)
 {
+    constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+    constexpr float kInf = std::numeric_limits<float>::infinity();
     gfx::Matrix inverse = gfx::Matrix::identity();
     inverse.m[0][0] = inverse.m[2][2] = 0.6f;
     inverse.m[0][2] = 0.8f;
@@ -198,15 +202,33 @@ TEST_F(DynamicBatchTest, QuadsAreWrittenAsCornerByCornerWould)
                 {-0.0f, -0.0f, -0.0f}, 0.0f, {0.0f, -1.0f, 0.0f}, -0.0f, {0.0f, -0.0f, 1.0f}};
     quads[4] = {1, 0.125f, 0.0f, 0.125f, 0.25f, 0.5f, 0.5f, 0.5f, 0.5f, {1e-3f, 2e3f, -7.0f}, 2.5f,
                 {0.0f, 0.0f, 1.0f}, 1.25f, {0.3f, -0.4f, 0.5f}};
+    quads.push_back({1, 0.75f, -0.0f, 0.25f, -0.125f, kInf, -kInf, kNaN, kNaN, {2.0f, -1.0f, kInf}, 0.5f,
+                     {0.8f, 0.6f, 0.0f}, 0.25f, {0.0f, 1.0f, 0.0f}});
+    quads.push_back({1, 0.0f, 0.0f, 1.0f, 1.0f, 1.0000001f, -1e-45f, 3.5f / 255.0f, 200.5f / 255.0f,
+                     {0.5f, 0.25f, 4.0f}, 0.75f, {-1.0f, 0.0f, 0.0f}, 0.5f, {1.0f, 0.0f, 0.0f}});
+    // Bytes the batch must leave as they are: the normals, and past the vertices written.
+    constexpr uint8_t kUntouched = 0x5A;
+    constexpr size_t kFilled = 64 * DynamicBatch::kStride;
+    const auto fill = [&] {
+        void* data = nullptr;
+        ASSERT_EQ(batch.buffer()->lock(0, 0, data, 0), gfx::Result::Ok);
+        std::memset(data, kUntouched, kFilled);
+        batch.buffer()->unlock();
+    };
     const auto vertexBytes = [&] {
         void* data = nullptr;
         EXPECT_EQ(batch.buffer()->lock(0, 0, data, gfx::lock::ReadOnly), gfx::Result::Ok);
+        const auto* bytes = static_cast<const uint8_t*>(data);
         std::vector<uint8_t> out;
         for (int32_t i = 0; i < batch.written(); ++i) {
-            const auto* v = static_cast<const uint8_t*>(data) + size_t(i) * DynamicBatch::kStride;
+            const uint8_t* v = bytes + size_t(i) * DynamicBatch::kStride;
             out.insert(out.end(), v, v + 12);      // position
             out.insert(out.end(), v + 24, v + 36); // colour, texture coordinates
+            for (int k = 12; k < 24; ++k)
+                EXPECT_EQ(v[k], kUntouched) << "normal byte " << k << " of vertex " << i;
         }
+        for (size_t k = size_t(batch.written()) * DynamicBatch::kStride; k < kFilled; ++k)
+            EXPECT_EQ(bytes[k], kUntouched) << "byte " << k << " past the vertices";
         batch.buffer()->unlock();
         return out;
     };
@@ -219,15 +241,20 @@ TEST_F(DynamicBatchTest, QuadsAreWrittenAsCornerByCornerWould)
         }
         return out;
     };
+    ASSERT_TRUE(batch.create(DynamicBatch::kCapacity));
     for (bool overlay : {false, true}) {
         for (int32_t kind = 0; kind <= 5; ++kind) {
             std::vector<uint8_t> vertices[2], records[2];
             for (int general = 0; general < 2; ++general) {
                 DynamicBatch::setGeneralPath(general == 1);
                 std::vector<ParticleQuadElement> copy = quads;
+                // Facing the camera from infinitely far, the quad's axes are NaN, whose sign
+                // the compiler need not keep.
+                copy[5].used = kind != 1;
                 batch.reset();
+                fill();
                 ASSERT_TRUE(batch.addQuadElements(copy, nullptr, kind, overlay)) << kind;
-                ASSERT_EQ(batch.written(), 24) << kind;
+                ASSERT_EQ(batch.written(), kind == 1 ? 30 : 36) << kind;
                 vertices[general] = vertexBytes();
                 records[general] = recordBytes(copy);
             }
