@@ -315,8 +315,9 @@ TEST_F(ParticleSimulationTest, DeathsInEachSubStepLeaveTheOrderOfOneWalkASubStep
 // The usual motion step and placement against the general ones over the same births: every
 // particle's whole state (all a quad is made of among it) after every frame, bit for bit,
 // across curves held constant (0.9 among them, which double interpolation does not keep) or
-// not, the frame and drag modes, rotation of zero and not, speed stretch, flat quads, world
-// space, a turned and scaled owner and frames not shown; and the box around the particles.
+// not, the frame and drag modes with gravity and without, rotation of zero and not, speed
+// stretch, flat quads, world space, a turned and scaled owner and frames not shown; and the box
+// around the particles.
 TEST_F(ParticleSimulationTest, FastPathsLeaveTheStateOfTheGeneralPath)
 {
     const auto ramp = [](ParticleCurve& c, double from, double to) {
@@ -328,15 +329,21 @@ TEST_F(ParticleSimulationTest, FastPathsLeaveTheStateOfTheGeneralPath)
         bool rotating, constantSize, stretch, worldSpace;
         float angle;
         double shortest, longest, emitted;  // lifetime bounds; births a cycle
+        bool gravity = true, constantColour = false;
     } cases[] = {
         {0, 1, 0, false, true, false, false, 0.0f, 0.9, 1.2, 60.0}, // the usual effect: only alpha changes with age
         {1, 4, 5, true, false, true, true, 0.0f, 0.9, 1.2, 60.0},
-        {2, 8, 0, false, true, false, true, 0.5f, 0.9, 1.2, 60.0},  // every curve constant, a fixed angle
-        {0, 9, 5, false, false, false, false, -0.0f, 0.9, 1.2, 60.0},
+        {2, 8, 0, false, true, false, true, 0.5f, 0.9, 1.2, 60.0},  // a fixed angle
+        {0, 9, 5, false, false, false, false, -0.0f, 0.9, 1.2, 60.0, false},
         {1, 0, 0, true, true, true, false, 0.3f, 0.9, 1.2, 60.0},
         // Short lives: deaths in every sub-step of an update.
         {0, 1, 0, true, false, false, false, 0.2f, 0.03, 0.04, 1500.0},
         {1, 2, 0, false, true, false, true, 0.0f, 0.04, 0.06, 1200.0},
+        // Each drag power without gravity, and gravity without drag; every curve constant.
+        {2, 9, 5, false, true, false, false, 0.0f, 0.9, 1.2, 60.0, true, true},
+        {0, 2, 0, false, true, false, false, 0.7f, 0.9, 1.2, 60.0, false},
+        {1, 5, 0, false, false, false, true, 0.0f, 0.9, 1.2, 60.0, false},
+        {0, 6, 5, true, true, true, false, 0.1f, 0.9, 1.2, 60.0, false},
     };
     for (size_t n = 0; n < std::size(cases); ++n) {
         const auto& c = cases[n];
@@ -367,7 +374,7 @@ TEST_F(ParticleSimulationTest, FastPathsLeaveTheStateOfTheGeneralPath)
         d.rotation[0].fill(c.rotating ? -1.0 : 0.0);
         d.rotation[1].fill(c.rotating ? 2.0 : 0.0);
         ParticleMotionBlock& m = l.motion;
-        m.gravity = c.dragMode == 9 ? 0.0f : 1.0f;
+        m.gravity = c.gravity ? 1.0f : 0.0f;
         m.drag = 0.1f;
         m.dragMode = c.dragMode;
         m.frameMode = c.frameMode;
@@ -383,8 +390,8 @@ TEST_F(ParticleSimulationTest, FastPathsLeaveTheStateOfTheGeneralPath)
             ramp(m.curves[ParticleMotionBlock::Size], 1.0, 0.25);
         m.curves[ParticleMotionBlock::Red].fill(0.9);
         m.curves[ParticleMotionBlock::Green].fill(2.0 / 3.0);
-        ramp(m.curves[ParticleMotionBlock::Blue], 0.0, 1.0);
-        ramp(m.curves[ParticleMotionBlock::Alpha], 1.0, 0.0);
+        ramp(m.curves[ParticleMotionBlock::Blue], 0.0, c.constantColour ? 0.0 : 1.0);
+        ramp(m.curves[ParticleMotionBlock::Alpha], c.constantColour ? 0.5 : 1.0, c.constantColour ? 0.5 : 0.0);
         if (c.rotating)
             ramp(m.curves[ParticleMotionBlock::Rotation], 0.0, 6.0);
         else

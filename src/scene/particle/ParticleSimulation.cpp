@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdint>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
 
 #include "core/log/Log.h"
 #include "core/math/Lanes.h"
@@ -46,6 +48,9 @@ float lerp(float lo, float hi)
 
 bool generalPath = false;
 
+// Four lanes as bits, for masks.
+using LaneBits = int32_t __attribute__((vector_size(16)));
+
 // The most motion sub-steps of an update walked particle by particle; more take a walk each.
 constexpr int32_t kFusedSteps = 8;
 
@@ -54,12 +59,31 @@ constexpr int32_t kFusedSteps = 8;
 // the library's result.
 float floorOf(float x)
 {
+    // Above zero truncation is the floor.
+    if (x > 0.0f && x < 8388608.0f)
+        return float(int32_t(x));
     if (!(std::fabs(x) < 8388608.0f))
         return std::floor(x);
     const float r = float(int32_t(x));
     if (r == x)
         return x;
     return r > x ? r - 1.0f : r;
+}
+
+// ParticleCurve::at(t) with its clamps as minimum and maximum.
+ParticleCurve::Point placeOf(float age)
+{
+    // NaN and -0 count as 0.
+    const double t = std::min(1.0, std::max(0.0, double(age)));
+    ParticleCurve::Point p;
+    p.i = int32_t(t * 99.0);
+    p.j = p.i + 1;
+    p.f = t * 99.0 - double(p.i);
+    if (p.j >= ParticleCurve::kSamples) {
+        p.i = p.j = ParticleCurve::kSamples - 1;
+        p.f = 1.0;
+    }
+    return p;
 }
 
 // applyDrag's c -= c^power · factor · dt, the factor found once for a particle.
@@ -112,6 +136,15 @@ struct ParticleSimulation::MotionStep {
             point = !prepare(colour[size_t(k)], ParticleMotionBlock::Curve(ParticleMotionBlock::Red + k), shown) || point;
         point = !prepare(rotation, ParticleMotionBlock::Rotation, shown) || point;
         point = !prepare(speedStretch, ParticleMotionBlock::SpeedStretch, shown && stretch) || point;
+        dragScales = dragPower > 0 && dragBy != 0;
+        for (size_t k = 0; k < 4; ++k) {
+            colourValues[k] = colour[k].constant ? colour[k].value : 0.0f;
+            if (!colour[k].constant) {
+                VaryingColour& c = varyingColours[size_t(varyingColourCount++)];
+                c.curve = colour[k].curve;
+                c.lane[k] = -1;
+            }
+        }
     }
     // False when the curve is read per particle at its place.
     bool prepare(Read& r, ParticleMotionBlock::Curve curve, bool read) const
@@ -129,6 +162,8 @@ struct ParticleSimulation::MotionStep {
     {
         return r.constant ? r.value : float(r.curve->evaluate(at));
     }
+    // The drag's factor for a particle of this size.
+    float dragFactor(float size) const { return dragBy == 0 ? drag : dragBy == 1 ? drag * size : drag * size * size; }
 
     const ParticleMotionBlock& motion;
     bool shown;
@@ -145,10 +180,24 @@ struct ParticleSimulation::MotionStep {
     float gravity = 0.0f;
     Read size, rotation, speedStretch;
     std::array<Read, 4> colour;
+    bool dragScales = false;  // the drag's factor grows with the size
+    // The colours that hold one value (0 for the others), and the others' curves and lanes.
+    Lanes colourValues{};
+    struct VaryingColour {
+        const ParticleCurve* curve = nullptr;
+        LaneBits lane{};
+    };
+    std::array<VaryingColour, 4> varyingColours;
+    int32_t varyingColourCount = 0;
     // The placement after the last step.
     bool follows = true;
     Pose current;
 };
+
+// How the fused walk works out a particle's quad: for a layer not shown (age, motion and
+// placement only), shown, or shown with a size and a rotation of one value each and no
+// speed stretch.
+enum class ParticleSimulation::Look : uint8_t { Hidden, Shown, Plain };
 
 void ParticleSimulation::setGeneralPath(bool general)
 {
@@ -476,8 +525,11 @@ struct Box {
     // Grown around the particle's quad: each lane as std::min and std::max test it.
     [[gnu::always_inline]] void grow(const ParticleRecord& p)
     {
-        const float r = p.width + p.height;
-        const Lanes at{p.worldCopy.x, p.worldCopy.y, p.worldCopy.z, 0.0f};
+        grow(Lanes{p.worldCopy.x, p.worldCopy.y, p.worldCopy.z, 0.0f}, p.width + p.height);
+    }
+    // The same around a quad at `at` (x, y and z in lanes) reaching r = width + height.
+    [[gnu::always_inline]] void grow(Lanes at, float r)
+    {
         const Lanes reach = splat(r);
         const Lanes below = at - reach, above = at + reach;
         lo = below < lo ? below : lo;
@@ -641,24 +693,151 @@ bool ParticleSimulation::moveFused(const MotionStep& s, double seconds, Particle
         deaths_.reserve(particles_.capacity());
     if (quads_.size() < particles_.size())
         quads_.resize(particles_.size());
+    Look look = Look::Shown;
+    if (!s.shown)
+        look = Look::Hidden;
+    else if (!s.stretch && s.size.constant && s.rotation.constant)
+        look = Look::Plain;
+    const auto walk = [&]<bool follows>() {
+        if (look == Look::Plain)
+            moveFused<follows, Look::Plain>(s, steps.data(), count, owner);
+        else if (look == Look::Shown)
+            moveFused<follows, Look::Shown>(s, steps.data(), count, owner);
+        else
+            moveFused<follows, Look::Hidden>(s, steps.data(), count, owner);
+    };
     if (s.follows)
-        s.shown ? moveFused<true, true>(s, steps.data(), count, owner)
-                : moveFused<false, true>(s, steps.data(), count, owner);
+        walk.template operator()<true>();
     else
-        s.shown ? moveFused<true, false>(s, steps.data(), count, owner)
-                : moveFused<false, false>(s, steps.data(), count, owner);
+        walk.template operator()<false>();
     return true;
 }
 
-template <bool shown, bool follows>
+namespace {
+
+// The three floats `offset` bytes into `base` in lanes, the fourth zero; the four bytes after
+// them must be readable.
+[[gnu::always_inline]] inline Lanes threeAt(const void* base, size_t offset)
+{
+    return Lanes(LaneBits(lanesAt(static_cast<const char*>(base) + offset)) & LaneBits{-1, -1, -1, 0});
+}
+
+Lanes threeOf(const Vector3& v)
+{
+    return Lanes{v.x, v.y, v.z, 0.0f};
+}
+
+// Lane i of x in every lane.
+template <int i>
+[[gnu::always_inline]] inline Lanes lane(Lanes x)
+{
+    return __builtin_shuffle(x, LaneBits{i, i, i, i});
+}
+
+// Lanes 0 to n - 1 of x written `offset` bytes into `base`: three as lanes 0 and 1 in one
+// 8-byte word, then lane 2.
+template <size_t n>
+[[gnu::always_inline]] inline void store(void* base, size_t offset, Lanes x)
+{
+    static_assert(n == 3 || n == 4);
+    char* to = static_cast<char*>(base) + offset;
+    if constexpr (n == 4) {
+        std::memcpy(to, &x, sizeof x);
+    } else {
+        using Words = uint64_t __attribute__((vector_size(16)));
+        const uint64_t low = Words(x)[0];
+        const float z = x[2];
+        std::memcpy(to, &low, sizeof low);
+        std::memcpy(to + sizeof low, &z, sizeof z);
+    }
+}
+
+// x*R + t for the rows and translation in lanes, as transformPoint sums them.
+[[gnu::always_inline]] inline Lanes turn(Lanes x, Lanes r0, Lanes r1, Lanes r2)
+{
+    return (r0 * lane<0>(x) + r1 * lane<1>(x)) + r2 * lane<2>(x);
+}
+
+float length3(Lanes v)
+{
+    return length(Vector3{v[0], v[1], v[2]});
+}
+
+// One motion sub-step of the fused walk: its length and gravity's step in every lane.
+struct FusedStep {
+    Lanes step, gravityStep;
+    double dt;
+    float scalar;
+};
+
+// A particle's age, velocity and position through the sub-steps as moveOne() and
+// accelerate() take them: drag of the given power (0: none) by the factor that factor(t)
+// gives at each new age, gravity when on. The sub-step it dies in (from 1), or 0.
+// A power of -1 takes the power and gravity from `dragPower` and `pull` instead.
+template <int32_t power, bool gravity, bool shown, typename Factor>
+[[gnu::always_inline]] inline uint32_t throughSteps(const FusedStep* steps, int32_t count, float rate, float& t,
+                                                    double& age, Lanes& x, Lanes& v, Lanes down, const Factor& factor,
+                                                    int32_t dragPower = power, bool pull = gravity)
+{
+    // False when the particle dies in the sub-step.
+    const auto one = [&](const FusedStep& sub) __attribute__((always_inline)) {
+        t += rate * sub.scalar;
+        if (t < 0.0f || t > 1.0f)
+            return false;
+        if (shown)
+            age += sub.dt;
+        const int32_t n = power >= 0 ? power : dragPower;
+        if (n > 0) {
+            Lanes term = v;
+            if (n > 1)
+                term *= v;
+            if (n > 2)
+                term *= v;
+            v = v - term * splat(factor(t)) * sub.step;
+        }
+        if (power >= 0 ? gravity : pull)
+            v = v + down * sub.gravityStep;
+        x = x + v * sub.step;
+        return true;
+    };
+    // Two sub-steps at least, the usual number; a loop for the rest.
+    if (!one(steps[0]))
+        return 1;
+    if (!one(steps[1]))
+        return 2;
+#pragma GCC unroll 1
+    for (int32_t k = 2; k < count; ++k)
+        if (!one(steps[k]))
+            return uint32_t(k + 1);
+    return 0;
+}
+
+} // namespace
+
+template <bool follows, ParticleSimulation::Look look>
 void ParticleSimulation::moveFused(const MotionStep& step, const SubStep* subSteps, int32_t count,
                                    ParticleOwnerState& owner)
 {
+    constexpr bool shown = look != Look::Hidden, plain = look == Look::Plain;
     // Copies of their own, as in move().
     const MotionStep s = step;
-    std::array<SubStep, kFusedSteps> steps;
-    std::copy(subSteps, subSteps + count, steps.begin());
-    const int32_t last = count - 1;
+    std::array<FusedStep, kFusedSteps> steps;
+    for (int32_t k = 0; k < count; ++k) {
+        const SubStep& sub = subSteps[k];
+        steps[size_t(k)] = {splat(sub.step), splat(sub.gravityStep), sub.dt, sub.step};
+    }
+    // The emitter's pose in lanes for particles that follow it.
+    const Lanes r0 = threeOf(s.current.rotation.row[0]), r1 = threeOf(s.current.rotation.row[1]),
+                r2 = threeOf(s.current.rotation.row[2]), moved = threeOf(s.current.translation);
+    constexpr size_t kPose = offsetof(ParticleRecord, birthPose);
+    constexpr size_t kAhead = 8;
+    const bool stretch = !plain && s.stretch;
+    const bool sizeFixed = plain || s.size.constant;
+    const float sizeValue = s.size.value;
+    const ParticleCurve& sizeCurve = *s.size.curve;
+    // The drag's power and whether gravity pulls, in one.
+    const int32_t motion = s.dragPower * 2 + (s.gravity != 0.0f ? 1 : 0);
+    const bool sizePoint = !sizeFixed && s.dragScales;
     ParticleRecord* const records = particles_.data();
     ParticleQuadElement* const quads = quads_.data();
     const size_t size = particles_.size();
@@ -666,24 +845,160 @@ void ParticleSimulation::moveFused(const MotionStep& step, const SubStep* subSte
     Box box;
     for (size_t i = 0; i < size; ++i) {
         ParticleRecord& p = records[i];
-        int32_t k = 0;
-        for (;; ++k) {
-            const SubStep& sub = steps[size_t(k)];
-            p.t += p.lifeRate * sub.step;
-            if (p.t < 0.0f || p.t > 1.0f || k == last)
-                break;
-            moveOne<false, shown>(p, s, sub);
+        // The lines this walk reads and writes of a record and a quad a few ahead: a prefetch
+        // past the arrays' ends does not fault.
+        const uintptr_t ahead = reinterpret_cast<uintptr_t>(&p) + kAhead * sizeof(ParticleRecord);
+        __builtin_prefetch(reinterpret_cast<const void*>(ahead), 1);
+        __builtin_prefetch(reinterpret_cast<const void*>(ahead + 64), 1);
+        __builtin_prefetch(reinterpret_cast<const void*>(ahead + 128), 1);
+        const uintptr_t quadAhead = reinterpret_cast<uintptr_t>(quads + i) + kAhead * sizeof(ParticleQuadElement);
+        __builtin_prefetch(reinterpret_cast<const void*>(quadAhead), 1);
+        __builtin_prefetch(reinterpret_cast<const void*>(quadAhead + 64), 1);
+        const float rate = p.lifeRate, sizeFactor = p.sizeFactor;
+        float t = p.t;
+        double age = p.ageSeconds;
+        Lanes x = threeAt(&p, offsetof(ParticleRecord, position));
+        Lanes v = threeAt(&p, offsetof(ParticleRecord, velocity));
+        const Lanes down = threeAt(&p, offsetof(ParticleRecord, gravityDirection));
+        // A size curve of one value gives every sub-step the same size and drag factor.
+        const float fixedSize = sizeFactor * sizeValue;
+        const float fixedFactor = s.dragFactor(fixedSize);
+        const auto factor = [&](float now) __attribute__((always_inline)) {
+            return sizePoint ? s.dragFactor(sizeFactor * float(sizeCurve.evaluate(placeOf(now)))) : fixedFactor;
+        };
+        // Every sub-step's motion in one, made for the drag's power and gravity.
+        const auto through = [&]<int32_t power, bool pull>() __attribute__((always_inline)) {
+            return throughSteps<power, pull, shown>(steps.data(), count, rate, t, age, x, v, down, factor);
+        };
+        uint32_t died = 0;
+        if (!shown) {
+            // A layer not shown takes the drag and gravity as they come.
+            died = throughSteps<-1, false, shown>(steps.data(), count, rate, t, age, x, v, down, factor, s.dragPower,
+                                                  s.gravity != 0.0f);
+        } else {
+            switch (motion) {
+            case 0: died = through.template operator()<0, false>(); break;
+            case 1: died = through.template operator()<0, true>(); break;
+            case 2: died = through.template operator()<1, false>(); break;
+            case 3: died = through.template operator()<1, true>(); break;
+            case 4: died = through.template operator()<2, false>(); break;
+            case 5: died = through.template operator()<2, true>(); break;
+            case 6: died = through.template operator()<3, false>(); break;
+            default: died = through.template operator()<3, true>(); break;
+            }
         }
-        if (p.t < 0.0f || p.t > 1.0f) {
-            deaths_.push_back({uint32_t(i), uint32_t(k + 1)});
+        if (died != 0) {
+            deaths_.push_back({uint32_t(i), died});
             continue;
         }
-        moveOne<true, shown>(p, s, steps[size_t(last)]);
-        const Pose pose = follows ? s.current : p.birthPose;
-        s.stretch ? placeRecord<true>(p, pose, false) : placeRecord<false>(p, pose, false);
-        box.grow(p);
-        writeParticleQuad(quads[i], p);
-        quads[i].used = 1;
+        // The rest of the last sub-step.
+        ParticleCurve::Point at;
+        if (s.point)
+            at = placeOf(t);
+        const float particleSize = sizeFixed ? fixedSize : sizeFactor * float(sizeCurve.evaluate(at));
+        float width = 0.5f * particleSize, height = width;
+        float top = 0.0f;
+        Lanes colour;
+        if (shown) {
+            float f = 0.0f;
+            if (s.frameMode == 0) {
+                f = t * s.frames;
+            } else if (s.frameMode == 1) {
+                f = float(age) * (p.animationSpeed * p.animationDirection) + p.startFrame;
+                f = std::fmod(f, s.frames);
+                if (f < 0.0f)
+                    f += s.frames;
+            }
+            p.frame = f;
+            top = floorOf(f + (p.verticalFlip ? 1.0f : 0.0f)) * s.frameHeight;
+            colour = s.colourValues;
+            for (int32_t c = 0; c < s.varyingColourCount; ++c) {
+                const MotionStep::VaryingColour& vary = s.varyingColours[size_t(c)];
+                const LaneBits value = LaneBits(splat(float(vary.curve->evaluate(at))));
+                colour = Lanes((LaneBits(colour) & ~vary.lane) | (value & vary.lane));
+            }
+            width = height = particleSize;
+        } else {
+            colour = lanesAt(&p.colour);
+        }
+        // The orientation; `unit` when its squared length is exactly 1.
+        Lanes o{0.0f, 1.0f, 0.0f, 0.0f};
+        bool unit = true;
+        if (shown) {
+            if (stretch)
+                height = (length3(v) * s.read(s.speedStretch, at) + 1.0f) * height;
+            const float rotation = plain ? s.rotation.value : s.read(s.rotation, at);
+            const float angle = p.initialAngle + p.rotationFactor * (p.rotationDirection * rotation);
+            if (angle == 0.0f) {
+                // sin(±0) is ±0 and cos(±0) 1.
+                o = s.flat ? Lanes{angle, 0.0f, 1.0f, 0.0f} : Lanes{angle, 1.0f, 0.0f, 0.0f};
+            } else {
+                const Vector3 n = normalize(s.flat ? Vector3{std::sin(angle), 0.0f, std::cos(angle)}
+                                                   : Vector3{std::sin(angle), std::cos(angle), 0.0f});
+                o = threeOf(n);
+                unit = false;
+            }
+        }
+        // The placement, as placeRecord() makes it.
+        Lanes world;
+        if (follows) {
+            world = turn(x, r0, r1, r2) + moved;
+            if (stretch) {
+                o = turn(o, r0, r1, r2);
+                store<3>(&p, offsetof(ParticleRecord, worldVelocity), turn(v, r0, r1, r2));
+            }
+        } else {
+            const Lanes b0 = threeAt(&p, kPose + offsetof(Pose, rotation)),
+                        b1 = threeAt(&p, kPose + offsetof(Pose, rotation) + sizeof(Vector3)),
+                        b2 = threeAt(&p, kPose + offsetof(Pose, rotation) + 2 * sizeof(Vector3));
+            world = turn(x, b0, b1, b2) + threeAt(&p, kPose + offsetof(Pose, translation));
+            if (stretch) {
+                o = turn(o, b0, b1, b2);
+                store<3>(&p, offsetof(ParticleRecord, worldVelocity), turn(v, b0, b1, b2));
+            }
+        }
+        const float meanScale = p.meanScale;
+        width *= meanScale;
+        height *= meanScale;
+        if (!unit || stretch) {
+            Vector3 n{o[0], o[1], o[2]};
+            const float squared = dot(n, n);
+            if (squared != 1.0f) {
+                n = squared > 0.000001f ? normalize(n) : Vector3{0.0f, 1.0f, 0.0f};
+                o = threeOf(n);
+            }
+        }
+        box.grow(world, width + height);
+
+        // The quad first, as writeParticleQuad() copies it from the record as it will be, and
+        // marked used; then the record. Each block of four lanes is written before the field
+        // its fourth lane runs into.
+        ParticleQuadElement& q = quads[i];
+        store<4>(&q, 0, lanesAt(&p));
+        q.used = 1;
+        if (shown)
+            q.top = top;
+        q.height = p.vHeight;
+        store<4>(&q, offsetof(ParticleQuadElement, red), colour);
+        store<4>(&q, offsetof(ParticleQuadElement, centre), world);
+        q.quadWidth = width;
+        store<4>(&q, offsetof(ParticleQuadElement, direction), o);
+        q.quadHeight = height;
+        store<3>(&q, offsetof(ParticleQuadElement, axis), o);
+        p.t = t;
+        if (shown) {
+            p.ageSeconds = age;
+            p.v = top;
+            store<4>(&p, offsetof(ParticleRecord, colour), colour);
+        }
+        static_assert(offsetof(ParticleRecord, velocity) == offsetof(ParticleRecord, position) + sizeof(Vector3));
+        store<4>(&p, offsetof(ParticleRecord, position), x);
+        store<3>(&p, offsetof(ParticleRecord, velocity), v);
+        store<4>(&p, offsetof(ParticleRecord, worldPosition), world);
+        p.width = width;
+        store<4>(&p, offsetof(ParticleRecord, orientation), o);
+        p.height = height;
+        store<3>(&p, offsetof(ParticleRecord, worldCopy), world);
     }
     const bool died = !deaths_.empty();
     if (died)

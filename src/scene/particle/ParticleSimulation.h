@@ -130,7 +130,9 @@ private:
     template <bool drawn, bool shown, bool follows>
     void move(const MotionStep& s, const SubStep& k, ParticleOwnerState& owner);
     bool moveFused(const MotionStep& s, double seconds, ParticleOwnerState& owner);
-    template <bool shown, bool follows>
+    // What the fused walk works out of each particle's quad, chosen once for the layer.
+    enum class Look : uint8_t;
+    template <bool follows, Look look>
     void moveFused(const MotionStep& s, const SubStep* steps, int32_t count, ParticleOwnerState& owner);
     void removeDeaths(ParticleOwnerState& owner);
     template <bool drawn, bool shown>
