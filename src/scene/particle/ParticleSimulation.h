@@ -150,6 +150,9 @@ private:
         Vector3 lo, hi;
     };
 
+    // Set by setGeneralPath.
+    static inline bool generalPath_ = false;
+
     const KzParticleData& effect_;
     int32_t layerIndex_;
     ParticleEmitterState emitter_;
