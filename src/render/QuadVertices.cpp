@@ -340,6 +340,14 @@ void writeQuads(std::span<ParticleQuadElement> elements, const gfx::Matrix& m, B
     Lanes lastV = writeQuad<kind, overlay, true>(*e, q, m, to, Lanes{});
     to += 6 * sizeof(BatchVertex);
     for (++e; e != elements.end(); ++e) {
+        // The element and the vertex lines a few quads ahead: a prefetch past the ends does
+        // not fault.
+        const uintptr_t ahead = reinterpret_cast<uintptr_t>(&*e) + 8 * sizeof(ParticleQuadElement);
+        __builtin_prefetch(reinterpret_cast<const void*>(ahead), 1);
+        __builtin_prefetch(reinterpret_cast<const void*>(ahead + 64), 1);
+        const uintptr_t out = reinterpret_cast<uintptr_t>(to) + 4 * 6 * sizeof(BatchVertex);
+        for (uintptr_t line = 0; line < 6 * sizeof(BatchVertex); line += 64)
+            __builtin_prefetch(reinterpret_cast<const void*>(out + line), 1);
         if (!e->used)
             continue;
         lastV = writeQuad<kind, overlay, false>(*e, q, m, to, lastV);
