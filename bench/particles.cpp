@@ -466,14 +466,15 @@ bool sameQuads(Graphics& graphics, Engine& engine, const Bare& bare)
             const bool same = e.position[0] == b.position[0] && e.position[1] == b.position[1] &&
                               e.position[2] == b.position[2] && e.colour == b.colour && e.uv[0] == b.uv[0] &&
                               e.uv[1] == b.uv[1];
-            if (!bench::check(same, "vertex " + std::to_string(i) + " of " + object->name() +
-                                        ": engine (" + std::to_string(e.position[0]) + ", " +
-                                        std::to_string(e.position[1]) + ") colour " + std::to_string(e.colour) +
-                                        " uv (" + std::to_string(e.uv[0]) + ", " + std::to_string(e.uv[1]) +
-                                        "), bare (" + std::to_string(b.position[0]) + ", " +
-                                        std::to_string(b.position[1]) + ") colour " + std::to_string(b.colour) +
-                                        " uv (" + std::to_string(b.uv[0]) + ", " + std::to_string(b.uv[1]) + ")"))
-                return false;
+            if (same)
+                continue;
+            bench::check(false, "vertex " + std::to_string(i) + " of " + object->name() + ": engine (" +
+                                    std::to_string(e.position[0]) + ", " + std::to_string(e.position[1]) + ") colour " +
+                                    std::to_string(e.colour) + " uv (" + std::to_string(e.uv[0]) + ", " +
+                                    std::to_string(e.uv[1]) + "), bare (" + std::to_string(b.position[0]) + ", " +
+                                    std::to_string(b.position[1]) + ") colour " + std::to_string(b.colour) + " uv (" +
+                                    std::to_string(b.uv[0]) + ", " + std::to_string(b.uv[1]) + ")");
+            return false;
         }
         compared += written.size();
     }

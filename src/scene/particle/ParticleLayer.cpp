@@ -164,18 +164,24 @@ bool ParticleLayer::testVisibility()
         return false;
     bool any = false;
     bool every = true;
-    for (ParticleRecord& p : simulation_->recordsToMark()) {
-        bool drawn = standalone;
-        if (!drawn) {
+    std::span<ParticleRecord> records = simulation_->recordsToMark();
+    if (standalone) {
+        // Every one drawn: only those not marked yet are written (mostly the newborn).
+        for (ParticleRecord& p : records)
+            if (!p.drawn)
+                p.drawn = 1;
+        any = !records.empty();
+    } else {
+        for (ParticleRecord& p : records) {
             IntersectionSphere sphere;
             Pose at;
             at.translation = p.worldCopy;
             sphere.setMatrixAndSize(at, p.width + p.height);
-            drawn = owner_.host().inView(*scene, sphere);
+            const bool drawn = owner_.host().inView(*scene, sphere);
+            p.drawn = drawn ? 1 : 0;
+            any = any || drawn;
+            every = every && drawn;
         }
-        p.drawn = drawn ? 1 : 0;
-        any = any || drawn;
-        every = every && drawn;
     }
     simulation_->setAllDrawn(every);
     if (any)
