@@ -367,22 +367,27 @@ bool DynamicBatch::addQuadElements(std::span<ParticleQuadElement> elements, Mate
     // Kinds without a quad draw nothing; the others, six vertices a used element, written
     // straight into the locked buffer (their normals left as they were). No quad to draw
     // leaves the pending draw as it was.
-    const int64_t used = countUsedQuads(elements);
-    if (used == 0 || orientation < 0 || orientation > 5 || 6 * used > INT32_MAX)
+    if (orientation < 0 || orientation > 5 ||
+        std::none_of(elements.begin(), elements.end(), [](const auto& e) { return e.used != 0; }))
         return false;
-    const int32_t vertexCount = int32_t(6 * used);
+    // With room for a quad of every element whether or not the batch restarts, the used ones
+    // are counted as they are written: the same flushes as for their exact count. Else they
+    // are counted first.
+    const int64_t size = int64_t(elements.size());
+    const bool roomForAll = buffer_ && 6 * size <= ((flags_ & kRestart) ? capacity_ : capacity_ - written_);
+    const int64_t used = roomForAll ? size : countUsedQuads(elements);
+    if (6 * used > INT32_MAX)
+        return false;
     const MaterialEnvironment& env = MaterialEnvironment::current();
     gfx::Matrix m = gfx::Matrix::identity();
     if (!overlay && env.shaders)
         m = env.shaders->engineValues().viewInverse;
-    auto* out = static_cast<BatchVertex*>(begin(Triangles, vertexCount, material));
+    auto* out = static_cast<BatchVertex*>(begin(Triangles, int32_t(6 * used), material));
     if (!out)
         return false;
-    if (generalQuads)
-        writeQuadVerticesPlain(elements, orientation, overlay, m, out);
-    else
-        writeQuadVertices(elements, orientation, overlay, m, out);
-    end(Triangles, vertexCount, material);
+    const int64_t written = generalQuads ? writeQuadVerticesPlain(elements, orientation, overlay, m, out)
+                                         : writeQuadVertices(elements, orientation, overlay, m, out);
+    end(Triangles, int32_t(6 * written), material);
     return true;
 }
 

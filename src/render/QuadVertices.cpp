@@ -126,9 +126,10 @@ gfx::Vector3 times(gfx::Vector3 v, const gfx::Matrix& m)
 
 } // namespace
 
-void writeQuadVerticesPlain(std::span<ParticleQuadElement> elements, int32_t orientation, bool overlay,
-                            const gfx::Matrix& m, BatchVertex* out)
+int64_t writeQuadVerticesPlain(std::span<ParticleQuadElement> elements, int32_t orientation, bool overlay,
+                               const gfx::Matrix& m, BatchVertex* out)
 {
+    const BatchVertex* start = out;
     static constexpr float kCorners[6][4] = {{-1, -1, 1, 1}, {-1, 1, 1, 0}, {1, -1, 0, 1},
                                              {-1, 1, 1, 0},  {1, -1, 0, 1}, {1, 1, 0, 0}};
     for (ParticleQuadElement& e : elements) {
@@ -149,6 +150,7 @@ void writeQuadVerticesPlain(std::span<ParticleQuadElement> elements, int32_t ori
             ++out;
         }
     }
+    return (out - start) / 6;
 }
 
 namespace {
@@ -328,7 +330,7 @@ template <int32_t kind, bool overlay, bool first>
 }
 
 template <int32_t kind, bool overlay>
-void writeQuads(std::span<ParticleQuadElement> elements, const gfx::Matrix& m, BatchVertex* out)
+int64_t writeQuads(std::span<ParticleQuadElement> elements, const gfx::Matrix& m, BatchVertex* out)
 {
     const QuadConstants q(m);
     auto* to = reinterpret_cast<uint8_t*>(out);
@@ -336,7 +338,7 @@ void writeQuads(std::span<ParticleQuadElement> elements, const gfx::Matrix& m, B
     while (e != elements.end() && !e->used)
         ++e;
     if (e == elements.end())
-        return;
+        return 0;
     Lanes lastV = writeQuad<kind, overlay, true>(*e, q, m, to, Lanes{});
     to += 6 * sizeof(BatchVertex);
     for (++e; e != elements.end(); ++e) {
@@ -355,9 +357,10 @@ void writeQuads(std::span<ParticleQuadElement> elements, const gfx::Matrix& m, B
     }
     const float v = lastV[0];
     std::memcpy(to - 4, &v, sizeof v);
+    return (to - reinterpret_cast<uint8_t*>(out)) / int64_t(6 * sizeof(BatchVertex));
 }
 
-using QuadWriter = void (*)(std::span<ParticleQuadElement>, const gfx::Matrix&, BatchVertex*);
+using QuadWriter = int64_t (*)(std::span<ParticleQuadElement>, const gfx::Matrix&, BatchVertex*);
 constexpr QuadWriter kQuadWriters[2][6] = {
     {writeQuads<0, false>, writeQuads<1, false>, writeQuads<2, false>, writeQuads<3, false>, writeQuads<4, false>,
      writeQuads<5, false>},
@@ -381,11 +384,12 @@ int64_t countUsedQuads(std::span<const ParticleQuadElement> elements)
     return (n[0] + n[1]) + (n[2] + n[3]);
 }
 
-void writeQuadVertices(std::span<ParticleQuadElement> elements, int32_t orientation, bool overlay,
-                       const gfx::Matrix& m, BatchVertex* out)
+int64_t writeQuadVertices(std::span<ParticleQuadElement> elements, int32_t orientation, bool overlay,
+                          const gfx::Matrix& m, BatchVertex* out)
 {
-    if (orientation >= 0 && orientation <= 5)
-        kQuadWriters[overlay ? 1 : 0][orientation](elements, m, out);
+    if (orientation < 0 || orientation > 5)
+        return 0;
+    return kQuadWriters[overlay ? 1 : 0][orientation](elements, m, out);
 }
 
 } // namespace qm

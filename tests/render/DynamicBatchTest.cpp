@@ -176,6 +176,28 @@ TEST_F(DynamicBatchTest, QuadKindsBuildTwoTrianglesAndUnknownKindsNone)
     batch.buffer()->unlock();
 }
 
+// Only used elements take room: elements that would not all fit append when their used
+// ones do, and a quad written after unused ones follows the last vertex written.
+TEST_F(DynamicBatchTest, OnlyUsedQuadsTakeRoom)
+{
+    std::vector<ParticleQuadElement> quads(4);
+    quads[1].used = quads[3].used = 1;
+    ASSERT_TRUE(addTriangles(DynamicBatch::kCapacity - 15, nullptr)); // room for 15
+    mark();
+    ASSERT_TRUE(batch.addQuadElements(quads, nullptr, 0, false));
+    EXPECT_EQ(batch.written(), DynamicBatch::kCapacity - 3);
+    EXPECT_TRUE(lines("drawPrimitive(").empty()) << "appended without a flush";
+    ASSERT_TRUE(batch.addQuadElements(std::span(quads).subspan(2), nullptr, 0, false));
+    EXPECT_EQ(batch.written(), 6) << "no room: drawn, then from the start";
+    EXPECT_EQ(lines("drawPrimitive(").size(), 1u);
+    ASSERT_TRUE(batch.addQuadElements(quads, nullptr, 0, false));
+    EXPECT_EQ(batch.written(), 18);
+    ASSERT_TRUE(addTriangles(3, nullptr));
+    EXPECT_EQ(batch.written(), 21);
+    EXPECT_EQ(colourAt(18), 0xFF00FF00u) << "the triangle follows the quads";
+    EXPECT_NE(colourAt(17), 0xFF00FF00u);
+}
+
 // The usual writing of quads against the corner-by-corner one on the same elements: the
 // bytes of every vertex and the clamped records, for each kind, in the scene under a turned
 // camera and on the overlay, with signed zeros, a flipped texture rectangle, channels that
