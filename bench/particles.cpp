@@ -263,7 +263,12 @@ public:
         float t = 0.0f, lifeRate = 0.0f, size = 0.0f, angle = 0.0f;
         float u = 0.0f, uWidth = 0.0f, vHeight = 0.0f, flip = 0.0f;
     };
+    // The points of one particle object, with its emitter pose and mean scale.
     struct Group {
+        static Group of(const ParticleOwnerState& owner)
+        {
+            return {emitterPose(owner), (owner.scale.x + owner.scale.y + owner.scale.z) * 0.3333f, {}};
+        }
         Pose pose;
         float meanScale = 1.0f;
         std::vector<Point> points;
@@ -399,10 +404,7 @@ void takeParticles(Bare& bare, Engine& engine)
 {
     bare.groups.clear();
     for (auto& object : engine.particles) {
-        Bare::Group& g = bare.groups.emplace_back();
-        const ParticleOwnerState& owner = object->ownerState();
-        g.pose = emitterPose(owner);
-        g.meanScale = (owner.scale.x + owner.scale.y + owner.scale.z) * 0.3333f;
+        Bare::Group& g = bare.groups.emplace_back(Bare::Group::of(object->ownerState()));
         for (auto& layer : object->layers())
             for (const ParticleRecord& r : *layer->particles())
                 g.points.push_back(bare.pointOf(r));
@@ -453,9 +455,7 @@ bool sameQuads(Graphics& graphics, Engine& engine, const Bare& bare)
         batch.buffer()->unlock();
         batch.endFrame();
 
-        Bare::Group group;
-        group.pose = emitterPose(owner);
-        group.meanScale = (owner.scale.x + owner.scale.y + owner.scale.z) * 0.3333f;
+        Bare::Group group = Bare::Group::of(owner);
         for (const ParticleRecord& r : kept)
             group.points.push_back(bare.pointOf(r));
         expected.assign(written.size(), Bare::Vertex{});

@@ -46,16 +46,6 @@ float floatAt(const uint8_t* bytes)
     return out;
 }
 
-// Lanes 0 to 2 of the value at out: lanes 0 and 1 as one 8-byte word, then lane 2.
-void storeThree(uint8_t* out, Lanes value)
-{
-    using Words = uint64_t __attribute__((vector_size(16)));
-    const uint64_t low = reinterpret_cast<Words>(value)[0];
-    const float z = value[2];
-    std::memcpy(out, &low, sizeof low);
-    std::memcpy(out + sizeof low, &z, sizeof z);
-}
-
 // The 8 bytes of a component, from each source vertex to its destination vertex.
 void copyComponent(const uint8_t* in, uint32_t inStride, uint8_t* out, uint32_t outStride, uint32_t count)
 {

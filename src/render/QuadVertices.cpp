@@ -170,14 +170,6 @@ static_assert(offsetof(ParticleQuadElement, green) == offsetof(ParticleQuadEleme
 static_assert(offsetof(BatchVertex, colour) == 24 && offsetof(BatchVertex, uv) == 28);
 
 using Doubles = double __attribute__((vector_size(32)));
-using Ints = int32_t __attribute__((vector_size(16)));
-using Words = uint64_t __attribute__((vector_size(16)));
-
-template <int L>
-[[gnu::always_inline]] inline Lanes lane(Lanes v)
-{
-    return __builtin_shufflevector(v, v, L, L, L, L);
-}
 
 // v with lane 0 taken from lane 0 of w.
 [[gnu::always_inline]] inline Lanes withLane0(Lanes v, Lanes w)
@@ -188,7 +180,7 @@ template <int L>
 template <int Half>
 [[gnu::always_inline]] inline void store8(uint8_t* to, Lanes v)
 {
-    const uint64_t word = reinterpret_cast<Words>(v)[Half];
+    const uint64_t word = reinterpret_cast<LaneWords>(v)[Half];
     std::memcpy(to, &word, sizeof word);
 }
 
@@ -227,7 +219,7 @@ template <int Half>
     const Lanes positive = c > splat(0.0f) ? c : splat(0.0f);
     const Lanes bgra = __builtin_shufflevector(positive, positive, 2, 1, 0, 3) * Lanes{1.0f, 1.0f, 1.0f, 255.0f};
     const Doubles scaled = __builtin_convertvector(bgra, Doubles) * Doubles{255.0, 255.0, 255.0, 1.0};
-    Words words = reinterpret_cast<Words>(__builtin_convertvector(scaled, Ints));
+    LaneWords words = reinterpret_cast<LaneWords>(__builtin_convertvector(scaled, LaneBits));
     words |= words >> 24; // blue | green << 8, red | alpha << 8
     const uint32_t colour = uint32_t(words[0]) | uint32_t(words[1]) << 16;
     float bits;
@@ -258,10 +250,10 @@ template <int32_t kind>
 {
     if constexpr (kind == 0) {
         const Lanes wd = lanesAt(&e.quadWidth); // w, direction
-        const Lanes d = (q.rows[0] * lane<1>(wd) + q.rows[1] * lane<2>(wd)) + q.rows[2] * lane<3>(wd);
+        const Lanes d = rowTimes<1>(wd, q.rows[0], q.rows[1], q.rows[2]);
         b = d * splat(e.quadHeight);
         const Lanes zxy = __builtin_shufflevector(d, d, 0, 3, 1, 2), yzx = __builtin_shufflevector(d, d, 0, 2, 3, 1);
-        a = (q.f1 * zxy - q.f2 * yzx) * lane<0>(wd);
+        a = (q.f1 * zxy - q.f2 * yzx) * broadcast<0>(wd);
     } else {
         gfx::Vector3 x, y;
         quadAxes(e, kind, m, x, y);
@@ -282,10 +274,9 @@ template <int32_t kind, bool overlay, bool first>
     if constexpr (overlay) {
         // With z at +0 in the centre and both axes, every corner's z comes out +0, as the
         // overlay writes it.
-        const Ints noZ{-1, -1, -1, 0};
-        centre = reinterpret_cast<Lanes>(reinterpret_cast<Ints>(centre) & noZ);
-        a = reinterpret_cast<Lanes>(reinterpret_cast<Ints>(a) & noZ);
-        b = reinterpret_cast<Lanes>(reinterpret_cast<Ints>(b) & noZ);
+        centre = withoutLane3(centre);
+        a = withoutLane3(a);
+        b = withoutLane3(b);
     }
     const Lanes colour = clampColourLanes(e);
     // Corner (i, j) is centre + (i·a + j·b) for i, j of ±1, at texture corner
@@ -303,14 +294,11 @@ template <int32_t kind, bool overlay, bool first>
     const Lanes uv = __builtin_shufflevector(rect, rect, 0, 0, 1, 1) +
                      __builtin_shufflevector(rect, rect, 2, 2, 3, 3) * Lanes{1.0f, 0.0f, 1.0f, 0.0f};
     const Lanes colourU = __builtin_shufflevector(colour, uv, 0, 4, 1, 5); // colour, u0, colour, u1
-    const Lanes v0 = __builtin_shufflevector(uv, uv, 2, 3, 2, 3), v1 = lane<3>(uv);
+    const Lanes v0 = __builtin_shufflevector(uv, uv, 2, 3, 2, 3), v1 = broadcast<3>(uv);
     // Two triangles: (-,-) (-,+) (+,-), then (-,+) (+,-) (+,+). Each vertex's colour and
     // texture coordinates and the next one's position are one run of 24 bytes.
     if constexpr (first) {
-        const Lanes head = __builtin_shufflevector(p00, p00, 1, 2, 3, 3);
-        const float z = head[2];
-        store8<0>(to, head);
-        std::memcpy(to + 8, &z, sizeof z);
+        storeThree(to, __builtin_shufflevector(p00, p00, 1, 2, 3, 3));
     } else {
         store16(to - 4, withLane0(p00, lastV));
     }

@@ -20,19 +20,6 @@ Lanes poseLanes(const Pose& pose, size_t firstFloat)
     return lanesAt(reinterpret_cast<const unsigned char*>(&pose) + firstFloat * sizeof(float));
 }
 
-template <int Lane>
-Lanes broadcast(Lanes v)
-{
-    return __builtin_shufflevector(v, v, Lane, Lane, Lane, Lane);
-}
-
-// v*R for the three lanes of v from `first` on, R's rows in r0, r1 and r2.
-template <int First>
-Lanes rowTimes(Lanes v, Lanes r0, Lanes r1, Lanes r2)
-{
-    return (r0 * broadcast<First>(v) + r1 * broadcast<First + 1>(v)) + r2 * broadcast<First + 2>(v);
-}
-
 } // namespace
 
 void multiplyPoses(Pose& a, const Pose& b)

@@ -17,9 +17,6 @@ namespace qm {
 namespace {
 
 
-// Four lanes as bits, for masks.
-using LaneBits = int32_t __attribute__((vector_size(16)));
-
 // The most motion sub-steps of an update walked particle by particle; more take a walk each.
 constexpr int32_t kFusedSteps = 8;
 
@@ -431,7 +428,7 @@ namespace {
 // them must be readable.
 [[gnu::always_inline]] inline Lanes threeAt(const void* base, size_t offset)
 {
-    return Lanes(LaneBits(lanesAt(static_cast<const char*>(base) + offset)) & LaneBits{-1, -1, -1, 0});
+    return withoutLane3(lanesAt(static_cast<const char*>(base) + offset));
 }
 
 Lanes threeOf(const Vector3& v)
@@ -439,35 +436,16 @@ Lanes threeOf(const Vector3& v)
     return Lanes{v.x, v.y, v.z, 0.0f};
 }
 
-// Lane i of x in every lane.
-template <int i>
-[[gnu::always_inline]] inline Lanes lane(Lanes x)
-{
-    return __builtin_shuffle(x, LaneBits{i, i, i, i});
-}
-
-// Lanes 0 to n - 1 of x written `offset` bytes into `base`: three as lanes 0 and 1 in one
-// 8-byte word, then lane 2.
+// Lanes 0 to n - 1 of x written `offset` bytes into `base`.
 template <size_t n>
 [[gnu::always_inline]] inline void store(void* base, size_t offset, Lanes x)
 {
     static_assert(n == 3 || n == 4);
     char* to = static_cast<char*>(base) + offset;
-    if constexpr (n == 4) {
+    if constexpr (n == 4)
         std::memcpy(to, &x, sizeof x);
-    } else {
-        using Words = uint64_t __attribute__((vector_size(16)));
-        const uint64_t low = Words(x)[0];
-        const float z = x[2];
-        std::memcpy(to, &low, sizeof low);
-        std::memcpy(to + sizeof low, &z, sizeof z);
-    }
-}
-
-// x*R + t for the rows and translation in lanes, as transformPoint sums them.
-[[gnu::always_inline]] inline Lanes turn(Lanes x, Lanes r0, Lanes r1, Lanes r2)
-{
-    return (r0 * lane<0>(x) + r1 * lane<1>(x)) + r2 * lane<2>(x);
+    else
+        storeThree(to, x);
 }
 
 float length3(Lanes v)
@@ -654,19 +632,19 @@ void ParticleSimulation::moveFused(const MotionStep& step, const SubStep* subSte
         // The placement, as placeRecord() makes it.
         Lanes world;
         if (follows) {
-            world = turn(x, r0, r1, r2) + moved;
+            world = rowTimes(x, r0, r1, r2) + moved;
             if (stretch) {
-                o = turn(o, r0, r1, r2);
-                store<3>(&p, offsetof(ParticleRecord, worldVelocity), turn(v, r0, r1, r2));
+                o = rowTimes(o, r0, r1, r2);
+                store<3>(&p, offsetof(ParticleRecord, worldVelocity), rowTimes(v, r0, r1, r2));
             }
         } else {
             const Lanes b0 = threeAt(&p, kPose + offsetof(Pose, rotation)),
                         b1 = threeAt(&p, kPose + offsetof(Pose, rotation) + sizeof(Vector3)),
                         b2 = threeAt(&p, kPose + offsetof(Pose, rotation) + 2 * sizeof(Vector3));
-            world = turn(x, b0, b1, b2) + threeAt(&p, kPose + offsetof(Pose, translation));
+            world = rowTimes(x, b0, b1, b2) + threeAt(&p, kPose + offsetof(Pose, translation));
             if (stretch) {
-                o = turn(o, b0, b1, b2);
-                store<3>(&p, offsetof(ParticleRecord, worldVelocity), turn(v, b0, b1, b2));
+                o = rowTimes(o, b0, b1, b2);
+                store<3>(&p, offsetof(ParticleRecord, worldVelocity), rowTimes(v, b0, b1, b2));
             }
         }
         const float meanScale = p.meanScale;

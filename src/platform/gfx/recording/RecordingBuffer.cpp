@@ -38,12 +38,10 @@ Result RecordingBuffer<Interface>::lockQuiet(std::uint32_t offset, std::uint32_t
             std::fill(bytes_.begin() + dirtyBegin_, bytes_.begin() + dirtyEnd_, kDiscardedByte);
         dirtyBegin_ = offset;
         dirtyEnd_ = end;
-    } else if (dirtyBegin_ < dirtyEnd_) {
+    } else {
+        // Wider than what was locked at worst, which only fills more.
         dirtyBegin_ = std::min(dirtyBegin_, offset);
         dirtyEnd_ = std::max(dirtyEnd_, end);
-    } else {
-        dirtyBegin_ = offset;
-        dirtyEnd_ = end;
     }
     locked_ = true;
     data = bytes_.data() + offset;
