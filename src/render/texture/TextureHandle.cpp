@@ -16,15 +16,16 @@ namespace {
 
 const char* const kQualitySuffix[3] = {"-low", "", "-high"};
 
-void copyName(char (&target)[TextureHandle::kNameSize], const char* source)
+// At most kNameSize - 1 characters, as the stored field holds them.
+std::string boundedName(const char* source)
 {
-    std::snprintf(target, sizeof target, "%s", source ? source : "");
+    return source ? std::string(source, strnlen(source, TextureHandle::kNameSize - 1)) : std::string();
 }
 
-void lowerCase(char* text)
+void lowerCase(std::string& text)
 {
-    for (; *text; ++text)
-        *text = char(std::tolower(static_cast<unsigned char>(*text)));
+    for (char& c : text)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
 }
 
 // Reads exactly length bytes: the count, or the stream's negative result (-1 for a short read).
@@ -73,15 +74,21 @@ void TextureHandle::copyDescription(const TextureHandle& other)
     addressU_ = other.addressU_;
     addressV_ = other.addressV_;
     flag_ = other.flag_;
-    std::memcpy(name_, other.name_, sizeof name_);
-    std::memcpy(fileName_, other.fileName_, sizeof fileName_);
+    names_ = other.names_ ? std::make_unique<Names>(*other.names_) : nullptr;
     currentFrame_ = 0;
+}
+
+TextureHandle::Names& TextureHandle::names()
+{
+    if (!names_)
+        names_ = std::make_unique<Names>();
+    return *names_;
 }
 
 TextureHandle::~TextureHandle()
 {
     if (handler_) {
-        Log::error("Unreleased texture handler to [%s]. re-Call release from destructor", fileName_);
+        Log::error("Unreleased texture handler to [%s]. re-Call release from destructor", fileName());
         release(false);
     }
 }
@@ -91,8 +98,7 @@ void TextureHandle::clear()
     used_ = 0;
     type_ = 0;
     flag_ = 0;
-    name_[0] = 0;
-    fileName_[0] = 0;
+    names_.reset();
     handler_ = nullptr;
     frames_.clear();
     currentFrame_ = 0;
@@ -101,9 +107,10 @@ void TextureHandle::clear()
 void TextureHandle::init(const char* name, uint32_t type, int32_t addressU, int32_t addressV, uint8_t flag)
 {
     used_ = 1;
-    copyName(name_, name);
-    lowerCase(name_);
-    copyName(fileName_, name_);
+    Names& n = names();
+    n.name = boundedName(name);
+    lowerCase(n.name);
+    n.fileName = n.name;
     type_ = type;
     addressU_ = addressU;
     addressV_ = addressV;
@@ -112,7 +119,7 @@ void TextureHandle::init(const char* name, uint32_t type, int32_t addressU, int3
 
 void TextureHandle::setFileName(const char* fileName)
 {
-    copyName(fileName_, fileName);
+    names().fileName = boundedName(fileName);
 }
 
 int32_t TextureHandle::read(DataStream& stream)
@@ -137,24 +144,26 @@ int32_t TextureHandle::read(DataStream& stream)
     // The name field holds 128 bytes with its zero; a length outside 1..128 cannot be a name.
     if (length == 0 || length > uint32_t(kNameSize))
         return Log::error("Texture handler format broken"), kBrokenRecord;
-    std::memset(name_, 0, sizeof name_);
-    got = readExact(stream, name_, int32_t(length));
+    char stored[kNameSize] = {};
+    got = readExact(stream, stored, int32_t(length));
+    stored[kNameSize - 1] = 0;
+    names().name = stored;
     if (got < 0)
         return got;
     total += got;
-    name_[kNameSize - 1] = 0;
-    if (!name_[0])
+    if (!stored[0])
         return Log::error(" Found empty texture handler!!!"), kEmptyName;
-    copyName(fileName_, name_);
+    names_->fileName = names_->name;
     return total;
 }
 
 int32_t TextureHandle::writeRecord(DataStream& stream) const
 {
-    const size_t length = strnlen(name_, kNameSize - 1);
+    const char* stored = name();
+    const size_t length = strnlen(stored, kNameSize - 1);
     StreamWriter out(stream);
     out.u32(type_).i32(addressU_).i32(addressV_).u8(flag_).u32(uint32_t(length + 1));
-    out.bytes(name_, int32_t(length)).u8(0);
+    out.bytes(stored, int32_t(length)).u8(0);
     return out.result();
 }
 
@@ -197,7 +206,7 @@ bool TextureHandle::allocate(int32_t quality, int32_t variant, uint32_t flags, b
     if (!used_)
         return true;
     if (handler_)
-        Log::error(" Try to allocate texture [%s] twice", fileName_);
+        Log::error(" Try to allocate texture [%s] twice", fileName());
     if (quality < 0 || quality >= 3)
         return Log::error("Invalid texture quality value"), false;
     const bool animated = (flags & kAnimated) != 0;
@@ -211,9 +220,9 @@ bool TextureHandle::allocate(int32_t quality, int32_t variant, uint32_t flags, b
         if (handler_)
             return true;
         TextureRegistry* registry = TextureRegistry::current();
-        const std::string key = std::string(animated ? "animated " : "") + fileName_;
+        const std::string key = std::string(animated ? "animated " : "") + fileName();
         if (!quiet && (!registry || registry->firstMissing(key)))
-            Log::error(" Cannot allocate %s texture [%s]: Not found", animated ? "animated" : "", fileName_);
+            Log::error(" Cannot allocate %s texture [%s]: Not found", animated ? "animated" : "", fileName());
         return false;
     }
 }
@@ -235,7 +244,7 @@ bool TextureHandle::tryCandidate(int32_t frame, int32_t quality, int32_t variant
     if (!registry)
         return false;
     char candidate[kNameSize * 2];
-    int n = std::snprintf(candidate, sizeof candidate, "%s", fileName_);
+    int n = std::snprintf(candidate, sizeof candidate, "%s", fileName());
     if (flags & kAnimated)
         n += std::snprintf(candidate + n, sizeof candidate - size_t(n), "%04i", frame);
     if (variant != 0)
@@ -255,15 +264,16 @@ void TextureHandle::release(bool force)
         return;
     force = force || handler_->isMoviePlaying();
     if (!DXTextureHandler::detach(handler_, 0, *this, force))
-        Log::error(" Can't release texture [%s]", name_);
+        Log::error(" Can't release texture [%s]", name());
     for (int32_t k = 1; k <= int32_t(frames_.size()); ++k) {
         DXTextureHandler* h = frames_[size_t(k - 1)];
         if (h && !DXTextureHandler::detach(h, k, *this, force))
-            Log::error(" Can't release texture [%s]", name_);
+            Log::error(" Can't release texture [%s]", name());
     }
     frames_.clear();
     frames_.shrink_to_fit();
-    copyName(name_, fileName_);
+    if (names_)
+        names_->name = names_->fileName;
     currentFrame_ = 0;
 }
 

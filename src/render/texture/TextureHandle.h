@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <string>
 #include <vector>
 
 namespace qm {
@@ -59,8 +61,8 @@ public:
     int32_t addressU() const { return addressU_; }
     int32_t addressV() const { return addressV_; }
     uint8_t flag() const { return flag_; }
-    const char* name() const { return name_; }
-    const char* fileName() const { return fileName_; }
+    const char* name() const { return names_ ? names_->name.c_str() : ""; }
+    const char* fileName() const { return names_ ? names_->fileName.c_str() : ""; }
     // Owners append "-s", "-n2" or "-b" to the base name before allocating.
     void setFileName(const char* fileName);
 
@@ -78,17 +80,23 @@ private:
     bool allocateFrame(int32_t frame, int32_t quality, int32_t variant, uint32_t flags);
     bool tryCandidate(int32_t frame, int32_t quality, int32_t variant, uint32_t flags);
     void copyDescription(const TextureHandle& other);
+    // Both names, at most kNameSize - 1 characters each, kept apart: most handles of a
+    // material are unused, and a material's fields stay close together without them.
+    struct Names {
+        std::string name;
+        std::string fileName;
+    };
+    Names& names();
 
     uint8_t used_ = 0;
+    uint8_t flag_ = 0;
     uint32_t type_ = 0;
     int32_t addressU_ = 0;
     int32_t addressV_ = 0;
-    uint8_t flag_ = 0;
-    char name_[kNameSize] = {};
-    char fileName_[kNameSize] = {};
+    int32_t currentFrame_ = 0;
+    std::unique_ptr<Names> names_;
     DXTextureHandler* handler_ = nullptr;
     std::vector<DXTextureHandler*> frames_;
-    int32_t currentFrame_ = 0;
 };
 
 } // namespace qm
