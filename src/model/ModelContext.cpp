@@ -3,6 +3,7 @@
 #include "model/KzModelData.h"
 #include "model/Model.h"
 #include "model/ModelElement.h"
+#include "model/ModelWalkPrefetch.h"
 #include "render/RenderList.h"
 #include "render/RenderListEntry.h"
 #include "render/pass/ElementPasses.h"
@@ -65,7 +66,9 @@ bool ModelContext::isActive()
     // Each instance's drawn elements are collected right after its test, while they are at hand.
     bool any = false;
     elements.clear();
-    for (Model* model : instances) {
+    for (size_t k = 0; k < instances.size(); ++k) {
+        prefetchVisibilityWalk(instances, k);
+        Model* model = instances[k];
         any = model->visibilityTest() || any;
         collectElements(*model);
     }
@@ -90,7 +93,9 @@ int32_t ModelContext::render(int32_t pass, int32_t level, int32_t mode)
         return 0;
     int32_t next = 0;
     bool negative = false;
-    for (ModelElement* e : elements) {
+    for (size_t k = 0; k < elements.size(); ++k) {
+        prefetchDrawWalk(elements, k);
+        ModelElement* e = elements[k];
         for (int32_t i = 0; i < int32_t(e->materials.size()); ++i) {
             const int32_t r = e->renderLevel(i, pass, level);
             if (r > level && (next == 0 || r < next))

@@ -1,0 +1,99 @@
+#include "model/ModelWalkPrefetch.h"
+
+#include "model/KzMeshStream.h"
+#include "model/MeshInstance.h"
+#include "model/Model.h"
+#include "model/ModelElement.h"
+#include "render/material/Material.h"
+
+namespace qm {
+
+namespace {
+
+constexpr size_t kLine = 64;
+constexpr size_t kDrawnMaterialBytes = 4 * kLine;
+
+// A request the compiler keeps: GCC at -O3 has dropped plain prefetch built-ins of an unrolled
+// run of lines.
+inline void prefetchLine(const void* at)
+{
+#if defined(__x86_64__)
+    asm volatile("prefetcht0 %0" : : "m"(*static_cast<const char*>(at)));
+#else
+    __builtin_prefetch(at);
+#endif
+}
+
+void prefetchBytes(const void* at, size_t bytes)
+{
+    const char* p = static_cast<const char*>(at);
+    for (size_t offset = 0; offset < bytes; offset += kLine)
+        prefetchLine(p + offset);
+}
+
+template <class T>
+void prefetchObject(const T* object)
+{
+    if (object)
+        prefetchBytes(object, sizeof(T));
+}
+
+template <class T>
+void prefetchArray(const std::vector<T>& items)
+{
+    if (!items.empty())
+        prefetchBytes(items.data(), items.size() * sizeof(T));
+}
+
+// The first bytes of the element's materials: the visibility test reads their flags, which
+// come first; a draw reads the state and the diffuse texture's handle that follow.
+void prefetchMaterials(const ModelElement& e, size_t bytes)
+{
+    for (const std::unique_ptr<Material>& m : e.materials)
+        prefetchBytes(m.get(), bytes);
+}
+
+} // namespace
+
+void prefetchVisibilityWalk(std::span<Model* const> models, size_t at)
+{
+    const auto ahead = [&](size_t steps) { return at + steps < models.size() ? models[at + steps] : nullptr; };
+    prefetchObject(ahead(5));
+    if (Model* m = ahead(4))
+        prefetchArray(m->elements());
+    if (Model* m = ahead(3))
+        for (const std::unique_ptr<ModelElement>& e : m->elements())
+            prefetchObject(e.get());
+    if (Model* m = ahead(2))
+        for (const std::unique_ptr<ModelElement>& e : m->elements())
+            prefetchArray(e->materials);
+    if (Model* m = ahead(1))
+        for (const std::unique_ptr<ModelElement>& e : m->elements())
+            prefetchMaterials(*e, 1);
+}
+
+void prefetchDrawWalk(std::span<ModelElement* const> elements, size_t at)
+{
+    const auto ahead = [&](size_t steps) { return at + steps < elements.size() ? elements[at + steps] : nullptr; };
+    prefetchObject(ahead(5));
+    if (ModelElement* e = ahead(4)) {
+        prefetchArray(e->materials);
+        prefetchObject(e->instance);
+    }
+    if (ModelElement* e = ahead(3)) {
+        prefetchMaterials(*e, kDrawnMaterialBytes);
+        if (e->instance)
+            prefetchArray(e->instance->streams);
+    }
+    // The instance's own streams and the device buffers they bind.
+    if (ModelElement* e = ahead(2); e && e->instance)
+        for (const std::unique_ptr<KzMeshStream>& stream : e->instance->streams)
+            if (stream)
+                prefetchLine(&stream->buffer);
+    if (ModelElement* e = ahead(1); e && e->instance)
+        for (const std::unique_ptr<KzMeshStream>& stream : e->instance->streams)
+            if (stream && stream->buffer.buffer())
+                prefetchLine(stream->buffer.buffer());
+}
+
+} // namespace qm
