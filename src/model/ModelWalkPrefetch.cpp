@@ -58,10 +58,10 @@ void prefetchMaterials(const ModelElement& e, size_t bytes)
 void prefetchVisibilityWalk(std::span<Model* const> models, size_t at)
 {
     const auto ahead = [&](size_t steps) { return at + steps < models.size() ? models[at + steps] : nullptr; };
-    prefetchObject(ahead(5));
-    if (Model* m = ahead(4))
+    prefetchObject(ahead(8));
+    if (Model* m = ahead(6))
         prefetchArray(m->elements());
-    if (Model* m = ahead(3))
+    if (Model* m = ahead(4))
         for (const std::unique_ptr<ModelElement>& e : m->elements())
             prefetchObject(e.get());
     if (Model* m = ahead(2))
@@ -75,8 +75,8 @@ void prefetchVisibilityWalk(std::span<Model* const> models, size_t at)
 void prefetchDrawWalk(std::span<ModelElement* const> elements, size_t at)
 {
     const auto ahead = [&](size_t steps) { return at + steps < elements.size() ? elements[at + steps] : nullptr; };
-    prefetchObject(ahead(5));
-    if (ModelElement* e = ahead(4)) {
+    prefetchObject(ahead(8));
+    if (ModelElement* e = ahead(5)) {
         prefetchArray(e->materials);
         prefetchObject(e->instance);
     }
