@@ -1,6 +1,8 @@
 // The engine's CPU work per frame for 1,000 placed models of one resource on the recording
-// backend (a fixed-function card at detail 0, which draws without a shader package), a tenth of them playing a skeletal animation (skinned on the CPU): the models'
-// sub-step and frame updates, then the render core's frame, whose render list tests the
+// backend (a fixed-function card at detail 0, which draws without a shader package), a tenth
+// of them playing a skeletal animation (skinned on the CPU): the models' sub-step, late
+// sub-step and frame updates, each a pass over every model with the bits a scene's schedule
+// gives it, as a scene runs them; then the render core's frame, whose render list tests the
 // models' visibility and submits their draws. Check: every frame, timed ones too, issues
 // one indexed draw per model element, and the animated models' skinned vertices move. The
 // time inside the recording backend's device calls is measured apart and taken off.
@@ -35,6 +37,7 @@
 #include "resources/PackageWriter.h"
 #include "resources/manager/ResourceContext.h"
 #include "scene/LightSet.h"
+#include "scene/UpdateSchedule.h"
 
 #include "BenchReport.h"
 #include "BenchSession.h"
@@ -294,19 +297,20 @@ struct World {
         }
         return graphics.core->allocateAll(0);
     }
-    // The engine's part of one frame: updates, then the render core's frame. Out of line, so a
-    // profiler can collect it alone.
+    // The engine's part of one frame: the scene's update passes, then the render core's frame.
+    // Out of line, so a profiler can collect it alone.
     [[gnu::noinline]] void frame()
     {
         FrameTimeStep step;
         step.game.step = step.world.step = step.real.step = kStep;
         step.game.time = step.world.time = step.real.time = time += kStep;
-        for (auto& m : placed) {
-            m->subStepUpdate(step, 2);
-            m->subStepLateUpdate(step, 2);
-        }
-        for (auto& m : placed)
-            m->frameUpdate(step, 0);
+        advanceSchedules(schedules);
+        for (size_t i = 0; i < placed.size(); ++i)
+            placed[i]->subStepUpdate(step, scheduleBits(schedules, i, false));
+        for (size_t i = 0; i < placed.size(); ++i)
+            placed[i]->subStepLateUpdate(step, scheduleBits(schedules, i, false));
+        for (size_t i = 0; i < placed.size(); ++i)
+            placed[i]->frameUpdate(step, scheduleBits(schedules, i, false));
         graphics.core->renderFrame();
         graphics.render->endSceneAndPresent();
     }
@@ -320,6 +324,7 @@ struct World {
     Host host{graphics, animations};
     BenchScene scene;
     std::vector<std::unique_ptr<Model>> placed;
+    UpdateScheduleList schedules{kModelSchedule};
     double time = 0.0;
     bool ok = false;
 };
