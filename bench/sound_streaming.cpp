@@ -4,12 +4,16 @@
 // of 40 cycles); goal: at most 5 %. Checks: the mix the cycles fed is not silent, and every
 // voice was fed the whole time it played, its ring holding the file's samples from the
 // voice's own start on, lap after lap, as a plain decode of the whole file gives them.
+// Beside it, for reference only: the same cycles of 32 plain vorbisfile readers of the file,
+// each from its voice's start, decoding as many frames as the engine's voices were fed and
+// packing them to 16 bits; checked to have decoded as many frames as the engine wrote.
 #include "audio/Sound.h"
 #include "audio/SoundFiles.h"
 #include "audio/SoundPackages.h"
 #include "audio/SoundSource.h"
 #include "audio/SoundSystem.h"
 #include "audio/SoundThread.h"
+#include "audio/VorbisPcm.h"
 #include "core/stream/MemoryStream.h"
 #include "core/time/FrameTimeStep.h"
 #include "platform/sound/memory/MemoryOutput.h"
@@ -19,8 +23,11 @@
 
 #include <time.h>
 #include <unistd.h>
+#include <vorbis/vorbisfile.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -94,6 +101,73 @@ bool fedInFull(Voice& voice, const std::vector<int16_t>& reference, double secon
     return test::ringHoldsFile(b, format, reference, voice.start);
 }
 
+// A plain reader of the file in memory: vorbisfile over the bytes, 16-bit frames packed as the
+// engine packs them.
+class PlainReader {
+public:
+    PlainReader(const std::vector<uint8_t>& bytes, double start) : bytes_(bytes)
+    {
+        const ov_callbacks callbacks{read, seek, nullptr, tell};
+        open_ = ov_open_callbacks(this, &file_, nullptr, 0, callbacks) == 0;
+        if (open_) {
+            const vorbis_info* info = ov_info(&file_, -1);
+            channels_ = info->channels;
+            open_ = ov_pcm_seek(&file_, ogg_int64_t(start * double(info->rate) + 0.5)) == 0;
+        }
+    }
+    ~PlainReader()
+    {
+        if (open_)
+            ov_clear(&file_);
+    }
+    bool open() const { return open_; }
+    // Decodes `frames` frames, going back to the start at the end; the frames decoded.
+    uint64_t decode(uint64_t frames)
+    {
+        uint64_t done = 0;
+        while (open_ && done < frames) {
+            float** pcm = nullptr;
+            int link = 0;
+            const long n = ov_read_float(&file_, &pcm, int(std::min<uint64_t>(frames - done, 4096)), &link);
+            if (n <= 0) {
+                open_ = n == 0 && ov_pcm_seek(&file_, 0) == 0;
+                continue;
+            }
+            packed_.resize(size_t(n) * size_t(channels_) * 2);
+            packPcm16(pcm, channels_, size_t(n), packed_.data());
+            done += uint64_t(n);
+        }
+        return done;
+    }
+
+private:
+    static size_t read(void* to, size_t size, size_t count, void* self)
+    {
+        auto& r = *static_cast<PlainReader*>(self);
+        const size_t n = std::min(size * count, r.bytes_.size() - r.at_);
+        std::memcpy(to, r.bytes_.data() + r.at_, n);
+        r.at_ += n;
+        return size ? n / size : 0;
+    }
+    static int seek(void* self, ogg_int64_t offset, int origin)
+    {
+        auto& r = *static_cast<PlainReader*>(self);
+        const int64_t base = origin == SEEK_SET ? 0 : origin == SEEK_CUR ? int64_t(r.at_) : int64_t(r.bytes_.size());
+        if (base + offset < 0 || base + offset > int64_t(r.bytes_.size()))
+            return -1;
+        r.at_ = size_t(base + offset);
+        return 0;
+    }
+    static long tell(void* self) { return long(static_cast<PlainReader*>(self)->at_); }
+
+    const std::vector<uint8_t>& bytes_;
+    size_t at_ = 0;
+    OggVorbis_File file_{};
+    bool open_ = false;
+    int channels_ = 2;
+    std::vector<uint8_t> packed_;
+};
+
 } // namespace
 
 int main()
@@ -129,26 +203,50 @@ int main()
         }
     }
     bench::check(voices.size() == kSources * kVoicesPerSource, "32 streaming voices play");
+    std::vector<std::unique_ptr<PlainReader>> plain;
+    for (const Voice& voice : voices)
+        plain.push_back(std::make_unique<PlainReader>(music, voice.start));
+    bench::check(std::all_of(plain.begin(), plain.end(), [](const auto& p) { return p->open(); }),
+                 "the plain readers open the music");
+    const auto fedFrames = [&voices] {
+        uint64_t frames = 0;
+        for (const Voice& v : voices)
+            frames += v.thread->buffer().writtenTotal() / v.thread->source().decoder().waveFormat().blockAlign;
+        return frames;
+    };
     FrameTimeStep step;
     constexpr int kCycles = 40;
     constexpr int kRepeats = 15;
-    std::vector<double> shares;
+    std::vector<double> shares, plainShares;
+    uint64_t engineFrames = 0, plainFrames = 0;
     bool heard = false;
     for (int r = 0; r < kRepeats; ++r) {
-        double busy = 0.0;
+        double busy = 0.0, plainBusy = 0.0;
         for (int c = 0; c < kCycles; ++c) {
             output->stepMilliseconds(kCycleMs);
             for (int16_t sample : output->samples())
                 heard = heard || sample != 0;
             output->clearSamples();
             step.world.time += kCycleMs / 1000.0;
+            const uint64_t before = fedFrames();
             const double start = threadSeconds();
             system.packages().update(step);
             busy += threadSeconds() - start;
+            // The plain readers decode what the engine's voices were fed this cycle, shared out.
+            const uint64_t fed = fedFrames() - before;
+            engineFrames += fed;
+            const double plainStart = threadSeconds();
+            for (size_t v = 0; v < plain.size(); ++v)
+                plainFrames += plain[v]->decode(fed / plain.size() + (v < fed % plain.size() ? 1 : 0));
+            plainBusy += threadSeconds() - plainStart;
         }
         shares.push_back(busy / (kCycles * kCycleMs / 1000.0));
+        plainShares.push_back(plainBusy / (kCycles * kCycleMs / 1000.0));
     }
     bench::check(heard, "the voices' mix is not silent");
+    bench::check(engineFrames > 0 && plainFrames == engineFrames,
+                 "the plain readers decoded the frames the engine fed (" + std::to_string(plainFrames) + " and " +
+                     std::to_string(engineFrames) + ")");
     const double playedSeconds = kRepeats * kCycles * kCycleMs / 1000.0;
     for (size_t i = 0; i < voices.size(); ++i)
         bench::check(fedInFull(voices[i], reference, playedSeconds),
@@ -156,8 +254,14 @@ int main()
     const bench::Spread share = bench::spreadOf(shares);
     std::printf("streaming thread: %s %% of a core for %d voices\n", bench::formatSpread(share, "%.2f", 100.0).c_str(),
                 int(voices.size()));
-    bench::printGoal("sound streaming 32 voices", bench::formatSpread(share, "%.2f %%", 100.0) + " of a core",
-                     "<= 5 % of a core", share.median <= 0.05);
+    const bench::Spread plainShare = bench::spreadOf(plainShares);
+    std::printf("plain vorbisfile readers decoding the same frames: %s %% of a core\n",
+                bench::formatSpread(plainShare, "%.2f", 100.0).c_str());
+    char plainFigure[64];
+    std::snprintf(plainFigure, sizeof plainFigure, " (plain decode %.2f %%)", plainShare.median * 100.0);
+    bench::printGoal("sound streaming 32 voices",
+                     bench::formatSpread(share, "%.2f %%", 100.0) + " of a core" + plainFigure, "<= 5 % of a core",
+                     share.median <= 0.05);
     for (const auto& source : system.packages().sources(SOUND_CHANNEL_MUSIC))
         while (!source->threads().empty())
             source->releaseThread(source->threads().back().get());
