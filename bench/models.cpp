@@ -31,13 +31,14 @@
 #include "render/RenderCore.h"
 #include "render/RenderDevice.h"
 #include "render/RenderList.h"
-#include "render/RenderListScene.h"
 #include "render/RenderResourceManager.h"
 #include "resources/FilePackageDBData.h"
 #include "resources/PackageWriter.h"
 #include "resources/manager/ResourceContext.h"
 #include "scene/LightSet.h"
-#include "scene/UpdateSchedule.h"
+#include "scene/Scene.h"
+#include "scene/SceneContext.h"
+#include "scene/parts/SceneMemberFactory.h"
 
 #include "BenchReport.h"
 #include "BenchSession.h"
@@ -248,7 +249,33 @@ private:
     AnimationDataManager& animations_;
 };
 
-class BenchScene : public RenderListScene {};
+// The scene's members: the bench's models only.
+class Members : public SceneMemberFactory {
+public:
+    Members(ModelHost& host, ModelDataManager& models) : host_(host), models_(models) {}
+    GameObject* createModel(Scene& scene, const char* dataName, const char* name) override
+    {
+        return Model::createModel(host_, scene.id(), models_.findOrCreate(dataName), name);
+    }
+    bool initializeModel(GameObject& model, const Pose& pose, uint32_t flag) override
+    {
+        return static_cast<Model&>(model).create(pose, flag);
+    }
+    void applyModelProperty(GameObject&, const ModelProperty&) override {}
+    void applyModelLightSet(GameObject&, const LightSet&) override {}
+    GameObject* createSprite(Scene&, const char*, const char*) override { return nullptr; }
+    bool initializeSprite(GameObject&, const Pose&) override { return false; }
+    GameObject* createParticle(Scene&, const char*, const char*) override { return nullptr; }
+    bool initializeParticle(GameObject&, const Pose&, const Vector3&) override { return false; }
+    GameObject* createLight(Scene&, const char*, const char*) override { return nullptr; }
+    bool splitDialogName(const char*, std::string&, std::string&) override { return false; }
+    GameObject* createDialog(Scene&, const char*, const char*) override { return nullptr; }
+    GameObject* createGrid(Scene&, const char*) override { return nullptr; }
+
+private:
+    ModelHost& host_;
+    ModelDataManager& models_;
+};
 
 struct World {
     explicit World(Graphics& g) : graphics(g)
@@ -259,37 +286,38 @@ struct World {
         models = std::make_unique<ModelDataManager>(package.context, std::move(services));
         slot = std::make_unique<RenderResourceManagerOf<ModelDataManager>>(*models);
         g.core->setResourceManager(RenderResourceSlot::Model, slot.get());
+        members = std::make_unique<Members>(host, *models);
+        context.members = members.get();
+        scene = std::make_unique<Scene>("bench", nullptr, &context);
         g.core->setViewSource([this] {
             FrameView view;
-            view.scene = &scene;
+            view.scene = scene.get();
             view.hasCamera = true;
             return view;
         });
-        ok = package.ok && place();
+        ok = package.ok && scene->push() && place();
     }
     ~World()
     {
-        for (auto& m : placed)
-            m->pop();
-        placed.clear();
+        scene->release();
         graphics.core->setViewSource({});
+        scene.reset();
+        placed.clear();
         graphics.core->setResourceManager(RenderResourceSlot::Model, nullptr);
         models.reset();
         ObjectRepository::setCurrent(nullptr);
     }
+    // The scene pushes each model as it makes it.
     bool place()
     {
-        ModelDataManager::Record& record = models->findOrCreate("crate");
         for (int32_t i = 0; i < kModels; ++i) {
             const std::string name = "crate" + std::to_string(i);
-            Model* m = Model::createModel(host, 1, record, name.c_str());
-            if (!m)
-                return false;
-            placed.emplace_back(m);
             Pose pose;
             pose.translation = {float(i % 40) - 20.0f, 0.0f, -float(i / 40)};
-            if (!m->create(pose, 0) || !m->push())
+            auto* m = static_cast<Model*>(scene->createModel("crate", name.c_str(), pose, nullptr, 0));
+            if (!m)
                 return false;
+            placed.push_back(m);
             if (i % kAnimatedEvery == 0 &&
                 (!m->animation() || m->animation()->playSequence("[walk x1000]", ModelAnimation::BODY, false) !=
                                         ModelAnimation::Play::Played))
@@ -297,20 +325,16 @@ struct World {
         }
         return graphics.core->allocateAll(0);
     }
-    // The engine's part of one frame: the scene's update passes, then the render core's frame.
-    // Out of line, so a profiler can collect it alone.
+    // The engine's part of one frame: the scene's updates, then the render core's frame. Out of
+    // line, so a profiler can collect it alone.
     [[gnu::noinline]] void frame()
     {
         FrameTimeStep step;
         step.game.step = step.world.step = step.real.step = kStep;
         step.game.time = step.world.time = step.real.time = time += kStep;
-        advanceSchedules(schedules);
-        for (size_t i = 0; i < placed.size(); ++i)
-            placed[i]->subStepUpdate(step, scheduleBits(schedules, i, false));
-        for (size_t i = 0; i < placed.size(); ++i)
-            placed[i]->subStepLateUpdate(step, scheduleBits(schedules, i, false));
-        for (size_t i = 0; i < placed.size(); ++i)
-            placed[i]->frameUpdate(step, scheduleBits(schedules, i, false));
+        scene->subStepUpdate(step, 0);
+        scene->subStepLateUpdate(step, 0);
+        scene->frameUpdate(step, 0);
         graphics.core->renderFrame();
         graphics.render->endSceneAndPresent();
     }
@@ -322,9 +346,10 @@ struct World {
     std::unique_ptr<RenderResourceManagerOf<ModelDataManager>> slot;
     AnimationDataManager animations{package.context};
     Host host{graphics, animations};
-    BenchScene scene;
-    std::vector<std::unique_ptr<Model>> placed;
-    UpdateScheduleList schedules{kModelSchedule};
+    std::unique_ptr<Members> members;
+    SceneContext context;
+    std::unique_ptr<Scene> scene;
+    std::vector<Model*> placed; // the scene's models, in the order made
     double time = 0.0;
     bool ok = false;
 };
