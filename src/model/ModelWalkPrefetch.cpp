@@ -1,5 +1,6 @@
 #include "model/ModelWalkPrefetch.h"
 
+#include "core/util/Prefetch.h"
 #include "model/KzMeshStream.h"
 #include "model/MeshInstance.h"
 #include "model/Model.h"
@@ -10,26 +11,12 @@ namespace qm {
 
 namespace {
 
-constexpr size_t kLine = 64;
+constexpr size_t kLine = kCacheLine;
 constexpr size_t kDrawnMaterialBytes = 4 * kLine;
-
-// A request the compiler keeps: GCC at -O3 has dropped plain prefetch built-ins of an unrolled
-// run of lines.
-inline void prefetchLine(const void* at)
-{
-#if defined(__x86_64__)
-    asm volatile("prefetcht0 %0" : : "m"(*static_cast<const char*>(at)));
-#else
-    __builtin_prefetch(at);
-#endif
-}
-
-void prefetchBytes(const void* at, size_t bytes)
-{
-    const char* p = static_cast<const char*>(at);
-    for (size_t offset = 0; offset < bytes; offset += kLine)
-        prefetchLine(p + offset);
-}
+// What the updates read of a skeleton that stands still (its flags and change counts) and of
+// an element (its flags, materials, bone palette and its stamps).
+constexpr size_t kSkeletonHeadBytes = 2 * kLine;
+constexpr size_t kUpdatedElementBytes = 6 * kLine;
 
 template <class T>
 void prefetchObject(const T* object)
@@ -94,6 +81,20 @@ void prefetchDrawWalk(std::span<ModelElement* const> elements, size_t at)
         for (const std::unique_ptr<KzMeshStream>& stream : e->instance->streams)
             if (stream && stream->buffer.buffer())
                 prefetchLine(stream->buffer.buffer());
+}
+
+void Model::prefetchUpdate(int stage) const
+{
+    if (stage == 0) {
+        prefetchBytes(&skeleton_, kSkeletonHeadBytes);
+        prefetchLine(&animation_);
+        prefetchBytes(&step_, sizeof(step_));
+        prefetchBytes(&actions_, sizeof(actions_));
+        prefetchArray(elements_);
+        return;
+    }
+    for (const std::unique_ptr<ModelElement>& e : elements_)
+        prefetchBytes(e.get(), kUpdatedElementBytes);
 }
 
 } // namespace qm

@@ -15,5 +15,7 @@ class ModelElement;
 // gets there the loads of several objects have overlapped instead of waiting in turn.
 void prefetchVisibilityWalk(std::span<Model* const> models, size_t at);
 void prefetchDrawWalk(std::span<ModelElement* const> elements, size_t at);
+// The scene's walks of the updates do the same through GameObject::prefetchUpdate, which
+// Model implements here.
 
 } // namespace qm

@@ -47,6 +47,10 @@ public:
     virtual bool frameUpdate(const FrameTimeStep& step, uint32_t bits) = 0;
     virtual bool lightingChanged() = 0;
     virtual void release() = 0;
+    // Asks for the lines its updates read, some steps before a walk of the updates gets to
+    // it (its first lines are asked for before): stage 0 its further parts and the arrays
+    // they point to, stage 1 the objects those arrays name. A hint only; none by default.
+    virtual void prefetchUpdate(int /*stage*/) const {}
 
     // Unlinks the object ahead of its destruction: lookups by id stop finding it, and so do
     // the handles scripts hold (classes that scripts hold add theirs).

@@ -57,6 +57,7 @@ bool Scene::updateList(SceneMemberList& list, bool linked, bool (GameObject::*ph
     const bool all = (flags_ & kUpdateAll) != 0;
     // Objects may delete themselves: each index is looked up again.
     for (size_t i = 0; i < list.size(); ++i) {
+        list.prefetchAhead(i);
         GameObject* object = list.at(i);
         if (object && (object->link().target() != 0) == linked)
             result = (object->*phase)(step, list.bitsFor(i, all)) && result;

@@ -2,6 +2,7 @@
 
 #include "core/stream/StreamReader.h"
 #include "core/stream/StreamWriter.h"
+#include "core/util/Prefetch.h"
 #include "objects/GameObject.h"
 #include "objects/ObjectHandle.h"
 #include "script/ScriptReleaseQueue.h"
@@ -14,6 +15,21 @@ GameObject* SceneMemberList::at(size_t index) const
 {
     GameObject* object = index < handles_.size() ? resolveObjectHandle(handles_[index]) : nullptr;
     return object && (kinds_ >> uint32_t(object->kind()) & 1u) ? object : nullptr;
+}
+
+void SceneMemberList::prefetchAhead(size_t index) const
+{
+    // The first lines hold an object's class, kind, link and the fields each update tests
+    // first; what they point to is asked for once they are at hand.
+    constexpr size_t kFirstLinesAhead = 8;
+    constexpr size_t kFirstBytes = 6 * kCacheLine;
+    if (index + kFirstLinesAhead < handles_.size())
+        if (const GameObject* object = objectSlotFromHandle(handles_[index + kFirstLinesAhead]))
+            prefetchBytes(object, kFirstBytes);
+    if (GameObject* object = at(index + 4))
+        object->prefetchUpdate(0);
+    if (GameObject* object = at(index + 2))
+        object->prefetchUpdate(1);
 }
 
 void SceneMemberList::releaseAll()
