@@ -23,12 +23,14 @@ void SceneMemberList::prefetchAhead(size_t index) const
     // first; what they point to is asked for once they are at hand.
     constexpr size_t kFirstLinesAhead = 8;
     constexpr size_t kFirstBytes = 6 * kCacheLine;
-    if (index + kFirstLinesAhead < handles_.size())
-        if (const GameObject* object = objectSlotFromHandle(handles_[index + kFirstLinesAhead]))
-            prefetchBytes(object, kFirstBytes);
-    if (GameObject* object = at(index + 4))
+    const auto ahead = [this, index](size_t places) {
+        return index + places < handles_.size() ? objectSlotFromHandle(handles_[index + places]) : nullptr;
+    };
+    if (const GameObject* object = ahead(kFirstLinesAhead))
+        prefetchBytes(object, kFirstBytes);
+    if (const GameObject* object = ahead(4))
         object->prefetchUpdate(0);
-    if (GameObject* object = at(index + 2))
+    if (const GameObject* object = ahead(2))
         object->prefetchUpdate(1);
 }
 
