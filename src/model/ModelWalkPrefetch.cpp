@@ -17,6 +17,8 @@ constexpr size_t kDrawnMaterialBytes = 4 * kLine;
 // an element (its flags, materials, bone palette and its stamps).
 constexpr size_t kSkeletonHeadBytes = 2 * kLine;
 constexpr size_t kUpdatedElementBytes = 6 * kLine;
+// The animation's own state, which each sub-step reads even when nothing plays.
+constexpr size_t kAnimationStateBytes = 4 * kLine;
 
 template <class T>
 void prefetchObject(const T* object)
@@ -90,9 +92,15 @@ void Model::prefetchUpdate(int stage) const
         prefetchLine(&animation_);
         prefetchBytes(&step_, sizeof(step_));
         prefetchBytes(&actions_, sizeof(actions_));
+        // What the light set's choice reads every frame.
+        prefetchLine(&lightsetName_);
+        prefetchLine(&referenceBone_);
+        prefetchBytes(&property_.lightRules, sizeof(property_.lightRules));
         prefetchArray(elements_);
         return;
     }
+    if (animation_)
+        prefetchBytes(animation_.get(), kAnimationStateBytes);
     for (const std::unique_ptr<ModelElement>& e : elements_)
         prefetchBytes(e.get(), kUpdatedElementBytes);
 }
