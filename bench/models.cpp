@@ -28,6 +28,7 @@
 #include "platform/gfx/Device.h"
 #include "platform/gfx/recording/Transcript.h"
 #include "platform/os/NativePath.h"
+#include "platform/os/StartupHeap.h"
 #include "render/RenderCore.h"
 #include "render/RenderDevice.h"
 #include "render/RenderList.h"
@@ -378,6 +379,8 @@ float skinnedX(World& w)
 
 int main()
 {
+    // The heap as the program sets it up before anything else.
+    os::StartupHeap::prepare();
     Log quiet;
     Log::setCurrent(&quiet);
     int status = 1;
