@@ -16,6 +16,7 @@
 #include "audio/VorbisPcm.h"
 #include "core/stream/MemoryStream.h"
 #include "core/time/FrameTimeStep.h"
+#include "platform/os/StartupHeap.h"
 #include "platform/sound/memory/MemoryOutput.h"
 
 #include "BenchReport.h"
@@ -172,6 +173,8 @@ private:
 
 int main()
 {
+    // The heap as the program sets it up before anything else.
+    os::StartupHeap::prepare();
     std::vector<int16_t> reference;
     const std::vector<uint8_t> music = makeMusic(reference);
     if (!bench::check(!music.empty() && !reference.empty(), "qm-ogg makes the music"))
