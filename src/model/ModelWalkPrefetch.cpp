@@ -16,6 +16,8 @@ constexpr size_t kDrawnMaterialBytes = 4 * kLine;
 // What the updates read of a skeleton that stands still (its flags and change counts) and of
 // an element (its flags, materials, bone palette and its stamps).
 constexpr size_t kSkeletonHeadBytes = 2 * kLine;
+// What the visibility test reads of a model: its kind, link, flags and elements.
+constexpr size_t kTestedModelBytes = 6 * kLine;
 constexpr size_t kUpdatedElementBytes = 6 * kLine;
 // The animation's own state, which each sub-step reads even when nothing plays.
 constexpr size_t kAnimationStateBytes = 4 * kLine;
@@ -47,7 +49,8 @@ void prefetchMaterials(const ModelElement& e, size_t bytes)
 void prefetchVisibilityWalk(std::span<Model* const> models, size_t at)
 {
     const auto ahead = [&](size_t steps) { return at + steps < models.size() ? models[at + steps] : nullptr; };
-    prefetchObject(ahead(8));
+    if (Model* m = ahead(8))
+        prefetchBytes(m, kTestedModelBytes);
     if (Model* m = ahead(6))
         prefetchArray(m->elements());
     if (Model* m = ahead(4))
