@@ -184,7 +184,7 @@ void ParticleSimulation::updateMotion(double seconds, ParticleOwnerState& owner,
         return;
     order_.invalidate();
     placed_.valid = false;
-    quadsValid_ = false;
+    quadsValid_ = unmarkedKnown_ = false;
     double left = std::min(seconds * double(effect_.timeScale), kMotionStep * kMaxSubSteps);
     MotionStep s(data(), shown);
     s.follows = effect_.worldSpace == 0;
@@ -400,6 +400,8 @@ bool ParticleSimulation::moveFused(const MotionStep& s, double seconds, Particle
     // Room for every record to die: the walk allocates only after the array has grown.
     if (deaths_.capacity() < particles_.size())
         deaths_.reserve(particles_.capacity());
+    if (unmarked_.capacity() < kMaxUnmarked)
+        unmarked_.reserve(kMaxUnmarked);
     if (quads_.size() < particles_.size())
         quads_.resize(particles_.size());
     Look look = Look::Shown;
@@ -532,6 +534,8 @@ void ParticleSimulation::moveFused(const MotionStep& step, const SubStep* subSte
     ParticleQuadElement* const quads = quads_.data();
     const size_t size = particles_.size();
     deaths_.clear();
+    unmarked_.clear();
+    bool unmarkedKept = true;
     Box box;
     for (size_t i = 0; i < size; ++i) {
         ParticleRecord& p = records[i];
@@ -580,6 +584,12 @@ void ParticleSimulation::moveFused(const MotionStep& step, const SubStep* subSte
         if (died != 0) {
             deaths_.push_back({uint32_t(i), died});
             continue;
+        }
+        if (!p.drawn) {
+            if (unmarked_.size() < kMaxUnmarked)
+                unmarked_.push_back(uint32_t(i));
+            else
+                unmarkedKept = false;
         }
         // The rest of the last sub-step.
         ParticleCurve::Point at;
@@ -699,6 +709,7 @@ void ParticleSimulation::moveFused(const MotionStep& step, const SubStep* subSte
     const bool zero = lo.x == 0.0f || lo.y == 0.0f || lo.z == 0.0f || hi.x == 0.0f || hi.y == 0.0f || hi.z == 0.0f;
     placed_ = {!(died && zero), lo, hi};
     quadsValid_ = true;
+    unmarkedKnown_ = unmarkedKept;
 }
 
 void ParticleSimulation::removeDeaths(ParticleOwnerState& owner)
@@ -723,6 +734,9 @@ void ParticleSimulation::removeDeaths(ParticleOwnerState& owner)
                     break;
                 particles_[hole] = particles_[back];
                 quads_[hole] = quads_[back];
+                for (uint32_t& u : unmarked_)
+                    if (u == back)
+                        u = hole;
                 if (end > 0 && deaths_[end - 1].index == back) {
                     Death& moved = deaths_[end - 1];
                     const uint32_t step = moved.step;
