@@ -409,13 +409,26 @@ bool ParticleSimulation::moveFused(const MotionStep& s, double seconds, Particle
         look = Look::Hidden;
     else if (!s.stretch && s.size.constant && s.rotation.constant)
         look = Look::Plain;
+    // The usual look with its drag and gravity chosen for the layer.
+    const int32_t motion = s.dragPower * 2 + (s.gravity != 0.0f ? 1 : 0);
     const auto walk = [&]<bool follows>() {
-        if (look == Look::Plain)
-            moveFused<follows, Look::Plain>(s, steps.data(), count, owner);
-        else if (look == Look::Shown)
-            moveFused<follows, Look::Shown>(s, steps.data(), count, owner);
-        else
-            moveFused<follows, Look::Hidden>(s, steps.data(), count, owner);
+        const auto plain = [&]<int32_t m>() { moveFused<follows, Look::Plain, m>(s, steps.data(), count, owner); };
+        if (look == Look::Plain) {
+            switch (motion) {
+            case 0: plain.template operator()<0>(); break;
+            case 1: plain.template operator()<1>(); break;
+            case 2: plain.template operator()<2>(); break;
+            case 3: plain.template operator()<3>(); break;
+            case 4: plain.template operator()<4>(); break;
+            case 5: plain.template operator()<5>(); break;
+            case 6: plain.template operator()<6>(); break;
+            default: plain.template operator()<7>(); break;
+            }
+        } else if (look == Look::Shown) {
+            moveFused<follows, Look::Shown, -1>(s, steps.data(), count, owner);
+        } else {
+            moveFused<follows, Look::Hidden, -1>(s, steps.data(), count, owner);
+        }
     };
     if (s.follows)
         walk.template operator()<true>();
@@ -506,7 +519,7 @@ template <int32_t power, bool gravity, bool shown, typename Factor>
 
 } // namespace
 
-template <bool follows, ParticleSimulation::Look look>
+template <bool follows, ParticleSimulation::Look look, int32_t motion>
 void ParticleSimulation::moveFused(const MotionStep& step, const SubStep* subSteps, int32_t count,
                                    ParticleOwnerState& owner)
 {
@@ -527,8 +540,8 @@ void ParticleSimulation::moveFused(const MotionStep& step, const SubStep* subSte
     const bool sizeFixed = plain || s.size.constant;
     const float sizeValue = s.size.value;
     const ParticleCurve& sizeCurve = *s.size.curve;
-    // The drag's power and whether gravity pulls, in one.
-    const int32_t motion = s.dragPower * 2 + (s.gravity != 0.0f ? 1 : 0);
+    // The drag's power and whether gravity pulls, in one, when each particle chooses.
+    const int32_t kind = s.dragPower * 2 + (s.gravity != 0.0f ? 1 : 0);
     const bool sizePoint = !sizeFixed && s.dragScales;
     ParticleRecord* const records = particles_.data();
     ParticleQuadElement* const quads = quads_.data();
@@ -569,8 +582,10 @@ void ParticleSimulation::moveFused(const MotionStep& step, const SubStep* subSte
             // A layer not shown takes the drag and gravity as they come.
             died = throughSteps<-1, false, shown>(steps.data(), count, rate, t, age, x, v, down, factor, s.dragPower,
                                                   s.gravity != 0.0f);
+        } else if constexpr (motion >= 0) {
+            died = through.template operator()<motion / 2, motion % 2 == 1>();
         } else {
-            switch (motion) {
+            switch (kind) {
             case 0: died = through.template operator()<0, false>(); break;
             case 1: died = through.template operator()<0, true>(); break;
             case 2: died = through.template operator()<1, false>(); break;

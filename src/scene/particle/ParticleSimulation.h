@@ -135,7 +135,9 @@ private:
     bool moveFused(const MotionStep& s, double seconds, ParticleOwnerState& owner);
     // What the fused walk works out of each particle's quad, chosen once for the layer.
     enum class Look : uint8_t;
-    template <bool follows, Look look>
+    // `motion`: the drag's power times 2, plus 1 when gravity pulls; -1 when each particle
+    // chooses it.
+    template <bool follows, Look look, int32_t motion>
     void moveFused(const MotionStep& s, const SubStep* steps, int32_t count, ParticleOwnerState& owner);
     void removeDeaths(ParticleOwnerState& owner);
     template <bool drawn, bool shown>
