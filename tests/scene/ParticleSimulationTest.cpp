@@ -312,6 +312,43 @@ TEST_F(ParticleSimulationTest, DeathsInEachSubStepLeaveTheOrderOfOneWalkASubStep
         EXPECT_EQ(order(cases[n], false), order(cases[n], true)) << "case " << n;
 }
 
+// Marking every record drawn after a walk of a few sub-steps, which keeps the records it met
+// unmarked and moves them with those its deaths move: each record not marked is marked and
+// the others keep their marks, as a pass over all the records does; also with more unmarked
+// records than the walk keeps and with a record changed after it. Records are told apart by x.
+TEST_F(ParticleSimulationTest, MarkingAllDrawnAfterAWalkReachesEveryUnmarkedRecord)
+{
+    const double seconds = 4.5 * ParticleSimulation::kMotionStep;  // five sub-steps
+    for (int32_t unmarkedEvery : {40, 2})
+        for (bool changed : {false, true}) {
+            ParticleSimulation sim(effect, 0);
+            owner.liveCount = 0;
+            std::vector<uint8_t> marks;
+            for (int32_t i = 0; i < 200; ++i) {
+                // Every seventh dies, in sub-steps 1 to 5 in turn.
+                const int32_t k = i % 7 == 0 ? (i / 7) % 5 + 1 : 0;
+                const double steps = k == 5 ? 4.25 : k - 0.5;
+                const float rate = k == 0 ? 0.0f : float(0.5 / (steps * ParticleSimulation::kMotionStep));
+                ParticleRecord p = particle({float(i), 0, 0}, 0.5f, rate);
+                // Unmarked: the last few (as the newborn are) and every so many.
+                p.drawn = i % unmarkedEvery == 0 || i >= 194 ? 0 : i % 3 == 0 ? 2 : 1;
+                marks.push_back(p.drawn);
+                sim.particles().push_back(p);
+            }
+            sim.updateMotion(seconds, owner, true);
+            ASSERT_LT(sim.records().size(), marks.size());
+            if (changed)
+                sim.particles()[1].drawn = marks[size_t(sim.records()[1].position.x)] = 0;
+            EXPECT_TRUE(sim.markAllDrawn());
+            for (const ParticleRecord& p : sim.records()) {
+                const uint8_t before = marks[size_t(p.position.x)];
+                EXPECT_EQ(p.drawn, before == 0 ? 1 : before) << unmarkedEvery << changed << " x " << p.position.x;
+            }
+        }
+    ParticleSimulation empty(effect, 0);
+    EXPECT_FALSE(empty.markAllDrawn());
+}
+
 // The usual motion step and placement against the general ones over the same births: every
 // particle's whole state (all a quad is made of among it) after every frame, bit for bit,
 // across curves held constant (0.9 among them, which double interpolation does not keep) or

@@ -26,10 +26,16 @@ bool ParticleCurve::constantFloat(float& value) const
 {
     uint64_t first;
     std::memcpy(&first, &samples[0], sizeof first);
-    for (const double& s : samples) {
-        uint64_t bits;
-        std::memcpy(&bits, &s, sizeof bits);
-        if (bits != first)
+    // The samples' bits against the first's, ten at a time.
+    static_assert(kSamples % 10 == 0);
+    for (size_t block = 0; block < size_t(kSamples); block += 10) {
+        uint64_t differ = 0;
+        for (size_t i = block; i < block + 10; ++i) {
+            uint64_t bits;
+            std::memcpy(&bits, &samples[i], sizeof bits);
+            differ |= bits ^ first;
+        }
+        if (differ != 0)
             return false;
     }
     const double c = samples[0];

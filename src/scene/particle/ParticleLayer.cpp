@@ -164,15 +164,11 @@ bool ParticleLayer::testVisibility()
         return false;
     bool any = false;
     bool every = true;
-    std::span<ParticleRecord> records = simulation_->recordsToMark();
     if (standalone) {
-        // Every one drawn: only those not marked yet are written (mostly the newborn).
-        for (ParticleRecord& p : records)
-            if (!p.drawn)
-                p.drawn = 1;
-        any = !records.empty();
+        // Every one drawn.
+        any = simulation_->markAllDrawn();
     } else {
-        for (ParticleRecord& p : records) {
+        for (ParticleRecord& p : simulation_->recordsToMark()) {
             IntersectionSphere sphere;
             Pose at;
             at.translation = p.worldCopy;
@@ -182,8 +178,8 @@ bool ParticleLayer::testVisibility()
             any = any || drawn;
             every = every && drawn;
         }
+        simulation_->setAllDrawn(every);
     }
-    simulation_->setAllDrawn(every);
     if (any)
         flags |= kVisible;
     return any;

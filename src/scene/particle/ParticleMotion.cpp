@@ -184,7 +184,7 @@ void ParticleSimulation::updateMotion(double seconds, ParticleOwnerState& owner,
         return;
     order_.invalidate();
     placed_.valid = false;
-    quadsValid_ = false;
+    quadsValid_ = unmarkedKnown_ = false;
     double left = std::min(seconds * double(effect_.timeScale), kMotionStep * kMaxSubSteps);
     MotionStep s(data(), shown);
     s.follows = effect_.worldSpace == 0;
@@ -400,6 +400,8 @@ bool ParticleSimulation::moveFused(const MotionStep& s, double seconds, Particle
     // Room for every record to die: the walk allocates only after the array has grown.
     if (deaths_.capacity() < particles_.size())
         deaths_.reserve(particles_.capacity());
+    if (unmarked_.capacity() < kMaxUnmarked)
+        unmarked_.reserve(kMaxUnmarked);
     if (quads_.size() < particles_.size())
         quads_.resize(particles_.size());
     Look look = Look::Shown;
@@ -407,13 +409,26 @@ bool ParticleSimulation::moveFused(const MotionStep& s, double seconds, Particle
         look = Look::Hidden;
     else if (!s.stretch && s.size.constant && s.rotation.constant)
         look = Look::Plain;
+    // The usual look with its drag and gravity chosen for the layer.
+    const int32_t motion = s.dragPower * 2 + (s.gravity != 0.0f ? 1 : 0);
     const auto walk = [&]<bool follows>() {
-        if (look == Look::Plain)
-            moveFused<follows, Look::Plain>(s, steps.data(), count, owner);
-        else if (look == Look::Shown)
-            moveFused<follows, Look::Shown>(s, steps.data(), count, owner);
-        else
-            moveFused<follows, Look::Hidden>(s, steps.data(), count, owner);
+        const auto plain = [&]<int32_t m>() { moveFused<follows, Look::Plain, m>(s, steps.data(), count, owner); };
+        if (look == Look::Plain) {
+            switch (motion) {
+            case 0: plain.template operator()<0>(); break;
+            case 1: plain.template operator()<1>(); break;
+            case 2: plain.template operator()<2>(); break;
+            case 3: plain.template operator()<3>(); break;
+            case 4: plain.template operator()<4>(); break;
+            case 5: plain.template operator()<5>(); break;
+            case 6: plain.template operator()<6>(); break;
+            default: plain.template operator()<7>(); break;
+            }
+        } else if (look == Look::Shown) {
+            moveFused<follows, Look::Shown, -1>(s, steps.data(), count, owner);
+        } else {
+            moveFused<follows, Look::Hidden, -1>(s, steps.data(), count, owner);
+        }
     };
     if (s.follows)
         walk.template operator()<true>();
@@ -504,7 +519,7 @@ template <int32_t power, bool gravity, bool shown, typename Factor>
 
 } // namespace
 
-template <bool follows, ParticleSimulation::Look look>
+template <bool follows, ParticleSimulation::Look look, int32_t motion>
 void ParticleSimulation::moveFused(const MotionStep& step, const SubStep* subSteps, int32_t count,
                                    ParticleOwnerState& owner)
 {
@@ -525,13 +540,15 @@ void ParticleSimulation::moveFused(const MotionStep& step, const SubStep* subSte
     const bool sizeFixed = plain || s.size.constant;
     const float sizeValue = s.size.value;
     const ParticleCurve& sizeCurve = *s.size.curve;
-    // The drag's power and whether gravity pulls, in one.
-    const int32_t motion = s.dragPower * 2 + (s.gravity != 0.0f ? 1 : 0);
+    // The drag's power and whether gravity pulls, in one, when each particle chooses.
+    const int32_t kind = s.dragPower * 2 + (s.gravity != 0.0f ? 1 : 0);
     const bool sizePoint = !sizeFixed && s.dragScales;
     ParticleRecord* const records = particles_.data();
     ParticleQuadElement* const quads = quads_.data();
     const size_t size = particles_.size();
     deaths_.clear();
+    unmarked_.clear();
+    bool unmarkedKept = true;
     Box box;
     for (size_t i = 0; i < size; ++i) {
         ParticleRecord& p = records[i];
@@ -565,8 +582,10 @@ void ParticleSimulation::moveFused(const MotionStep& step, const SubStep* subSte
             // A layer not shown takes the drag and gravity as they come.
             died = throughSteps<-1, false, shown>(steps.data(), count, rate, t, age, x, v, down, factor, s.dragPower,
                                                   s.gravity != 0.0f);
+        } else if constexpr (motion >= 0) {
+            died = through.template operator()<motion / 2, motion % 2 == 1>();
         } else {
-            switch (motion) {
+            switch (kind) {
             case 0: died = through.template operator()<0, false>(); break;
             case 1: died = through.template operator()<0, true>(); break;
             case 2: died = through.template operator()<1, false>(); break;
@@ -580,6 +599,12 @@ void ParticleSimulation::moveFused(const MotionStep& step, const SubStep* subSte
         if (died != 0) {
             deaths_.push_back({uint32_t(i), died});
             continue;
+        }
+        if (!p.drawn) {
+            if (unmarked_.size() < kMaxUnmarked)
+                unmarked_.push_back(uint32_t(i));
+            else
+                unmarkedKept = false;
         }
         // The rest of the last sub-step.
         ParticleCurve::Point at;
@@ -699,6 +724,7 @@ void ParticleSimulation::moveFused(const MotionStep& step, const SubStep* subSte
     const bool zero = lo.x == 0.0f || lo.y == 0.0f || lo.z == 0.0f || hi.x == 0.0f || hi.y == 0.0f || hi.z == 0.0f;
     placed_ = {!(died && zero), lo, hi};
     quadsValid_ = true;
+    unmarkedKnown_ = unmarkedKept;
 }
 
 void ParticleSimulation::removeDeaths(ParticleOwnerState& owner)
@@ -723,6 +749,9 @@ void ParticleSimulation::removeDeaths(ParticleOwnerState& owner)
                     break;
                 particles_[hole] = particles_[back];
                 quads_[hole] = quads_[back];
+                for (uint32_t& u : unmarked_)
+                    if (u == back)
+                        u = hole;
                 if (end > 0 && deaths_[end - 1].index == back) {
                     Death& moved = deaths_[end - 1];
                     const uint32_t step = moved.step;

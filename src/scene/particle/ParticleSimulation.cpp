@@ -76,7 +76,7 @@ void ParticleSimulation::restart(ParticleOwnerState& owner, bool particles)
         particles_.clear();
         order_.invalidate();
         placed_.valid = false;
-        quadsValid_ = allDrawn_ = false;
+        quadsValid_ = allDrawn_ = unmarkedKnown_ = false;
     }
 }
 
@@ -201,7 +201,7 @@ bool ParticleSimulation::emit(int32_t n, ParticleOwnerState& owner)
             return false;
         ++owner.liveCount;
         placed_.valid = false;
-        quadsValid_ = allDrawn_ = false;
+        quadsValid_ = allDrawn_ = unmarkedKnown_ = false;
         ParticleRecord& p = particles_.emplace_back();
         birth(p, pose, owner, lifetime, origin, curves);
         if (order_.valid())
@@ -264,6 +264,21 @@ void ParticleSimulation::birth(ParticleRecord& p, const Pose& pose, const Partic
     p.meanScale = (owner.scale.x + owner.scale.y + owner.scale.z) * 0.3333f;
 }
 
+bool ParticleSimulation::markAllDrawn()
+{
+    if (unmarkedKnown_) {
+        for (const uint32_t i : unmarked_)
+            particles_[i].drawn = 1;
+        unmarked_.clear();
+    } else {
+        for (ParticleRecord& p : particles_)
+            if (!p.drawn)
+                p.drawn = 1;
+    }
+    allDrawn_ = true;
+    return !particles_.empty();
+}
+
 int32_t ParticleSimulation::makeRoom(int32_t request, ParticleOwnerState& owner)
 {
     switch (effect_.replaceMethod) {
@@ -295,7 +310,7 @@ void ParticleSimulation::remove(size_t index, ParticleOwnerState& owner)
     particles_[index] = particles_.back();
     particles_.pop_back();
     placed_.valid = false;
-    quadsValid_ = false;
+    quadsValid_ = unmarkedKnown_ = false;
     if (order_.valid())
         order_.swapRemove(index);
     --owner.liveCount;
@@ -330,7 +345,7 @@ int32_t ParticleSimulation::loadState(DataStream& stream, ParticleOwnerState& ow
     particles_ = std::move(particles);
     order_.invalidate();
     placed_.valid = false;
-    quadsValid_ = allDrawn_ = false;
+    quadsValid_ = allDrawn_ = unmarkedKnown_ = false;
     return stream.tell() - start;
 }
 

@@ -80,7 +80,7 @@ public:
     {
         order_.invalidate();
         placed_.valid = false;
-        quadsValid_ = allDrawn_ = false;
+        quadsValid_ = allDrawn_ = unmarkedKnown_ = false;
         return particles_;
     }
     const std::vector<ParticleRecord>& records() const { return particles_; }
@@ -88,10 +88,13 @@ public:
     // setAllDrawn tells whether every one is drawn.
     std::span<ParticleRecord> recordsToMark()
     {
-        allDrawn_ = false;
+        allDrawn_ = unmarkedKnown_ = false;
         return particles_;
     }
     void setAllDrawn(bool all) { allDrawn_ = all; }
+    // Every record marked drawn (those not marked yet written), as marking each through
+    // recordsToMark does; false when there are none.
+    bool markAllDrawn();
     // Every record's quad (used) as the last motion step placed it, in the records' order,
     // while no record has changed since and every one is marked drawn; else empty. Given out
     // once: whoever draws them may change them (the batch clamps their colours).
@@ -132,7 +135,9 @@ private:
     bool moveFused(const MotionStep& s, double seconds, ParticleOwnerState& owner);
     // What the fused walk works out of each particle's quad, chosen once for the layer.
     enum class Look : uint8_t;
-    template <bool follows, Look look>
+    // `motion`: the drag's power times 2, plus 1 when gravity pulls; -1 when each particle
+    // chooses it.
+    template <bool follows, Look look, int32_t motion>
     void moveFused(const MotionStep& s, const SubStep* steps, int32_t count, ParticleOwnerState& owner);
     void removeDeaths(ParticleOwnerState& owner);
     template <bool drawn, bool shown>
@@ -163,6 +168,11 @@ private:
     PlacedBounds placed_;
     // The fused motion walk's deaths by index, kept for their room.
     std::vector<Death> deaths_;
+    // The records the fused walk met not marked drawn, by index, while unmarkedKnown_: no
+    // record changed since (their marks aside). A walk that meets more stops keeping them.
+    static constexpr size_t kMaxUnmarked = 64;
+    std::vector<uint32_t> unmarked_;
+    bool unmarkedKnown_ = false;
     // The quads the fused motion walk wrote, valid while the records are as it left them
     // (their drawn marks aside); the array only grows.
     std::vector<ParticleQuadElement> quads_;
