@@ -21,6 +21,7 @@
 #include "core/time/TimeManager.h"
 #include "objects/ObjectRepository.h"
 #include "platform/gfx/Device.h"
+#include "platform/os/StartupHeap.h"
 #include "platform/gfx/VertexBuffer.h"
 #include "platform/gfx/recording/Transcript.h"
 #include "render/DynamicBatch.h"
@@ -573,6 +574,8 @@ bool hostileEffect(Graphics& graphics, Engine& engine)
 
 int main()
 {
+    // The heap as the program sets it up before anything else.
+    os::StartupHeap::prepare();
     Log quiet;
     Log::setCurrent(&quiet);
     int status = 1;
