@@ -16,9 +16,9 @@ constexpr size_t kDrawnMaterialBytes = 4 * kLine;
 // What the updates read of a skeleton that stands still (its flags and change counts) and of
 // an element (its flags, materials, bone palette and its stamps).
 constexpr size_t kSkeletonHeadBytes = 2 * kLine;
+constexpr size_t kUpdatedElementBytes = 6 * kLine;
 // What the visibility test reads of a model: its kind, link, flags and elements.
 constexpr size_t kTestedModelBytes = 6 * kLine;
-constexpr size_t kUpdatedElementBytes = 6 * kLine;
 // The animation's own state, which each sub-step reads even when nothing plays.
 constexpr size_t kAnimationStateBytes = 4 * kLine;
 
