@@ -1,11 +1,11 @@
 // The engine's CPU work per frame for 1,000 placed models of one resource on the recording
 // backend (a fixed-function card at detail 0, which draws without a shader package), a tenth
-// of them playing a skeletal animation (skinned on the CPU): the models' sub-step, late
-// sub-step and frame updates, each a pass over every model with the bits a scene's schedule
-// gives it, as a scene runs them; then the render core's frame, whose render list tests the
-// models' visibility and submits their draws. Check: every frame, timed ones too, issues
-// one indexed draw per model element, and the animated models' skinned vertices move. The
-// time inside the recording backend's device calls is measured apart and taken off.
+// of them playing a skeletal animation (skinned on the CPU), placed in one scene: the scene's
+// sub-step, late sub-step and frame updates, each a walk of its models; then the render
+// core's frame, whose render list tests the models' visibility and submits their draws.
+// Check: every frame, timed ones too, issues one indexed draw per model element, and the
+// animated models' skinned vertices move. The time inside the recording backend's device
+// calls is measured apart and taken off.
 // Goal: at most 2 ms of engine CPU per frame.
 #include "animation/AnimationDataManager.h"
 #include "animation/ModelAnimator.h"

@@ -28,7 +28,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -106,10 +105,9 @@ bool fedInFull(Voice& voice, const std::vector<int16_t>& reference, double secon
 // engine packs them.
 class PlainReader {
 public:
-    PlainReader(const std::vector<uint8_t>& bytes, double start) : bytes_(bytes)
+    PlainReader(const std::vector<uint8_t>& bytes, double start) : bytes_{bytes}
     {
-        const ov_callbacks callbacks{read, seek, nullptr, tell};
-        open_ = ov_open_callbacks(this, &file_, nullptr, 0, callbacks) == 0;
+        open_ = test::openOgg(bytes_, file_) == 0;
         if (open_) {
             const vorbis_info* info = ov_info(&file_, -1);
             channels_ = info->channels;
@@ -142,27 +140,7 @@ public:
     }
 
 private:
-    static size_t read(void* to, size_t size, size_t count, void* self)
-    {
-        auto& r = *static_cast<PlainReader*>(self);
-        const size_t n = std::min(size * count, r.bytes_.size() - r.at_);
-        std::memcpy(to, r.bytes_.data() + r.at_, n);
-        r.at_ += n;
-        return size ? n / size : 0;
-    }
-    static int seek(void* self, ogg_int64_t offset, int origin)
-    {
-        auto& r = *static_cast<PlainReader*>(self);
-        const int64_t base = origin == SEEK_SET ? 0 : origin == SEEK_CUR ? int64_t(r.at_) : int64_t(r.bytes_.size());
-        if (base + offset < 0 || base + offset > int64_t(r.bytes_.size()))
-            return -1;
-        r.at_ = size_t(base + offset);
-        return 0;
-    }
-    static long tell(void* self) { return long(static_cast<PlainReader*>(self)->at_); }
-
-    const std::vector<uint8_t>& bytes_;
-    size_t at_ = 0;
+    test::OggBytes bytes_;
     OggVorbis_File file_{};
     bool open_ = false;
     int channels_ = 2;

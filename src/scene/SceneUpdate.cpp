@@ -16,6 +16,7 @@ namespace {
 
 constexpr uint32_t kLightRefreshRequested = 1u << 23;
 constexpr UpdateSchedule kReflectionSchedule{0, 1, 4};
+constexpr UpdateSchedule kModelSchedule{0, 30, 2};
 
 } // namespace
 

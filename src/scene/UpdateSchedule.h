@@ -15,9 +15,6 @@ struct UpdateSchedule {
 
 using UpdateScheduleList = std::vector<UpdateSchedule>;
 
-// A scene's models: bit 2 (refresh the lights) for one model in 30 at each sub-step.
-inline constexpr UpdateSchedule kModelSchedule{0, 30, 2};
-
 // The OR of the bits the entries give object `index`; with updateAll every entry's bits.
 inline uint32_t scheduleBits(const UpdateScheduleList& schedules, size_t index, bool updateAll)
 {

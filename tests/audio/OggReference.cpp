@@ -14,14 +14,9 @@ namespace qm::test {
 
 namespace {
 
-struct Bytes {
-    const std::vector<uint8_t>& file;
-    size_t position = 0;
-};
-
 size_t readBytes(void* destination, size_t size, size_t count, void* source)
 {
-    Bytes& b = *static_cast<Bytes*>(source);
+    OggBytes& b = *static_cast<OggBytes*>(source);
     const size_t n = size == 0 ? 0 : std::min(count, (b.file.size() - b.position) / size) * size;
     std::memcpy(destination, b.file.data() + b.position, n);
     b.position += n;
@@ -30,7 +25,7 @@ size_t readBytes(void* destination, size_t size, size_t count, void* source)
 
 int seekBytes(void* source, ogg_int64_t offset, int origin)
 {
-    Bytes& b = *static_cast<Bytes*>(source);
+    OggBytes& b = *static_cast<OggBytes*>(source);
     const int64_t base = origin == SEEK_CUR ? int64_t(b.position) : origin == SEEK_END ? int64_t(b.file.size()) : 0;
     if (base + offset < 0 || base + offset > int64_t(b.file.size()))
         return -1;
@@ -40,17 +35,22 @@ int seekBytes(void* source, ogg_int64_t offset, int origin)
 
 long tellBytes(void* source)
 {
-    return long(static_cast<Bytes*>(source)->position);
+    return long(static_cast<OggBytes*>(source)->position);
 }
 
 } // namespace
 
+int openOgg(OggBytes& bytes, OggVorbis_File& vf)
+{
+    const ov_callbacks callbacks{readBytes, seekBytes, nullptr, tellBytes};
+    return ov_open_callbacks(&bytes, &vf, nullptr, 0, callbacks);
+}
+
 std::vector<int16_t> decodeOgg(const std::vector<uint8_t>& file, int* channels, long* rate)
 {
-    Bytes bytes{file};
+    OggBytes bytes{file};
     OggVorbis_File vf;
-    const ov_callbacks callbacks{readBytes, seekBytes, nullptr, tellBytes};
-    if (ov_open_callbacks(&bytes, &vf, nullptr, 0, callbacks) != 0)
+    if (openOgg(bytes, vf) != 0)
         return {};
     if (channels)
         *channels = ov_info(&vf, -1)->channels;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -10,7 +11,17 @@ struct WaveFormat;
 }
 } // namespace qm
 
+struct OggVorbis_File;
+
 namespace qm::test {
+
+// A file in memory as vorbisfile reads it. openOgg opens `vf` over it and answers
+// ov_open_callbacks' result (0 on success); `bytes` must outlive `vf`.
+struct OggBytes {
+    const std::vector<uint8_t>& file;
+    size_t position = 0;
+};
+int openOgg(OggBytes& bytes, OggVorbis_File& vf);
 
 // The whole file decoded in one pass from its start, as 16-bit interleaved samples; its rate
 // and channels when asked. Empty when the bytes are not Ogg Vorbis.
