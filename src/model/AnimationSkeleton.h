@@ -163,6 +163,8 @@ public:
     // Grows whenever a bone's matrix or previous stamp is made anew, or bones come, go or are
     // ordered again: while it holds, every bone's matrix, previous matrix and stamps are as they were.
     uint64_t changeCount() const { return changes_; }
+    // The last matrix update changed nothing and nothing was written since: a still skeleton.
+    bool settled() const { return settledAt_ == changes_; }
 
     // What each frame's updates read comes first, together: flags, change count, order, bones.
     uint32_t flags = 0;

@@ -7,6 +7,8 @@
 #include "model/ModelElement.h"
 #include "render/material/Material.h"
 
+#include <algorithm>
+
 namespace qm {
 
 namespace {
@@ -21,6 +23,8 @@ constexpr size_t kUpdatedElementBytes = 6 * kLine;
 constexpr size_t kTestedModelBytes = 6 * kLine;
 // The animation's own state, which each sub-step reads even when nothing plays.
 constexpr size_t kAnimationStateBytes = 4 * kLine;
+// The first bones of a skeleton that moves; the hardware streams the rest of a long array.
+constexpr size_t kMovingBonesBytes = 64 * kLine;
 
 template <class T>
 void prefetchObject(const T* object)
@@ -104,6 +108,12 @@ void Model::prefetchUpdate(int stage) const
     }
     if (animation_)
         prefetchBytes(animation_.get(), kAnimationStateBytes);
+    // A skeleton that moves has each bone read and written by the late sub-step.
+    if (!skeleton_.settled()) {
+        prefetchArray(skeleton_.order());
+        prefetchBytes(skeleton_.bones().data(),
+                      std::min(skeleton_.bones().size() * sizeof(AnimationBone), kMovingBonesBytes));
+    }
     for (const std::unique_ptr<ModelElement>& e : elements_)
         prefetchBytes(e.get(), kUpdatedElementBytes);
 }
