@@ -99,8 +99,9 @@ public:
     bool frameUpdate(const FrameTimeStep& step, uint32_t bits) override;
     bool lightingChanged() override;
     void release() override;
-    // Its skeleton, animation, step and actions, then its elements (ModelWalkPrefetch.cpp).
-    void prefetchUpdate(int stage) const override;
+    // What each update reads of its skeleton, animation, step, actions, lights and elements
+    // (ModelWalkPrefetch.cpp).
+    void prefetchUpdate(UpdatePhase phase, int stage) const override;
     bool parentBoneWorldMatrix(int32_t bone, Pose& out);
     // The world pose of the bone that stands for the model (shadows, dynamic light sets):
     // false without one; a name that no longer resolves is cleared.

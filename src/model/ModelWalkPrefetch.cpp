@@ -92,30 +92,41 @@ void prefetchDrawWalk(std::span<ModelElement* const> elements, size_t at)
                 prefetchLine(stream->buffer.buffer());
 }
 
-void Model::prefetchUpdate(int stage) const
+void Model::prefetchUpdate(UpdatePhase phase, int stage) const
 {
+    // The sub-steps drive the animation; the late one moves the skeleton and tests the
+    // action zones; the frame update remakes the elements' palettes and chooses the lights.
+    const bool animates = phase != UpdatePhase::Frame;
+    const bool posesBones = phase != UpdatePhase::SubStep;
     if (stage == 0) {
-        prefetchBytes(&skeleton_, kSkeletonHeadBytes);
-        prefetchLine(&animation_);
-        prefetchBytes(&step_, sizeof(step_));
-        prefetchBytes(&actions_, sizeof(actions_));
-        // What the light set's choice reads every frame.
-        prefetchLine(&lightsetName_);
-        prefetchLine(&referenceBone_);
-        prefetchBytes(&property_.lightRules, sizeof(property_.lightRules));
-        prefetchArray(elements_);
+        if (animates)
+            prefetchLine(&animation_);
+        if (posesBones)
+            prefetchBytes(&skeleton_, kSkeletonHeadBytes);
+        if (phase == UpdatePhase::SubStep)
+            prefetchBytes(&step_, sizeof(step_));
+        if (phase == UpdatePhase::SubStepLate)
+            prefetchBytes(&actions_, sizeof(actions_));
+        if (phase == UpdatePhase::Frame) {
+            // What the light set's choice reads every frame.
+            prefetchLine(&lightsetName_);
+            prefetchLine(&referenceBone_);
+            prefetchBytes(&property_.lightRules, sizeof(property_.lightRules));
+            prefetchArray(elements_);
+        }
         return;
     }
-    if (animation_)
+    if (animates && animation_)
         prefetchBytes(animation_.get(), kAnimationStateBytes);
-    // A skeleton that moves has each bone read and written by the late sub-step.
-    if (!skeleton_.settled()) {
+    // A skeleton that moves has each bone posed by the late sub-step and read by the frame's.
+    if (posesBones && !skeleton_.settled()) {
         prefetchArray(skeleton_.order());
         prefetchBytes(skeleton_.bones().data(),
                       std::min(skeleton_.bones().size() * sizeof(AnimationBone), kMovingBonesBytes));
     }
-    for (const std::unique_ptr<ModelElement>& e : elements_)
-        prefetchBytes(e.get(), kUpdatedElementBytes);
+    if (phase == UpdatePhase::Frame)
+        for (const std::unique_ptr<ModelElement>& e : elements_)
+            prefetchBytes(e.get(), kUpdatedElementBytes);
 }
 
 } // namespace qm

@@ -15,6 +15,9 @@ class ObjectRepository;
 struct FrameTimeStep;
 struct Pose;
 
+// The scene's three updates, each a walk over its members.
+enum class UpdatePhase : uint8_t { SubStep, SubStepLate, Frame };
+
 // Base of every object that lives in a scene. Its id is its repository slot + 1
 // (0: no slot), taken at construction from the current repository.
 class GameObject {
@@ -47,10 +50,10 @@ public:
     virtual bool frameUpdate(const FrameTimeStep& step, uint32_t bits) = 0;
     virtual bool lightingChanged() = 0;
     virtual void release() = 0;
-    // Asks for the lines its updates read, some steps before a walk of the updates gets to
-    // it (its first lines are asked for before): stage 0 its further parts and the arrays
-    // they point to, stage 1 the objects those arrays name. A hint only; none by default.
-    virtual void prefetchUpdate(int /*stage*/) const {}
+    // Asks for the lines the update `phase` reads, some steps before a walk of that update
+    // gets to it (its first lines are asked for before): stage 0 its further parts and the
+    // arrays they point to, stage 1 the objects those arrays name. A hint only; none by default.
+    virtual void prefetchUpdate(UpdatePhase /*phase*/, int /*stage*/) const {}
 
     // Unlinks the object ahead of its destruction: lookups by id stop finding it, and so do
     // the handles scripts hold (classes that scripts hold add theirs).

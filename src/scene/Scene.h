@@ -261,9 +261,8 @@ private:
     bool popSounds();
     void releaseMembers();
     void releaseSounds();
-    bool updatePass(bool (GameObject::*phase)(const FrameTimeStep&, uint32_t), const FrameTimeStep& step);
-    bool updateList(SceneMemberList& list, bool linked, bool (GameObject::*phase)(const FrameTimeStep&, uint32_t),
-                    const FrameTimeStep& step);
+    bool updatePass(UpdatePhase phase, const FrameTimeStep& step);
+    bool updateList(SceneMemberList& list, bool linked, UpdatePhase phase, const FrameTimeStep& step);
     void advanceAllSchedules();
     void deleteDoneSounds();
     bool deleteSoundAt(int32_t channel, size_t index);

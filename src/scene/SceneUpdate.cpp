@@ -51,23 +51,26 @@ void Scene::advanceAllSchedules()
         advanceSchedules(list.schedules());
 }
 
-bool Scene::updateList(SceneMemberList& list, bool linked, bool (GameObject::*phase)(const FrameTimeStep&, uint32_t),
-                       const FrameTimeStep& step)
+bool Scene::updateList(SceneMemberList& list, bool linked, UpdatePhase phase, const FrameTimeStep& step)
 {
+    using Update = bool (GameObject::*)(const FrameTimeStep&, uint32_t);
+    const Update update = phase == UpdatePhase::SubStep       ? &GameObject::subStepUpdate
+                          : phase == UpdatePhase::SubStepLate ? &GameObject::subStepLateUpdate
+                                                              : &GameObject::frameUpdate;
     bool result = true;
     const bool all = (flags_ & kUpdateAll) != 0;
     // Objects may delete themselves: each index is looked up again.
     for (size_t i = 0; i < list.size(); ++i) {
-        list.prefetchAhead(i);
+        list.prefetchAhead(i, phase, linked);
         GameObject* object = list.at(i);
         if (object && (object->link().target() != 0) == linked)
-            result = (object->*phase)(step, list.bitsFor(i, all)) && result;
+            result = (object->*update)(step, list.bitsFor(i, all)) && result;
     }
     return result;
 }
 
 // Unlinked objects first, then the linked ones, so that parents move before their children.
-bool Scene::updatePass(bool (GameObject::*phase)(const FrameTimeStep&, uint32_t), const FrameTimeStep& step)
+bool Scene::updatePass(UpdatePhase phase, const FrameTimeStep& step)
 {
     bool result = true;
     const bool simulate = simulating();
@@ -93,7 +96,7 @@ bool Scene::subStepUpdate(const FrameTimeStep& step, uint32_t)
         if (PhysicsScene* physics = physicsScene(); physics && !physics->subStepLateUpdate(step, 0))
             return false;
     advanceAllSchedules();
-    updatePass(&GameObject::subStepUpdate, step);
+    updatePass(UpdatePhase::SubStep, step);
     if (simulate)
         updateShadows(step.world.step);
     flags_ &= ~kUpdateAll;
@@ -105,7 +108,7 @@ bool Scene::subStepUpdate(const FrameTimeStep& step, uint32_t)
 bool Scene::subStepLateUpdate(const FrameTimeStep& step, uint32_t)
 {
     updateAmbientSounds();
-    updatePass(&GameObject::subStepLateUpdate, step);
+    updatePass(UpdatePhase::SubStepLate, step);
     // A camera's handlers may release the scene, and its cameras with it.
     for (size_t i = 0; simulating() && i < cameras_.size(); ++i)
         if (cameras_[i])
@@ -116,7 +119,7 @@ bool Scene::subStepLateUpdate(const FrameTimeStep& step, uint32_t)
 
 bool Scene::frameUpdate(const FrameTimeStep& step, uint32_t)
 {
-    updatePass(&GameObject::frameUpdate, step);
+    updatePass(UpdatePhase::Frame, step);
     updateGridObstacles(step.game.time);
     return true;
 }

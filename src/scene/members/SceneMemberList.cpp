@@ -17,7 +17,7 @@ GameObject* SceneMemberList::at(size_t index) const
     return object && (kinds_ >> uint32_t(object->kind()) & 1u) ? object : nullptr;
 }
 
-void SceneMemberList::prefetchAhead(size_t index) const
+void SceneMemberList::prefetchAhead(size_t index, UpdatePhase phase, bool linked) const
 {
     // The first lines hold an object's class, kind, link and the fields each update tests
     // first; what they point to is asked for once they are at hand.
@@ -28,10 +28,14 @@ void SceneMemberList::prefetchAhead(size_t index) const
     };
     if (const GameObject* object = ahead(kFirstLinesAhead))
         prefetchBytes(object, kFirstBytes);
-    if (const GameObject* object = ahead(4))
-        object->prefetchUpdate(0);
-    if (const GameObject* object = ahead(2))
-        object->prefetchUpdate(1);
+    // The link sits in the first lines; a member this walk passes by needs nothing more.
+    const auto updated = [linked](const GameObject* object) {
+        return object && (object->link().target() != 0) == linked;
+    };
+    if (const GameObject* object = ahead(4); updated(object))
+        object->prefetchUpdate(phase, 0);
+    if (const GameObject* object = ahead(2); updated(object))
+        object->prefetchUpdate(phase, 1);
 }
 
 void SceneMemberList::releaseAll()

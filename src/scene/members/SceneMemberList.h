@@ -10,6 +10,7 @@ namespace qm {
 
 class DataStream;
 class GameObject;
+enum class UpdatePhase : uint8_t;
 
 // One member list of a scene: the objects by handle and the update schedules of the list.
 // Removing moves the last handle into the freed place.
@@ -24,9 +25,10 @@ public:
     uint32_t handle(size_t index) const { return handles_[index]; }
     // The object at index, null for a handle whose object is gone.
     GameObject* at(size_t index) const;
-    // For a walk of the members' updates at `index`: asks for the first lines of the member
-    // eight places on, and for what the members four and two places on will read.
-    void prefetchAhead(size_t index) const;
+    // For a walk of the members' update `phase` at `index`, which updates the members linked
+    // or not as `linked` says: asks for the first lines of the member eight places on, and
+    // for what the members four and two places on will read when that walk updates them.
+    void prefetchAhead(size_t index, UpdatePhase phase, bool linked) const;
     // Linear search by exact name from *position (0 when null); *position becomes the
     // index found, or -1.
     GameObject* find(const char* name, int32_t* position = nullptr) const;
