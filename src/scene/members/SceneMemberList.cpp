@@ -20,20 +20,25 @@ GameObject* SceneMemberList::at(size_t index) const
 void SceneMemberList::prefetchAhead(size_t index, UpdatePhase phase, bool linked) const
 {
     // The first lines hold an object's class, kind, link and the fields each update tests
-    // first; what they point to is asked for once they are at hand.
+    // first; what they point to is asked for once they are at hand. The walk of the linked
+    // members, which few members are, first asks only for the class and the link.
     constexpr size_t kFirstLinesAhead = 8;
     constexpr size_t kFirstBytes = 6 * kCacheLine;
+    constexpr size_t kLinkBytes = 2 * kCacheLine;
     const auto ahead = [this, index](size_t places) {
         return index + places < handles_.size() ? objectSlotFromHandle(handles_[index + places]) : nullptr;
     };
     if (const GameObject* object = ahead(kFirstLinesAhead))
-        prefetchBytes(object, kFirstBytes);
-    // The link sits in the first lines; a member this walk passes by needs nothing more.
+        prefetchBytes(object, linked ? kLinkBytes : kFirstBytes);
+    // A member this walk passes by needs nothing more.
     const auto updated = [linked](const GameObject* object) {
         return object && (object->link().target() != 0) == linked;
     };
-    if (const GameObject* object = ahead(4); updated(object))
+    if (const GameObject* object = ahead(4); updated(object)) {
+        if (linked)
+            prefetchBytes(object, kFirstBytes);
         object->prefetchUpdate(phase, 0);
+    }
     if (const GameObject* object = ahead(2); updated(object))
         object->prefetchUpdate(phase, 1);
 }
