@@ -30,6 +30,10 @@ int32_t Trigger::parentSceneId() const
 
 void Trigger::onObjectEnter(GameObject& object, GameObject&)
 {
+    if (holding_) {
+        ++held_;
+        return;
+    }
     if (SceneTriggers* handlers = SceneTriggers::instance())
         handlers->queue(handlers->onEnter, object.displayName(), triggerName_);
     ++inside_;
@@ -37,6 +41,10 @@ void Trigger::onObjectEnter(GameObject& object, GameObject&)
 
 void Trigger::onObjectLeave(GameObject& object, GameObject&)
 {
+    if (holding_) {
+        --held_;
+        return;
+    }
     if (SceneTriggers* handlers = SceneTriggers::instance())
         handlers->queue(handlers->onLeave, object.displayName(), triggerName_);
     --inside_;

@@ -56,6 +56,11 @@ protected:
     Vector3 size_;
     int32_t inside_ = 0;
     std::string triggerName_;
+    // Disabled while its box still stands (its take-down waits for the frame's safe point):
+    // reports count aside, in held_, and call no handler; enabled again before then, the
+    // trigger takes the count back.
+    bool holding_ = false;
+    int32_t held_ = 0;
 };
 
 } // namespace qm

@@ -8,6 +8,7 @@
 #include "physics/PhysicsScene.h"
 #include "physics/PhysicsTrigger.h"
 #include "scene/Scene.h"
+#include "script/ScriptReleaseQueue.h"
 
 namespace qm {
 
@@ -71,19 +72,51 @@ bool TriggerStatic::setEnabled(bool on)
     if (!physics)
         return Log::error(" Can't find assigned physics trigger object for trigger [%s]", triggerName_.c_str());
     if (on) {
-        if (!physics->create())
+        // A box whose take-down waits for the safe point goes on, with what it counted.
+        if (holding_ && physics->actor())
+            inside_ = held_;
+        else if (!physics->create())
             return false;
+        holding_ = false;
+        held_ = 0;
         if (!physics->isPushed())
             physics->push();
-    } else {
-        if (physics->isPushed())
-            physics->pop();
-        physics->releaseTrigger();
-        // Nothing is inside a trigger that is not there; enabling counts what it finds.
-        inside_ = 0;
+        enabled_ = true;
+        return true;
     }
-    enabled_ = on;
+    if (physics->isPushed())
+        physics->pop();
+    enabled_ = false;
+    // Nothing is inside a trigger that is not there; enabling counts what it finds.
+    held_ = inside_;
+    inside_ = 0;
+    holding_ = true;
+    releaseWhenSafe();
     return true;
+}
+
+void TriggerStatic::releaseWhenSafe()
+{
+    if (releasePending_)
+        return;
+    releasePending_ = true;
+    const uint32_t self = makeObjectHandle(this);
+    ScriptReleaseQueue::release([self] {
+        GameObject* object = objectHandleId(self) ? resolveObjectHandle(self) : nullptr;
+        if (auto* trigger = dynamic_cast<TriggerStatic*>(object))
+            trigger->releaseIfDisabled();
+    });
+}
+
+void TriggerStatic::releaseIfDisabled()
+{
+    releasePending_ = false;
+    if (enabled_)
+        return;
+    if (PhysicsTrigger* physics = physicsTrigger())
+        physics->releaseTrigger();
+    holding_ = false;
+    held_ = 0;
 }
 
 int32_t TriggerStatic::writeState(DataStream& stream)
@@ -118,6 +151,8 @@ int32_t TriggerStatic::readState(DataStream& stream)
     pose_ = pose;
     size_ = size;
     inside_ = inside;
+    holding_ = false;
+    held_ = 0;
     triggerName_ = name.c_str();
     return stream.tell() - start;
 }

@@ -7,7 +7,10 @@ namespace qm {
 class PhysicsTrigger;
 
 // A trigger of a trigger waypoint, bound to a static trigger box of the scene's physics
-// scene. Enabling builds and pushes the box; disabling takes it down.
+// scene. Enabling builds and pushes the box; disabling pops it and takes it down, at the
+// frame's safe point when a script call or an engine walk runs: enabled again before then
+// (an onEnter handler that switches its trigger off and on), it goes on with the same box,
+// so the bodies inside stay counted once and enter once.
 class TriggerStatic final : public Trigger {
 public:
     // ownName empty: made for a save being loaded ("load" until the state is read), and no
@@ -32,8 +35,13 @@ public:
 
 private:
     PhysicsTrigger* physicsTrigger() const;
+    // Takes the box down now, or at the safe point, unless the trigger is enabled by then.
+    void releaseWhenSafe();
+    void releaseIfDisabled();
 
     uint32_t physicsTrigger_ = 0;
+    // A take-down waits for the safe point: one at a time, however often it is switched.
+    bool releasePending_ = false;
 };
 
 } // namespace qm

@@ -148,6 +148,9 @@ private:
     VectorSmoother smoother_;
     // The smoother came with the saved state: the controller's relink keeps it.
     bool smootherRead_ = false;
+    // An element without its actor (one a restore left out) was reported: once per model,
+    // since the owner asks for the pose at every sub-step.
+    bool missingActorReported_ = false;
     Vector3 scale_{1, 1, 1};
     uint32_t scene_ = 0;
     int32_t ownerId_ = 0;

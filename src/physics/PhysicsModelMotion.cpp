@@ -102,8 +102,12 @@ bool PhysicsModel::getElementPose(size_t index, Pose& out)
         out.translation = controllerPosition(*element.controller);
         return true;
     }
-    if (!element.actor)
+    if (!element.actor) {
+        if (missingActorReported_)
+            return false;
+        missingActorReported_ = true;
         return Log::error(" Can't get actor world pose: Actor not created");
+    }
     out = fromPhys(element.actor->globalPose());
     return true;
 }

@@ -7,16 +7,26 @@ namespace qm {
 class KzPhysicsRigit;
 
 // Limits a rigit must keep when its model is built. Positions stay inside the world poses
-// may be set to (±1000 m); a shape's size (a box's half extent, a radius, a capsule's height)
-// is at most 1000 m and a mesh's scaled vertices lie within 1000 m of the rigit; a mass is
-// finite, not negative and at most 1e6 kg. Beyond them the solver throws unrelated bodies
-// away or a body falls to infinity.
+// may be set to (±1000 m) and the rigit's own poses turn without stretching (rows of unit
+// length at right angles to each other, within 0.001); a shape's size as built (a box's half
+// extent, a radius) is from 1 cm to 1000 m, a capsule's height at most 1000 m, and a mesh's
+// scaled vertices lie within 1000 m of the rigit; a moving body's mass is 0 (the density
+// gives it) or from 1 g to 1e6 kg. Beyond them the solver throws unrelated bodies away, a
+// body's inverse mass is not finite, or a body too thin to meet the ground falls through it
+// (thinner than 1 cm, even one set down on it).
 inline constexpr float kMaxRigitPosition = 1000.0f;
 inline constexpr float kMaxRigitSize = 1000.0f;
+inline constexpr float kMinRigitSize = 0.01f;
 inline constexpr float kMaxRigitMass = 1.0e6f;
+inline constexpr float kMinRigitMass = 0.001f;
+inline constexpr float kRigitRotationTolerance = 0.001f;
 
-// True when the rigit, scaled and placed at `world` (its own pose in the world), keeps the
-// limits; otherwise logs what is out of bounds, naming the model and the rigit.
+// What of the rigit, scaled and placed at `world` (its own pose in the world), is out of
+// bounds: "size", "pose" or "mass"; null when it keeps them all.
+const char* rigitOutOfBounds(const KzPhysicsRigit& rigit, const Vector3& scale, const Pose& world);
+
+// True when the rigit keeps the limits; otherwise logs what is out of bounds, naming the
+// model and the rigit.
 bool rigitWithinBounds(const KzPhysicsRigit& rigit, const Vector3& scale, const Pose& world, const char* modelName);
 
 } // namespace qm

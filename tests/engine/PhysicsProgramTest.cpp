@@ -1,10 +1,13 @@
 // The real program with physics made by qm-mkdata: a crate falls onto the ground, a
 // character's capsule falls, stands and walks up to a second crate and moves it, a hidden
 // model gives up its cooked mesh, and the bodies' poses and velocities come back from a
-// save after the world went on moving.
+// save after the world went on moving. Crates resting in a trigger that re-enables itself
+// on each enter are counted once.
 #include "ProgramRun.h"
+#include "WalkData.h"
 
 #include "resources/PackageWriter.h"
+#include "scene/waypoint/KzPose_Instance.h"
 
 #include <gtest/gtest.h>
 
@@ -88,6 +91,30 @@ protected:
         ASSERT_TRUE(run.addData(writer, "physics", "fh4", name, text));
         ASSERT_TRUE(writer.add({".fkz", "", name, fileBytes(run.native("src/" + name + ".fkz"))}));
     }
+    void addModel(PackageWriter& writer, const std::string& name)
+    {
+        const char* shape = "source 0 0 0\nelement body\n vertex 0 0 0\n vertex 1 0 0\n vertex 0 1 0\n triangle 0 1 2\n";
+        ASSERT_TRUE(run.addData(writer, "model", "mh4", name, shape));
+        ASSERT_TRUE(writer.add({".mkz", "", name, fileBytes(run.native("src/" + name + ".mkz"))}));
+    }
+    // The yard's ground, 40 m across, and the chest model with its crate's body.
+    void addGroundAndChest(PackageWriter& writer)
+    {
+        addModel(writer, "chest");
+        addPhysics(writer, "yard",
+                   "rigit mesh ground flags static material stone\n"
+                   "vertex -20 0 -20\nvertex 20 0 -20\nvertex -20 0 20\nvertex 20 0 20\n"
+                   "triangle 0 2 1\ntriangle 1 2 3\n");
+        addPhysics(writer, "chest", "rigit box crate 0.4 0.4 0.4 mass 0.5 material wood flags modelLink\n");
+    }
+    // Runs the program until its script calls the undefined `last`; the log.
+    std::vector<std::string> runUntilCalled(const std::string& last)
+    {
+        const ProgramExit exit = run.runUntilLogged("Can't call undefined script function [" + last + "]", kTimeout);
+        EXPECT_TRUE(exit.exited) << "signal " << exit.signal;
+        EXPECT_EQ(exit.code, 0);
+        return run.logMessages();
+    }
 
     ProgramRun run;
 };
@@ -97,16 +124,9 @@ TEST_F(PhysicsProgram, PropsFallCharactersWalkAndPhysicsSurvivesALoad)
     run.install(true, "quenmire_probe");
     PackageWriter writer(0, 0);
     ASSERT_TRUE(run.addScript(writer, "physics", kScript));
-    const char* shape = "source 0 0 0\nelement body\n vertex 0 0 0\n vertex 1 0 0\n vertex 0 1 0\n triangle 0 1 2\n";
-    for (const char* model : {"chest", "person", "slab"}) {
-        ASSERT_TRUE(run.addData(writer, "model", "mh4", model, shape));
-        ASSERT_TRUE(writer.add({".mkz", "", model, fileBytes(run.native(std::string("src/") + model + ".mkz"))}));
-    }
-    addPhysics(writer, "yard",
-               "rigit mesh ground flags static material stone\n"
-               "vertex -20 0 -20\nvertex 20 0 -20\nvertex -20 0 20\nvertex 20 0 20\n"
-               "triangle 0 2 1\ntriangle 1 2 3\n");
-    addPhysics(writer, "chest", "rigit box crate 0.4 0.4 0.4 mass 0.5 material wood flags modelLink\n");
+    addGroundAndChest(writer);
+    for (const char* model : {"person", "slab"})
+        addModel(writer, model);
     addPhysics(writer, "person", "rigit capsule body 1.2 0.3 group 2 material flesh flags controller\n");
     addPhysics(writer, "slab",
                "rigit mesh top flags static material stone\nvertex -1 0 -1\nvertex 1 0 -1\nvertex -1 0 1\n"
@@ -117,10 +137,7 @@ TEST_F(PhysicsProgram, PropsFallCharactersWalkAndPhysicsSurvivesALoad)
     ASSERT_TRUE(run.addSceneLighting(writer, "yard"));
     ASSERT_TRUE(writer.save(run.native("bin/data/demo000.pak")));
 
-    const ProgramExit exit = run.runUntilLogged("Can't call undefined script function [physics_done]", kTimeout);
-    ASSERT_TRUE(exit.exited) << "signal " << exit.signal;
-    EXPECT_EQ(exit.code, 0);
-    const std::vector<std::string> log = run.logMessages();
+    const std::vector<std::string> log = runUntilCalled("physics_done");
     ASSERT_TRUE(inOrder(log, {"log():physics: load true", "log():physics: save true", "log():physics: load true"}))
         << joined(log);
     // Hiding the slab's model releases the mesh cooked for it; showing it cooks it again.
@@ -157,6 +174,63 @@ TEST_F(PhysicsProgram, PropsFallCharactersWalkAndPhysicsSurvivesALoad)
     // After its walk the character is still on the ground's height (whether the ground probe
     // already reports it standing depends on the last step's timing; the unit tests check it).
     EXPECT_NEAR(before[7], 0.95f, 0.1f) << saved[0];
+}
+
+// The onEnter handler turns its trigger off and on again: the crates resting inside are
+// counted once, each enters once, and a crate deleted inside leaves. Once the trigger is off,
+// a crate deleted inside calls no handler and nothing is counted.
+const char* const kZoneScript = R"(
+function system_reset() end
+function game_start()
+  log('zone: load ' .. tostring(game:load('yard')))
+  ENTERS = 0
+  LEAVES = 0
+  STEPS = 0
+  trigger.onEnter = 'entered'
+  trigger.onLeave = 'left'
+  log('zone: enable ' .. tostring(trigger:enable('zone', true)))
+  local t = timersAPI:getGlobal():create('watch', 0.05); t:setEvent(6, 'step'); t.loop = true
+end
+function entered(object, name)
+  ENTERS = ENTERS + 1
+  trigger:enable(name, false); trigger:enable(name, true)
+end
+function left(object, name) LEAVES = LEAVES + 1 end
+function counts(tag) log('zone: ' .. tag .. ' ' .. ENTERS .. ' ' .. LEAVES .. ' ' .. trigger:count('zone')) end
+function step(timer)
+  STEPS = STEPS + 1
+  if STEPS == 80 then
+    counts('rest')
+    log('zone: deleted ' .. tostring(probe:deleteModel('left')))
+  elseif STEPS == 100 then
+    counts('after')
+    log('zone: off ' .. tostring(trigger:enable('zone', false)) .. ' ' .. tostring(probe:deleteModel('right')))
+  elseif STEPS == 110 then
+    counts('gone')
+    call('zone_done')
+  end
+end
+)";
+
+TEST_F(PhysicsProgram, ATriggerReEnabledByItsOwnEnterCountsWhatRestsInsideOnce)
+{
+    run.install(true, "quenmire_probe");
+    PackageWriter writer(0, 0);
+    ASSERT_TRUE(run.addScript(writer, "zone", kZoneScript));
+    addGroundAndChest(writer);
+    ASSERT_TRUE(run.addData(writer, "scene", "ms4", "yard",
+                            "name yard\nobject left chest -1 1 0\nobject right chest 1 1 0\n"));
+    KzPose_Trigger zone;
+    zone.size = {3, 1, 3};
+    ASSERT_TRUE(run.addData(writer, "wp", "wp", "yard", waypointText(zone, "zone", 0, 0.5f, 0)));
+    ASSERT_TRUE(run.addSceneLighting(writer, "yard"));
+    ASSERT_TRUE(writer.save(run.native("bin/data/demo000.pak")));
+
+    const std::vector<std::string> log = runUntilCalled("zone_done");
+    EXPECT_TRUE(inOrder(log, {"log():zone: load true", "log():zone: enable true", "log():zone: rest 2 0 2",
+                              "log():zone: deleted true", "log():zone: after 2 1 1", "log():zone: off true true",
+                              "log():zone: gone 2 1 0"}))
+        << joined(log);
 }
 
 } // namespace

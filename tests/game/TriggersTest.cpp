@@ -136,6 +136,57 @@ TEST_F(TriggersTest, ReportsCountObjectsInside)
     EXPECT_EQ(gate->inside(), 0); // nothing is inside a trigger that is not there
 }
 
+// Turned off and on again inside a script call (an onEnter handler does it), a trigger keeps
+// its actor and its count, so what is inside stays counted once. Turned off, it counts nothing
+// at once, and its actor goes at the drain, however often it was switched before; what the
+// actor reports meanwhile is counted aside.
+TEST_F(TriggersTest, OffAndOnInsideACallKeepsTheActorAndWhatIsInside)
+{
+    load(Bytes().i32(1).append(triggerRecord("gate", 4)));
+    TriggerStatic* gate = trigger("gate");
+    ASSERT_NE(gate, nullptr);
+    auto* physics = static_cast<PhysicsTrigger*>(resolveObjectHandle(gate->physicsTriggerId()));
+    ASSERT_TRUE(gate->setEnabled(true));
+    phys::Actor* actor = physics->actor();
+    ASSERT_NE(actor, nullptr);
+    test::Member crate(GO_MODEL, "crate", nullptr);
+    gate->onObjectEnter(crate, *gate);
+    gate->onObjectEnter(crate, *gate);
+    {
+        const ScriptCallScope call;
+        ASSERT_TRUE(gate->setEnabled(false));
+        EXPECT_FALSE(gate->enabled());
+        EXPECT_FALSE(physics->isPushed());
+        EXPECT_EQ(physics->actor(), actor);
+        EXPECT_EQ(gate->inside(), 0);
+        gate->onObjectEnter(crate, *gate);
+        gate->onObjectLeave(crate, *gate);
+        gate->onObjectLeave(crate, *gate);
+        EXPECT_EQ(gate->inside(), 0);
+        ASSERT_TRUE(gate->setEnabled(true));
+        EXPECT_TRUE(physics->isPushed());
+        EXPECT_EQ(gate->inside(), 1);
+        gate->onObjectEnter(crate, *gate);
+        ASSERT_TRUE(gate->setEnabled(false));
+        ASSERT_TRUE(gate->setEnabled(true));
+    }
+    ScriptReleaseQueue::drain();
+    EXPECT_TRUE(gate->enabled());
+    EXPECT_EQ(physics->actor(), actor);
+    EXPECT_EQ(gate->inside(), 2);
+    {
+        const ScriptCallScope call;
+        for (bool on : {false, true, false})
+            ASSERT_TRUE(gate->setEnabled(on));
+        EXPECT_EQ(physics->actor(), actor);
+        EXPECT_EQ(gate->inside(), 0);
+        EXPECT_EQ(ScriptReleaseQueue::pending(), 1u);
+    }
+    ScriptReleaseQueue::drain();
+    EXPECT_EQ(physics->actor(), nullptr);
+    EXPECT_EQ(gate->inside(), 0);
+}
+
 // Without a physics scene the trigger has no physics trigger: enabling says so.
 TEST_F(TriggersTest, WithoutAPhysicsSceneATriggerCannotBeEnabled)
 {
@@ -182,7 +233,8 @@ TEST_F(TriggersTest, ATriggerRemovedUnderACallIsUnlinkedAtOnceAndFreedAtTheDrain
         EXPECT_EQ(gate->triggerName(), "gate");
         EXPECT_EQ(physics->actor(), nullptr);
         EXPECT_FALSE(physics->isPushed());
-        EXPECT_EQ(ScriptReleaseQueue::pending(), 2u);
+        // Both objects, and the disabling's take-down, which finds the trigger gone.
+        EXPECT_EQ(ScriptReleaseQueue::pending(), 3u);
     }
     ScriptReleaseQueue::drain();
     EXPECT_EQ(ScriptReleaseQueue::pending(), 0u);

@@ -61,5 +61,31 @@ TEST_F(MakePhysicsDataTool, SceneCollisionFromTheToolStandsInThePhysicsScene)
     EXPECT_TRUE(logged("Can't find physics surface with name [mud]. Create missed surface with default properties"));
 }
 
+// The tool refuses what the engine would refuse to build, naming the line and the rigit.
+TEST_F(MakePhysicsDataTool, ValuesOutOfTheBodiesBoundsAreRefused)
+{
+    const struct {
+        const char* line;
+        const char* what;
+    } cases[] = {
+        {"rigit box crate 0.5 0.5 0.5 mass 1e-40", "mass"},
+        {"rigit box crate 0.5 0.5 0.5 mass 1e9", "mass"},
+        {"rigit box crate 0 0.5 0.5", "size"},
+        {"rigit box crate -0 -0 -0", "size"},
+        {"rigit sphere crate 1e-20", "size"},
+        {"rigit capsule crate 1 1e30", "size"},
+        {"rigit box crate 0.5 0.5 0.5 at 0 1e30 0", "pose"},
+    };
+    for (const auto& c : cases) {
+        write("bad.txt", std::string("rigit mesh ground flags static\n") + c.line + "\n");
+        EXPECT_NE(tool("qm-mkdata", "physics bad.txt bad.fh4"), 0) << c.line;
+        EXPECT_NE(read("out.txt").find(std::string("line 2: rigit [crate] ") + c.what + " out of bounds"),
+                  std::string::npos)
+            << c.line << ": " << read("out.txt");
+    }
+    write("fine.txt", "rigit box crate 0.01 0.01 0.01 mass 0.001\nrigit sphere ball 500 mass 1e6\n");
+    EXPECT_EQ(tool("qm-mkdata", "physics fine.txt fine.fh4"), 0) << read("out.txt");
+}
+
 } // namespace
 } // namespace qm::test

@@ -2,6 +2,7 @@
 
 #include "core/stream/MemoryStream.h"
 #include "physics/PhysicsModel.h"
+#include "physics/RigitBounds.h"
 #include "platform/physics/Actor.h"
 #include "platform/physics/Scene.h"
 #include "platform/physics/Sdk.h"
@@ -112,29 +113,77 @@ TEST_F(PhysicsModel_, FailedElementReleasesWhatWasMadeBefore)
     EXPECT_TRUE(scene->models().empty());
 }
 
-// Sizes, poses and masses beyond what the world holds refuse the model, by name, before
-// any body is made; the largest sane values build.
+KzPhysicsRigit_BOX& box(KzPhysicsRigit& r) { return static_cast<KzPhysicsRigit_BOX&>(r); }
+KzPhysicsRigit_SPHERE& sphere(KzPhysicsRigit& r) { return static_cast<KzPhysicsRigit_SPHERE&>(r); }
+KzPhysicsRigit_CAPSULE& capsule(KzPhysicsRigit& r) { return static_cast<KzPhysicsRigit_CAPSULE&>(r); }
+
+std::unique_ptr<KzPhysicsRigit> bodyOfType(RigitType type)
+{
+    std::unique_ptr<KzPhysicsRigit> body = KzPhysicsRigit::create(uint32_t(type));
+    body->id = "body";
+    body->mass = 1.0f;
+    body->materials = {"wood"};
+    switch (type) {
+    case RigitType::Box: box(*body).size = {0.5f, 0.5f, 0.5f}; break;
+    case RigitType::Sphere: sphere(*body).sphereRadius = 0.5f; break;
+    case RigitType::Capsule:
+        capsule(*body).capsuleHeight = 1.0f;
+        capsule(*body).capsuleRadius = 0.3f;
+        break;
+    default: break;
+    }
+    return body;
+}
+
+// Sizes, poses and masses beyond what the world holds, or too small for a body to stay in it,
+// refuse the model, by name, before any body is made; the largest and smallest sane values
+// build. A rotation must be one: rows of unit length, square to each other.
 TEST_F(PhysicsModel_, RigitsOutsideSaneBoundsRefuseTheirModel)
 {
     struct Case {
         const char* name;
-        std::function<void(KzPhysicsRigit_BOX&)> change;
+        RigitType type;
+        std::function<void(KzPhysicsRigit&)> change;
         const char* what; // null: builds
     } cases[] = {
-        {"huge", [](KzPhysicsRigit_BOX& r) { r.size.x = 1e30f; }, "size"},
-        {"wide", [](KzPhysicsRigit_BOX& r) { r.size = {1000, 1000, 1000}; }, nullptr},
-        {"far", [](KzPhysicsRigit_BOX& r) { r.rigitToParent.translation.z = 1e30f; }, "pose"},
-        {"edge", [](KzPhysicsRigit_BOX& r) { r.rigitToParent.translation.z = -1000.0f; }, nullptr},
-        {"tilted", [](KzPhysicsRigit_BOX& r) { r.rigitToParent.rotation.row[1].y = NAN; }, "pose"},
-        {"offset", [](KzPhysicsRigit_BOX& r) { r.modelFromRigit.translation.x = 2000.0f; }, "pose"},
-        {"heavy", [](KzPhysicsRigit_BOX& r) { r.mass = 1e38f; }, "mass"},
-        {"ton", [](KzPhysicsRigit_BOX& r) { r.mass = 1e6f; }, nullptr},
+        {"huge", RigitType::Box, [](KzPhysicsRigit& r) { box(r).size.x = 1e30f; }, "size"},
+        {"wide", RigitType::Box, [](KzPhysicsRigit& r) { box(r).size = {1000, 1000, 1000}; }, nullptr},
+        {"flat", RigitType::Box, [](KzPhysicsRigit& r) { box(r).size.y = 0.0f; }, "size"},
+        {"unsized", RigitType::Box, [](KzPhysicsRigit& r) { box(r).size = {-0.0f, -0.0f, -0.0f}; }, "size"},
+        {"inside out", RigitType::Box, [](KzPhysicsRigit& r) { box(r).size.z = -0.5f; }, "size"},
+        {"grain", RigitType::Box, [](KzPhysicsRigit& r) { box(r).size = {kMinRigitSize, kMinRigitSize, kMinRigitSize}; }, nullptr},
+        {"dust", RigitType::Sphere, [](KzPhysicsRigit& r) { sphere(r).sphereRadius = 1e-20f; }, "size"},
+        {"pebble", RigitType::Sphere, [](KzPhysicsRigit& r) { sphere(r).sphereRadius = kMinRigitSize; }, nullptr},
+        {"thread", RigitType::Capsule, [](KzPhysicsRigit& r) { capsule(r).capsuleRadius = 0.0f; }, "size"},
+        {"ball", RigitType::Capsule, [](KzPhysicsRigit& r) { capsule(r).capsuleHeight = 0.0f; }, nullptr},
+        {"far", RigitType::Box, [](KzPhysicsRigit& r) { r.rigitToParent.translation.z = 1e30f; }, "pose"},
+        {"edge", RigitType::Box, [](KzPhysicsRigit& r) { r.rigitToParent.translation.z = -1000.0f; }, nullptr},
+        {"tilted", RigitType::Box, [](KzPhysicsRigit& r) { r.rigitToParent.rotation.row[1].y = NAN; }, "pose"},
+        {"stretched", RigitType::Box, [](KzPhysicsRigit& r) { r.rigitToParent.rotation.row[0] = {1e30f, 0, 0}; },
+         "pose"},
+        {"sheared", RigitType::Box, [](KzPhysicsRigit& r) { r.rigitToParent.rotation.row[1] = {0.6f, 0.8f, 0}; },
+         "pose"},
+        {"squashed", RigitType::Box, [](KzPhysicsRigit& r) { r.modelFromRigit.rotation.row[2] = {0, 0, 0.5f}; },
+         "pose"},
+        {"turned", RigitType::Box,
+         [](KzPhysicsRigit& r) {
+             r.rigitToParent.rotation.row[0] = {0.6f, 0, -0.8f};
+             r.rigitToParent.rotation.row[2] = {0.8f, 0, 0.6f};
+         },
+         nullptr},
+        {"offset", RigitType::Box, [](KzPhysicsRigit& r) { r.modelFromRigit.translation.x = 2000.0f; }, "pose"},
+        {"heavy", RigitType::Box, [](KzPhysicsRigit& r) { r.mass = 1e38f; }, "mass"},
+        {"ton", RigitType::Box, [](KzPhysicsRigit& r) { r.mass = 1e6f; }, nullptr},
+        {"denormal", RigitType::Box, [](KzPhysicsRigit& r) { r.mass = 1e-40f; }, "mass"},
+        {"speck", RigitType::Sphere, [](KzPhysicsRigit& r) { r.mass = 1e-20f; }, "mass"},
+        {"gram", RigitType::Box, [](KzPhysicsRigit& r) { r.mass = kMinRigitMass; }, nullptr},
+        {"dense", RigitType::Box, [](KzPhysicsRigit& r) { r.mass = 0.0f; }, nullptr}, // density instead
     };
     std::vector<PackageWriter::File> files;
     for (const Case& c : cases) {
         KzPhysicsModelData data;
-        data.rigits.push_back(boxRigit("body", {0.5f, 0.5f, 0.5f}));
-        c.change(static_cast<KzPhysicsRigit_BOX&>(*data.rigits[0]));
+        data.rigits.push_back(bodyOfType(c.type));
+        c.change(*data.rigits[0]);
         for (auto& f : modelFiles(c.name, data))
             files.push_back(f);
     }
@@ -150,6 +199,47 @@ TEST_F(PhysicsModel_, RigitsOutsideSaneBoundsRefuseTheirModel)
         }
     }
     EXPECT_TRUE(scene->nxScene()->actors().empty());
+}
+
+// The smallest bodies the bounds let through, as light as they allow, set down just above the
+// ground stay on it with finite poses.
+TEST_F(PhysicsModel_, TheSmallestAcceptedBodiesRestOnTheGround)
+{
+    std::vector<PackageWriter::File> files = yardFiles();
+    const struct {
+        const char* name;
+        RigitType type;
+        float mass;
+    } smallest[] = {{"grain", RigitType::Box, kMinRigitMass},
+                    {"pebble", RigitType::Sphere, kMinRigitMass},
+                    {"dust", RigitType::Box, 0.0f}}; // the density's mass: lighter still
+    for (size_t i = 0; i < std::size(smallest); ++i) {
+        KzPhysicsModelData data;
+        data.rigits.push_back(bodyOfType(smallest[i].type));
+        KzPhysicsRigit& body = *data.rigits[0];
+        if (smallest[i].type == RigitType::Box)
+            box(body).size = {kMinRigitSize, kMinRigitSize, kMinRigitSize};
+        else
+            sphere(body).sphereRadius = kMinRigitSize;
+        body.mass = smallest[i].mass;
+        body.rigitToParent.translation = {float(i), 0.06f, 0};
+        for (auto& f : modelFiles(smallest[i].name, data))
+            files.push_back(f);
+    }
+    ASSERT_TRUE(build(files));
+    ASSERT_NE(scene->createPhysicsModel("yard"), nullptr);
+    std::vector<PhysicsModel*> bodies;
+    for (const auto& body : smallest) {
+        bodies.push_back(scene->createPhysicsModel(body.name));
+        ASSERT_NE(bodies.back(), nullptr) << body.name;
+    }
+    run(240, 1.0 / 60.0);
+    for (size_t i = 0; i < bodies.size(); ++i) {
+        const phys::Vec3 at = bodies[i]->elements()[0].actor->globalPose().pos;
+        EXPECT_TRUE(std::isfinite(at.x) && std::isfinite(at.z)) << smallest[i].name;
+        EXPECT_GT(at.y, 0.0f) << smallest[i].name;
+        EXPECT_LT(at.y, 0.05f) << smallest[i].name;
+    }
 }
 
 // A body scaled past the size bound is refused too.

@@ -245,6 +245,40 @@ TEST_F(PhysicsSnapshot, ANonFiniteBodyIsLeftOutOfTheSaveAlone)
     EXPECT_EQ(crate->elements()[0].actor, nullptr);
 }
 
+// A model whose body stayed out of the restore says so once, however often its owner asks
+// for its pose, and stays as the restore left it.
+TEST_F(PhysicsSnapshot, AModelWhoseBodyWasNotRestoredSaysSoOnce)
+{
+    KzPhysicsModelData ground, crate;
+    ground.rigits.push_back(floorRigit("ground", 20, {"grass"}));
+    crate.rigits.push_back(boxRigit("crate", {0.5f, 0.5f, 0.5f}, KzPhysicsRigit::MODEL_LINK));
+    std::vector<PackageWriter::File> files = modelFiles("yard", ground);
+    for (auto& f : modelFiles("crate", crate))
+        files.push_back(f);
+    ASSERT_TRUE(build(files));
+    ASSERT_NE(scene->createPhysicsModel("yard"), nullptr);
+    hero->pose.translation = {0, 3, 0};
+    PhysicsModel* model = scene->createPhysicsModelFor("crate", *hero, {1, 1, 1});
+    ASSERT_NE(model, nullptr);
+    ASSERT_TRUE(model->has(PhysicsModel::HAS_MASTER));
+    model->elements()[0].actor->setLinearVelocity({std::numeric_limits<float>::infinity(), 0, 0});
+    const std::vector<uint8_t> bytes = save();
+    ASSERT_EQ(load(bytes), int32_t(bytes.size()));
+    const uint32_t flags = model->elements()[0].flags;
+    const std::string message = " Can't get actor world pose: Actor not created";
+    for (int step = 0; step < 50; ++step) {
+        Pose pose;
+        EXPECT_FALSE(model->getMasterPose(pose));
+        run(1);
+    }
+    size_t said = 0;
+    for (const LogRecord& record : log.records())
+        said += record.text == message ? 1 : 0;
+    EXPECT_EQ(said, 1u);
+    EXPECT_EQ(model->elements()[0].actor, nullptr);
+    EXPECT_EQ(model->elements()[0].flags, flags);
+}
+
 TEST_F(PhysicsSnapshot, RestoredObjectsMustNameObjectsOfTheirKind)
 {
     buildWorld();

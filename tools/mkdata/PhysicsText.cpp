@@ -6,6 +6,7 @@
 #include "physics/KzPhysicsDataJointTypes.h"
 #include "physics/KzPhysicsModelData.h"
 #include "physics/KzPhysicsRigitTypes.h"
+#include "physics/RigitBounds.h"
 
 namespace qm::mkdata {
 
@@ -184,6 +185,7 @@ bool buildPhysicsModel(const std::string& text, KzPhysicsModelData& data, std::s
 {
     std::istringstream lines(text);
     std::string line;
+    std::vector<int> rigitLines;
     for (int number = 1; std::getline(lines, line); ++number) {
         line = line.substr(0, line.find('#'));
         std::istringstream in(line);
@@ -192,6 +194,16 @@ bool buildPhysicsModel(const std::string& text, KzPhysicsModelData& data, std::s
             continue;
         if (!readLine(word, in, data)) {
             error = "line " + std::to_string(number) + ": can't read [" + line + "]";
+            return false;
+        }
+        if (word == "rigit")
+            rigitLines.push_back(number);
+    }
+    // What the engine would refuse to build, unscaled at the rigit's own place.
+    for (size_t i = 0; i < data.rigits.size(); ++i) {
+        const KzPhysicsRigit& rigit = *data.rigits[i];
+        if (const char* what = rigitOutOfBounds(rigit, {1, 1, 1}, rigit.rigitToParent)) {
+            error = "line " + std::to_string(rigitLines[i]) + ": rigit [" + rigit.id + "] " + what + " out of bounds";
             return false;
         }
     }

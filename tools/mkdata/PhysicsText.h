@@ -19,7 +19,8 @@ namespace qm::mkdata {
 //       [flags limit,spring,motor,collision,...] [limits MAXFORCE MAXTORQUE]
 //       TYPE: spherical, revolute, prismatic, cylindrical, fixed, distance, pointplane,
 //       pointline, pulley
-// False with a message naming the line.
+// False with a message naming the line; a rigit the engine would refuse to build (RigitBounds.h)
+// is refused with its line and what is out of bounds.
 bool buildPhysicsModel(const std::string& text, KzPhysicsModelData& data, std::string& error);
 
 } // namespace qm::mkdata
