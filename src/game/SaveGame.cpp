@@ -11,6 +11,7 @@
 #include "script/ScriptReleaseQueue.h"
 #include "script/TimerCore.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -223,15 +224,23 @@ bool SaveGame::finalizeScenes(TimerCore& globalTimers, ObjectRepository& objects
 {
     if (hooks_)
         hooks_->setSoundScene(nullptr);
+    // The scenes release their members first; what no scene's lists name (a broken save can
+    // leave such members) still points at its scene and goes next; the scenes go last.
+    std::vector<GameObject*> scenes;
     for (size_t i = 0; i < sceneIds_.size(); ++i) {
         GameObject* object = objects.find(sceneIds_[i]);
         if (object && object->kind() == GO_SCENE) {
+            if (std::find(scenes.begin(), scenes.end(), object) != scenes.end())
+                continue;
             object->release();
-            ScriptReleaseQueue::releaseObject(object);
+            scenes.push_back(object);
         } else if (sceneIds_[i] != 0) {
             Log::error("Can't find scene object [%i]", int32_t(i));
         }
     }
+    objects.releaseMembers(soundLock);
+    for (GameObject* scene : scenes)
+        ScriptReleaseQueue::releaseObject(scene);
     sceneIds_.clear();
     currentIndex_ = -1;
     sceneName_.clear();
