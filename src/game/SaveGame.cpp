@@ -65,9 +65,10 @@ void SaveGame::endLoading()
     hooks_->setScriptsDisabled(false);
 }
 
-void SaveGame::restorePrevious(int32_t previous)
+void SaveGame::restorePrevious(int32_t previous, const std::string& previousName)
 {
     currentIndex_ = previous;
+    sceneName_ = previousName;
     if (Scene* scene = currentScene())
         scene->push();
     hooks_->setSoundScene(currentScene());
@@ -88,6 +89,8 @@ bool SaveGame::loadScene(const char* name)
     hooks_->setScriptsDisabled(true);
     const int32_t previous = currentIndex_;
     SceneDataManager::Record& record = scenes_->findOrCreate(name ? name : "test");
+    // The new name while the load runs; a load that fails gives the previous one back.
+    const std::string previousName = sceneName_;
     sceneName_ = record.name();
     Log::systemInfo("%s", kDashes.c_str());
     Log::systemInfo("Start to load scene [%s]", record.name());
@@ -99,6 +102,7 @@ bool SaveGame::loadScene(const char* name)
         return Log::error("Can't load scene [%s]: Already loaded", record.name());
     }
     if (Scene* old = currentScene(); old && !old->pop(0)) {
+        sceneName_ = previousName;
         old->push();
         hooks_->setSoundScene(old);
         endLoading();
@@ -111,7 +115,7 @@ bool SaveGame::loadScene(const char* name)
     } else {
         Scene* scene = Scene::create(record, *sceneContext_);
         if (!scene) {
-            restorePrevious(previous);
+            restorePrevious(previous, previousName);
             finishProgress();
             Log::error("Can't create new scene [%s]", record.name());
             endLoading();
@@ -125,7 +129,7 @@ bool SaveGame::loadScene(const char* name)
             scene->release();
             ScriptReleaseQueue::releaseObject(scene);
             sceneIds_.pop_back();
-            restorePrevious(previous);
+            restorePrevious(previous, previousName);
             finishProgress();
             endLoading();
             return false;
@@ -133,7 +137,7 @@ bool SaveGame::loadScene(const char* name)
     }
     Scene* scene = currentScene();
     if (!scene) {
-        restorePrevious(previous);
+        restorePrevious(previous, previousName);
         finishProgress();
         Log::error("Scene not created.");
         endLoading();
@@ -141,7 +145,7 @@ bool SaveGame::loadScene(const char* name)
     }
     sceneName_ = scene->name();
     if (!scene->push()) {
-        restorePrevious(previous);
+        restorePrevious(previous, previousName);
         finishProgress();
         endLoading();
         return Log::error("Fail push current game scene");

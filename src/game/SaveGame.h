@@ -108,8 +108,8 @@ public:
     std::string onFinishReload;
 
 private:
-    // A failed load: the previous scene is current and pushed again.
-    void restorePrevious(int32_t previous);
+    // A failed load: the previous scene is current, named and pushed again.
+    void restorePrevious(int32_t previous, const std::string& previousName);
     void endLoading();
     void callEvent(const std::string& handler, const char* missing);
     // Whether a load, restore or game over may run from here; logs `message` where the
