@@ -115,7 +115,8 @@ private:
     // Whether a load, restore or game over may run from here; logs `message` where the
     // rules say so.
     bool admitRequest(const char* message) const;
-    // The save path of a checked name in slot 91, or empty with nothing changed.
+    // The save path of a checked name in slot 91, or empty with nothing changed; a name whose
+    // file name would not fit one path component is refused with a message.
     std::string savePathFor(const char* name);
     bool writeSaveFile(const std::string& path, SaveHeader& header, MemoryStream& state);
     void failRestore();

@@ -167,5 +167,56 @@ TEST(SaveGameProgram, QueuedRestoresRunInTurnAndABrokenOneFails)
     EXPECT_EQ(countStartingWith(log, "Can't pop scene data"), 0u) << joined(log);
 }
 
+// Save names up to the longest whose file name fits one path component: two longer names that
+// share their first 127 characters would otherwise write one file, listed under neither.
+const char* const kLongNames = R"(
+function names_long(tail) return string.rep('a', 127) .. tail end
+function demo_restore_slot()
+  input.cursor:set(11, 11); log('names: first ' .. tostring(game:save(names_long('x'))))
+  input.cursor:set(22, 22); log('names: second ' .. tostring(game:save(names_long('y'))))
+  input.cursor:set(33, 33); log('names: fits ' .. tostring(game:save(string.rep('c', 123))))
+  game:dir_build()
+  local listed = {}
+  for i = 0, game:dir_count() - 1 do listed[#listed + 1] = game:dir_name(i) end
+  log('names: listed ' .. table.concat(listed, ' '))
+  sendEvent('names_restore')
+end
+function names_restore()
+  input.cursor:set(44, 44)
+  game:restore(names_long('x'))
+  log('names: first restored ' .. game:state() .. ' ' .. input.cursor.x)
+  game:restore(string.rep('c', 123))
+  log('names: fits restored ' .. game:state() .. ' ' .. input.cursor.x)
+  call('demo_game_done')
+end
+)";
+
+TEST(SaveGameProgram, ANameLongerThanItsFileNameHoldsIsRefused)
+{
+    ProgramRun run;
+    run.install(true);
+    run.write("bin/game.ini", kDemoMode);
+    PackageWriter writer(0, 1);
+    const std::string script(kLongNames);
+    ASSERT_TRUE(writer.add({".lua", "", "zz_long_names", std::vector<uint8_t>(script.begin(), script.end())}));
+    ASSERT_TRUE(writer.save(run.native("bin/data/demo001.pak")));
+
+    const ProgramExit exit = run.runUntilLogged(kDone, kTimeout);
+    ASSERT_TRUE(exit.exited) << "signal " << exit.signal;
+    const std::vector<std::string> log = run.logMessages();
+    const std::string fits(123, 'c');
+    const std::string first = std::string(127, 'a') + "x";
+    EXPECT_TRUE(inOrder(log, {"Can't use save name [" + first + "]: longer than 123 characters",
+                              "log():names: first false", "log():names: second false", "log():names: fits true",
+                              "log():names: listed slot1 " + fits, "log():names: first restored 0 44",
+                              "log():names: fits restored 1 33"}))
+        << joined(log);
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(run.native("data/Games/quenmire demo/save")))
+        files.push_back(entry.path().filename().string());
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, (std::vector<std::string>{fits + ".jpg", "slot1.jpg"}));
+}
+
 } // namespace
 } // namespace qm::test
