@@ -78,6 +78,17 @@ TEST(SaveGameProgram, DemoLoadsSavesListsAndRestoresASlotAndSurvivesAFullDisk)
     EXPECT_EQ(names, std::vector<std::string>{"slot1.jpg"});
 }
 
+// The demo in demo mode with a script of a second package, read after the demo's own: its
+// functions replace the demo's of the same name.
+void installDemoWith(ProgramRun& run, const std::string& name, const std::string& script)
+{
+    run.install(true);
+    run.write("bin/game.ini", kDemoMode);
+    PackageWriter writer(0, 1);
+    ASSERT_TRUE(writer.add({".lua", "", name, std::vector<uint8_t>(script.begin(), script.end())}));
+    ASSERT_TRUE(writer.save(run.native("bin/data/demo001.pak")));
+}
+
 // Restores queued one after another run in that order, each to its end before the next, and
 // one of a broken save reads as failed whatever the others did.
 const char* const kQueuedRestores = R"(
@@ -127,12 +138,7 @@ std::vector<uint8_t> brokenSave(ProgramRun& run)
 TEST(SaveGameProgram, QueuedRestoresRunInTurnAndABrokenOneFails)
 {
     ProgramRun run;
-    run.install(true);
-    run.write("bin/game.ini", kDemoMode);
-    PackageWriter writer(0, 1);
-    const std::string script(kQueuedRestores);
-    ASSERT_TRUE(writer.add({".lua", "", "zz_queued_restores", std::vector<uint8_t>(script.begin(), script.end())}));
-    ASSERT_TRUE(writer.save(run.native("bin/data/demo001.pak")));
+    ASSERT_NO_FATAL_FAILURE(installDemoWith(run, "zz_queued_restores", kQueuedRestores));
     const std::vector<uint8_t> broken = brokenSave(run);
     ASSERT_FALSE(broken.empty());
     run.write("data/Games/quenmire demo/save/broken.jpg", std::string(broken.begin(), broken.end()));
@@ -194,12 +200,7 @@ end
 TEST(SaveGameProgram, ANameLongerThanItsFileNameHoldsIsRefused)
 {
     ProgramRun run;
-    run.install(true);
-    run.write("bin/game.ini", kDemoMode);
-    PackageWriter writer(0, 1);
-    const std::string script(kLongNames);
-    ASSERT_TRUE(writer.add({".lua", "", "zz_long_names", std::vector<uint8_t>(script.begin(), script.end())}));
-    ASSERT_TRUE(writer.save(run.native("bin/data/demo001.pak")));
+    ASSERT_NO_FATAL_FAILURE(installDemoWith(run, "zz_long_names", kLongNames));
 
     const ProgramExit exit = run.runUntilLogged(kDone, kTimeout);
     ASSERT_TRUE(exit.exited) << "signal " << exit.signal;

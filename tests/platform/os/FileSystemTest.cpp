@@ -49,7 +49,9 @@ TEST(FileSystem, ListsAFolderSorted)
     ASSERT_EQ(entries.size(), 3u);
     EXPECT_EQ(entries[0].name, "a");
     EXPECT_TRUE(entries[0].isDirectory);
+    EXPECT_FALSE(entries[0].isRegular);
     EXPECT_EQ(entries[1].name, "b.txt");
+    EXPECT_TRUE(entries[1].isRegular);
     EXPECT_EQ(entries[1].size, 3u);
     EXPECT_EQ(entries[2].name, "\xDF.txt");
     EXPECT_TRUE(listDirectory(folder.engine("missing")).empty());
