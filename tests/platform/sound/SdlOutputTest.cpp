@@ -10,6 +10,19 @@
 namespace qm::sound::test {
 namespace {
 
+// A one-second ring of 16-bit mono, playing looping; null when that fails.
+std::unique_ptr<Buffer> loopingSecond(Device& device)
+{
+    BufferDesc desc;
+    desc.flags = 0x10080 | bufcaps::LocSoftware;
+    desc.bufferBytes = 44100 * 2;
+    desc.format = pcmFormat(1, 44100, 16);
+    std::unique_ptr<Buffer> buffer;
+    if (device.createBuffer(desc, buffer) != Result::Ok || !buffer || buffer->play(play::Looping) != Result::Ok)
+        return nullptr;
+    return buffer;
+}
+
 // The real backend with no sound device to open falls back to SDL's silent driver, whose
 // audio thread moves the play cursor in real time.
 TEST(SdlOutputTest, WithoutADeviceTheAudioThreadStillPlaysTheBuffers)
@@ -21,13 +34,8 @@ TEST(SdlOutputTest, WithoutADeviceTheAudioThreadStillPlaysTheBuffers)
     ASSERT_EQ(device->getCaps(caps), Result::Ok);
     EXPECT_EQ(caps.maxSecondarySampleRate, FrequencyMax);
 
-    BufferDesc desc;
-    desc.flags = 0x10080 | bufcaps::LocSoftware;
-    desc.bufferBytes = 44100 * 2;
-    desc.format = pcmFormat(1, 44100, 16);
-    std::unique_ptr<Buffer> buffer;
-    ASSERT_EQ(device->createBuffer(desc, buffer), Result::Ok);
-    ASSERT_EQ(buffer->play(play::Looping), Result::Ok);
+    std::unique_ptr<Buffer> buffer = loopingSecond(*device);
+    ASSERT_NE(buffer, nullptr);
     std::uint32_t playCursor = 0;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60); // only against a hang
     while (playCursor == 0 && std::chrono::steady_clock::now() < deadline) {
@@ -58,13 +66,8 @@ TEST(SdlOutputTest, OnTheFrameClockBuffersPlayAsTheFramesAdvance)
     std::unique_ptr<Device> device;
     ASSERT_EQ(createDevice(std::move(output), device), Result::Ok);
 
-    BufferDesc desc;
-    desc.flags = 0x10080 | bufcaps::LocSoftware;
-    desc.bufferBytes = 44100 * 2;
-    desc.format = pcmFormat(1, 44100, 16);
-    std::unique_ptr<Buffer> buffer;
-    ASSERT_EQ(device->createBuffer(desc, buffer), Result::Ok);
-    ASSERT_EQ(buffer->play(play::Looping), Result::Ok);
+    std::unique_ptr<Buffer> buffer = loopingSecond(*device);
+    ASSERT_NE(buffer, nullptr);
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     std::uint32_t playCursor = 1;
     ASSERT_EQ(buffer->getCurrentPosition(&playCursor, nullptr), Result::Ok);
