@@ -8,8 +8,9 @@
 // Any call into Lua may release any object (a handler deletes a sound, releases its
 // scene). So nothing is destroyed while an engine walk or a script call is on the stack:
 // - a release unlinks at once: the owner drops the object from every lookup, gives back
-//   its id and retires its handles (GameObject::retire, releaseScriptHandle), so it stops
-//   drawing, sounding and colliding and scripts are refused from then on;
+//   its id and retires its handles and those of its parts, such as an image's frames
+//   (GameObject::retire, releaseScriptHandle), so it stops drawing, sounding and colliding
+//   and scripts are refused from then on;
 // - its memory goes to ScriptReleaseQueue (ScriptReleaseQueue::releaseObject for engine
 //   objects; libraries below this one, such as physics, use ObjectRelease, which the engine
 //   points here), which the frame step drains at its start, the one safe point; a scene
