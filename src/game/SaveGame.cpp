@@ -7,7 +7,7 @@
 #include "game/SessionHooks.h"
 #include "objects/ObjectRepository.h"
 #include "scene/Scene.h"
-#include "script/EngineWalkScope.h"
+#include "script/ScriptHost.h"
 #include "script/ScriptReleaseQueue.h"
 #include "script/TimerCore.h"
 
@@ -187,12 +187,13 @@ bool SaveGame::restoreRenderData()
     return restored;
 }
 
-// A request from where it would free what the running code walks is refused: a load
-// already running, or any engine walk that calls script (the frame's updates, object
-// handlers, the progress). A queued call runs it silently; start-up code is told and runs it.
+// A request from where it would free what the running code still uses is refused: a load
+// already running, or any script call the host does not let change the session (every call
+// but the outermost one of a start-up function or of a queued call at the frame's safe point).
+// A queued call runs it silently; start-up code is told and runs it.
 bool SaveGame::admitRequest(const char* message) const
 {
-    if (loading_ || EngineWalkScope::active()) {
+    if (loading_ || (scripts_ && !scripts_->admitsSessionChange())) {
         Log::error("%s", message);
         return false;
     }
