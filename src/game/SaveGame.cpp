@@ -21,6 +21,29 @@ namespace {
 const std::string kDashes(107, '-');
 constexpr uint32_t kTextLimit = 2047;
 
+// A game over as one step: marked as a running load, with the script queue held.
+class GameOverStep {
+public:
+    GameOverStep(bool& loading, ScriptHost* scripts) : loading_(loading), scripts_(scripts)
+    {
+        loading_ = true;
+        if (scripts_)
+            scripts_->holdQueue();
+    }
+    ~GameOverStep()
+    {
+        if (scripts_)
+            scripts_->releaseQueue();
+        loading_ = false;
+    }
+    GameOverStep(const GameOverStep&) = delete;
+    GameOverStep& operator=(const GameOverStep&) = delete;
+
+private:
+    bool& loading_;
+    ScriptHost* scripts_;
+};
+
 } // namespace
 
 SaveGame::~SaveGame()
@@ -208,6 +231,7 @@ bool SaveGame::gameOver()
     if (!admitRequest("Game over NOT  enabled from this execution point (called from SCENE object event handler), "
                       "use delayed call instead)"))
         return false;
+    const GameOverStep step(loading_, scripts_);
     if (hooks_)
         hooks_->setSoundScene(nullptr);
     Log::info("----------------- Finalize current game ----------------------");

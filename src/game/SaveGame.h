@@ -71,7 +71,9 @@ public:
     int32_t currentSceneIndex() const { return currentIndex_; }
     // Destroys the scenes, resets the game's timers and releases every object left.
     bool finalizeScenes(TimerCore& globalTimers, ObjectRepository& objects, std::recursive_mutex& soundLock);
-    // Finalises the running game and resets the script globals; true unless refused.
+    // Finalises the running game and resets the script globals as one step: a load, restore
+    // or game over asked meanwhile is refused, and the calls queued meanwhile wait for the
+    // next dispatch. True unless refused.
     bool gameOver();
     int32_t writeState(DataStream& stream);
     int32_t readState(DataStream& stream);

@@ -301,12 +301,14 @@ bool ScriptHost::postEvent(std::string_view label, const ScriptStringArgs& recor
 
 void ScriptHost::dispatch()
 {
-    queue_.dispatch(false);
+    if (queueHolds_ == 0)
+        queue_.dispatch(false);
 }
 
 void ScriptHost::dispatchAtSafePoint()
 {
-    queue_.dispatch(true);
+    if (queueHolds_ == 0)
+        queue_.dispatch(true);
 }
 
 bool ScriptHost::postCall(const char* name)

@@ -65,6 +65,10 @@ public:
     // Runs the queued calls at the frame's safe point, where nothing walks engine objects:
     // each of them may load, restore or end the game.
     void dispatchAtSafePoint();
+    // While the queue is held (a game over runs as one step) no dispatch runs a call: the
+    // calls wait for the first dispatch after the hold.
+    void holdQueue() { ++queueHolds_; }
+    void releaseQueue() { --queueHolds_; }
 
     // Every call from the engine into Lua goes through here. Calls the function below the
     // `arguments` values on top of the stack as lua_pcall does, with the binding library's
@@ -112,6 +116,7 @@ private:
     // The calls into Lua on the stack; whether the outermost one is an entry call.
     int32_t callDepth_ = 0;
     bool entryAtBottom_ = false;
+    int32_t queueHolds_ = 0;
     uint32_t* sessionFlags_ = nullptr;
     uint32_t debugFlags_ = kDebugScriptCallLog | kDebugScriptMessages;
     ScriptRegistrations registrations_;

@@ -247,6 +247,52 @@ TEST(HandlerLifetimeProgram, HandlersUnderAQueuedCallKeepTheirNamesAndCannotLoad
     EXPECT_EQ(countStartingWith(log, std::string(35, '-') + " LOAD GAME"), 0u);
 }
 
+// A game over runs as one step: the calls queued before it and by the handlers it runs (a
+// global sound's onStop) wait for the frame's dispatch, where they may load and end the game.
+const char* const kOverScript = R"(
+function system_reset() end
+function game_start()
+  log('over: load ' .. tostring(game:load('town')))
+  G = soundManager:gCreate(0, 'g', 'tone'); G:setEvent(14, 'stopped'); G:play()
+  sendEvent('queued', 'first')
+  OVER = true
+  log('over: over ' .. tostring(game:gameOver()))
+  OVER = false
+end
+function stopped()
+  log('over: stopped ' .. tostring(OVER))
+  sendEvent('queued', 'stop')
+end
+function queued(from)
+  log('over: queued ' .. from .. ' ' .. tostring(OVER))
+  if from == 'stop' then call('over_done'); return end
+  log('over: hall ' .. tostring(game:load('hall')))
+  log('over: nested over ' .. tostring(game:gameOver()))
+end
+)";
+
+TEST(HandlerLifetimeProgram, AGameOverRunsNoQueuedCallInsideItself)
+{
+    ProgramRun run;
+    run.install(true);
+    PackageWriter writer(0, 0);
+    ASSERT_TRUE(run.addScript(writer, "over", kOverScript));
+    ASSERT_TRUE(addTownAndHall(run, writer));
+    ASSERT_TRUE(writer.save(run.native("bin/data/demo000.pak")));
+    std::vector<std::string> log;
+    ASSERT_NO_FATAL_FAILURE(runUntilCalled(run, "over_done", log));
+
+    const std::string finalize = "----------------- Finalize current game ----------------------";
+    const std::string finalized = "------------ Current game successfully finalized -------------";
+    EXPECT_TRUE(inOrder(log, {"log():over: load true", kOverRefused, finalize, "log():over: stopped true", finalized,
+                              "log():over: over true", "log():over: queued first false", "Success load scene [hall]",
+                              "log():over: hall true", finalize, finalized, "log():over: nested over true",
+                              "log():over: queued stop false"}))
+        << joined(log);
+    EXPECT_EQ(countStartingWith(log, "log():over: queued"), 2u) << joined(log);
+    EXPECT_EQ(countStartingWith(log, finalize), 2u) << joined(log);
+}
+
 // The room "yard": the model crate with a position controller, the sprite screen, the light
 // torch, a placed particle and the walker, who walks the grid to a waypoint through the trigger
 // box "gate", made again by room() when a case took them. Under a walk (a quest call, an

@@ -151,6 +151,30 @@ TEST_F(Session, RequestsAreAdmittedByWhereTheyComeFrom)
     EXPECT_EQ(count(restoreMessage), 2u);
 }
 
+// A game over is one step: what it runs may not load, restore or end the game, and the script
+// queue runs no call until it is over.
+TEST_F(Session, AGameOverRefusesLoadsAndHoldsTheQueueUntilItEnds)
+{
+    ScriptHost host;
+    ASSERT_TRUE(host.queue().openState());
+    session.attachScriptHost(host);
+    hooks.onFinalize = [&] {
+        EXPECT_FALSE(session.gameOver());
+        session.loadGame("missing");
+        host.postCall("queued");
+        host.dispatch();
+        host.dispatchAtSafePoint();
+        EXPECT_EQ(host.queue().pending(), 1u);
+    };
+    EXPECT_TRUE(session.gameOver());
+    EXPECT_FALSE(session.loading());
+    EXPECT_EQ(std::count(hooks.calls.begin(), hooks.calls.end(), "finalize"), 1);
+    EXPECT_EQ(std::count(hooks.calls.begin(), hooks.calls.end(), "read state"), 0);
+    host.dispatchAtSafePoint();
+    EXPECT_EQ(host.queue().pending(), 0u);
+    EXPECT_EQ(count("Can't call undefined script function [queued]"), 1u);
+}
+
 TEST_F(Session, GameOverEmptiesTheSceneTextsAndKeepsTheName)
 {
     session.setGameId("qm1");

@@ -209,6 +209,22 @@ TEST_F(ScriptHostTest, OnlyAStartUpFunctionOrASafePointCallWithNothingAboveMayCh
     EXPECT_EQ(host.queue().pending(), 0u);
 }
 
+// While the queue is held (a game over) no dispatch runs a call; they wait in order.
+TEST_F(ScriptHostTest, AHeldQueueRunsNothingUntilReleased)
+{
+    ASSERT_TRUE(start({{"main", std::string(kReset) + "ran = ''\nfunction note(t) ran = ran .. t end\n"}}));
+    host.holdQueue();
+    host.postEvent("a", ScriptStringArgs("note", "a", ""));
+    host.dispatch();
+    host.postEvent("b", ScriptStringArgs("note", "b", ""));
+    host.dispatchAtSafePoint();
+    EXPECT_EQ(host.queue().pending(), 2u);
+    EXPECT_EQ(global("ran"), "");
+    host.releaseQueue();
+    host.dispatchAtSafePoint();
+    EXPECT_EQ(global("ran"), "ab");
+}
+
 TEST_F(ScriptHostTest, MsgAndLogWriteTheirArgumentsOnlyWhileTheDebugFlagIsSet)
 {
     ASSERT_TRUE(start({{"main", kReset}}));
