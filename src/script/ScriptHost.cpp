@@ -167,8 +167,8 @@ const ScriptHost::CallStyle ScriptHost::kTestStyle{"Lua [test %s()]Exception: %s
                                                    false, false};
 const ScriptHost::CallStyle ScriptHost::kEventStyle{"Lua [event %s()] Exception: %s", "Lua [event %s()] Exception", false,
                                                     1, false, false};
-const ScriptHost::CallStyle ScriptHost::kObjectEventStyle{"Exception %s(%s* [%s]): %s", "Exception %s(%s* [%s]): Unknown",
-                                                          true, 1, false, true};
+const ScriptHost::CallStyle ScriptHost::kObjectEventStyle{"Exception %s(%s* [%s]): %s",
+                                                          "Exception %s(%s* [%s]): Unknown", true, 1, false, true};
 
 // False only when the function is undefined: an error inside it is logged and the
 // answer stays true, so callers can tell a missing function from a failing one.

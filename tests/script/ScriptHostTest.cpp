@@ -142,7 +142,8 @@ int renameCaller(lua_State* L)
 
 TEST_F(ScriptHostTest, AHandlerThatRenamesItsSlotAndRaisesIsReportedByTheNameItWasCalledBy)
 {
-    ASSERT_TRUE(start({{"main", std::string(kReset) + "function the_progress_handler() rename(); error('boom', 0) end"}}));
+    ASSERT_TRUE(
+        start({{"main", std::string(kReset) + "function the_progress_handler() rename(); error('boom', 0) end"}}));
     std::string slot;
     lua_pushlightuserdata(host.state(), &slot);
     lua_pushcclosure(host.state(), renameCaller, 1);

@@ -146,7 +146,8 @@ TEST_F(StillFrameDataTest, AnItemsFramesAndColoursAreRefusedOnceTheItemIsDeleted
                         "parts[1].x = 0.25 parts[3].r = 0.75\n"
                         "before = parts[1].x .. ' ' .. parts[3].r\n"
                         "stillframe:delete(b)\n"
-                        "after = tostring(parts[1].x) .. tostring(parts[2].dx) .. tostring(parts[3].r) .. tostring(parts[4].a)"));
+                        "after = tostring(parts[1].x) .. tostring(parts[2].dx) .. tostring(parts[3].r) .. "
+                        "tostring(parts[4].a)"));
     }
     ScriptReleaseQueue::drain();
     EXPECT_EQ(global("before"), "0.25 0.75");
