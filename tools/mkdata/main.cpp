@@ -58,10 +58,12 @@
 //                                      a line A:B over the cycle or the particle's age):
 //       name NAME | sound NAME | mode 0|1 | max N | replace 0|1|2 | worldspace
 //       killbox X0 Y0 Z0 X1 Y1 Z1 | timescale T | order N | detail N | scale S
+//                                     (max 0..10000, time scale within ±100)
 //       layer NAME                    (emits 0:10 particles a 1 s looping cycle, each living 1 s)
 //         box X0 Y0 Z0 X1 Y1 Z1 | sphere INNER OUTER | offset X Y Z | jitter X Y Z
 //         velocity CURVE CURVE CURVE  x, y, z over the cycle
-//         speed|lifetime|emission|size|rotation CURVE [CURVE]   two bounds (one: both)
+//         speed|lifetime|emission|size|rotation CURVE [CURVE]   two bounds (one: both;
+//                                     lifetimes within ±3600 s, emission within ±1e6)
 //         cycle SECONDS [VARIATION] | once
 //         gravity G | drag K [MODE]
 //         particle size|rotation|red|green|blue|alpha|stretch CURVE
