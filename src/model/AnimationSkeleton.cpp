@@ -87,12 +87,71 @@ void AnimationSkeleton::pushBones(const std::vector<MeshBone>& table, const std:
         flags |= kNeedsSync;
 }
 
+// As removeBone for each table bone in turn, in one pass over the skeleton: each bone that
+// loses its last reference is marked, the records of the marked ones leave in the same order
+// (the last record moving into each gap), then the bones left close up once.
 void AnimationSkeleton::popBones(const std::vector<MeshBone>& table)
 {
     if (debug_)
         Log::info("Pop skeleton from object [%s] (model [%s])", objectName_.c_str(), modelName_.c_str());
-    for (int32_t i = 0; i < int32_t(table.size()); ++i)
-        removeBone(table, i);
+    changes_ += table.size();
+    std::vector<int32_t> gone;
+    for (const MeshBone& entry : table) {
+        const int32_t at = find(entry.name);
+        // A bone already marked is gone for the entries after it.
+        if (at < 0 || bones_[size_t(at)].references <= 0 || --bones_[size_t(at)].references > 0)
+            continue;
+        const AnimationBone& bone = bones_[size_t(at)];
+        if (debug_)
+            Log::info("Remove unreferenced bone %s->[%s] to model skeleton in object [%s] (model [%s])",
+                      bone.parentName.c_str(), bone.name.c_str(), objectName_.c_str(), modelName_.c_str());
+        gone.push_back(at);
+    }
+    if (gone.empty())
+        return;
+    removeRecords(offsetRecords_, &AnimationBone::offsetRecord, gone);
+    removeRecords(trackerRecords, &AnimationBone::trackerRecord, gone);
+    std::vector<bool> marked(bones_.size());
+    for (const int32_t at : gone)
+        marked[size_t(at)] = true;
+    size_t kept = size_t(*std::min_element(gone.begin(), gone.end()));
+    for (size_t i = kept + 1; i < bones_.size(); ++i) {
+        if (marked[i])
+            continue;
+        bones_[kept++] = std::move(bones_[i]);
+        ++removalMoves_;
+    }
+    bones_.erase(bones_.begin() + std::ptrdiff_t(kept), bones_.end());
+    flags |= kNeedsSync;
+}
+
+// The records of the gone bones in turn, each gap filled by the last record, whose bone then
+// points at the gap, as removeOffsetRecord and removeTrackerRecord do one bone at a time.
+template <class Record>
+void AnimationSkeleton::removeRecords(std::vector<Record>& records, int16_t AnimationBone::*field,
+                                      const std::vector<int32_t>& gone)
+{
+    std::vector<int32_t> holder(records.size(), -1);
+    for (size_t b = 0; b < bones_.size(); ++b) {
+        const int16_t r = bones_[b].*field;
+        if (r >= 0 && size_t(r) < records.size())
+            holder[size_t(r)] = int32_t(b);
+    }
+    for (const int32_t at : gone) {
+        const int16_t record = bones_[size_t(at)].*field;
+        if (record < 0 || size_t(record) >= records.size())
+            continue;
+        const size_t last = records.size() - 1;
+        records[size_t(record)] = std::move(records[last]);
+        records.pop_back();
+        const int32_t moved = holder[last];
+        holder.pop_back();
+        if (size_t(record) == last)
+            continue;
+        holder[size_t(record)] = moved;
+        if (moved >= 0)
+            bones_[size_t(moved)].*field = record;
+    }
 }
 
 BoneTrackerRecord trackerRecordOf(const TrackedBone& row, float weight)
@@ -177,6 +236,7 @@ int32_t AnimationSkeleton::removeBone(const std::vector<MeshBone>& table, int32_
                   bone.parentName.c_str(), bone.name.c_str(), objectName_.c_str(), modelName_.c_str());
     const int16_t offset = bone.offsetRecord;
     const int16_t tracker = bone.trackerRecord;
+    removalMoves_ += bones_.size() - size_t(at) - 1;
     bones_.erase(bones_.begin() + at);
     removeOffsetRecord(offset);
     removeTrackerRecord(tracker);

@@ -165,6 +165,8 @@ public:
     uint64_t changeCount() const { return changes_; }
     // The last matrix update changed nothing and nothing was written since: a still skeleton.
     bool settled() const { return settledAt_ == changes_; }
+    // Bone records that removals moved over the skeleton's life: the work of its pops.
+    uint64_t removalMoves() const { return removalMoves_; }
 
     // What each frame's updates read comes first, together: flags, change count, order, bones.
     uint32_t flags = 0;
@@ -176,6 +178,7 @@ private:
     // calls below forgets it.
     static constexpr uint64_t kUnsettled = ~uint64_t(0);
     uint64_t settledAt_ = kUnsettled;
+    uint64_t removalMoves_ = 0;
     std::vector<int32_t> order_;
     std::vector<AnimationBone> bones_;
     std::vector<LipOffsetRecord> offsetRecords_;
@@ -207,6 +210,8 @@ private:
     void bindMatrices();
     void removeOffsetRecord(int16_t record);
     void removeTrackerRecord(int16_t record);
+    template <class Record>
+    void removeRecords(std::vector<Record>& records, int16_t AnimationBone::*field, const std::vector<int32_t>& gone);
     // The bone's matrix from its transform (and its parent's matrix), noting the inputs.
     void makeMatrix(AnimationBone& bone, const BoneTransform& transform);
     // True when lip-sync offsets moved the bone.

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -45,6 +47,84 @@ TEST_F(AnimationSkeletonTest, ASharedBoneIsCountedAndGoesWithItsLastElement)
     skeleton.popBones(head);
     EXPECT_TRUE(skeleton.bones().empty());
     EXPECT_TRUE(skeleton.trackerRecords.empty());
+}
+
+// Releasing a model pops each element's whole table: every bone record the skeleton keeps is
+// moved at most once, however many bones go.
+TEST_F(AnimationSkeletonTest, PoppingATableMovesEachBoneAtMostOnce)
+{
+    constexpr int32_t kBones = 4096;
+    std::vector<MeshBone> all, odd;
+    for (int32_t i = 0; i < kBones; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "b%05d", int(i));
+        all.push_back(bone(name));
+        if (i % 2)
+            odd.push_back(bone(name));
+    }
+    skeleton.pushBones(all, offsets, true);
+    skeleton.pushBones(odd, offsets, true);
+    const uint64_t before = skeleton.removalMoves();
+    skeleton.popBones(all);
+    EXPECT_LE(skeleton.removalMoves() - before, uint64_t(kBones));
+    ASSERT_EQ(skeleton.bones().size(), odd.size());
+    for (size_t i = 0; i < odd.size(); ++i) {
+        EXPECT_EQ(skeleton.bones()[i].name, odd[i].name);
+        EXPECT_EQ(skeleton.bones()[i].references, 1);
+    }
+    skeleton.popBones(odd);
+    EXPECT_TRUE(skeleton.bones().empty());
+    EXPECT_LE(skeleton.removalMoves() - before, uint64_t(kBones));
+}
+
+// What a skeleton holds that a pop may change, record slots included.
+std::string stateOf(const AnimationSkeleton& s)
+{
+    std::string out = std::to_string(s.changeCount()) + (s.needsSync() ? " sync" : "") + "\n";
+    for (const AnimationBone& b : s.bones())
+        out += b.name + " refs " + std::to_string(b.references) + " flags " + std::to_string(b.flags) + " offset " +
+               std::to_string(b.offsetRecord) + " tracker " + std::to_string(b.trackerRecord) + "\n";
+    for (const LipOffsetRecord& r : s.offsetRecords())
+        out += "offset record " + std::to_string(r[0].translation.x) + "\n";
+    for (const BoneTrackerRecord& r : s.trackerRecords)
+        out += "tracker " + std::to_string(r.kind) + " " + std::to_string(r.weight) + "\n";
+    return out;
+}
+
+// A table popped at once leaves what removing its bones one at a time in table order leaves:
+// random tables over shared, tracked and face bones with offset records, some names twice in
+// a table, pushed and popped in random orders.
+TEST_F(AnimationSkeletonTest, APopLeavesWhatRemovingEachBoneInTurnLeaves)
+{
+    const char* const names[] = {"root", "arm", "jaw", "eyel", "eyer", "bip01 head", "bip01 spine",
+                                 "bip01 spine2", "lipsl", "cheekr", "tail", "b1", "b2", "b3"};
+    std::vector<LipOffsetRecord> records(3);
+    for (size_t i = 0; i < records.size(); ++i)
+        records[i][0].translation.x = float(i + 1);
+    std::mt19937 random(78);
+    const auto pick = [&](int32_t n) { return int32_t(random() % uint32_t(n)); };
+    for (int round = 0; round < 3000; ++round) {
+        std::vector<std::vector<MeshBone>> tables(size_t(1 + pick(4)));
+        for (std::vector<MeshBone>& t : tables) {
+            const int32_t count = 1 + pick(10);
+            for (int32_t i = 0; i < count; ++i)
+                t.push_back(bone(names[pick(int32_t(std::size(names)))], pick(count + 1) - 1, pick(5) - 1));
+        }
+        AnimationSkeleton popped, removed;
+        for (const std::vector<MeshBone>& t : tables) {
+            popped.pushBones(t, records, true);
+            removed.pushBones(t, records, true);
+        }
+        popped.synchronize();
+        removed.synchronize();
+        for (int step = 0; step < 5; ++step) {
+            const std::vector<MeshBone>& t = tables[size_t(pick(int32_t(tables.size())))];
+            popped.popBones(t);
+            for (int32_t i = 0; i < int32_t(t.size()); ++i)
+                removed.removeBone(t, i);
+            ASSERT_EQ(stateOf(popped), stateOf(removed)) << "round " << round << ", step " << step;
+        }
+    }
 }
 
 TEST_F(AnimationSkeletonTest, FaceBonesTakeChannelThreeAndChannelZeroOnlyWithAnOffsetRecord)
