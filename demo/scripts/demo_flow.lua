@@ -19,15 +19,25 @@ function demo_flow_start()
     log("demo: menu title " .. tostring(title ~= nil))
 end
 
+-- A new overlay image over a rectangle of the 1024 x 768 screen, drawn at its order.
+local function demo_flow_image(name, x, y, width, height, order)
+    local image = stillframe:create(name)
+    image.x, image.y, image.width, image.height, image.order = x, y, width, height, order
+    return image
+end
+
 -- The room's corner shows the demo's movie.
 function demo_flow_movie()
-    local movie = stillframe:create("room_movie")
-    movie.x = 832
-    movie.y = 24
-    movie.width = 160
-    movie.height = 80
-    movie.order = 5
+    local movie = demo_flow_image("room_movie", 832, 24, 160, 80, 5)
     log("demo: movie " .. tostring(movie:setVideo("demo_intro")))
+end
+
+-- The dialog's subtitles: a line of yellow text along the bottom of the screen, hidden
+-- until a voice speaks.
+function demo_flow_subtitle_line()
+    local line = demo_flow_image("subtitle", 112, 680, 800, 48, 30)
+    line.color:set(1, 1, 0.25)
+    line.visible = false
 end
 
 -- After the load: the main character, the 2d camera on the screen "main", the quest, the
@@ -44,11 +54,14 @@ function demo_flow_enter_room()
     log("demo: main character " .. tostring(world:setMainCharacter("hero")))
     actions.screen = "main"
     world.camera = World.Sprite
+    -- A scene's sprites start hidden: the screen is shown.
     local screen = world:sprite("main")
+    screen:show()
     screen:element_show("door=shut")
     log("demo: camera " .. world.camera .. " screen " .. actions.screen .. " (" .. screen:element_count() .. " elements, "
         .. screen:element_name(1) .. " " .. tostring(screen:element_visible("door=shut")) .. ")")
     demo_flow_movie()
+    demo_flow_subtitle_line()
     demo_start_quest()
     world:setEvent(onActionLayerOver, "onDemoHotspotOver")
     trigger.onEnter = "onDemoFlowTrigger"
@@ -107,13 +120,21 @@ function onDemoDialogPhrase(name)
     log("demo: phrase " .. dlg:get(name).phrase)
 end
 
+-- The subtitle: a line of text along the bottom of the screen while the voice speaks.
 function onDemoSubtitle(name, folder, voice)
     local text = locales:get("dialog." .. voice)
     log("demo: subtitle " .. folder .. " " .. voice .. " [" .. tostring(text and text.value) .. "]")
+    local line = stillframe:get("subtitle")
+    line:setText(text, 2, "menu.center")
+    line.visible = true
 end
 
 function onDemoSubtitleEnd(name, folder, voice)
     log("demo: subtitle end " .. voice)
+    local line = stillframe:get("subtitle")
+    if line then
+        line.visible = false
+    end
 end
 
 function dlg_demo_dialog_step(name, dialog, argument, object)
@@ -180,6 +201,8 @@ end
 function demo_flow_restore()
     game:restore(SAVE)
     log("demo: restored " .. game:state() .. " " .. game.scene)
+    -- A restored game starts in the game camera: back to the room's screen.
+    world.camera = World.Sprite
     local now = demo_flow_state()
     log("demo: after restore " .. now)
     log("demo: as saved " .. tostring(now == flow.saved))

@@ -135,6 +135,16 @@ int32_t EngineModelHost::cameraMode() const
     return (engine_.engineFlags & kCameraCommandsPlay) ? kCameraModePlayer : engine_.cameraMode;
 }
 
+bool EngineModelHost::fixedScreen() const
+{
+    return (engine_.engineFlags & ENGINE_CAMERA_MODE_B) != 0;
+}
+
+bool EngineModelHost::visibleOnScreen(const Model& model) const
+{
+    return engine_.isVisibleOnScreen(model);
+}
+
 // The virtual cursor on the 1024 x 768 screen the camera projects into.
 bool EngineModelHost::cursor(float& x, float& y) const
 {

@@ -34,6 +34,8 @@ public:
     MeshDevice meshDevice() override;
     ModelCamera* camera(const Model& model) override;
     int32_t cameraMode() const override;
+    bool fixedScreen() const override;
+    bool visibleOnScreen(const Model& model) const override;
     bool cursor(float& x, float& y) const override;
     bool raycastClosest(const Model& model, const Vector3& origin, const Vector3& direction, float distance,
                         float& hit) override;

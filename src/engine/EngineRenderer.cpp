@@ -14,6 +14,8 @@
 #include "script/ScriptHost.h"
 #include "scene/Scene.h"
 
+#include <cstdlib>
+
 namespace qm {
 
 void EngineCore::connectRenderer()
@@ -41,6 +43,8 @@ void EngineCore::connectRenderer()
     if (ShaderSet* shaders = renderCore->shaders())
         shaders->setFrameInputs([this] { return engineShaderInputs(*this); });
     attachRenderTargetHooks(*this);
+    // QM_FRAME_SHOTS (tests): presented frames as images.
+    renderDevice->setFrameShots(FrameShots::fromSetting(std::getenv("QM_FRAME_SHOTS")));
     gameSetup->attachRenderDevice(renderDevice.get());
 }
 

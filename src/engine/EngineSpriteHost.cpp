@@ -64,6 +64,8 @@ bool EngineSpriteHost::drawQuad(int32_t mode, float x, float y, float width, flo
         if (gfx::Device* device = core.stateCache().device())
             device->setTexture(0, handler ? handler->texture() : nullptr);
     };
+    if (ShaderSet* shaders = core.shaders())
+        target.drawState = &shaders->drawState();
     target.commit = [&core] { core.commitDrawState(); };
     return drawSpriteQuad(target, mode, x, y, width, height, texture);
 }

@@ -77,6 +77,10 @@ bool ModelContext::isActive()
 
 void ModelContext::collectElements(Model& model)
 {
+    // A model its test did not draw (hidden on the screen, its parent out of view) keeps the
+    // elements' flags of an earlier frame: none of them is drawn.
+    if (!(model.flags() & Model::kDrawn))
+        return;
     for (const std::unique_ptr<ModelElement>& e : model.elements())
         if ((e->flags & (ModelElement::kDrawn | ModelElement::kShown)) == (ModelElement::kDrawn | ModelElement::kShown))
             elements.push_back(e.get());

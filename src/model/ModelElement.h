@@ -81,6 +81,9 @@ public:
     void updateBounds();
     // The same, with the resource element and the model's data state the caller looked up.
     void updateBounds(const KzModelElement* element, bool dataLoaded);
+    // The draw-order key on a fixed screen: 100000000 - 10000 x the distance from the camera
+    // to the centre of the element's box (nearer is drawn later); 0 elsewhere or without a camera.
+    void updateDepthKey(const ModelCamera* camera, bool fixedScreen);
     // The plane through the element's origin along its Y axis, for the water reflection.
     void mirrorPlane(Vector3& point, Vector3& normal) const;
     // The camera test of this frame, with the resource element the caller looked up: sets in

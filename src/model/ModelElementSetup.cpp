@@ -351,6 +351,17 @@ void ModelElement::updateBounds(const KzModelElement* element, bool dataLoaded)
     flags &= ~kRegistrationDirty;
 }
 
+void ModelElement::updateDepthKey(const ModelCamera* camera, bool fixedScreen)
+{
+    if (!fixedScreen || !camera) {
+        owner.depthKey = 0;
+        return;
+    }
+    // Single precision, as the sprite elements' keys it is drawn among.
+    const float distance = length(box.matrix().translation - camera->position());
+    owner.depthKey = int32_t(100000000.0f - 10000.0f * distance);
+}
+
 bool ModelElement::visibilityTest(ModelCamera* camera, const KzModelElement* element)
 {
     if (!(flags & kShown) || !camera) {
@@ -365,8 +376,12 @@ bool ModelElement::visibilityTest(ModelCamera* camera, const KzModelElement* ele
         flags = shown ? flags : flags & ~(kInArea | kDrawn);
         return shown;
     }
-    // A registered model is seen only where the camera's walk through the areas reaches it.
-    if (model->pvsIndex() >= 0 && !model->host().elementVisible(*model, index)) {
+    // A registered model is seen only where the camera's walk through the areas reaches it;
+    // on a fixed screen the camera's view volume stands for the areas.
+    const ModelHost& host = model->host();
+    const bool inArea = host.fixedScreen() ? camera->inViewVolume(box)
+                                           : model->pvsIndex() < 0 || host.elementVisible(*model, index);
+    if (!inArea) {
         flags &= ~(kInArea | kDrawn);
         return false;
     }

@@ -72,6 +72,12 @@ public:
     virtual ModelCamera* camera(const Model& model) = 0;
     // The effective camera mode (11 while camera commands play).
     virtual int32_t cameraMode() const = 0;
+    // Fixed-screen mode: the 2d camera mode while no camera commands play. Models are drawn
+    // in the order of their distance from the camera among the screen's sprites, and the
+    // current screen's sprite may hide them.
+    virtual bool fixedScreen() const { return false; }
+    // False when the current screen's sprite hides the model.
+    virtual bool visibleOnScreen(const Model&) const { return true; }
     virtual bool cursor(float& x, float& y) const = 0;
     // The distance to the closest hit of the occluding groups, false without one.
     virtual bool raycastClosest(const Model& model, const Vector3& origin, const Vector3& direction, float distance, float& hit) = 0;

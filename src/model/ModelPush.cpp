@@ -263,12 +263,17 @@ bool Model::visibilityTest()
     if (Model* parent = dynamic_cast<Model*>(resolveObjectHandle(link().target()));
         parent && !(parent->flags() & kInView))
         return false;
+    const bool fixedScreen = host_.fixedScreen();
+    if (fixedScreen && !host_.visibleOnScreen(*this))
+        return false;
     ModelCamera* camera = host_.camera(*this);
     // The resource's elements and data state, looked up once for every element.
     KzModelDefault* data = meshData();
     const bool loaded = dataLoaded(data);
-    for (std::unique_ptr<ModelElement>& e : elements_)
+    for (std::unique_ptr<ModelElement>& e : elements_) {
         e->updateBounds(e->resourceElement(data), loaded);
+        e->updateDepthKey(camera, fixedScreen);
+    }
     if ((flags_ & kVisibilityDirty) && pvsIndex() >= 0)
         host_.updateVisibility(*this);
     for (std::unique_ptr<ModelElement>& e : elements_) {

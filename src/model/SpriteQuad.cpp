@@ -3,6 +3,7 @@
 #include "platform/gfx/Device.h"
 #include "render/DeviceStateCache.h"
 #include "render/GpuVertexBuffer.h"
+#include "render/shader/ShaderDrawState.h"
 
 namespace qm {
 namespace {
@@ -76,8 +77,10 @@ bool drawSpriteQuad(const SpriteQuadTarget& target, int32_t blendWord, float x, 
     cache.setTransform(C::WORLD, &world);
     cache.setTransform(C::VIEW, &target.view2d);
     cache.setTransform(C::PROJECTION, &target.projection2d);
-    if (target.blendState)
-        *target.blendState = blendWord;
+    if (target.drawState && target.drawState->blendMode != blendWord) {
+        target.drawState->blendMode = blendWord;
+        target.drawState->blendApplied = false;
+    }
     if (!target.quad || !target.quad->bind(cache))
         return false;
     if (target.commit)

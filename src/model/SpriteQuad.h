@@ -11,6 +11,7 @@ namespace qm {
 
 class DeviceStateCache;
 class TextureHandle;
+struct ShaderDrawState;
 
 // What drawing a screen sprite uses of the render core: its state cache and device, the
 // screen-quad vertex buffer (a unit quad centred on the origin), the 2D view and projection,
@@ -23,7 +24,10 @@ struct SpriteQuadTarget {
     std::function<void()> unbindShaders;
     std::function<void(const TextureHandle&)> bindTexture;
     std::function<void()> commit;
-    int32_t* blendState = nullptr; // the shader set's cached blend mode word, when kept
+    // The shader set's draw state: it takes the blend word, whose row (no depth writes, blended
+    // with the texture's alpha for word 2) the commit applies over the row of what was drawn
+    // before.
+    ShaderDrawState* drawState = nullptr;
 };
 
 // Draws one textured screen rectangle with the fixed pipeline: blend word 2 or more uses the

@@ -4,6 +4,7 @@
 #include "platform/gfx/Records.h"
 #include "render/DeviceEnumeration.h"
 #include "render/FramePacer.h"
+#include "render/FrameShots.h"
 #include "render/GpuBufferTarget.h"
 #include "render/VideoSettings.h"
 
@@ -11,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace qm {
@@ -92,6 +94,8 @@ public:
     void setFocusWindow(void* window) { focusWindow_ = window; }
     // Frames are paced to the refresh rate when the device does not wait for the display.
     void setFramePacing(bool on) { pacing_ = on; }
+    // Presented frames written as images (tests).
+    void setFrameShots(FrameShots shots) { shots_ = std::move(shots); }
 
     bool hasDevice() const { return device_ != nullptr; }
     gfx::Device* device() const { return device_.get(); }
@@ -167,6 +171,7 @@ private:
     std::function<bool()> restoreHandler_;
     bool pacing_ = true;
     FramePacer pacer_;
+    FrameShots shots_;
 };
 
 } // namespace qm

@@ -48,6 +48,8 @@ bool RenderDevice::endSceneAndPresent()
     const gfx::Rect source{0, 0, int32_t(present_.backBufferWidth), int32_t(present_.backBufferHeight)};
     const bool copy = present_.swapEffect == gfx::SwapEffect::Copy;
     const gfx::Result r = device_->present(copy ? &source : nullptr, nullptr);
+    if (gfx::succeeded(r))
+        shots_.afterPresent(*device_, present_.backBufferWidth, present_.backBufferHeight, present_.backBufferFormat);
     const uint32_t rate = FramePacer::pacedRate(present_.presentationInterval, present_.fullScreenRefreshRateInHz
                                                                                 ? present_.fullScreenRefreshRateInHz
                                                                                 : desktopFrequency_);

@@ -1,13 +1,15 @@
 // The whole demo game played headless from an input file on a fixed clock: the menu's Start,
 // the room with its dialog, the door's hotspot, a quick save and a restore, a typed name, an
 // applied option, game over and the script's quit; on the recording backend and once on
-// OpenGL under the offscreen driver.
+// OpenGL under the offscreen driver. What each card draws of the room is checked too.
+#include "DemoRoomDraws.h"
 #include "ProgramRun.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -166,6 +168,75 @@ const std::vector<std::string> kGame = {
     "Exit from game.",
 };
 
+// The frames of a list that failed a check: how many, and the first few.
+std::string frameList(const std::vector<size_t>& frames)
+{
+    std::ostringstream out;
+    out << frames.size() << " frames:";
+    for (size_t i = 0; i < frames.size() && i < 8; ++i)
+        out << " " << frames[i];
+    return out.str();
+}
+
+// The room as the recording card received it, from the room's load to the restore and after
+// it (each a run of frames after loading frames that draw nothing): the screen "main" with its
+// backdrop and the door's picture, the hero in every frame, the subtitles while the dialog
+// speaks (one of them over the screen), and no sky where the screen is shown.
+void expectRoomDrawn(const std::string& transcript)
+{
+    const std::vector<FrameDraws> frames = transcriptFrames(transcript);
+    const std::vector<std::pair<size_t, size_t>> runs = drawingRuns(frames);
+    ASSERT_GE(runs.size(), 3u) << "the menu, the room, the restored room: " << frames.size() << " frames";
+    const auto [first, restore] = runs[runs.size() - 2];
+    const auto [restored, end] = runs.back();
+    std::vector<size_t> noHero, screenWrong, spoken, together, restoredWrong;
+    size_t screen = 0;
+    for (size_t i = first; i < restore; ++i) {
+        const FrameDraws& f = frames[i];
+        if (f.hero != 1)
+            noHero.push_back(i);
+        if (f.backdrop > 0 && (++screen, f.doorSprite != 1 || f.sky != 0))
+            screenWrong.push_back(i);
+        if (f.subtitle > 0)
+            spoken.push_back(i);
+        if (f.backdrop > 0 && f.doorSprite > 0 && f.hero > 0 && f.subtitle > 0)
+            together.push_back(i);
+    }
+    for (size_t i = restored; i < end; ++i) {
+        const FrameDraws& f = frames[i];
+        if (f.backdrop != 1 || f.doorSprite != 1 || f.hero != 1 || f.sky != 0 || f.subtitle != 0)
+            restoredWrong.push_back(i);
+    }
+    EXPECT_TRUE(noHero.empty()) << "no hero in " << frameList(noHero);
+    EXPECT_TRUE(screenWrong.empty()) << "the screen without its door or with the sky in " << frameList(screenWrong);
+    // The dialog's camera shows the room without its screen for a second.
+    EXPECT_GE(screen * 4, (restore - first) * 3) << screen << " of " << restore - first << " frames";
+    EXPECT_GE(spoken.size(), 60u);
+    EXPECT_FALSE(together.empty());
+    EXPECT_GE(end - restored, 10u);
+    EXPECT_TRUE(restoredWrong.empty()) << "after the restore, not the screen with the door and the hero in "
+                                       << frameList(restoredWrong);
+}
+
+// What OpenGL showed, every tenth frame read back: at the door, the screen with the shut
+// door's picture, the hero, the fire and a subtitle; after the restore (frames that show no
+// room lie between), the screen with the open door and the hero. The save's picture shows
+// the screen too.
+void expectRoomShown(const std::string& shots, const std::vector<uint8_t>& save)
+{
+    const std::vector<ShotView> views = readShots(shots);
+    const auto atDoor = std::find_if(views.begin(), views.end(), [](const ShotView& v) {
+        return v.room && v.doorShut && v.hero && v.fire && v.subtitle;
+    });
+    ASSERT_TRUE(atDoor != views.end()) << describe(views);
+    const auto loading = std::find_if(atDoor, views.end(), [](const ShotView& v) { return !v.room; });
+    const auto restored = std::find_if(loading, views.end(), [](const ShotView& v) { return v.room; });
+    ASSERT_TRUE(restored != views.end()) << describe(views);
+    EXPECT_TRUE(restored->doorOpen && restored->hero && !restored->subtitle) << describe(views);
+    std::string seen;
+    EXPECT_TRUE(savePictureShowsTheRoom(save, seen)) << seen;
+}
+
 using LogCheck = std::function<void(const std::vector<std::string>&)>;
 
 void playWholeGame(const char* graphics, ProgramRun::Seconds timeout, const char* sound = "memory",
@@ -177,8 +248,13 @@ void playWholeGame(const char* graphics, ProgramRun::Seconds timeout, const char
     run.setEnvironment("QM_CLOCK=fixed:0.0166667");
     run.setEnvironment(std::string("QM_GFX=") + graphics);
     run.setEnvironment(std::string("QM_SOUND=") + sound);
-    if (std::string(graphics) == "opengl")
+    const bool openGl = std::string(graphics) == "opengl";
+    if (openGl)
         run.write(std::string(kUserFolder) + "setup.ini", "[video]\nres_width = 400\nres_height = 300\n");
+    const std::string shots = run.native("shots");
+    const std::string transcript = run.native("transcript.txt");
+    std::filesystem::create_directories(shots);
+    run.setEnvironment(openGl ? "QM_FRAME_SHOTS=10:" + shots : "QM_GFX_TRANSCRIPT=" + transcript);
     const pid_t pid = run.launch();
     const ProgramExit exit = run.wait(pid, timeout);
     ASSERT_FALSE(exit.timedOut);
@@ -242,6 +318,11 @@ void playWholeGame(const char* graphics, ProgramRun::Seconds timeout, const char
     EXPECT_EQ(iniValue(setup, "video", "shadows"), "soft");
     EXPECT_EQ(iniValue(setup, "game", "subtitles"), "NO");
     EXPECT_EQ(iniValue(setup, "keys", "qsave_0"), "F5");
+
+    if (openGl)
+        expectRoomShown(shots, fileBytes(run.native(std::string(kUserFolder) + "save/quick.jpg")));
+    else
+        expectRoomDrawn(transcript);
 }
 
 TEST(WholeGameProgram, TheDemoIsPlayedThroughOnTheRecordingBackend)

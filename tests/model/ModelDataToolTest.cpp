@@ -37,7 +37,7 @@ TEST_F(ModelDataToolTest, ModelFromTheToolLoadsFromPackagesAndDraws)
     ASSERT_EQ(tool("qm-mkdata", "sprite logo.txt logo.mh4"), 0) << read("out.txt");
     ASSERT_EQ(tool("qm-mkdata", "--xml model chest.mh4 chest.xml"), 0) << read("out.txt");
     EXPECT_NE(read("chest.xml").find("<action_zone count='1'>"), std::string::npos) << read("chest.xml");
-    write("list.txt", ".mh4 - chest chest.mh4\n.mkz - chest chest.mkz\n.mh4 - logo logo.mh4\n");
+    write("list.txt", ".mh4 - chest chest.mh4\n.mkz - chest chest.mkz\n.mh4 - logo logo.mh4\n.mkz - logo logo.mkz\n");
     ASSERT_EQ(tool("qm-pack", "scene000.pak list.txt"), 0) << read("out.txt");
     ASSERT_TRUE(db.build());
 
@@ -104,6 +104,9 @@ TEST_F(ModelDataToolTest, ModelFromTheToolLoadsFromPackagesAndDraws)
     ResourceEntry<KzModelData>& logo = models.findOrCreate("logo").entry();
     ASSERT_TRUE(logo.loadHeader(nullptr));
     EXPECT_EQ(logo.data()->model->kind(), KzModel::KIND_SPRITE);
+    // The sprite's empty data part loads, as a restored game's allocation of every model in use
+    // asks of a shown screen.
+    EXPECT_TRUE(logo.allocate(false));
     models.releaseAll();
 
     write("odd.txt", "element body\n vertex 0 0 0\n material 62\n");

@@ -81,6 +81,8 @@ public:
     MeshDevice meshDevice() override { return {}; }
     ModelCamera* camera(const Model&) override { return withCamera ? &view : nullptr; }
     int32_t cameraMode() const override { return mode; }
+    bool fixedScreen() const override { return fixedScreenMode; }
+    bool visibleOnScreen(const Model& model) const override { return hiddenOnScreen.count(&model) == 0; }
     bool cursor(float& x, float& y) const override
     {
         x = cursorX;
@@ -131,6 +133,8 @@ public:
     FakeCamera view;
     bool withCamera = true;
     int32_t mode = 0;
+    bool fixedScreenMode = false;
+    std::set<const Model*> hiddenOnScreen;
     float cursorX = 0.0f;
     float cursorY = 0.0f;
     float occluder = 1e9f;

@@ -118,6 +118,61 @@ TEST_F(ModelObjectTest, TextureSetsReachTheMaterialsAndAnInvalidSetFallsBackToZe
     EXPECT_EQ(body.materials[0]->textureVariant(), 0);
 }
 
+// On a fixed screen (the 2d camera mode) each element takes the draw-order key of its distance
+// from the camera, on the scale of the screen's sprites, so that the flat order draws nearer
+// elements later among the screen's pictures; elsewhere the key is 0. The camera's view stands
+// for the visibility areas there, and the current screen's sprite may hide a model.
+TEST_F(ModelObjectTest, OnAFixedScreenElementsAreKeyedByTheirDistanceAndTheScreenMayHideAModel)
+{
+    ModelDataManager::Record& record = chest();
+    // The body's box is centred 10 units in front of the camera, and 5.
+    Pose far;
+    far.translation = {-1.0f, -2.0f, -3.0f};
+    Pose near;
+    near.translation = {-1.0f, -2.0f, 2.0f};
+    Model& a = place(record, "far", far);
+    Model& b = place(record, "near", near);
+    ASSERT_TRUE(a.push());
+    ASSERT_TRUE(b.push());
+    auto& context = static_cast<ModelContext&>(*record.entry().data()->model->gameContext);
+    ModelElement& farBody = *a.elements()[0];
+    ModelElement& nearBody = *b.elements()[0];
+
+    EXPECT_TRUE(context.isActive());
+    EXPECT_EQ(farBody.owner.depthKey, 0);
+    host.fixedScreenMode = true;
+    EXPECT_TRUE(context.isActive());
+    EXPECT_EQ(farBody.owner.depthKey, 100000000 - 100000);
+    EXPECT_EQ(nearBody.owner.depthKey, 100000000 - 50000);
+    // The farther body is asked for first, at its key.
+    const int32_t first = std::max(context.render(1, 0, 0), context.render(2, 0, 0));
+    EXPECT_GE(first, farBody.owner.depthKey);
+    EXPECT_LT(first, nearBody.owner.depthKey);
+
+    // The screen's sprite hides the near model: none of its elements is drawn, not even those
+    // its last test drew.
+    host.hiddenOnScreen.insert(&b);
+    EXPECT_TRUE(context.isActive());
+    EXPECT_EQ(context.elements, std::vector<ModelElement*>{&farBody});
+    EXPECT_FALSE(b.flags() & Model::kDrawn);
+
+    // The areas' walk does not reach the bodies: the camera's view decides on the screen.
+    host.hiddenOnScreen.clear();
+    a.setPvsIndex(0);
+    b.setPvsIndex(1);
+    host.seenElements.clear();
+    EXPECT_TRUE(context.isActive());
+    EXPECT_EQ(context.elements.size(), 2u);
+    host.view.eye = {0.0f, 0.0f, -20.0f};
+    EXPECT_FALSE(context.isActive());
+    host.view.eye = {0.0f, 0.0f, 10.0f};
+    host.fixedScreenMode = false;
+    EXPECT_FALSE(context.isActive());
+    EXPECT_EQ(farBody.owner.depthKey, 0);
+    a.setPvsIndex(-1);
+    b.setPvsIndex(-1);
+}
+
 TEST_F(ModelObjectTest, AHiddenModelIsNotPushedAndShowingItPushesIt)
 {
     ModelDataManager::Record& record = chest();

@@ -33,7 +33,7 @@ TEST_F(ParticleEffectToolTest, EffectFromTextReadsBack)
     ASSERT_EQ(mkdata("# a camp fire\nname fire\nsound crackle\nmax 40\nreplace 1\nkillbox -1 0 -1 1 5 1\n"
                      "layer flame\n  texture Flame\n  sphere 0 0.5\n  velocity 0 1:3 0\n  lifetime 1 2\n"
                      "  emission 0:20\n  cycle 2 0.5\n  gravity 0.3\n  drag 1 3\n"
-                     "  particle alpha 1:0\n  frames 4 0.25 1 10 20\n  columns 2 0.5\n  blend 2\n"
+                     "  particle alpha 1:0\n  frames 4 0.25 1 10 20\n  columns 2 0.5\n  blend 2\n  material 0.5 0.4 0.3 1\n"
                      "layer smoke\n  once\n  quad 5\n"),
               0)
         << test::readText(folder, "out.txt");
@@ -66,6 +66,8 @@ TEST_F(ParticleEffectToolTest, EffectFromTextReadsBack)
     EXPECT_EQ(flame.layout.frameCount, 4);
     EXPECT_EQ(flame.layout.columnCount, 2);
     EXPECT_EQ(flame.blendMode, 2u);
+    EXPECT_EQ(flame.materialParameters, (std::array<float, 4>{0.5f, 0.4f, 0.3f, 1.0f}));
+    EXPECT_EQ(effect->layers[1].materialParameters, (std::array<float, 4>{0.01f, 0.01f, 0.01f, 1.0f}));
     EXPECT_EQ(effect->layers[1].emitter.loop, 0);
     EXPECT_EQ(effect->layers[1].layout.quadKind, 5);
 }

@@ -282,6 +282,13 @@ bool Parser::appearance()
             l.blendMode = uint32_t(v[0]);
         return true;
     }
+    if (k == "material") {
+        if (!numbers(4, 4, v))
+            return false;
+        for (size_t i = 0; i < 4; ++i)
+            l.materialParameters[i] = float(v[i]);
+        return true;
+    }
     if (k == "frames") {
         if (!numbers(2, 5, v))
             return false;

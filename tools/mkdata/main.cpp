@@ -32,7 +32,8 @@
 //         texture NAME                the diffuse texture
 //         material KIND               the material kind 0..61 (default 3, unlit; 6 takes lights)
 //       zone NAME X Y Z HX HY HZ [bone NAME]
-//   qm-mkdata sprite IN.txt OUT.mh4    a sprite model from lines
+//   qm-mkdata sprite IN.txt OUT.mh4    a sprite model from lines, header OUT.mh4 and its empty
+//                                      data part OUT.mkz (the game loads both, as for any model):
 //       sprite ID TEXTURE X Y DX DY DEPTH [animated] [alpha]
 //   qm-mkdata --xml model IN.mh4 OUT.xml
 //   qm-mkdata grid IN.txt OUT.grid      a walk grid from lines (# starts a comment):
@@ -69,6 +70,8 @@
 //         gravity G | drag K [MODE]
 //         particle size|rotation|red|green|blue|alpha|stretch CURVE
 //         texture NAME | quad KIND | billboard OFFSET | blend MODE
+//         material A B C D              the material's parameters (default 0.01 0.01 0.01 1;
+//                                       the fixed pipeline takes A B C, doubled, as the colour)
 //         frames COUNT HEIGHT [MODE [FPS_MIN FPS_MAX]] | columns COUNT WIDTH
 //   qm-mkdata dlg IN.txt OUT.dlg         a dialog, its labels sorted by name (DialogText.h)
 //   qm-mkdata font IN.txt OUT.font4     a bitmap font (# starts a comment):
@@ -247,7 +250,8 @@ int sprites(const std::string& text, const std::string& input, const std::string
         std::fprintf(stderr, "%s: %s\n", input.c_str(), error.c_str());
         return 1;
     }
-    return writeStream(output, header) ? 0 : 1;
+    const std::string dataPath = std::filesystem::path(output).replace_extension(".mkz").string();
+    return writeStream(output, header) && writeFile(dataPath, "", 0) ? 0 : 1;
 }
 
 int exportModel(const std::string& bytes, const std::string& input, const std::string& output)
