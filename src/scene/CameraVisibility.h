@@ -1,6 +1,9 @@
 #pragma once
 
 #include "core/math/Vector3.h"
+#include "core/math/Pose.h"
+#include "scene/PortalPlanes.h"
+#include "scene/PortalRoutes.h"
 
 #include <cstdint>
 #include <vector>
@@ -15,9 +18,8 @@ struct PvsPortal;
 // The visibility of a scene's areas and portals as one camera sees them. Each frame the
 // camera finds the areas it stands in, walks out through the open portals it can see,
 // narrowing the view at each, and lets every registered object flag its elements.
-// The walk passes each portal at most once a frame in each direction: the paths that reach
-// it in the same number of steps share one view, clipped by the portals they all passed
-// and blocked by what blocks them all, so a frame costs time linear in the portals.
+// The walk follows each way into a portal side that no shorter way covers (PortalRoutes), so
+// it sees what following every path would, at the cost of the ways that matter.
 class CameraVisibility {
 public:
     struct AreaRecord {
@@ -28,11 +30,6 @@ public:
         bool visible = false;
         std::vector<int32_t> seenThrough; // portals this one was reached through this frame
     };
-    struct ClipPlane {
-        Vector3 normal;
-        Vector3 point;
-        bool inFront(const Vector3& p) const { return dot(p - point, normal) > 0.0f; }
-    };
 
     CameraVisibility(const VisibilityViewpoint& camera, ScenePvs& pvs) : camera_(camera), pvs_(pvs) {}
 
@@ -42,8 +39,9 @@ public:
     // Areas that contain the camera and the area flags; true when a walk is needed.
     bool updateAreas();
     void walkFromArea(int32_t area);
-    // The frame's walk: resetLists, updateAreas and a walk from each current area. True
-    // when it walked (not everything visible).
+    // The frame's walk: resetLists, updateAreas and a walk from all current areas at once,
+    // which sees what a walk from each in turn sees. True when it walked (not everything
+    // visible).
     bool testPortals();
     void applyObjectVisibility();
     // Bytes written or read, or a negative result. A read whose portal or area indices fall
@@ -62,30 +60,23 @@ public:
     const std::vector<int32_t>& currentAreas() const { return currentAreas_; }
     const std::vector<AreaRecord>& areaRecords() const { return areaRecords_; }
     const std::vector<PortalRecord>& portalRecords() const { return portalRecords_; }
+    // The ways into portal sides the frame's walk followed.
+    size_t routesWalked() const { return routes_.size(); }
 
 private:
-    // What the paths into an area carry: the portals whose planes clip the view and the
-    // lists that block it, each sorted.
-    struct View {
-        std::vector<int32_t> through;
-        std::vector<int32_t> blockedAreas;
-        std::vector<int32_t> blockedPortals;
-    };
-    struct Step {
-        int32_t portal;
-        int32_t area;
-        View view;
-    };
-    enum class Pass : uint8_t { None, Queued, Done };
-
     void startFrame();
-    void walkLevels(std::vector<Step> level);
-    void walkStep(const Step& step, std::vector<Step>& next);
-    bool cutsOff(const std::vector<int32_t>& through, const PvsPortal& portal);
-    void queue(std::vector<Step>& next, Step step);
-    size_t passIndex(int32_t portal, int32_t area) const;
+    // Seeds the routes through the first portals out of an area.
+    void enterFromArea(int32_t area);
+    // Passes every route from `from` on, in the order they were queued.
+    void walkRoutes(size_t from);
+    void passRoute(int32_t route);
+    // Whether the route's view lets `portal`, into `area`, through: no plane and no blocked
+    // list of the portals it passed stops it. `revisits` tells whether it passed it already.
+    bool letsThrough(int32_t route, int32_t portal, int32_t area, bool& revisits);
+    bool inViewAndOpen(int32_t portal);
+    bool cutByNearPlane(int32_t portal);
+    size_t sideOf(int32_t portal, int32_t area) const;
     const std::vector<ClipPlane>& planesOf(int32_t portal);
-    std::vector<ClipPlane> portalPlanes(const PvsPortal& portal, const Vector3& eye) const;
     bool recordsMatchScene() const;
 
     const VisibilityViewpoint& camera_;
@@ -95,13 +86,14 @@ private:
     std::vector<AreaRecord> areaRecords_;
     std::vector<PortalRecord> portalRecords_;
     std::vector<int32_t> currentAreas_;
-    // The frame's walk: each portal direction's pass (index 2 x portal + side entered), the
-    // place of a queued one in the next level, and each portal's planes from the eye.
-    std::vector<Pass> passes_;
-    std::vector<size_t> queuedAt_;
+    // The frame's walk: its routes, what each portal showed of its tests (-1 not yet
+    // tested) and each portal's planes from the eye.
+    PortalRoutes routes_;
+    std::vector<int8_t> inViewAndOpen_;
+    std::vector<int8_t> cutByNear_;
     std::vector<std::vector<ClipPlane>> planes_;
     std::vector<bool> planesMade_;
-    Vector3 eye_;
+    Pose pose_;
     ClipPlane near_;
 };
 
