@@ -19,7 +19,9 @@ struct PvsPortal;
 // camera finds the areas it stands in, walks out through the open portals it can see,
 // narrowing the view at each, and lets every registered object flag its elements.
 // The walk follows each way into a portal side that no shorter way covers (PortalRoutes), so
-// it sees what following every path would, at the cost of the ways that matter.
+// it sees what following every path would, at the cost of the ways that matter. The
+// seenThrough lists, which need every way tested, are filled from the frame's ways when they
+// are first read (portalRecords, write).
 class CameraVisibility {
 public:
     struct AreaRecord {
@@ -59,24 +61,47 @@ public:
     bool portalVisible(int32_t portal) const;
     const std::vector<int32_t>& currentAreas() const { return currentAreas_; }
     const std::vector<AreaRecord>& areaRecords() const { return areaRecords_; }
-    const std::vector<PortalRecord>& portalRecords() const { return portalRecords_; }
+    const std::vector<PortalRecord>& portalRecords() const
+    {
+        fillSeenThrough();
+        return portalRecords_;
+    }
     // The ways into portal sides the frame's walk followed.
     size_t routesWalked() const { return routes_.size(); }
 
 private:
+    // A way out of an area: a portal of its list, in range, to an area in range.
+    struct Exit {
+        int32_t portal;
+        int32_t area;
+        uint32_t side;
+    };
+    // What the frame's walk found of a portal so far.
+    struct PortalTests {
+        int8_t inViewAndOpen = -1; // -1 until tested
+        int8_t cutByNear = -1;
+        bool planesMade = false;
+    };
+
     void startFrame();
+    void listExits();
     // Seeds the routes through the first portals out of an area.
     void enterFromArea(int32_t area);
     // Passes every route from `from` on, in the order they were queued.
     void walkRoutes(size_t from);
     void passRoute(int32_t route);
-    // Whether the route's view lets `portal`, into `area`, through: no plane and no blocked
-    // list of the portals it passed stops it. `revisits` tells whether it passed it already.
-    bool letsThrough(int32_t route, int32_t portal, int32_t area, bool& revisits);
+    void fillSeenThrough() const;
+    void dropRepeatedSeenThrough() const;
+    // Marks the frame's routes as listed: the seenThrough lists are being replaced.
+    void dropPendingSeenThrough();
+    // Whether the view of a route and its parents lets `portal`, into `area`, through: no
+    // plane and no blocked list of the portals they passed stops it. `revisits` tells whether
+    // they passed it already.
+    bool letsThrough(int32_t route, int32_t portal, int32_t area, bool& revisits) const;
     bool inViewAndOpen(int32_t portal);
-    bool cutByNearPlane(int32_t portal);
+    bool cutByNearPlane(int32_t portal) const;
     size_t sideOf(int32_t portal, int32_t area) const;
-    const std::vector<ClipPlane>& planesOf(int32_t portal);
+    const PortalPlanes& planesOf(int32_t portal) const;
     bool recordsMatchScene() const;
 
     const VisibilityViewpoint& camera_;
@@ -84,17 +109,23 @@ private:
     bool allVisible_ = false;
     bool sized_ = false;
     std::vector<AreaRecord> areaRecords_;
-    std::vector<PortalRecord> portalRecords_;
+    // Its seenThrough lists are filled on reading (the fill and the caches it uses are
+    // mutable).
+    mutable std::vector<PortalRecord> portalRecords_;
     std::vector<int32_t> currentAreas_;
-    // The frame's walk: its routes, what each portal showed of its tests (-1 not yet
-    // tested) and each portal's planes from the eye.
+    // The frame's walk: each area's exits (those of area k from exitStart_[k] on), its routes,
+    // each portal's tests and planes from the eye, and how far the seenThrough lists are
+    // filled from the routes.
+    std::vector<Exit> exits_;
+    std::vector<uint32_t> exitStart_;
     PortalRoutes routes_;
-    std::vector<int8_t> inViewAndOpen_;
-    std::vector<int8_t> cutByNear_;
-    std::vector<std::vector<ClipPlane>> planes_;
-    std::vector<bool> planesMade_;
+    mutable std::vector<PortalTests> tests_;
+    mutable std::vector<PortalPlanes> planes_;
     Pose pose_;
     ClipPlane near_;
+    mutable bool seenThroughPending_ = false;
+    mutable size_t seenThroughFilled_ = 0;
+    mutable std::vector<uint8_t> listed_; // portals already in the seenThrough list being tidied
 };
 
 } // namespace qm

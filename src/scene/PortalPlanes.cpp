@@ -1,6 +1,5 @@
 #include "scene/PortalPlanes.h"
 
-#include "core/volume/IntersectionOBBox.h"
 #include "scene/pvs/PvsArea.h"
 
 #include <algorithm>
@@ -14,7 +13,7 @@ ClipPlane PortalPlanes::nearPlane(const Pose& camera)
     return {normalize(camera.rotation.row[2] * -1.0f), camera.translation};
 }
 
-std::vector<ClipPlane> PortalPlanes::of(const PvsPortal& portal, const Vector3& eye)
+PortalPlanes::PortalPlanes(const PvsPortal& portal, const Vector3& eye)
 {
     const OrientedBox& box = portal.box.box();
     const Vector3& h = box.halfExtents;
@@ -29,7 +28,8 @@ std::vector<ClipPlane> PortalPlanes::of(const PvsPortal& portal, const Vector3& 
     if (dot(normal, centre - eye) < 0.0f)
         normal = normal * -1.0f;
 
-    std::vector<ClipPlane> planes{{normal, centre}};
+    planes_[0] = {normal, centre};
+    count_ = 1;
     const std::array<Vector3, 4> corners = {centre - s - t, centre + s - t, centre + s + t, centre - s + t};
     for (size_t i = 0; i < corners.size(); ++i) {
         const Vector3& a = corners[i];
@@ -41,16 +41,8 @@ std::vector<ClipPlane> PortalPlanes::of(const PvsPortal& portal, const Vector3& 
         Vector3 unit = normalize(n);
         if (dot(centre - mid, unit) < 0.0f)
             unit = unit * -1.0f;
-        planes.push_back({unit, mid});
+        planes_[size_t(count_++)] = {unit, mid};
     }
-    return planes;
-}
-
-bool PortalPlanes::cutsOff(const ClipPlane& plane, const IntersectionOBBox& box)
-{
-    const auto& corners = box.box().corners;
-    return std::none_of(std::begin(corners), std::end(corners),
-                        [&](const Vector3& corner) { return plane.inFront(corner); });
 }
 
 } // namespace qm

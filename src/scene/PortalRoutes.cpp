@@ -11,6 +11,7 @@ void PortalRoutes::clear(size_t portalCount)
     for (std::vector<int32_t>& side : kept_)
         side.clear();
     taken_.assign(portalCount * 2, 0);
+    closed_.assign(portalCount * 2, 0);
     if (marks_.size() != portalCount) {
         marks_.assign(portalCount, 0);
         stamp_ = 0;
@@ -21,6 +22,8 @@ int32_t PortalRoutes::offer(size_t side, int32_t portal, int32_t area, int32_t p
 {
     const int32_t length = parent < 0 ? 0 : routes_[size_t(parent)].length + 1;
     std::vector<int32_t>& kept = kept_[side];
+    if (closed(side))
+        return -1;
     mark(parent);
     shared_.clear();
     for (int32_t other : kept) {
@@ -53,6 +56,8 @@ int32_t PortalRoutes::add(size_t side, const Route& route)
     routes_.push_back(route);
     kept_[side].push_back(index);
     ++taken_[side];
+    if (route.length == 0)
+        closed_[side] = 1;
     return index;
 }
 

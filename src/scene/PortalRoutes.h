@@ -21,6 +21,7 @@ public:
         int32_t parent;
         int32_t length;       // portals of its parents
         bool dropped = false; // covered before it was passed
+        bool passed = false;
     };
 
     static constexpr int32_t kRoutesPerSide = 64;
@@ -30,6 +31,10 @@ public:
     // Queues the route into a side unless one kept there covers it; drops the kept ones it
     // covers. The new route's index, or -1.
     int32_t offer(size_t side, int32_t portal, int32_t area, int32_t parent);
+
+    // Whether the side keeps a route that starts there, which covers any other.
+    bool closed(size_t side) const { return closed_[side] != 0; }
+    void markPassed(size_t index) { routes_[index].passed = true; }
 
     const Route& operator[](size_t index) const { return routes_[index]; }
     size_t size() const { return routes_.size(); }
@@ -43,6 +48,7 @@ private:
     std::vector<Route> routes_;
     std::vector<std::vector<int32_t>> kept_;
     std::vector<int32_t> taken_;
+    std::vector<uint8_t> closed_;
     std::vector<int32_t> shared_;
     std::vector<uint32_t> marks_;
     uint32_t stamp_ = 0;

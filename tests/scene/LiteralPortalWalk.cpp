@@ -32,6 +32,8 @@ void LiteralPortalWalk::walk(const std::vector<int32_t>& currentAreas)
     areas.assign(pvs_.areas.size(), false);
     portals.assign(pvs_.portals.size(), false);
     seenThrough.assign(pvs_.portals.size(), {});
+    steps = 0;
+    longestPath = 0;
     for (int32_t area : currentAreas)
         areas[size_t(area)] = true;
     for (int32_t area : currentAreas)
@@ -66,7 +68,7 @@ void LiteralPortalWalk::step(int32_t p, int32_t b, const Path& path)
     portals[size_t(p)] = true;
     areas[size_t(b)] = true;
     std::vector<ClipPlane> planes = path.planes;
-    const std::vector<ClipPlane> own = PortalPlanes::of(portal, camera_.viewpointPose().translation);
+    const PortalPlanes own(portal, camera_.viewpointPose().translation);
     planes.insert(planes.end(), own.begin(), own.end());
 
     for (int32_t q : pvs_.areas[size_t(b)]->portals) {

@@ -27,7 +27,7 @@ public:
     std::vector<bool> portals;
     // Each portal's seenThrough list, sorted.
     std::vector<std::vector<int32_t>> seenThrough;
-    // Steps taken, each a portal tried on one path, and the most portals one path passed.
+    // The walk's steps, each a portal tried on one path, and the most portals one path passed.
     uint64_t steps = 0;
     size_t longestPath = 0;
 

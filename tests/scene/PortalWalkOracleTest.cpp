@@ -6,6 +6,7 @@
 
 #include "LiteralPortalWalk.h"
 #include "PortalBlock.h"
+#include "PortalRooms.h"
 #include "PortalViewpoint.h"
 #include "PvsTestModel.h"
 #include "scene/CameraVisibility.h"
@@ -207,6 +208,22 @@ TEST(PortalWalkOracle, WaysPastWhatASideKeepsStillShowEveryRoomInBoundedWork)
     EXPECT_EQ(portalsOf(walk), literal.portals);
     EXPECT_GT(literal.steps, uint64_t(1) << kWalls);
     EXPECT_LE(walk.routesWalked(), pvs.portals.size() * 2 * (PortalRoutes::kRoutesPerSide + 1));
+}
+
+// The portal bench's floor of rooms: 200 doors and windows, the camera in a corner.
+TEST(PortalWalkOracle, AFloorOfRoomsShowsWhatTheLiteralWalkShows)
+{
+    PortalRooms rooms(200);
+    CameraVisibility walk(rooms.camera, rooms.pvs);
+    walk.resize();
+    ASSERT_TRUE(walk.testPortals());
+    LiteralPortalWalk literal(rooms.camera, rooms.pvs);
+    literal.walk(walk.currentAreas());
+    EXPECT_EQ(rooms.pvs.portals.size(), 200u);
+    EXPECT_GT(std::count(literal.areas.begin(), literal.areas.end(), true), 50);
+    EXPECT_EQ(areasOf(walk), literal.areas);
+    EXPECT_EQ(portalsOf(walk), literal.portals);
+    EXPECT_EQ(seenThroughOf(walk), literal.seenThrough);
 }
 
 } // namespace
