@@ -42,6 +42,7 @@ void CameraVisibility::resize()
 
 void CameraVisibility::resetLists()
 {
+    dropPendingSeenThrough();
     for (PortalRecord& record : portalRecords_) {
         record.visible = false;
         record.seenThrough.clear();

@@ -4,7 +4,6 @@
 #include "scene/VisibilityViewpoint.h"
 #include "scene/pvs/ScenePvs.h"
 
-
 namespace qm {
 
 namespace {
@@ -34,15 +33,18 @@ bool blocks(const PvsPortal& portal, int32_t ahead, int32_t area)
     return contains(portal.blockedPortals, ahead) || contains(portal.blockedAreas, area);
 }
 
-bool samePlace(const Pose& a, const Pose& b)
+bool samePose(const Pose& a, const Pose& b)
 {
-    return a.translation == b.translation && a.rotation.row[2] == b.rotation.row[2];
+    return a.translation == b.translation && a.rotation.row[0] == b.rotation.row[0] &&
+           a.rotation.row[1] == b.rotation.row[1] && a.rotation.row[2] == b.rotation.row[2];
 }
 
 } // namespace
 
 void CameraVisibility::startFrame()
 {
+    // What the last walk passed is listed before its routes go.
+    fillSeenThrough();
     const size_t count = pvs_.portals.size();
     routes_.clear(count);
     tests_.assign(count, {});
@@ -95,7 +97,7 @@ void CameraVisibility::enterFromArea(int32_t area)
     if (!inRange(area, pvs_.areas.size()) || !recordsMatchScene())
         return;
     if (tests_.size() != pvs_.portals.size() || exitStart_.size() != pvs_.areas.size() + 1 ||
-        !samePlace(camera_.viewpointPose(), pose_))
+        !samePose(camera_.viewpointPose(), pose_))
         startFrame();
     for (int32_t p : pvs_.areas[size_t(area)]->portals) {
         if (!inRange(p, pvs_.portals.size()))

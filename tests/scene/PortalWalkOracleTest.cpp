@@ -167,6 +167,12 @@ TEST(PortalWalkOracle, TheWalkSeesWhatEveryPathOfTheLiteralWalkSees)
         walk.resize();
         if (!walk.testPortals())
             continue;
+        if (n % 2) { // the camera's calls as the frame makes them: a walk from each area in turn
+            walk.resetLists();
+            walk.updateAreas();
+            for (int32_t area : std::vector<int32_t>(walk.currentAreas()))
+                walk.walkFromArea(area);
+        }
         LiteralPortalWalk literal(scene.camera, scene.pvs);
         literal.walk(walk.currentAreas());
         ASSERT_EQ(areasOf(walk), literal.areas) << "case " << n;
