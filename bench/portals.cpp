@@ -43,32 +43,6 @@ void report(const std::string& name, int32_t portals, const bench::Spread& frame
                      std::to_string(int(goal)) + " us", frame.median * 1e6 <= goal);
 }
 
-std::vector<bool> areasOf(const CameraVisibility& walk)
-{
-    std::vector<bool> seen;
-    for (const auto& record : walk.areaRecords())
-        seen.push_back(record.visible);
-    return seen;
-}
-
-std::vector<bool> portalsOf(const CameraVisibility& walk)
-{
-    std::vector<bool> seen;
-    for (const auto& record : walk.portalRecords())
-        seen.push_back(record.visible);
-    return seen;
-}
-
-std::vector<std::vector<int32_t>> seenThroughOf(const CameraVisibility& walk)
-{
-    std::vector<std::vector<int32_t>> lists;
-    for (const auto& record : walk.portalRecords()) {
-        lists.push_back(record.seenThrough);
-        std::sort(lists.back().begin(), lists.back().end());
-    }
-    return lists;
-}
-
 void crowd(int32_t count)
 {
     test::PortalCrowd crowd(count);
@@ -93,8 +67,8 @@ void rooms(int32_t count)
     test::LiteralPortalWalk literal(rooms.camera, rooms.pvs);
     const bench::Interleaved times = bench::interleave(
         frames, 1.0, [&] { walk.testPortals(); }, [&] { literal.walk(walk.currentAreas()); });
-    const bool same = areasOf(walk) == literal.areas && portalsOf(walk) == literal.portals &&
-                      seenThroughOf(walk) == literal.seenThrough;
+    const bool same = test::visibleAreas(walk) == literal.areas && test::visiblePortals(walk) == literal.portals &&
+                      test::sortedSeenThrough(walk) == literal.seenThrough;
     const std::string name = "rooms of " + std::to_string(count);
     if (!bench::check(same, name + ": the walk's areas, portals or seenThrough differ from the literal walk's"))
         return;

@@ -1,6 +1,7 @@
 #include "LiteralPortalWalk.h"
 
 #include "core/volume/Intersection.h"
+#include "scene/CameraVisibility.h"
 #include "scene/VisibilityViewpoint.h"
 #include "scene/pvs/ScenePvs.h"
 
@@ -90,6 +91,32 @@ void LiteralPortalWalk::step(int32_t p, int32_t b, const Path& path)
             seenThrough[size_t(q)].push_back(p);
         step(q, c, next);
     }
+}
+
+std::vector<bool> visibleAreas(const CameraVisibility& walk)
+{
+    std::vector<bool> seen;
+    for (const auto& record : walk.areaRecords())
+        seen.push_back(record.visible);
+    return seen;
+}
+
+std::vector<bool> visiblePortals(const CameraVisibility& walk)
+{
+    std::vector<bool> seen;
+    for (const auto& record : walk.portalRecords())
+        seen.push_back(record.visible);
+    return seen;
+}
+
+std::vector<std::vector<int32_t>> sortedSeenThrough(const CameraVisibility& walk)
+{
+    std::vector<std::vector<int32_t>> lists;
+    for (const auto& record : walk.portalRecords()) {
+        lists.push_back(record.seenThrough);
+        std::sort(lists.back().begin(), lists.back().end());
+    }
+    return lists;
 }
 
 } // namespace qm::test

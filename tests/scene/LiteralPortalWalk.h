@@ -6,6 +6,7 @@
 #include <vector>
 
 namespace qm {
+class CameraVisibility;
 class ScenePvs;
 class VisibilityViewpoint;
 } // namespace qm
@@ -45,5 +46,11 @@ private:
     const VisibilityViewpoint& camera_;
     const ScenePvs& pvs_;
 };
+
+// What an engine walk flagged, in the literal walk's form: each area's and each portal's
+// visible flag, and each portal's seenThrough list, sorted.
+std::vector<bool> visibleAreas(const CameraVisibility& walk);
+std::vector<bool> visiblePortals(const CameraVisibility& walk);
+std::vector<std::vector<int32_t>> sortedSeenThrough(const CameraVisibility& walk);
 
 } // namespace qm::test

@@ -131,32 +131,6 @@ RandomScene::RandomScene(Draw& draw)
     camera.place(looking({}, {std::cos(yaw) * std::cos(pitch), std::sin(pitch), std::sin(yaw) * std::cos(pitch)}));
 }
 
-std::vector<bool> areasOf(const CameraVisibility& walk)
-{
-    std::vector<bool> seen;
-    for (const auto& record : walk.areaRecords())
-        seen.push_back(record.visible);
-    return seen;
-}
-
-std::vector<bool> portalsOf(const CameraVisibility& walk)
-{
-    std::vector<bool> seen;
-    for (const auto& record : walk.portalRecords())
-        seen.push_back(record.visible);
-    return seen;
-}
-
-std::vector<std::vector<int32_t>> seenThroughOf(const CameraVisibility& walk)
-{
-    std::vector<std::vector<int32_t>> lists;
-    for (const auto& record : walk.portalRecords()) {
-        lists.push_back(record.seenThrough);
-        std::sort(lists.back().begin(), lists.back().end());
-    }
-    return lists;
-}
-
 TEST(PortalWalkOracle, TheWalkSeesWhatEveryPathOfTheLiteralWalkSees)
 {
     Draw draw(20261217);
@@ -175,9 +149,9 @@ TEST(PortalWalkOracle, TheWalkSeesWhatEveryPathOfTheLiteralWalkSees)
         }
         LiteralPortalWalk literal(scene.camera, scene.pvs);
         literal.walk(walk.currentAreas());
-        ASSERT_EQ(areasOf(walk), literal.areas) << "case " << n;
-        ASSERT_EQ(portalsOf(walk), literal.portals) << "case " << n;
-        ASSERT_EQ(seenThroughOf(walk), literal.seenThrough) << "case " << n;
+        ASSERT_EQ(visibleAreas(walk), literal.areas) << "case " << n;
+        ASSERT_EQ(visiblePortals(walk), literal.portals) << "case " << n;
+        ASSERT_EQ(sortedSeenThrough(walk), literal.seenThrough) << "case " << n;
         ++walked;
         hidden += std::count(literal.areas.begin(), literal.areas.end(), false) > 0 ? 1 : 0;
         deep += literal.longestPath >= 3 ? 1 : 0;
@@ -210,8 +184,8 @@ TEST(PortalWalkOracle, WaysPastWhatASideKeepsStillShowEveryRoomInBoundedWork)
     LiteralPortalWalk literal(camera, pvs);
     literal.walk(walk.currentAreas());
     EXPECT_EQ(std::count(literal.areas.begin(), literal.areas.end(), true), kWalls + 1);
-    EXPECT_EQ(areasOf(walk), literal.areas);
-    EXPECT_EQ(portalsOf(walk), literal.portals);
+    EXPECT_EQ(visibleAreas(walk), literal.areas);
+    EXPECT_EQ(visiblePortals(walk), literal.portals);
     EXPECT_GT(literal.steps, uint64_t(1) << kWalls);
     EXPECT_LE(walk.routesWalked(), pvs.portals.size() * 2 * (PortalRoutes::kRoutesPerSide + 1));
 }
@@ -227,9 +201,9 @@ TEST(PortalWalkOracle, AFloorOfRoomsShowsWhatTheLiteralWalkShows)
     literal.walk(walk.currentAreas());
     EXPECT_EQ(rooms.pvs.portals.size(), 200u);
     EXPECT_GT(std::count(literal.areas.begin(), literal.areas.end(), true), 50);
-    EXPECT_EQ(areasOf(walk), literal.areas);
-    EXPECT_EQ(portalsOf(walk), literal.portals);
-    EXPECT_EQ(seenThroughOf(walk), literal.seenThrough);
+    EXPECT_EQ(visibleAreas(walk), literal.areas);
+    EXPECT_EQ(visiblePortals(walk), literal.portals);
+    EXPECT_EQ(sortedSeenThrough(walk), literal.seenThrough);
 }
 
 } // namespace
