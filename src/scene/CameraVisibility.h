@@ -18,8 +18,8 @@ struct PvsPortal;
 // The visibility of a scene's areas and portals as one camera sees them. Each frame the
 // camera finds the areas it stands in, walks out through the open portals it can see,
 // narrowing the view at each, and lets every registered object flag its elements.
-// The walk follows each way into a portal side that no shorter way covers (PortalRoutes), so
-// it sees what following every path would, at the cost of the ways that matter. The
+// The walk follows each way into a portal side that no other way there covers (PortalRoutes),
+// so it sees what following every path would, at the cost of the ways that matter. The
 // seenThrough lists, which need every way tested, are filled from the frame's ways when they
 // are first read (portalRecords, write).
 class CameraVisibility {
