@@ -113,11 +113,13 @@ private:
     // mutable).
     mutable std::vector<PortalRecord> portalRecords_;
     std::vector<int32_t> currentAreas_;
-    // The frame's walk: each area's exits (those of area k from exitStart_[k] on), its routes,
+    // The frame's walk: each area's exits (those of area k from exitStart_[k] up to
+    // exitEnd_[k], which moves down as exits close), its routes,
     // each portal's tests and planes from the eye, and how far the seenThrough lists are
     // filled from the routes.
     std::vector<Exit> exits_;
     std::vector<uint32_t> exitStart_;
+    std::vector<uint32_t> exitEnd_;
     PortalRoutes routes_;
     mutable std::vector<PortalTests> tests_;
     mutable std::vector<PortalPlanes> planes_;

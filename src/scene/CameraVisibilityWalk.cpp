@@ -71,6 +71,7 @@ void CameraVisibility::listExits()
         }
     }
     exitStart_.push_back(uint32_t(exits_.size()));
+    exitEnd_.assign(exitStart_.begin() + 1, exitStart_.end());
 }
 
 bool CameraVisibility::testPortals()
@@ -128,13 +129,18 @@ void CameraVisibility::passRoute(int32_t route)
     const int32_t b = routes_[size_t(route)].area;
     portalRecords_[size_t(p)].visible = true;
     areaRecords_[size_t(b)].visible = true;
-    for (uint32_t i = exitStart_[size_t(b)]; i < exitStart_[size_t(b) + 1]; ++i) {
+    // Exits out of view, shut or into a closed side stay so for the frame: they leave the list.
+    uint32_t kept = exitStart_[size_t(b)];
+    for (uint32_t i = kept; i < exitEnd_[size_t(b)]; ++i) {
         const Exit exit = exits_[i];
+        if (routes_.closed(exit.side) || !inViewAndOpen(exit.portal))
+            continue;
+        exits_[kept++] = exit;
         bool revisits = false;
-        if (exit.portal != p && !routes_.closed(exit.side) && inViewAndOpen(exit.portal) &&
-            letsThrough(route, exit.portal, exit.area, revisits) && !revisits)
+        if (exit.portal != p && letsThrough(route, exit.portal, exit.area, revisits) && !revisits)
             routes_.offer(exit.side, exit.portal, exit.area, route);
     }
+    exitEnd_[size_t(b)] = kept;
 }
 
 // Each passed route lists its portal in the seenThrough list of every portal it lets through.
