@@ -300,10 +300,7 @@ void SceneCamera::endCommandBlend()
 // registered object shows.
 void SceneCamera::updateVisibility()
 {
-    visibility_.resetLists();
-    if (visibility_.updateAreas())
-        for (int32_t area : std::vector<int32_t>(visibility_.currentAreas()))
-            visibility_.walkFromArea(area);
+    visibility_.testPortals();
     visibility_.applyObjectVisibility();
 }
 

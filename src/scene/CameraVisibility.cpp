@@ -34,6 +34,7 @@ void readList(StreamReader& in, std::vector<int32_t>& list)
 
 void CameraVisibility::resize()
 {
+    fillSeenThrough();
     areaRecords_.resize(pvs_.areas.size());
     portalRecords_.resize(pvs_.portals.size());
     sized_ = true;
@@ -41,6 +42,7 @@ void CameraVisibility::resize()
 
 void CameraVisibility::resetLists()
 {
+    dropPendingSeenThrough();
     for (PortalRecord& record : portalRecords_) {
         record.visible = false;
         record.seenThrough.clear();
@@ -107,6 +109,7 @@ bool CameraVisibility::recordsMatchScene() const
 
 int32_t CameraVisibility::write(DataStream& stream) const
 {
+    fillSeenThrough();
     const int32_t start = stream.tell();
     StreamWriter out(stream);
     out.u8(allVisible_ ? 1 : 0).u8(sized_ ? 1 : 0);
@@ -152,6 +155,7 @@ int32_t CameraVisibility::read(DataStream& stream)
     for (int32_t area : current)
         if (!inRange(area, areas.size()))
             return -1;
+    dropPendingSeenThrough();
     allVisible_ = allVisible;
     sized_ = sized;
     areaRecords_ = std::move(areas);
@@ -162,6 +166,7 @@ int32_t CameraVisibility::read(DataStream& stream)
 
 void CameraVisibility::clear()
 {
+    dropPendingSeenThrough();
     areaRecords_.clear();
     portalRecords_.clear();
     currentAreas_.clear();
@@ -170,10 +175,17 @@ void CameraVisibility::clear()
 
 void CameraVisibility::release()
 {
+    dropPendingSeenThrough();
     for (PortalRecord& record : portalRecords_)
         record.seenThrough.clear();
     for (AreaRecord& record : areaRecords_)
         record.list.clear();
+}
+
+void CameraVisibility::dropPendingSeenThrough()
+{
+    seenThroughPending_ = false;
+    seenThroughFilled_ = routes_.size();
 }
 
 } // namespace qm

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "core/math/Vector3.h"
+#include "core/math/Pose.h"
+#include "scene/PortalPlanes.h"
+#include "scene/PortalRoutes.h"
 
 #include <cstdint>
 #include <vector>
@@ -15,9 +18,10 @@ struct PvsPortal;
 // The visibility of a scene's areas and portals as one camera sees them. Each frame the
 // camera finds the areas it stands in, walks out through the open portals it can see,
 // narrowing the view at each, and lets every registered object flag its elements.
-// The walk passes each portal at most once a frame in each direction: the paths that reach
-// it in the same number of steps share one view, clipped by the portals they all passed
-// and blocked by what blocks them all, so a frame costs time linear in the portals.
+// The walk follows each way into a portal side that no other way there covers (PortalRoutes),
+// so it sees what following every path would, at the cost of the ways that matter. The
+// seenThrough lists, which need every way tested, are filled from the frame's ways when they
+// are first read (portalRecords, write).
 class CameraVisibility {
 public:
     struct AreaRecord {
@@ -28,11 +32,6 @@ public:
         bool visible = false;
         std::vector<int32_t> seenThrough; // portals this one was reached through this frame
     };
-    struct ClipPlane {
-        Vector3 normal;
-        Vector3 point;
-        bool inFront(const Vector3& p) const { return dot(p - point, normal) > 0.0f; }
-    };
 
     CameraVisibility(const VisibilityViewpoint& camera, ScenePvs& pvs) : camera_(camera), pvs_(pvs) {}
 
@@ -42,8 +41,9 @@ public:
     // Areas that contain the camera and the area flags; true when a walk is needed.
     bool updateAreas();
     void walkFromArea(int32_t area);
-    // The frame's walk: resetLists, updateAreas and a walk from each current area. True
-    // when it walked (not everything visible).
+    // The frame's walk: resetLists, updateAreas and a walk from all current areas at once,
+    // which sees what a walk from each in turn sees. True when it walked (not everything
+    // visible).
     bool testPortals();
     void applyObjectVisibility();
     // Bytes written or read, or a negative result. A read whose portal or area indices fall
@@ -61,31 +61,47 @@ public:
     bool portalVisible(int32_t portal) const;
     const std::vector<int32_t>& currentAreas() const { return currentAreas_; }
     const std::vector<AreaRecord>& areaRecords() const { return areaRecords_; }
-    const std::vector<PortalRecord>& portalRecords() const { return portalRecords_; }
+    const std::vector<PortalRecord>& portalRecords() const
+    {
+        fillSeenThrough();
+        return portalRecords_;
+    }
+    // The ways into portal sides the frame's walk followed.
+    size_t routesWalked() const { return routes_.size(); }
 
 private:
-    // What the paths into an area carry: the portals whose planes clip the view and the
-    // lists that block it, each sorted.
-    struct View {
-        std::vector<int32_t> through;
-        std::vector<int32_t> blockedAreas;
-        std::vector<int32_t> blockedPortals;
-    };
-    struct Step {
+    // A way out of an area: a portal of its list, in range, to an area in range.
+    struct Exit {
         int32_t portal;
         int32_t area;
-        View view;
+        uint32_t side;
     };
-    enum class Pass : uint8_t { None, Queued, Done };
+    // What the frame's walk found of a portal so far.
+    struct PortalTests {
+        int8_t inViewAndOpen = -1; // -1 until tested
+        int8_t cutByNear = -1;
+        bool planesMade = false;
+    };
 
     void startFrame();
-    void walkLevels(std::vector<Step> level);
-    void walkStep(const Step& step, std::vector<Step>& next);
-    bool cutsOff(const std::vector<int32_t>& through, const PvsPortal& portal);
-    void queue(std::vector<Step>& next, Step step);
-    size_t passIndex(int32_t portal, int32_t area) const;
-    const std::vector<ClipPlane>& planesOf(int32_t portal);
-    std::vector<ClipPlane> portalPlanes(const PvsPortal& portal, const Vector3& eye) const;
+    void listExits();
+    // Seeds the routes through the first portals out of an area.
+    void enterFromArea(int32_t area);
+    // Passes every route from `from` on, in the order they were queued.
+    void walkRoutes(size_t from);
+    void passRoute(int32_t route);
+    void fillSeenThrough() const;
+    void dropRepeatedSeenThrough() const;
+    // Marks the frame's routes as listed: the seenThrough lists are being replaced.
+    void dropPendingSeenThrough();
+    // Whether the view of a route and its parents lets `portal`, into `area`, through: no
+    // plane and no blocked list of the portals they passed stops it. `revisits` tells whether
+    // they passed it already.
+    bool letsThrough(int32_t route, int32_t portal, int32_t area, bool& revisits) const;
+    bool inViewAndOpen(int32_t portal);
+    bool cutByNearPlane(int32_t portal) const;
+    size_t sideOf(int32_t portal, int32_t area) const;
+    const PortalPlanes& planesOf(int32_t portal) const;
     bool recordsMatchScene() const;
 
     const VisibilityViewpoint& camera_;
@@ -93,16 +109,25 @@ private:
     bool allVisible_ = false;
     bool sized_ = false;
     std::vector<AreaRecord> areaRecords_;
-    std::vector<PortalRecord> portalRecords_;
+    // Its seenThrough lists are filled on reading (the fill and the caches it uses are
+    // mutable).
+    mutable std::vector<PortalRecord> portalRecords_;
     std::vector<int32_t> currentAreas_;
-    // The frame's walk: each portal direction's pass (index 2 x portal + side entered), the
-    // place of a queued one in the next level, and each portal's planes from the eye.
-    std::vector<Pass> passes_;
-    std::vector<size_t> queuedAt_;
-    std::vector<std::vector<ClipPlane>> planes_;
-    std::vector<bool> planesMade_;
-    Vector3 eye_;
+    // The frame's walk: each area's exits (those of area k from exitStart_[k] up to
+    // exitEnd_[k], which moves down as exits close), its routes,
+    // each portal's tests and planes from the eye, and how far the seenThrough lists are
+    // filled from the routes.
+    std::vector<Exit> exits_;
+    std::vector<uint32_t> exitStart_;
+    std::vector<uint32_t> exitEnd_;
+    PortalRoutes routes_;
+    mutable std::vector<PortalTests> tests_;
+    mutable std::vector<PortalPlanes> planes_;
+    Pose pose_;
     ClipPlane near_;
+    mutable bool seenThroughPending_ = false;
+    mutable size_t seenThroughFilled_ = 0;
+    mutable std::vector<uint8_t> listed_; // portals already in the seenThrough list being tidied
 };
 
 } // namespace qm

@@ -1,38 +1,19 @@
 #include "scene/CameraVisibility.h"
 
-#include "core/math/Pose.h"
 #include "core/volume/Intersection.h"
 #include "scene/VisibilityViewpoint.h"
 #include "scene/pvs/ScenePvs.h"
-
-#include <algorithm>
-#include <array>
-#include <iterator>
 
 namespace qm {
 
 namespace {
 
-bool contains(const std::vector<int32_t>& sorted, int32_t value)
+bool contains(const std::vector<int32_t>& list, int32_t value)
 {
-    return std::binary_search(sorted.begin(), sorted.end(), value);
-}
-
-std::vector<int32_t> sortedUnion(const std::vector<int32_t>& sorted, std::vector<int32_t> more)
-{
-    std::sort(more.begin(), more.end());
-    std::vector<int32_t> out;
-    out.reserve(sorted.size() + more.size());
-    std::set_union(sorted.begin(), sorted.end(), more.begin(), more.end(), std::back_inserter(out));
-    out.erase(std::unique(out.begin(), out.end()), out.end());
-    return out;
-}
-
-void keepCommon(std::vector<int32_t>& sorted, const std::vector<int32_t>& other)
-{
-    std::vector<int32_t> out;
-    std::set_intersection(sorted.begin(), sorted.end(), other.begin(), other.end(), std::back_inserter(out));
-    sorted = std::move(out);
+    for (int32_t v : list)
+        if (v == value)
+            return true;
+    return false;
 }
 
 bool inRange(int32_t index, size_t count)
@@ -46,15 +27,51 @@ int32_t otherSide(const PvsPortal& portal, int32_t from)
     return portal.sides[0].area == from ? portal.sides[1].area : portal.sides[0].area;
 }
 
+// Whether the portal's blocked lists hold the portal ahead or the area it leads into.
+bool blocks(const PvsPortal& portal, int32_t ahead, int32_t area)
+{
+    return contains(portal.blockedPortals, ahead) || contains(portal.blockedAreas, area);
+}
+
+bool samePose(const Pose& a, const Pose& b)
+{
+    return a.translation == b.translation && a.rotation.row[0] == b.rotation.row[0] &&
+           a.rotation.row[1] == b.rotation.row[1] && a.rotation.row[2] == b.rotation.row[2];
+}
+
 } // namespace
 
 void CameraVisibility::startFrame()
 {
+    // What the last walk passed is listed before its routes go.
+    fillSeenThrough();
     const size_t count = pvs_.portals.size();
-    passes_.assign(count * 2, Pass::None);
-    queuedAt_.assign(count * 2, 0);
-    planes_.assign(count, {});
-    planesMade_.assign(count, false);
+    routes_.clear(count);
+    tests_.assign(count, {});
+    planes_.resize(count);
+    pose_ = camera_.viewpointPose();
+    near_ = PortalPlanes::nearPlane(pose_);
+    seenThroughPending_ = false;
+    seenThroughFilled_ = 0;
+    listExits();
+}
+
+void CameraVisibility::listExits()
+{
+    exits_.clear();
+    exitStart_.clear();
+    for (size_t b = 0; b < pvs_.areas.size(); ++b) {
+        exitStart_.push_back(uint32_t(exits_.size()));
+        for (int32_t q : pvs_.areas[b]->portals) {
+            if (!inRange(q, pvs_.portals.size()))
+                continue;
+            const int32_t c = otherSide(*pvs_.portals[size_t(q)], int32_t(b));
+            if (inRange(c, pvs_.areas.size()))
+                exits_.push_back({q, c, uint32_t(sideOf(q, c))});
+        }
+    }
+    exitStart_.push_back(uint32_t(exits_.size()));
+    exitEnd_.assign(exitStart_.begin() + 1, exitStart_.end());
 }
 
 bool CameraVisibility::testPortals()
@@ -62,162 +79,157 @@ bool CameraVisibility::testPortals()
     resetLists();
     if (!updateAreas())
         return false;
-    for (int32_t area : std::vector<int32_t>(currentAreas_))
-        walkFromArea(area);
+    const size_t from = routes_.size();
+    for (int32_t area : currentAreas_)
+        enterFromArea(area);
+    walkRoutes(from);
     return true;
 }
 
 void CameraVisibility::walkFromArea(int32_t area)
 {
+    const size_t from = routes_.size();
+    enterFromArea(area);
+    walkRoutes(from);
+}
+
+void CameraVisibility::enterFromArea(int32_t area)
+{
     if (!inRange(area, pvs_.areas.size()) || !recordsMatchScene())
         return;
-    const Pose pose = camera_.viewpointPose();
-    if (passes_.size() != pvs_.portals.size() * 2 || !(pose.translation == eye_))
+    if (tests_.size() != pvs_.portals.size() || exitStart_.size() != pvs_.areas.size() + 1 ||
+        !samePose(camera_.viewpointPose(), pose_))
         startFrame();
-    eye_ = pose.translation;
-    near_ = {normalize(pose.rotation.row[2] * -1.0f), pose.translation};
-    std::vector<Step> first;
     for (int32_t p : pvs_.areas[size_t(area)]->portals) {
         if (!inRange(p, pvs_.portals.size()))
             continue;
-        const PvsPortal& portal = *pvs_.portals[size_t(p)];
-        const int32_t b = otherSide(portal, area);
+        const int32_t b = otherSide(*pvs_.portals[size_t(p)], area);
         // A portal to nowhere ends the walk from this area.
         if (b < 0)
             break;
-        queue(first, {p, b, {{}, sortedUnion({}, portal.blockedAreas), sortedUnion({}, portal.blockedPortals)}});
+        if (inRange(b, pvs_.areas.size()) && inViewAndOpen(p))
+            routes_.offer(sideOf(p, b), p, b, -1);
     }
-    walkLevels(std::move(first));
 }
 
-// Breadth first: every path of n steps has reached its portal before a portal of step n + 1
-// is passed, so a portal's view is widened by all its shortest paths before it is used.
-void CameraVisibility::walkLevels(std::vector<Step> level)
+void CameraVisibility::walkRoutes(size_t from)
 {
-    std::vector<Step> next;
-    while (!level.empty()) {
-        for (const Step& step : level)
-            passes_[passIndex(step.portal, step.area)] = Pass::Done;
-        for (const Step& step : level)
-            walkStep(step, next);
-        level.swap(next);
-        next.clear();
-    }
+    for (size_t i = from; i < routes_.size(); ++i)
+        if (!routes_[i].dropped)
+            passRoute(int32_t(i));
+    seenThroughPending_ = seenThroughPending_ || routes_.size() > from;
 }
 
-void CameraVisibility::queue(std::vector<Step>& next, Step step)
+// Flags the route's portal and area and queues the ways on from there that reach something
+// new: a side that keeps a route starting there takes no other.
+void CameraVisibility::passRoute(int32_t route)
 {
-    const size_t index = passIndex(step.portal, step.area);
-    if (passes_[index] == Pass::Done)
-        return;
-    if (passes_[index] == Pass::None) {
-        passes_[index] = Pass::Queued;
-        queuedAt_[index] = next.size();
-        next.push_back(std::move(step));
-        return;
+    routes_.markPassed(size_t(route));
+    const int32_t p = routes_[size_t(route)].portal;
+    const int32_t b = routes_[size_t(route)].area;
+    portalRecords_[size_t(p)].visible = true;
+    areaRecords_[size_t(b)].visible = true;
+    // Exits out of view, shut or into a closed side stay so for the frame: they leave the list.
+    uint32_t kept = exitStart_[size_t(b)];
+    for (uint32_t i = kept; i < exitEnd_[size_t(b)]; ++i) {
+        const Exit exit = exits_[i];
+        if (routes_.closed(exit.side) || !inViewAndOpen(exit.portal))
+            continue;
+        exits_[kept++] = exit;
+        bool revisits = false;
+        if (exit.portal != p && letsThrough(route, exit.portal, exit.area, revisits) && !revisits)
+            routes_.offer(exit.side, exit.portal, exit.area, route);
     }
-    View& view = next[queuedAt_[index]].view;
-    keepCommon(view.through, step.view.through);
-    keepCommon(view.blockedAreas, step.view.blockedAreas);
-    keepCommon(view.blockedPortals, step.view.blockedPortals);
+    exitEnd_[size_t(b)] = kept;
 }
 
-size_t CameraVisibility::passIndex(int32_t portal, int32_t area) const
+// Each passed route lists its portal in the seenThrough list of every portal it lets through.
+void CameraVisibility::fillSeenThrough() const
+{
+    if (!seenThroughPending_)
+        return;
+    seenThroughPending_ = false;
+    // Routes of a block the scene no longer holds list nothing.
+    if (tests_.size() != pvs_.portals.size() || !recordsMatchScene())
+        return;
+    for (size_t i = seenThroughFilled_; i < routes_.size(); ++i) {
+        if (!routes_[i].passed)
+            continue;
+        const int32_t p = routes_[i].portal;
+        for (int32_t q : pvs_.areas[size_t(routes_[i].area)]->portals) {
+            if (q == p || !inRange(q, pvs_.portals.size()))
+                continue;
+            const int32_t c = otherSide(*pvs_.portals[size_t(q)], routes_[i].area);
+            bool revisits = false;
+            if (c >= 0 && letsThrough(int32_t(i), q, c, revisits))
+                portalRecords_[size_t(q)].seenThrough.push_back(p);
+        }
+    }
+    seenThroughFilled_ = routes_.size();
+    dropRepeatedSeenThrough();
+}
+
+// Each seenThrough list keeps the first of each portal.
+void CameraVisibility::dropRepeatedSeenThrough() const
+{
+    listed_.resize(portalRecords_.size());
+    for (PortalRecord& record : portalRecords_) {
+        std::vector<int32_t>& seen = record.seenThrough;
+        size_t kept = 0;
+        for (int32_t p : seen)
+            if (!listed_[size_t(p)]) {
+                listed_[size_t(p)] = 1;
+                seen[kept++] = p;
+            }
+        seen.resize(kept);
+        for (int32_t p : seen)
+            listed_[size_t(p)] = 0;
+    }
+}
+
+bool CameraVisibility::letsThrough(int32_t route, int32_t portal, int32_t area, bool& revisits) const
+{
+    const PvsPortal& ahead = *pvs_.portals[size_t(portal)];
+    if (blocks(ahead, portal, area) || cutByNearPlane(portal))
+        return false;
+    for (; route >= 0; route = routes_[size_t(route)].parent) {
+        const int32_t passed = routes_[size_t(route)].portal;
+        revisits = revisits || passed == portal;
+        if (blocks(*pvs_.portals[size_t(passed)], portal, area) || planesOf(passed).cutOff(ahead.box))
+            return false;
+    }
+    return true;
+}
+
+bool CameraVisibility::inViewAndOpen(int32_t portal)
+{
+    int8_t& known = tests_[size_t(portal)].inViewAndOpen;
+    if (known < 0)
+        known = camera_.viewFrustum().intersects(pvs_.portals[size_t(portal)]->box) && pvs_.isPortalOpen(portal);
+    return known != 0;
+}
+
+bool CameraVisibility::cutByNearPlane(int32_t portal) const
+{
+    int8_t& known = tests_[size_t(portal)].cutByNear;
+    if (known < 0)
+        known = PortalPlanes::cutsOff(near_, pvs_.portals[size_t(portal)]->box);
+    return known != 0;
+}
+
+size_t CameraVisibility::sideOf(int32_t portal, int32_t area) const
 {
     return size_t(portal) * 2 + (pvs_.portals[size_t(portal)]->sides[0].area == area ? 0 : 1);
 }
 
-void CameraVisibility::walkStep(const Step& step, std::vector<Step>& next)
+const PortalPlanes& CameraVisibility::planesOf(int32_t portal) const
 {
-    const int32_t p = step.portal;
-    const int32_t b = step.area;
-    if (!inRange(b, pvs_.areas.size()))
-        return;
-    const PvsPortal& portal = *pvs_.portals[size_t(p)];
-    if (!camera_.viewFrustum().intersects(portal.box) || !pvs_.isPortalOpen(p))
-        return;
-    portalRecords_[size_t(p)].visible = true;
-    areaRecords_[size_t(b)].visible = true;
-    const std::vector<int32_t> through = sortedUnion(step.view.through, {p});
-
-    for (int32_t q : pvs_.areas[size_t(b)]->portals) {
-        if (q < 0 || q == p || !inRange(q, pvs_.portals.size()))
-            continue;
-        const PvsPortal& ahead = *pvs_.portals[size_t(q)];
-        const int32_t c = otherSide(ahead, b);
-        if (c < 0)
-            continue;
-        std::vector<int32_t> blockedAreas = sortedUnion(step.view.blockedAreas, ahead.blockedAreas);
-        std::vector<int32_t> blockedPortals = sortedUnion(step.view.blockedPortals, ahead.blockedPortals);
-        if (contains(blockedPortals, q) || contains(blockedAreas, c) || cutsOff(through, ahead))
-            continue;
-        std::vector<int32_t>& seen = portalRecords_[size_t(q)].seenThrough;
-        if (std::find(seen.begin(), seen.end(), p) == seen.end())
-            seen.push_back(p);
-        queue(next, {q, c, {through, std::move(blockedAreas), std::move(blockedPortals)}});
-    }
-}
-
-// True when some plane of the view leaves every corner of the portal's box behind it.
-bool CameraVisibility::cutsOff(const std::vector<int32_t>& through, const PvsPortal& portal)
-{
-    const auto& corners = portal.box.box().corners;
-    const auto behind = [&](const ClipPlane& plane) {
-        return std::none_of(std::begin(corners), std::end(corners),
-                            [&](const Vector3& corner) { return plane.inFront(corner); });
-    };
-    if (behind(near_))
-        return true;
-    for (int32_t p : through) {
-        const std::vector<ClipPlane>& planes = planesOf(p);
-        if (std::any_of(planes.begin(), planes.end(), behind))
-            return true;
-    }
-    return false;
-}
-
-const std::vector<CameraVisibility::ClipPlane>& CameraVisibility::planesOf(int32_t portal)
-{
-    if (!planesMade_[size_t(portal)]) {
-        planes_[size_t(portal)] = portalPlanes(*pvs_.portals[size_t(portal)], eye_);
-        planesMade_[size_t(portal)] = true;
+    PortalTests& tests = tests_[size_t(portal)];
+    if (!tests.planesMade) {
+        planes_[size_t(portal)] = PortalPlanes(*pvs_.portals[size_t(portal)], pose_.translation);
+        tests.planesMade = true;
     }
     return planes_[size_t(portal)];
-}
-
-// The plane of the portal's opening and one plane through the eye along each edge, all
-// facing away from the camera into what the portal shows.
-std::vector<CameraVisibility::ClipPlane> CameraVisibility::portalPlanes(const PvsPortal& portal,
-                                                                        const Vector3& eye) const
-{
-    const OrientedBox& box = portal.box.box();
-    const Vector3& h = box.halfExtents;
-    // The opening is the face with the largest area; the remaining axis is the normal.
-    const float areas[3] = {h.y * h.z, h.x * h.z, h.x * h.y}; // face across axis 0, 1, 2
-    const int normalAxis = int(std::max_element(std::begin(areas), std::end(areas)) - std::begin(areas));
-    const int order[2] = {(normalAxis + 1) % 3, (normalAxis + 2) % 3};
-    const Vector3 s = box.axes[order[0]] * (&h.x)[order[0]];
-    const Vector3 t = box.axes[order[1]] * (&h.x)[order[1]];
-    const Vector3& centre = box.center;
-    Vector3 normal = box.axes[normalAxis];
-    if (dot(normal, centre - eye) < 0.0f)
-        normal = normal * -1.0f;
-
-    std::vector<ClipPlane> planes{{normal, centre}};
-    const std::array<Vector3, 4> corners = {centre - s - t, centre + s - t, centre + s + t, centre - s + t};
-    for (size_t i = 0; i < corners.size(); ++i) {
-        const Vector3& a = corners[i];
-        const Vector3& b = corners[(i + 1) % corners.size()];
-        const Vector3 n = cross(a - eye, b - eye);
-        if (length(n) <= 0.0f)
-            continue; // the eye lies on the edge's line: no plane to cut with
-        const Vector3 mid = (a + b) * 0.5f;
-        Vector3 unit = normalize(n);
-        if (dot(centre - mid, unit) < 0.0f)
-            unit = unit * -1.0f;
-        planes.push_back({unit, mid});
-    }
-    return planes;
 }
 
 } // namespace qm

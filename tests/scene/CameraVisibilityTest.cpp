@@ -4,77 +4,18 @@
 #include <map>
 
 #include "PortalCrowd.h"
+#include "PvsTestModel.h"
 #include "SceneFixture.h"
 #include "camera/SceneCamera.h"
 #include "core/stream/MemoryStream.h"
 #include "core/time/FrameTimeStep.h"
-#include "core/volume/IntersectionFrustum.h"
-#include "core/volume/IntersectionSphere.h"
 #include "scene/CameraVisibility.h"
-#include "scene/VisibilityViewpoint.h"
-#include "objects/PvsMember.h"
 #include "scene/pvs/ScenePvs.h"
 #include "support/LogCapture.h"
 #include "support/ToolRun.h"
 
 namespace qm::test {
 namespace {
-
-// A pose looking along +x (backward axis -x) from a point.
-Pose lookingAlongX(const Vector3& eye)
-{
-    Pose pose;
-    pose.rotation.row[0] = {0, 0, 1};
-    pose.rotation.row[1] = {0, 1, 0};
-    pose.rotation.row[2] = {-1, 0, 0};
-    pose.translation = eye;
-    return pose;
-}
-
-// A camera of the walk: an eye sphere and a 90-degree frustum that follow its pose.
-class Viewpoint : public VisibilityViewpoint {
-public:
-    Viewpoint() { place(lookingAlongX({0, 0, 0})); }
-    void place(const Pose& pose)
-    {
-        pose_ = pose;
-        eye_.setMatrixAndSize(pose, 0.2f);
-        frustum_.setPerspective(90, 90, 0.1f, 1000);
-        Pose view;
-        invertRigidPose(pose, view);
-        frustum_.setView(view, pose);
-    }
-    Pose viewpointPose() const override { return pose_; }
-    const Intersection& pointVolume() const override { return eye_; }
-    const Intersection& viewFrustum() const override { return frustum_; }
-
-private:
-    Pose pose_;
-    IntersectionSphere eye_;
-    IntersectionFrustum frustum_;
-};
-
-// A model whose elements are spheres; a door model animates while told to.
-class PvsModel : public Member, public PvsMember {
-public:
-    PvsModel(const std::string& name, std::vector<Vector3> centres, GameObjectKind kind = GO_MODEL)
-        : Member(kind, name, nullptr)
-    {
-        for (const Vector3& c : centres) {
-            auto sphere = std::make_unique<IntersectionSphere>();
-            Pose at;
-            at.translation = c;
-            sphere->setMatrixAndSize(at, 0.5f);
-            elements.push_back(std::move(sphere));
-        }
-    }
-    int32_t pvsElementCount() const override { return int32_t(elements.size()); }
-    const Intersection* pvsElementBounds(int32_t i) const override { return elements[size_t(i)].get(); }
-    bool pvsAnimating() const override { return animating; }
-
-    std::vector<std::unique_ptr<IntersectionSphere>> elements;
-    bool animating = true;
-};
 
 std::unique_ptr<IntersectionOBBox> box(const Vector3& centre, const Vector3& extents)
 {
@@ -131,7 +72,7 @@ protected:
 
     LogCapture log;
     ScenePvs pvs;
-    Viewpoint camera;
+    PortalViewpoint camera;
     CameraVisibility walk{camera, pvs};
 };
 
@@ -397,26 +338,51 @@ public:
     std::vector<PvsModel*> models;
 };
 
-class SceneVisibilityTest : public SceneFixture {};
+class SceneVisibilityTest : public SceneFixture {
+protected:
+    // Makes each scene from its text with qm-mkdata, into one package.
+    void packScenes(const std::vector<std::pair<std::string, std::string>>& texts)
+    {
+        std::vector<PackageWriter::File> files;
+        for (const auto& [name, text] : texts) {
+            writeText(folder, name + ".txt", text);
+            ASSERT_EQ(runTool(folder, "qm-mkdata", "scene " + name + ".txt " + name + ".ms4"), 0)
+                << readText(folder, "out.txt");
+            const std::string made = readText(folder, name + ".ms4");
+            files.push_back(file(".ms4", name, std::vector<uint8_t>(made.begin(), made.end())));
+            files.push_back(file(".sky", name, skyFile()));
+            files.push_back(file(".ls", name + "_default", lightSetFile(name + "_default")));
+        }
+        ASSERT_TRUE(buildPackage(files));
+    }
+    // The scene with models that register where they stand, its camera at the origin
+    // looking along +x.
+    Scene* openScene(const std::string& name)
+    {
+        sceneContext.members = &pvsMembers;
+        Scene* scene = makeScene(name.c_str());
+        if (scene)
+            static_cast<SceneCamera*>(scene->activeCamera())->setPose(lookingAlongX({0, 0, 0}));
+        return scene;
+    }
+    void TearDown() override
+    {
+        sceneContext.members = &members;
+        SceneFixture::TearDown();
+    }
+
+    PvsMembers pvsMembers;
+};
 
 // A scene made by qm-mkdata: a hall and a cellar beyond a gate, a crate in the cellar.
 TEST_F(SceneVisibilityTest, AreasBehindAClosedDoorAreCulled)
 {
-    writeText(folder, "keep.txt",
-              "name Keep\nobject gate gate_model 5 0 0\nobject crate crate_model 10 0 0\n"
-              "area hall box 0 0 0 5 5 5\narea cellar box 10 0 0 5 5 5\n"
-              "portal arch hall cellar 5 0 0 0.1 2 2 door gate\n");
-    ASSERT_EQ(runTool(folder, "qm-mkdata", "scene keep.txt keep.ms4"), 0) << readText(folder, "out.txt");
-    const std::string made = readText(folder, "keep.ms4");
-    ASSERT_TRUE(buildPackage({file(".ms4", "keep", std::vector<uint8_t>(made.begin(), made.end())),
-                              file(".sky", "keep", skyFile()),
-                              file(".ls", "keep_default", lightSetFile("keep_default"))}));
-    PvsMembers pvsMembers;
-    sceneContext.members = &pvsMembers;
-    Scene* keep = makeScene("keep");
+    packScenes({{"keep", "name Keep\nobject gate gate_model 5 0 0\nobject crate crate_model 10 0 0\n"
+                         "area hall box 0 0 0 5 5 5\narea cellar box 10 0 0 5 5 5\n"
+                         "portal arch hall cellar 5 0 0 0.1 2 2 door gate\n"}});
+    Scene* keep = openScene("keep");
     ASSERT_NE(keep, nullptr);
     auto* camera = static_cast<SceneCamera*>(keep->activeCamera());
-    camera->setPose(lookingAlongX({0, 0, 0}));
     PvsModel* gate = pvsMembers.model("gate");
     PvsModel* crate = pvsMembers.model("crate");
     ASSERT_TRUE(gate && crate);
@@ -441,7 +407,41 @@ TEST_F(SceneVisibilityTest, AreasBehindAClosedDoorAreCulled)
     EXPECT_TRUE(copy.visibilityMatchesScene());
     EXPECT_FALSE(copy.visibility().areaVisible(1));
     destroy(keep);
-    sceneContext.members = &members;
+}
+
+// A room (A) with two windows: the left one (p1) looks straight into a hall (B), the right
+// one (p2) into an alcove (C) that opens into the same hall (p3). The hall's far side is
+// open (p4) onto a court (D) whose right wall has a door (p5) into a shed (E). The shed is
+// seen only along p2, p3, p4, p5: the shorter way into the court, through p1, looks away
+// from its door.
+TEST_F(SceneVisibilityTest, AShorterWayIntoARoomHidesNothingTheLongerWaySees)
+{
+    const std::string areas = "area A box 0 0 0 5 5 6\n"
+                              "area B box 12.5 0 -5 7.5 5 5 box 14 0 5 6 5 5\n"
+                              "area C box 6.5 0 4 1.5 5 4\n"
+                              "area D box 25 0 0 5 5 10\n"
+                              "area E box 25 0 15 5 5 5\n";
+    const std::string ways = "portal p2 A C 5 0 3 0.1 2 1\n"
+                             "portal p3 C B 8 0 4 0.1 2 3\n"
+                             "portal p4 B D 20 0 0 0.1 4 10\n"
+                             "portal p5 D E 25 0 10 3 2 0.1\n";
+    const std::string cart = "object cart cart_model 25 0 15\n";
+    packScenes({{"court", "name court\n" + cart + areas + "portal p1 A B 5 0 -3 0.1 2 1\n" + ways},
+                {"yard", "name yard\n" + cart + areas + ways}});
+    for (const std::string name : {"yard", "court"}) {
+        Scene* court = openScene(name);
+        ASSERT_NE(court, nullptr);
+        PvsModel* cart = pvsMembers.model("cart");
+        ASSERT_NE(cart, nullptr);
+        FrameTimeStep step;
+        court->subStepLateUpdate(step, 0);
+        const CameraVisibility& seen = static_cast<SceneCamera*>(court->activeCamera())->visibility();
+        EXPECT_EQ(seen.currentAreas(), std::vector<int32_t>{0});
+        EXPECT_TRUE(seen.areaVisible(4)) << name;
+        EXPECT_TRUE(court->visibility().elementVisible(cart->pvsIndex(), 0));
+        pvsMembers.models.clear();
+        destroy(court);
+    }
 }
 
 } // namespace

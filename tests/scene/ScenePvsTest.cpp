@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "PortalViewpoint.h"
 #include "SceneTestBytes.h"
+#include "scene/CameraVisibility.h"
 #include "model/ModelProperty.h"
 #include "scene/pvs/ScenePvs.h"
 #include "support/LogCapture.h"
@@ -25,12 +27,14 @@ Bytes reference(int32_t index, std::string_view name)
     return b;
 }
 
-// Two areas joined by one portal whose door is "door01".
-Bytes twoAreas()
+// Two areas joined by one portal whose door is "door01"; the hall lists `hallPortals`.
+Bytes twoAreas(const std::vector<int32_t>& hallPortals = {0})
 {
     Bytes b;
     b.u32(2);
-    b.name8("hall").u32(2).append(boxRecord(0)).append(boxRecord(5)).u32(1).i32(0);
+    b.name8("hall").u32(2).append(boxRecord(0)).append(boxRecord(5)).u32(uint32_t(hallPortals.size()));
+    for (int32_t p : hallPortals)
+        b.i32(p);
     b.u32(1).append(reference(-1, "lamp")).u32(0);
     b.name8("cellar").u32(0).u32(1).i32(0).u32(0).u32(1).append(reference(-1, "rat"));
     b.u32(1);
@@ -90,6 +94,22 @@ TEST(ScenePvsTest, IndicesOutsideTheBlockAndShortDataAreRefused)
         ScenePvs pvs;
         EXPECT_LT(pvs.read(in), 0);
     }
+}
+
+// The walk skips negative entries of an area's portal list, so a block holding them loads.
+TEST(ScenePvsTest, NegativeEntriesInAnAreasPortalListLoadAndAreSkipped)
+{
+    const Bytes block = twoAreas({-1, 0, -7});
+    MemoryStream in = block.stream();
+    ScenePvs pvs;
+    ASSERT_EQ(pvs.read(in), int32_t(block.data.size()));
+    EXPECT_EQ(pvs.areas[0]->portals, (std::vector<int32_t>{-1, 0, -7}));
+    test::PortalViewpoint camera;
+    CameraVisibility walk(camera, pvs);
+    walk.resize();
+    ASSERT_TRUE(walk.testPortals());
+    EXPECT_EQ(walk.currentAreas(), std::vector<int32_t>{0});
+    EXPECT_TRUE(walk.areaVisible(1));
 }
 
 TEST(ScenePvsTest, TheSaveStateKeepsEmptySlots)

@@ -93,6 +93,15 @@ bool allBelow(const std::vector<int32_t>& indices, size_t count)
     return true;
 }
 
+// An area's portal list may hold negative entries, which the walk skips.
+bool noneAtOrAbove(const std::vector<int32_t>& indices, size_t count)
+{
+    for (int32_t v : indices)
+        if (v >= 0 && size_t(v) >= count)
+            return false;
+    return true;
+}
+
 IntersectionOBBox rebuiltBox(const IntersectionOBBox& source)
 {
     IntersectionOBBox box;
@@ -125,7 +134,7 @@ int32_t ScenePvs::read(DataStream& stream)
 bool ScenePvs::indicesValid() const
 {
     for (const auto& area : areas)
-        if (!allBelow(area->portals, portals.size()))
+        if (!noneAtOrAbove(area->portals, portals.size()))
             return false;
     for (const auto& portal : portals) {
         for (const PvsPortal::Side& side : portal->sides)
