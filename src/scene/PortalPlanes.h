@@ -4,7 +4,6 @@
 #include "core/volume/IntersectionOBBox.h"
 
 #include <array>
-#include <cmath>
 
 namespace qm {
 
@@ -26,19 +25,14 @@ public:
 
     // Through the eye, facing the way the camera looks.
     static ClipPlane nearPlane(const Pose& camera);
-    // True when no corner of the box is in front of the plane: neither its centre nor the
-    // corner furthest along the normal is.
+    // True when no corner of the box is in front of the plane. (A test by the centre and the
+    // reach along the normal rounds differently for a plane through a corner.)
     static bool cutsOff(const ClipPlane& plane, const IntersectionOBBox& box)
     {
-        const OrientedBox& b = box.box();
-        const Vector3& n = plane.normal;
-        const float centre = dot(b.center - plane.point, n);
-        if (centre > 0.0f)
-            return false;
-        const float reach = std::fabs(dot(b.axes[0], n) * b.halfExtents.x) +
-                            std::fabs(dot(b.axes[1], n) * b.halfExtents.y) +
-                            std::fabs(dot(b.axes[2], n) * b.halfExtents.z);
-        return !(centre + reach > 0.0f);
+        for (const Vector3& corner : box.box().corners)
+            if (dot(corner - plane.point, plane.normal) > 0.0f)
+                return false;
+        return true;
     }
     // True when one of the planes cuts the box off.
     bool cutOff(const IntersectionOBBox& box) const
