@@ -80,6 +80,41 @@ TEST(GameSetupVideo, ASizeBeyondTheDisplayFromSetupIniTakesTheDesktops)
     }
 }
 
+// setup.ini may hold any gamma: one outside -1..1 is taken as the nearer end, with a warning,
+// so that the ramp is never all black or all white; text that is no number leaves the default.
+TEST(GameSetupVideo, AGammaOutsideItsRangeFromSetupIniIsTakenAsTheNearerEnd)
+{
+    struct Case {
+        const char* text;
+        float expected;
+        bool warned;
+    };
+    const Case cases[] = {{"-100", -1.0f, true},  {"100", 1.0f, true},   {"-1", -1.0f, false},
+                          {"0.5", 0.5f, false},   {"-nan", 0.0f, false}, {"1.01", 1.0f, true},
+                          {"99999999999999999999999999999999999999999999", 1.0f, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        test::LogCapture log;
+        test::TempFolder folder;
+        folder.makeFile("setup.ini", std::string("[video]\ngamma = ") + c.text + "\n");
+        auto device = connectedDevice(gfx::AdapterDescription::shaderModel2Card());
+        IniFile config;
+        GameSetup setup;
+        setup.attachRenderDevice(device.get());
+        setup.attachConfig(config, folder.engine("setup.ini"));
+        setup.init(true);
+        EXPECT_EQ(device->current().gamma, c.expected);
+        EXPECT_EQ(setup.edited().video.gamma, c.expected);
+        EXPECT_GT(device->gammaRamp().red[128], 0);
+        EXPECT_LT(device->gammaRamp().red[128], 65535);
+        const auto texts = log.texts();
+        const bool warned = std::any_of(texts.begin(), texts.end(), [](const std::string& t) {
+            return t.find("Video gamma") != std::string::npos;
+        });
+        EXPECT_EQ(warned, c.warned) << ::testing::PrintToString(texts);
+    }
+}
+
 TEST(GameSetupVideo, WriteToConfigSavesTheVideoSection)
 {
     auto device = connectedDevice(gfx::AdapterDescription::shaderModel2Card());
