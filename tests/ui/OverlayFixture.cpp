@@ -42,7 +42,7 @@ std::unique_ptr<OverlayParticle> FakeStillFrameHost::createParticle(const std::s
 {
     if (name == "missing")
         return {};
-    auto particle = std::make_unique<FakeParticle>(name, label, note);
+    auto particle = std::make_unique<FakeParticle>(name, label, note, particleDraws);
     lastParticle = particle.get();
     return particle;
 }
