@@ -21,6 +21,30 @@ std::unique_ptr<RenderDevice> connectedDevice(gfx::AdapterDescription card)
     return device;
 }
 
+// The options of a start whose setup.ini holds the text, over a connected device of the card,
+// and what they logged.
+struct SetupFromIni {
+    SetupFromIni(const std::string& text, gfx::AdapterDescription card) : device(connectedDevice(std::move(card)))
+    {
+        folder.makeFile("setup.ini", text);
+        setup.attachRenderDevice(device.get());
+        setup.attachConfig(config, folder.engine("setup.ini"));
+        setup.init(true);
+    }
+    bool logged(const std::string& part) const
+    {
+        const auto texts = log.texts();
+        return std::any_of(texts.begin(), texts.end(),
+                           [&part](const std::string& t) { return t.find(part) != std::string::npos; });
+    }
+
+    test::LogCapture log;
+    test::TempFolder folder;
+    std::unique_ptr<RenderDevice> device;
+    IniFile config;
+    GameSetup setup;
+};
+
 TEST(GameSetupVideo, InitCopiesDefaultsAndSetupIniIntoTheCurrentRow)
 {
     test::LogCapture log;
@@ -59,24 +83,14 @@ TEST(GameSetupVideo, ASizeBeyondTheDisplayFromSetupIniTakesTheDesktops)
                           {"800", "600", 800, 600},               {"400", "300", 400, 300}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.width) + "x" + c.height);
-        test::LogCapture log;
-        test::TempFolder folder;
-        folder.makeFile("setup.ini", std::string("[video]\nwindowMode = no\nres_width = ") + c.width
-                                         + "\nres_height = " + c.height + "\n");
-        auto device = connectedDevice(gfx::AdapterDescription::fixedFunctionCard());
-        IniFile config;
-        GameSetup setup;
-        setup.attachRenderDevice(device.get());
-        setup.attachConfig(config, folder.engine("setup.ini"));
-        setup.init(true);
-        EXPECT_EQ(device->current().res_width, c.expectedWidth);
-        EXPECT_EQ(device->current().res_height, c.expectedHeight);
-        EXPECT_EQ(setup.edited().video.res_width, c.expectedWidth);
-        const auto texts = log.texts();
-        const bool warned = std::any_of(texts.begin(), texts.end(), [](const std::string& t) {
-            return t.find("can't be made by the display: the desktop resolution is used") != std::string::npos;
-        });
-        EXPECT_EQ(warned, c.expectedWidth == 1024) << ::testing::PrintToString(texts);
+        SetupFromIni s(std::string("[video]\nwindowMode = no\nres_width = ") + c.width + "\nres_height = " +
+                           c.height + "\n",
+                       gfx::AdapterDescription::fixedFunctionCard());
+        EXPECT_EQ(s.device->current().res_width, c.expectedWidth);
+        EXPECT_EQ(s.device->current().res_height, c.expectedHeight);
+        EXPECT_EQ(s.setup.edited().video.res_width, c.expectedWidth);
+        EXPECT_EQ(s.logged("can't be made by the display: the desktop resolution is used"), c.expectedWidth == 1024)
+            << ::testing::PrintToString(s.log.texts());
     }
 }
 
@@ -94,24 +108,12 @@ TEST(GameSetupVideo, AGammaOutsideItsRangeFromSetupIniIsTakenAsTheNearerEnd)
                           {"99999999999999999999999999999999999999999999", 1.0f, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        test::LogCapture log;
-        test::TempFolder folder;
-        folder.makeFile("setup.ini", std::string("[video]\ngamma = ") + c.text + "\n");
-        auto device = connectedDevice(gfx::AdapterDescription::shaderModel2Card());
-        IniFile config;
-        GameSetup setup;
-        setup.attachRenderDevice(device.get());
-        setup.attachConfig(config, folder.engine("setup.ini"));
-        setup.init(true);
-        EXPECT_EQ(device->current().gamma, c.expected);
-        EXPECT_EQ(setup.edited().video.gamma, c.expected);
-        EXPECT_GT(device->gammaRamp().red[128], 0);
-        EXPECT_LT(device->gammaRamp().red[128], 65535);
-        const auto texts = log.texts();
-        const bool warned = std::any_of(texts.begin(), texts.end(), [](const std::string& t) {
-            return t.find("Video gamma") != std::string::npos;
-        });
-        EXPECT_EQ(warned, c.warned) << ::testing::PrintToString(texts);
+        SetupFromIni s(std::string("[video]\ngamma = ") + c.text + "\n", gfx::AdapterDescription::shaderModel2Card());
+        EXPECT_EQ(s.device->current().gamma, c.expected);
+        EXPECT_EQ(s.setup.edited().video.gamma, c.expected);
+        EXPECT_GT(s.device->gammaRamp().red[128], 0);
+        EXPECT_LT(s.device->gammaRamp().red[128], 65535);
+        EXPECT_EQ(s.logged("Video gamma"), c.warned) << ::testing::PrintToString(s.log.texts());
     }
 }
 
