@@ -65,6 +65,10 @@ constexpr float kDefaultSceneRenderSettings[EngineCore::kSceneRenderSettingCount
     0.5f, 6.0f, 50.0f, 0.5f, 0.4f, 1.0f, 0.9f, 1000.0f, 3000.0f, 1.0f, 1.0f, 1.0f,
 };
 
+// What the log keeps in memory for the console: its newest records (the file keeps all).
+constexpr size_t kKeptLogRecords = 8192;
+constexpr size_t kKeptLogTextBytes = size_t(4) << 20;
+
 EngineCore g_engine;
 
 } // namespace
@@ -111,6 +115,7 @@ EngineCore::EngineCore()
 {
     // Built during construction, so destroyed after the engine object.
     (void)PhysicsFilterGlobals::instance();
+    log->limitRecords(kKeptLogRecords, kKeptLogTextBytes);
     timers = std::make_unique<TimerCoreAPI>(scriptHost.get());
     startupTimes = std::make_unique<StartupTimes>();
     scenes = std::make_unique<EngineScenes>(*this);

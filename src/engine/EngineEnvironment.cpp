@@ -65,14 +65,9 @@ void EngineScenes::disconnectEnvironment()
 // a device there is nothing to make.
 bool EngineScenes::allocateEnvironment()
 {
-    if (!skyDome_)
+    if (!skyDome_ || !engine_.renderDevice->device())
         return true;
-    const MeshDevice device = engineMeshDevice(*engine_.renderDevice, *engine_.renderCore);
-    if (!device.target.device)
-        return true;
-    const bool dome = skyDome_->allocate(device.target);
-    const bool rain = rainMaps->allocateAll();
-    return dome && rain;
+    return engine_.renderCore->environment().allocate(engine_.renderDevice->bufferTarget());
 }
 
 } // namespace qm

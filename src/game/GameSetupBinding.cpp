@@ -105,7 +105,7 @@ double gamma(GameSetup& s) { return double(video(s).gamma) * 100.0 + 50.0; }
 
 void setGamma(GameSetup& s, double value)
 {
-    video(s).gamma = float(value * 0.01 - 0.5);
+    video(s).setGamma(float(value * 0.01 - 0.5));
     s.applyRender();
 }
 

@@ -47,6 +47,16 @@ constexpr gfx::TransformSlot kTransformIds[DeviceStateCache::kTransforms] = {
 
 constexpr uint32_t floatBits(float f) { return std::bit_cast<uint32_t>(f); }
 
+// The position of a device state in one of the tables; -1 when the cache does not hold it.
+template <class Id, size_t N>
+int32_t indexIn(const Id (&ids)[N], Id id)
+{
+    for (size_t i = 0; i < N; ++i)
+        if (ids[i] == id)
+            return int32_t(i);
+    return -1;
+}
+
 // The renderer's wanted render states after the defaults.
 constexpr uint32_t kRenderDefaults[DeviceStateCache::kRenderStates] = {
     1, 1, 3, 2, 1, 0, 2, 2, 3, 4, 0, 8, 0, 1, 0, 0, 0, 0, 0, floatBits(100.0f), floatBits(100.0f), 0, 0, 0, 0,
@@ -253,6 +263,65 @@ int32_t DeviceStateCache::setTransform(int32_t slot, const gfx::Matrix* matrix)
     transformDirty_ |= 1u << slot;
     anyDirty_ = true;
     return slot;
+}
+
+void DeviceStateCache::forgetRenderState(gfx::RenderState state)
+{
+    const int32_t k = indexIn(kRenderIds, state);
+    if (k < 0)
+        return;
+    knownRender_[k] = false;
+    sentRender_[k] = kUnknown;
+    renderDirty_ = anyDirty_ = true;
+}
+
+void DeviceStateCache::forgetStageState(uint32_t stage, gfx::TextureStageState state)
+{
+    const int32_t k = indexIn(kStageIds, state);
+    if (k < 0 || stage >= uint32_t(kStages))
+        return;
+    knownStage_[stage][k] = false;
+    sentStage_[stage][k] = kUnknown;
+    stageDirty_ |= 1u << stage;
+    anyDirty_ = true;
+}
+
+void DeviceStateCache::forgetSamplerState(uint32_t sampler, gfx::SamplerState state)
+{
+    const int32_t k = indexIn(kSamplerIds, state);
+    if (k < 0 || sampler >= uint32_t(kSamplers))
+        return;
+    knownSampler_[sampler][k] = false;
+    sentSampler_[sampler][k] = kUnknown;
+    samplerDirty_ |= 1u << sampler;
+    anyDirty_ = true;
+}
+
+void DeviceStateCache::forgetTransform(gfx::TransformSlot slot)
+{
+    const int32_t t = indexIn(kTransformIds, slot);
+    if (t < 0)
+        return;
+    knownTransform_[t] = false;
+    transformDirty_ |= 1u << t;
+    anyDirty_ = true;
+}
+
+// None of the table's declarations or of the renderer's buffers is on the device now.
+void DeviceStateCache::forgetStream()
+{
+    declaration_.reset();
+    streamBuffer_.reset();
+    streamStride_ = 0;
+}
+
+void DeviceStateCache::noteShaders(gfx::VertexShader* vertex, gfx::PixelShader* pixel)
+{
+    if (stageNoVertexShader_ != (vertex == nullptr))
+        markStagesDirty();
+    samplerNoVertexShader_ = stageNoVertexShader_ = vertex == nullptr;
+    vertexShader_.reset(vertex);
+    pixelShader_.reset(pixel);
 }
 
 bool DeviceStateCache::setLight(int32_t index, const gfx::Light& light)

@@ -136,6 +136,18 @@ public:
     // Sets the index buffer on the device unless it is the current one.
     bool setIndices(gfx::IndexBuffer* buffer);
     bool& lightEnabled(int32_t index) { return lightEnabled_[index]; }
+
+    // A value written to the device around the cache (CacheBypass): the cache forgets what it
+    // believed the device held there, so that the next flush sends the wanted value. States
+    // the cache does not hold are left alone.
+    void forgetRenderState(gfx::RenderState state);
+    void forgetStageState(uint32_t stage, gfx::TextureStageState state);
+    void forgetSamplerState(uint32_t sampler, gfx::SamplerState state);
+    void forgetTransform(gfx::TransformSlot slot);
+    // The vertex declaration and stream 0 set around the cache: the next setStreamSource sets both.
+    void forgetStream();
+    // The shaders the device was given around the cache.
+    void noteShaders(gfx::VertexShader* vertex, gfx::PixelShader* pixel);
     bool noVertexShader() const { return samplerNoVertexShader_; }
 
     void flushSamplers();

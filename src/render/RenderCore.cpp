@@ -110,6 +110,8 @@ bool RenderCore::allocateRenderObjects()
 bool RenderCore::allocateAll(int32_t /*progress*/)
 {
     overlay_->restoreDeviceResources();
+    if (device_.device())
+        environment_.allocate(device_.bufferTarget());
     forManagers({RenderResourceSlot::Model, RenderResourceSlot::Sprite, RenderResourceSlot::Particle},
         [](RenderResourceManager& m) { m.allocateReferenced(); });
     return true;

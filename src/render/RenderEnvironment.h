@@ -17,8 +17,16 @@ public:
     EnvironmentPart* dome() const { return dome_.get(); }
     EnvironmentPart* rainMaps() const { return rainMaps_.get(); }
 
+    // Scene start and a new device: the dome's buffers and, when those are made, the buffers of
+    // every rain map a scene shows. True without parts.
+    bool allocate(const GpuBufferTarget& target)
+    {
+        if (dome_ && !dome_->allocate(target))
+            return false;
+        return !rainMaps_ || rainMaps_->allocate(target);
+    }
     // Device loss and scene release: the dome's buffers, the batch, then the rain maps' buffers
-    // go and are made again on next use.
+    // go; allocate makes the first and last again, the next addition the batch.
     void resetDevice()
     {
         if (dome_)

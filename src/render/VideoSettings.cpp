@@ -5,7 +5,9 @@
 #include "core/text/Numbers.h"
 #include "render/RenderDevice.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <span>
 
 namespace qm {
@@ -76,12 +78,24 @@ void VideoSettings::load(IniFile& config, std::string_view section)
     // Text that is no number reads as the no-number value: an unusable key, left alone.
     const float g = c.variable("gamma").getFloat(gamma);
     if (g != kNoNumber)
-        gamma = g;
+        setGamma(g);
     for (const EnumField& f : enumFields()) {
         int value = this->*f.field;
         c.variable(f.key).getEnum(value, this->*f.field, f.names);
         this->*f.field = value;
     }
+}
+
+void VideoSettings::setGamma(float wanted)
+{
+    if (std::isnan(wanted)) {
+        Log::warning("Video gamma is no number: %.02f is kept", double(gamma));
+        return;
+    }
+    const float fitted = std::clamp(wanted, -1.0f, 1.0f);
+    if (fitted != wanted)
+        Log::warning("Video gamma %g is outside -1..1: %.02f is used", double(wanted), double(fitted));
+    gamma = fitted;
 }
 
 void VideoSettings::save(IniFile& config, std::string_view section) const

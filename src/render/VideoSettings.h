@@ -31,6 +31,9 @@ struct VideoSettings {
     int32_t pp_depth = 0;
     int32_t pp_bloom = 0;
 
+    // The gamma runs -1..1: a value beyond is taken as the nearer end and one that is no
+    // number leaves the gamma as it is, each with a warning.
+    void setGamma(float wanted);
     // Absent or unusable keys leave their fields unchanged; enumerations by name, any case.
     void load(IniFile& config, std::string_view section);
     // Every field, each with its comment; values locked by game.ini stay.

@@ -70,13 +70,14 @@ void Console::deleteLines()
 // would log again on every frame.
 void Console::refresh(const Log& log)
 {
-    const size_t end = log.recordCount();
+    // Records dropped before they were read are passed over.
+    const size_t end = log.nextRecordNumber();
+    logCursor_ = std::max(logCursor_, log.firstRecordNumber());
     LogRecord record;
-    while (logCursor_ < end && log.recordAt(logCursor_, record)) {
-        ++logCursor_;
-        addLine(record.hasText ? record.text : std::string(), record.severity, record.channel);
-    }
-    logCursor_ = std::max(logCursor_, log.recordCount());
+    for (; logCursor_ < end; ++logCursor_)
+        if (log.recordNumbered(logCursor_, record))
+            addLine(record.hasText ? record.text : std::string(), record.severity, record.channel);
+    logCursor_ = std::max(logCursor_, log.nextRecordNumber());
 }
 
 bool Console::shows(int32_t severity, int32_t channel) const

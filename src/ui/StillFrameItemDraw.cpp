@@ -21,9 +21,12 @@ void StillFrameDataItem::draw(int32_t level, int32_t& next, const FrameTimeStep&
     if (x > 1024.0f || x + width < 0.0f || y > 768.0f || y + height < 0.0f)
         return;
     if (particle_) {
-        if (particleOrder == level)
+        if (particleOrder == level) {
             particle_->renderToOverlay(frameTime);
-        else if (particleOrder > level)
+            // The particle drew through the state cache: the overlay's own states go again.
+            if (StillFrameRenderer* renderer = owner_.renderer())
+                renderer->setFixedStates();
+        } else if (particleOrder > level)
             next = std::min(next, particleOrder);
     }
     if (color.a == 0.0f)

@@ -4,6 +4,7 @@
 #include "platform/gfx/Device.h"
 #include "platform/gfx/VertexBuffer.h"
 #include "platform/gfx/VertexDeclaration.h"
+#include "render/CacheBypass.h"
 #include "render/RenderCore.h"
 #include "render/RenderDevice.h"
 #include "model/KzMeshStream.h"
@@ -97,6 +98,16 @@ bool StillFrameRenderer::begin()
             return false;
     }
     drawing_ = d;
+    around_.emplace(*d, core_.stateCache());
+    setFixedStates();
+    return true;
+}
+
+void StillFrameRenderer::setFixedStates()
+{
+    if (!around_)
+        return;
+    CacheBypass& a = *around_;
     // The virtual screen onto the whole target: x / 512 - 1, 1 - y / 384; then the half
     // texel offset of the 1024 x 768 grid.
     gfx::Matrix view = gfx::Matrix::identity();
@@ -107,35 +118,33 @@ bool StillFrameRenderer::begin()
     gfx::Matrix projection = gfx::Matrix::identity();
     projection.m[3][0] = -1.0f / 2048.0f;
     projection.m[3][1] = 1.0f / 1536.0f;
-    d->setTransform(gfx::TransformSlot::View, view);
-    d->setTransform(gfx::TransformSlot::Projection, projection);
-    d->setVertexShader(nullptr);
-    d->setPixelShader(nullptr);
-    d->setRenderState(RenderState::Lighting, 0);
-    d->setRenderState(RenderState::ZEnable, 0);
-    d->setRenderState(RenderState::ZWriteEnable, 0);
-    d->setRenderState(RenderState::FogEnable, 0);
-    d->setRenderState(RenderState::CullMode, uint32_t(gfx::Cull::None));
-    d->setRenderState(RenderState::AlphaBlendEnable, 1);
-    d->setRenderState(RenderState::AlphaTestEnable, 0);
-    d->setVertexDeclaration(declaration_.get());
-    d->setStreamSource(0, quad_.get(), 0, kVertexBytes);
-    return true;
+    a.setTransform(gfx::TransformSlot::View, view);
+    a.setTransform(gfx::TransformSlot::Projection, projection);
+    a.unbindShaders();
+    a.setRenderState(RenderState::Lighting, 0);
+    a.setRenderState(RenderState::ZEnable, 0);
+    a.setRenderState(RenderState::ZWriteEnable, 0);
+    a.setRenderState(RenderState::FogEnable, 0);
+    a.setRenderState(RenderState::CullMode, uint32_t(gfx::Cull::None));
+    a.setRenderState(RenderState::AlphaBlendEnable, 1);
+    a.setRenderState(RenderState::AlphaTestEnable, 0);
+    a.setVertexDeclaration(declaration_.get());
+    a.setStreamSource(quad_.get(), kVertexBytes);
 }
 
 void StillFrameRenderer::end()
 {
     if (!drawing_)
         return;
+    CacheBypass& a = *around_;
     for (uint32_t stage = 0; stage < 2; ++stage) {
         drawing_->setTexture(stage, nullptr);
-        drawing_->setTextureStageState(stage, TextureStageState::TextureTransformFlags, gfx::ttf::Disable);
+        a.setTextureStageState(stage, TextureStageState::TextureTransformFlags, gfx::ttf::Disable);
     }
-    drawing_->setTextureStageState(1, TextureStageState::ColorOp, uint32_t(gfx::TextureOp::Disable));
-    drawing_->setTextureStageState(1, TextureStageState::AlphaOp, uint32_t(gfx::TextureOp::Disable));
+    a.setTextureStageState(1, TextureStageState::ColorOp, uint32_t(gfx::TextureOp::Disable));
+    a.setTextureStageState(1, TextureStageState::AlphaOp, uint32_t(gfx::TextureOp::Disable));
     drawing_ = nullptr;
-    // The draws set device states behind the cache's back.
-    core_.stateCache().invalidate();
+    around_.reset();
 }
 
 // Preset 15 filters linearly, preset 14 (sharp) takes the nearest texel; neither mipmaps.
@@ -143,61 +152,62 @@ void StillFrameRenderer::setSamplerPreset(uint32_t stage, uint32_t preset, bool 
 {
     const auto filter = uint32_t(preset == kSamplerSharp ? gfx::TextureFilter::Point : gfx::TextureFilter::Linear);
     const auto address = uint32_t(wrap ? gfx::TextureAddress::Wrap : gfx::TextureAddress::Clamp);
-    drawing_->setSamplerState(stage, SamplerState::MagFilter, filter);
-    drawing_->setSamplerState(stage, SamplerState::MinFilter, filter);
-    drawing_->setSamplerState(stage, SamplerState::MipFilter, uint32_t(gfx::TextureFilter::None));
-    drawing_->setSamplerState(stage, SamplerState::AddressU, address);
-    drawing_->setSamplerState(stage, SamplerState::AddressV, address);
+    CacheBypass& a = *around_;
+    a.setSamplerState(stage, SamplerState::MagFilter, filter);
+    a.setSamplerState(stage, SamplerState::MinFilter, filter);
+    a.setSamplerState(stage, SamplerState::MipFilter, uint32_t(gfx::TextureFilter::None));
+    a.setSamplerState(stage, SamplerState::AddressU, address);
+    a.setSamplerState(stage, SamplerState::AddressV, address);
 }
 
 void StillFrameRenderer::setItemStates(const ItemDrawState& s)
 {
-    gfx::Device* d = drawing_;
+    CacheBypass& a = *around_;
     const bool added = s.renderFlags & 0x4;
-    d->setRenderState(RenderState::SrcBlend, uint32_t(added ? gfx::Blend::One : gfx::Blend::SrcAlpha));
-    d->setRenderState(RenderState::DestBlend, uint32_t(added ? gfx::Blend::One : gfx::Blend::InvSrcAlpha));
+    a.setRenderState(RenderState::SrcBlend, uint32_t(added ? gfx::Blend::One : gfx::Blend::SrcAlpha));
+    a.setRenderState(RenderState::DestBlend, uint32_t(added ? gfx::Blend::One : gfx::Blend::InvSrcAlpha));
     // Texture x factor x 2; with bit 3 the texture's alpha stands for its colour.
     const uint32_t texture = gfx::texarg::Texture | (s.renderFlags & 0x8 ? gfx::texarg::AlphaReplicate : 0u);
-    d->setTextureStageState(0, TextureStageState::ColorOp, uint32_t(gfx::TextureOp::Modulate2x));
-    d->setTextureStageState(0, TextureStageState::ColorArg1, texture);
-    d->setTextureStageState(0, TextureStageState::ColorArg2, gfx::texarg::TFactor);
+    a.setTextureStageState(0, TextureStageState::ColorOp, uint32_t(gfx::TextureOp::Modulate2x));
+    a.setTextureStageState(0, TextureStageState::ColorArg1, texture);
+    a.setTextureStageState(0, TextureStageState::ColorArg2, gfx::texarg::TFactor);
     const bool textureAlpha = s.image->hasAlpha() && !(s.renderFlags & 0x8);
-    d->setTextureStageState(0, TextureStageState::AlphaOp,
-                            uint32_t(textureAlpha ? gfx::TextureOp::Modulate : gfx::TextureOp::SelectArg2));
-    d->setTextureStageState(0, TextureStageState::AlphaArg1, gfx::texarg::Texture);
-    d->setTextureStageState(0, TextureStageState::AlphaArg2, gfx::texarg::TFactor);
-    d->setTextureStageState(0, TextureStageState::TexCoordIndex, 0);
-    d->setTextureStageState(0, TextureStageState::TextureTransformFlags, gfx::ttf::Count2);
-    d->setTransform(gfx::TransformSlot::Texture0, frameMatrix(s.frame));
+    a.setTextureStageState(0, TextureStageState::AlphaOp,
+                           uint32_t(textureAlpha ? gfx::TextureOp::Modulate : gfx::TextureOp::SelectArg2));
+    a.setTextureStageState(0, TextureStageState::AlphaArg1, gfx::texarg::Texture);
+    a.setTextureStageState(0, TextureStageState::AlphaArg2, gfx::texarg::TFactor);
+    a.setTextureStageState(0, TextureStageState::TexCoordIndex, 0);
+    a.setTextureStageState(0, TextureStageState::TextureTransformFlags, gfx::ttf::Count2);
+    a.setTransform(gfx::TransformSlot::Texture0, frameMatrix(s.frame));
     setSamplerPreset(0, s.sharp ? kSamplerSharp : kSamplerDefault, s.wrapImage);
-    d->setTexture(0, s.image->texture());
+    drawing_->setTexture(0, s.image->texture());
     if (!s.mask || !s.mask->texture()) {
-        d->setTextureStageState(1, TextureStageState::ColorOp, uint32_t(gfx::TextureOp::Disable));
-        d->setTextureStageState(1, TextureStageState::AlphaOp, uint32_t(gfx::TextureOp::Disable));
+        a.setTextureStageState(1, TextureStageState::ColorOp, uint32_t(gfx::TextureOp::Disable));
+        a.setTextureStageState(1, TextureStageState::AlphaOp, uint32_t(gfx::TextureOp::Disable));
         return;
     }
     // The mask passes the colour through and scales (or, with bit 0, gives) the alpha.
-    d->setTextureStageState(1, TextureStageState::TexCoordIndex, 0);
-    d->setTextureStageState(1, TextureStageState::ColorOp, uint32_t(gfx::TextureOp::SelectArg1));
-    d->setTextureStageState(1, TextureStageState::ColorArg1, gfx::texarg::Current);
-    d->setTextureStageState(1, TextureStageState::AlphaOp,
-                            uint32_t(s.renderFlags & 0x1 ? gfx::TextureOp::SelectArg1 : gfx::TextureOp::Modulate));
-    d->setTextureStageState(1, TextureStageState::AlphaArg1, gfx::texarg::Texture);
-    d->setTextureStageState(1, TextureStageState::AlphaArg2, gfx::texarg::Current);
-    d->setTextureStageState(1, TextureStageState::TextureTransformFlags, gfx::ttf::Count2);
-    d->setTransform(gfx::TransformSlot::Texture1, frameMatrix(s.maskFrame));
-    d->setTextureStageState(2, TextureStageState::ColorOp, uint32_t(gfx::TextureOp::Disable));
-    d->setTextureStageState(2, TextureStageState::AlphaOp, uint32_t(gfx::TextureOp::Disable));
+    a.setTextureStageState(1, TextureStageState::TexCoordIndex, 0);
+    a.setTextureStageState(1, TextureStageState::ColorOp, uint32_t(gfx::TextureOp::SelectArg1));
+    a.setTextureStageState(1, TextureStageState::ColorArg1, gfx::texarg::Current);
+    a.setTextureStageState(1, TextureStageState::AlphaOp,
+                           uint32_t(s.renderFlags & 0x1 ? gfx::TextureOp::SelectArg1 : gfx::TextureOp::Modulate));
+    a.setTextureStageState(1, TextureStageState::AlphaArg1, gfx::texarg::Texture);
+    a.setTextureStageState(1, TextureStageState::AlphaArg2, gfx::texarg::Current);
+    a.setTextureStageState(1, TextureStageState::TextureTransformFlags, gfx::ttf::Count2);
+    a.setTransform(gfx::TransformSlot::Texture1, frameMatrix(s.maskFrame));
+    a.setTextureStageState(2, TextureStageState::ColorOp, uint32_t(gfx::TextureOp::Disable));
+    a.setTextureStageState(2, TextureStageState::AlphaOp, uint32_t(gfx::TextureOp::Disable));
     setSamplerPreset(1, kSamplerSharp, s.wrapMask);
-    d->setTexture(1, s.mask->texture());
+    drawing_->setTexture(1, s.mask->texture());
 }
 
 void StillFrameRenderer::resetItemStates(const ItemDrawState& s)
 {
     if (s.mask) {
         drawing_->setTexture(1, nullptr);
-        drawing_->setTextureStageState(1, TextureStageState::ColorOp, uint32_t(gfx::TextureOp::Disable));
-        drawing_->setTextureStageState(1, TextureStageState::AlphaOp, uint32_t(gfx::TextureOp::Disable));
+        around_->setTextureStageState(1, TextureStageState::ColorOp, uint32_t(gfx::TextureOp::Disable));
+        around_->setTextureStageState(1, TextureStageState::AlphaOp, uint32_t(gfx::TextureOp::Disable));
     }
 }
 
@@ -205,8 +215,8 @@ bool StillFrameRenderer::drawQuad(const ItemMatrix& world, uint32_t textureFacto
 {
     if (!drawing_)
         return false;
-    drawing_->setRenderState(RenderState::TextureFactor, textureFactor);
-    drawing_->setTransform(gfx::TransformSlot::World, toDevice(world));
+    around_->setRenderState(RenderState::TextureFactor, textureFactor);
+    around_->setTransform(gfx::TransformSlot::World, toDevice(world));
     if (!glyphs)
         return gfx::succeeded(drawing_->drawPrimitive(gfx::PrimitiveType::TriangleList, 0, 2));
     if (glyphs->vertexCount() < 3)
@@ -216,10 +226,10 @@ bool StillFrameRenderer::drawQuad(const ItemMatrix& world, uint32_t textureFacto
         if (!uploadMeshStream(GpuVertexBuffer::kDynamicRewrite, target, *glyphs) || !glyphs->buffer.buffer())
             return Log::error(" DX Vertex stream not allocated");
     }
-    drawing_->setStreamSource(0, glyphs->buffer.buffer(), 0, glyphs->buffer.stride());
+    around_->setStreamSource(glyphs->buffer.buffer(), glyphs->buffer.stride());
     const bool ok =
         gfx::succeeded(drawing_->drawPrimitive(gfx::PrimitiveType::TriangleList, 0, glyphs->vertexCount() / 3));
-    drawing_->setStreamSource(0, quad_.get(), 0, kVertexBytes);
+    around_->setStreamSource(quad_.get(), kVertexBytes);
     return ok;
 }
 

@@ -3,9 +3,11 @@
 #include "platform/gfx/Ref.h"
 #include "platform/gfx/VertexBuffer.h"
 #include "platform/gfx/VertexDeclaration.h"
+#include "render/CacheBypass.h"
 #include "ui/ItemMatrix.h"
 
 #include <cstdint>
+#include <optional>
 
 namespace qm {
 
@@ -33,8 +35,8 @@ struct ItemDrawState {
 
 // Draws overlay quads through the graphics layer: the shared unit quad, the overlay's two
 // fixed transforms onto the whole target, the item's transform as the world matrix and its
-// colour as the texture factor. The render core's state cache is told afterwards that the
-// device states changed under it.
+// colour as the texture factor. Its states go to the device around the render core's state
+// cache, which forgets at once what it believed the device held.
 class StillFrameRenderer {
 public:
     static constexpr uint32_t kSamplerSharp = 14;
@@ -51,6 +53,8 @@ public:
 
     // Sets the overlay's transforms and fixed states; false when nothing can be drawn.
     bool begin();
+    // The same again, after something drew through the state cache (an overlay particle).
+    void setFixedStates();
     void end();
     void setItemStates(const ItemDrawState& state);
     void resetItemStates(const ItemDrawState& state);
@@ -65,6 +69,7 @@ private:
     gfx::Ref<gfx::VertexBuffer> quad_;
     gfx::Ref<gfx::VertexDeclaration> declaration_;
     gfx::Device* drawing_ = nullptr;
+    std::optional<CacheBypass> around_; // while drawing
 };
 
 } // namespace qm

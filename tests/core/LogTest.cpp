@@ -233,6 +233,42 @@ TEST_F(LogTest, SecondThreadLogsSafely)
     EXPECT_EQ(lines().size(), size_t(2 * kEach + kEach / 50));
 }
 
+// A bounded log keeps only the newest records in memory, but every record reaches the file,
+// whether or not the file was open when the oldest were dropped.
+TEST_F(LogTest, ABoundedLogDropsRecordsOnlyOnceTheyAreInTheFile)
+{
+    for (const bool openFirst : {true, false}) {
+        SCOPED_TRACE(openFirst ? "file open" : "file not yet open");
+        SetUp();
+        log->limitRecords(8);
+        if (openFirst)
+            Log::error("start");
+        for (int i = 0; i < 100; ++i)
+            Log::info("line %d", i);
+        EXPECT_LE(log->recordCount(), 8u);
+        EXPECT_EQ(log->records().back().text, "line 99");
+        log->flush(true);
+        std::vector<std::string> expected;
+        if (openFirst)
+            expected.push_back(" Error    | start");
+        for (int i = 0; i < 100; ++i)
+            expected.push_back(" Info     | line " + std::to_string(i));
+        EXPECT_EQ(lines(), expected);
+        log.reset();
+    }
+}
+
+// Long texts count against the bound too: a script printing long lines keeps a few.
+TEST_F(LogTest, ABoundedLogCountsTheBytesOfItsTexts)
+{
+    log->limitRecords(1000, 64 * 1024);
+    const std::string text(Log::kMessageSize, 't');
+    for (int i = 0; i < 100; ++i)
+        Log::info("%d %s", i, text.c_str());
+    EXPECT_LE(log->recordCount(), 8u);
+    EXPECT_EQ(log->records().back().text.substr(0, 3), "99 ");
+}
+
 TEST(LogFormat, FormattingIsBounded)
 {
     char small[6] = "xxxxx";

@@ -1,13 +1,15 @@
-// The real program loses its graphics device with a room loaded (a skinned model, an overlay
-// image, a movie image, bloom on): the device is re-created, everything comes back on the
-// new one and the frames after draw the room, on each backend.
+// The real program loses its graphics device with a room loaded (a sky, a skinned model, an
+// overlay image, a movie image, bloom on): the device is re-created, everything comes back on
+// the new one and the frames after draw what the frames before drew, on each backend, without
+// an error.
 #include "ProgramRun.h"
 
+#include "render/image/ImageBuffer.h"
+#include "render/image/JpegCodec.h"
 #include "resources/PackageWriter.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 
@@ -17,16 +19,36 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr auto kTimeout = 90s;
+const char* const kUserFolder = "data/Games/quenmire demo/";
 
+// The room loads from a queued call, as the game's loads do; the save's screenshot is the
+// picture of the frame: one before the loss, one after.
 const char* const kScript = R"(
 function system_reset() end
+function system_script_precompilation() end
+function progress() end
 function game_start()
+  game.onStartProgress = 'progress'
+  game.onProgress = 'progress'
+  game.onFinishProgress = 'progress'
+  game.onStartReload = 'progress'
   game.onFinishReload = 'reloaded'
+  sendEvent('start')
+end
+function start()
   log('device: load ' .. tostring(game:load('yard')))
+  world.weather = 2
+  log('device: rain ' .. tostring(world:rain(true)))
   PIC = stillframe:create('pic')
   log('device: image ' .. tostring(PIC:set('menu_button')))
   CLIP = stillframe:create('clip')
   log('device: video ' .. tostring(CLIP:setVideo('clip')))
+  local t = timersAPI:getGlobal():create('before', 0.3); t:setEvent(6, 'before')
+end
+function before(timer)
+  if SAVED then return end
+  SAVED = true
+  log('device: saved before ' .. tostring(game:save('before')))
   local t = timersAPI:getGlobal():create('lose', 0.2); t:setEvent(6, 'lose')
 end
 function lose(timer)
@@ -36,12 +58,16 @@ function lose(timer)
 end
 function reloaded()
   log('device: reloaded')
-  local t = timersAPI:getGlobal():create('after', 0.2); t:setEvent(6, 'after')
+  local t = timersAPI:getGlobal():create('after', 0.3); t:setEvent(6, 'after')
 end
 function after(timer)
   if DONE then return end
   DONE = true
-  call('device_done') -- its error message flushes the log
+  log('device: saved after ' .. tostring(game:save('after')))
+  local t = timersAPI:getGlobal():create('done', 0.2); t:setEvent(6, 'done')
+end
+function done(timer)
+  log('device: done')
 end
 )";
 
@@ -57,7 +83,7 @@ std::vector<uint8_t> movie(ProgramRun& run)
     return std::system(command.c_str()) == 0 ? fileBytes(path) : std::vector<uint8_t>{};
 }
 
-std::vector<std::string> transcriptLines(const std::string& path)
+std::vector<std::string> fileLines(const std::string& path)
 {
     std::ifstream in(path);
     std::vector<std::string> lines;
@@ -66,11 +92,81 @@ std::vector<std::string> transcriptLines(const std::string& path)
     return lines;
 }
 
-TEST(DeviceRecreationProgram, ALoadedRoomComesBackOnTheNewDeviceAndDraws)
+// The draw calls of each frame the device presented, in order: what was drawn and how many
+// vertices and primitives.
+std::vector<std::vector<std::string>> presentedFrameDraws(const std::vector<std::string>& transcript)
 {
-    for (const char* backend : {"recording", "recording-fixed", "opengl"}) {
-        SCOPED_TRACE(backend);
-        ProgramRun run;
+    std::vector<std::vector<std::string>> frames;
+    std::vector<std::string> draws;
+    for (const std::string& line : transcript) {
+        if (line.rfind("draw", 0) == 0)
+            draws.push_back(line);
+        if (line.rfind("present(", 0) != 0)
+            continue;
+        if (line.ends_with("-> OK"))
+            frames.push_back(draws);
+        draws.clear();
+    }
+    return frames;
+}
+
+// The frames presented before the device was made again and the frames after.
+struct FramesAround {
+    std::vector<std::vector<std::string>> before, after;
+};
+
+FramesAround framesAroundTheLoss(const std::vector<std::string>& transcript)
+{
+    size_t made = 0, second = transcript.size();
+    for (size_t i = 0; i < transcript.size(); ++i)
+        if (transcript[i].rfind("factory.createDevice(", 0) == 0 && ++made == 2)
+            second = i;
+    const auto split = transcript.begin() + std::ptrdiff_t(second);
+    return {presentedFrameDraws({transcript.begin(), split}), presentedFrameDraws({split, transcript.end()})};
+}
+
+ImageBuffer screenshot(ProgramRun& run, const std::string& save)
+{
+    const std::vector<uint8_t> bytes = fileBytes(run.native(std::string(kUserFolder) + "save/" + save + ".jpg"));
+    ImageBuffer shot;
+    EXPECT_TRUE(JpegCodec::loadJPEG(shot, bytes.data(), uint32_t(bytes.size()), false)) << save;
+    return shot;
+}
+
+// The mean difference of the two pictures' channels over the upper half, the sky's, where no
+// overlay item lies (0..255).
+double skyDifference(const ImageBuffer& a, const ImageBuffer& b)
+{
+    if (a.width() != b.width() || a.height() != b.height() || a.width() == 0)
+        return 255.0;
+    double sum = 0.0;
+    size_t count = 0;
+    for (int32_t y = 0; y < a.height() / 2; ++y)
+        for (int32_t x = a.width() / 2; x < a.width(); ++x)
+            for (int32_t c = 0; c < 3; ++c) {
+                const size_t at = size_t(y * a.rowBytes() + x * a.bytesPerPixel() + c);
+                sum += std::abs(int(a.pixels()[at]) - int(b.pixels()[at]));
+                ++count;
+            }
+    return sum / double(count);
+}
+
+// The log's lines of error severity (a line's severity stands before its first '|').
+std::vector<std::string> errorLines(const ProgramRun& run)
+{
+    std::vector<std::string> out;
+    for (const std::string& line : fileLines(run.logPath())) {
+        const std::string severity = line.substr(0, line.find('|'));
+        if (severity.find("Error") != std::string::npos)
+            out.push_back(line);
+    }
+    return out;
+}
+
+class DeviceRecreationProgram : public ::testing::TestWithParam<const char*> {
+protected:
+    void SetUp() override
+    {
         run.install(true, "quenmire_probe");
         std::ofstream(run.native("bin/data.txt"), std::ios::app) << ".bik >> movies\n";
         std::ofstream(run.native("bin/game.ini"), std::ios::app) << "\n[video]\npp_bloom = yes\n";
@@ -83,40 +179,86 @@ TEST(DeviceRecreationProgram, ALoadedRoomComesBackOnTheNewDeviceAndDraws)
         const std::string hero = run.makeData("model", "mh4", "hero", kSkinned);
         ASSERT_TRUE(writer.add({".mh4", "", "hero", fileBytes(hero)}));
         ASSERT_TRUE(writer.add({".mkz", "", "hero", fileBytes(hero.substr(0, hero.size() - 3) + "mkz")}));
-        ASSERT_TRUE(writer.add(
-            {".ms4", "", "yard", fileBytes(run.makeData("scene", "ms4", "yard", "name yard\nobject hero hero 0 0 5\n"))}));
-        ASSERT_TRUE(run.addSceneLighting(writer, "yard"));
+        ASSERT_TRUE(run.addData(writer, "scene", "ms4", "yard", "name yard\nobject hero hero 0 0 5\n"));
+        // A rainy sky over rain maps, a floor, its walk grid and a waypoint: a room that loads
+        // without an error.
+        ASSERT_TRUE(run.addData(writer, "sky", "sky", "yard", "[day]\n(rain)\nhorizontcolor 96 100 110\n"));
+        ASSERT_TRUE(run.addData(writer, "rain", "rain", "yard",
+                                "splash_texture demo_rain_splash\nstreak_texture demo_rain_streak\n"));
+        ASSERT_TRUE(run.addData(writer, "raindata", "raindata", "yard",
+                                "grid 2 2\norigin -10 0 -10\ncell 0 0 0\ncell 1 1 0\n"));
+        for (const char* image : {"sky_main", "sky_clouds", "sky_rain", "sky_fog", "demo_rain_splash", "demo_rain_streak"})
+            ASSERT_TRUE(writer.add({".dds", "", image, builtFile(std::string("demo/images/") + image + ".dds")}));
+        ASSERT_TRUE(run.addData(writer, "physics", "fh4", "yard",
+                                "rigit mesh ground flags static material stone\nvertex -20 0 -20\nvertex 20 0 -20\n"
+                                "vertex -20 0 20\nvertex 20 0 20\ntriangle 0 2 1\ntriangle 1 2 3\n"));
+        ASSERT_TRUE(writer.add({".fkz", "", "yard", fileBytes(run.native("src/yard.fkz"))}));
+        ASSERT_TRUE(writer.add({".mat", "", "stone", builtFile("demo/scenes/stone.mat")}));
+        ASSERT_TRUE(run.addData(writer, "wp", "wp", "yard",
+                                "type Point\nid spawn\npose 0000803F0000000000000000000000000000803F0000000000000000"
+                                "000000000000803F000000000000004000000000\n"));
+        ASSERT_TRUE(run.addData(writer, "grid", "grid", "grid_yard", "lattice 12 10\ncell 1\n"));
+        ASSERT_TRUE(run.addData(writer, "lightset", "ls", "yard_default", "exterior\n diffuse 255 128 0\n"));
         // The fixed-function card reads the light set made for it.
         ASSERT_TRUE(run.addData(writer, "lightset", "ls", "yard_default-ffp", "exterior\n diffuse 255 128 0\n"));
         ASSERT_TRUE(writer.save(run.native("bin/data/demo000.pak")));
-        run.setEnvironment(std::string("QM_GFX=") + backend);
+        run.setEnvironment(std::string("QM_GFX=") + GetParam());
         run.setEnvironment("QM_GFX_TRANSCRIPT=" + run.native("transcript.txt"));
+        if (std::string(GetParam()) == "opengl")
+            run.write(std::string(kUserFolder) + "setup.ini", "[video]\nres_width = 320\nres_height = 240\n");
+    }
 
-        const ProgramExit exit = run.runUntilLogged("Can't call undefined script function [device_done]", kTimeout);
-        ASSERT_TRUE(exit.exited) << "signal " << exit.signal << "\n" << exit.errors;
-        EXPECT_EQ(exit.code, 0) << exit.errors;
-
+    void play()
+    {
+        const ProgramExit exit = run.runUntilLogged("log():device: done", kTimeout);
+        ASSERT_TRUE(exit.exited) << exit;
+        EXPECT_EQ(exit.code, 0) << exit;
         const std::vector<std::string> log = run.logMessages();
         EXPECT_TRUE(inOrder(log, {"log():device: load true", "log():device: image true", "log():device: video true",
-                                  "log():device: lost true", "log():device: reloaded"}))
+                                  "log():device: saved before true", "log():device: lost true",
+                                  "log():device: reloaded", "log():device: saved after true"}))
             << joined(log);
         // Made at the start and once more after the loss.
         EXPECT_EQ(countStartingWith(log, "Screen ["), 2u) << joined(log);
         // Skinned copies go straight to the pool that takes them.
         EXPECT_EQ(countStartingWith(log, "Failed allocate vertex stream"), 0u) << joined(log);
-        if (std::string(backend) == "opengl")
-            continue;
-        // The room is drawn on the new device.
-        const std::vector<std::string> calls = transcriptLines(run.native("transcript.txt"));
-        size_t drawsAfter = 0;
-        for (const std::string& line : calls) {
-            if (line.rfind("factory.createDevice(", 0) == 0)
-                drawsAfter = 0;
-            drawsAfter += line.rfind("drawIndexedPrimitive(", 0) == 0 ? 1 : 0;
-        }
-        EXPECT_GT(drawsAfter, 0u);
+        EXPECT_EQ(errorLines(run), std::vector<std::string>{}) << joined(log);
     }
+
+    ProgramRun run;
+};
+
+// The recording cards: the last frame before the loss and the frames after draw the same
+// things, the sky dome's 800 vertices and 1,482 triangles among them.
+TEST_P(DeviceRecreationProgram, TheFramesAfterTheNewDeviceDrawWhatTheFramesBeforeDrew)
+{
+    play();
+    const FramesAround frames = framesAroundTheLoss(fileLines(run.native("transcript.txt")));
+    ASSERT_GE(frames.before.size(), 2u);
+    ASSERT_GE(frames.after.size(), 4u);
+    const std::vector<std::string>& before = frames.before.back();
+    EXPECT_NE(std::find(before.begin(), before.end(), "drawIndexedPrimitive(TRIANGLELIST, 0, 0, 800, 0, 1482) -> OK"),
+              before.end());
+    // The first frames after the new device may still be loading what they show; the last
+    // ones draw as before (the save's own frame aside).
+    EXPECT_EQ(frames.after[frames.after.size() - 2], before);
+    EXPECT_EQ(frames.after.back(), before);
 }
+
+INSTANTIATE_TEST_SUITE_P(RecordingCards, DeviceRecreationProgram, ::testing::Values("recording", "recording-fixed"));
+
+using DeviceRecreationOnOpenGl = DeviceRecreationProgram;
+
+// What OpenGL draws after the new device is what it drew before: the sky keeps its colours.
+TEST_P(DeviceRecreationOnOpenGl, ThePictureAfterTheNewDeviceIsThePictureBefore)
+{
+    play();
+    const ImageBuffer before = screenshot(run, "before");
+    const ImageBuffer after = screenshot(run, "after");
+    EXPECT_LT(skyDifference(before, after), 2.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(OpenGl, DeviceRecreationOnOpenGl, ::testing::Values("opengl"));
 
 } // namespace
 } // namespace qm::test

@@ -86,6 +86,16 @@ TEST_F(EngineCoreTest, PausingTwiceLogsTwiceAndStopsTheGameClockOnce)
     EXPECT_EQ(engine.time->game().paused, 0);
 }
 
+// A game that logs every frame for hours keeps a bounded number of records in memory, the
+// newest; the file keeps them all (LogTest).
+TEST_F(EngineCoreTest, TheLogKeepsABoundedNumberOfRecordsInMemory)
+{
+    for (int i = 0; i < 50000; ++i)
+        Log::info("Create sound [hum%d]", i);
+    EXPECT_LE(engine.log->recordCount(), 10000u);
+    EXPECT_EQ(engine.log->records().back().text, "Create sound [hum49999]");
+}
+
 TEST_F(EngineCoreTest, UnknownStateIsStoredAndLogged)
 {
     EXPECT_TRUE(engine.switchGameStateGuarded(5));

@@ -137,6 +137,33 @@ TEST_F(GameSetupBinding, GammaChangesTheRampAtOnce)
     EXPECT_FLOAT_EQ(device->current().gamma, 0.25f);
 }
 
+// The gamma runs -1..1: a value beyond is taken as the nearer end and one that is no number
+// leaves the gamma as it was, each with a warning; setup.ini never gets a value outside.
+TEST_F(GameSetupBinding, AGammaOutsideItsRangeIsTakenAsTheNearerEnd)
+{
+    struct Case {
+        const char* value;
+        double expected;
+    };
+    for (const Case& c : {Case{"1000", 150.0}, Case{"-1000", -50.0}, Case{"1/0", 150.0}, Case{"-1/0", -50.0},
+                          Case{"0/0", 75.0}, Case{"-(0/0)", 75.0}}) {
+        SCOPED_TRACE(c.value);
+        eval<luabind::object>("setup:setVGamma(75)");
+        const size_t before = log.texts().size();
+        eval<luabind::object>(std::string("setup:setVGamma(") + c.value + ")");
+        EXPECT_DOUBLE_EQ(eval<double>("setup:VGamma()"), c.expected);
+        EXPECT_DOUBLE_EQ(double(device->current().gamma), (c.expected - 50.0) / 100.0);
+        EXPECT_GT(device->gammaRamp().red[128], 0);
+        EXPECT_LT(device->gammaRamp().red[128], 65535);
+        const auto texts = log.texts();
+        EXPECT_TRUE(std::any_of(texts.begin() + std::ptrdiff_t(before), texts.end(), [](const std::string& t) {
+            return t.find("Video gamma") != std::string::npos;
+        })) << ::testing::PrintToString(texts);
+        eval<luabind::object>("setup:apply()");
+        EXPECT_EQ(setupIni().find("nan"), std::string::npos);
+    }
+}
+
 TEST_F(GameSetupBinding, Volumes)
 {
     EXPECT_TRUE(eval<bool>("setup:setVolume(0, 50)"));

@@ -21,6 +21,30 @@ std::unique_ptr<RenderDevice> connectedDevice(gfx::AdapterDescription card)
     return device;
 }
 
+// The options of a start whose setup.ini holds the text, over a connected device of the card,
+// and what they logged.
+struct SetupFromIni {
+    SetupFromIni(const std::string& text, gfx::AdapterDescription card) : device(connectedDevice(std::move(card)))
+    {
+        folder.makeFile("setup.ini", text);
+        setup.attachRenderDevice(device.get());
+        setup.attachConfig(config, folder.engine("setup.ini"));
+        setup.init(true);
+    }
+    bool logged(const std::string& part) const
+    {
+        const auto texts = log.texts();
+        return std::any_of(texts.begin(), texts.end(),
+                           [&part](const std::string& t) { return t.find(part) != std::string::npos; });
+    }
+
+    test::LogCapture log;
+    test::TempFolder folder;
+    std::unique_ptr<RenderDevice> device;
+    IniFile config;
+    GameSetup setup;
+};
+
 TEST(GameSetupVideo, InitCopiesDefaultsAndSetupIniIntoTheCurrentRow)
 {
     test::LogCapture log;
@@ -59,24 +83,37 @@ TEST(GameSetupVideo, ASizeBeyondTheDisplayFromSetupIniTakesTheDesktops)
                           {"800", "600", 800, 600},               {"400", "300", 400, 300}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.width) + "x" + c.height);
-        test::LogCapture log;
-        test::TempFolder folder;
-        folder.makeFile("setup.ini", std::string("[video]\nwindowMode = no\nres_width = ") + c.width
-                                         + "\nres_height = " + c.height + "\n");
-        auto device = connectedDevice(gfx::AdapterDescription::fixedFunctionCard());
-        IniFile config;
-        GameSetup setup;
-        setup.attachRenderDevice(device.get());
-        setup.attachConfig(config, folder.engine("setup.ini"));
-        setup.init(true);
-        EXPECT_EQ(device->current().res_width, c.expectedWidth);
-        EXPECT_EQ(device->current().res_height, c.expectedHeight);
-        EXPECT_EQ(setup.edited().video.res_width, c.expectedWidth);
-        const auto texts = log.texts();
-        const bool warned = std::any_of(texts.begin(), texts.end(), [](const std::string& t) {
-            return t.find("can't be made by the display: the desktop resolution is used") != std::string::npos;
-        });
-        EXPECT_EQ(warned, c.expectedWidth == 1024) << ::testing::PrintToString(texts);
+        SetupFromIni s(std::string("[video]\nwindowMode = no\nres_width = ") + c.width + "\nres_height = " +
+                           c.height + "\n",
+                       gfx::AdapterDescription::fixedFunctionCard());
+        EXPECT_EQ(s.device->current().res_width, c.expectedWidth);
+        EXPECT_EQ(s.device->current().res_height, c.expectedHeight);
+        EXPECT_EQ(s.setup.edited().video.res_width, c.expectedWidth);
+        EXPECT_EQ(s.logged("can't be made by the display: the desktop resolution is used"), c.expectedWidth == 1024)
+            << ::testing::PrintToString(s.log.texts());
+    }
+}
+
+// setup.ini may hold any gamma: one outside -1..1 is taken as the nearer end, with a warning,
+// so that the ramp is never all black or all white; text that is no number leaves the default.
+TEST(GameSetupVideo, AGammaOutsideItsRangeFromSetupIniIsTakenAsTheNearerEnd)
+{
+    struct Case {
+        const char* text;
+        float expected;
+        bool warned;
+    };
+    const Case cases[] = {{"-100", -1.0f, true},  {"100", 1.0f, true},   {"-1", -1.0f, false},
+                          {"0.5", 0.5f, false},   {"-nan", 0.0f, false}, {"1.01", 1.0f, true},
+                          {"99999999999999999999999999999999999999999999", 1.0f, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        SetupFromIni s(std::string("[video]\ngamma = ") + c.text + "\n", gfx::AdapterDescription::shaderModel2Card());
+        EXPECT_EQ(s.device->current().gamma, c.expected);
+        EXPECT_EQ(s.setup.edited().video.gamma, c.expected);
+        EXPECT_GT(s.device->gammaRamp().red[128], 0);
+        EXPECT_LT(s.device->gammaRamp().red[128], 65535);
+        EXPECT_EQ(s.logged("Video gamma"), c.warned) << ::testing::PrintToString(s.log.texts());
     }
 }
 

@@ -1,4 +1,5 @@
 #include "render/VertexDeclarationTable.h"
+#include "render/CacheBypass.h"
 #include "render/DeviceStateCache.h"
 #include "render/RecordingRenderer.h"
 #include "support/LogCapture.h"
@@ -9,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <random>
 #include <type_traits>
 
 namespace qm {
@@ -284,6 +286,129 @@ TEST_F(DeviceStateCacheTest, WithoutADeviceWantedValuesWaitAndSettersRefuse)
     cache.setDevice(r.device->device());
     cache.flushRenderStates();
     EXPECT_EQ(r.calls(kStateCalls), std::vector<std::string>{"setRenderState(CULLMODE, 1) -> OK"});
+}
+
+// The transform block as first described: a write copies the matrix and marks its slot, a
+// flush sends every marked slot, and an invalidation or a write around the cache marks them.
+struct PlainTransforms {
+    std::array<gfx::Matrix, DeviceStateCache::kTransforms> wanted;
+    uint32_t dirty = 0;
+    std::array<gfx::Matrix, DeviceStateCache::kTransforms> device; // what it has sent
+
+    PlainTransforms()
+    {
+        wanted.fill(gfx::Matrix::identity());
+        device.fill(gfx::Matrix::identity());
+    }
+    void set(int32_t slot, const gfx::Matrix* m)
+    {
+        wanted[size_t(slot)] = m ? *m : gfx::Matrix::identity();
+        dirty |= 1u << slot;
+    }
+    void flush()
+    {
+        for (int32_t t = 0; t < DeviceStateCache::kTransforms; ++t)
+            if (dirty & (1u << t))
+                device[size_t(t)] = wanted[size_t(t)];
+        dirty = 0;
+    }
+};
+
+// The cache leaves out a transform the device is known to hold. On random sequences of writes,
+// flushes, invalidations, defaults and writes around the cache (as the overlay's) it leaves the
+// device holding what the plain form sends, after every flush.
+TEST(DeviceStateCacheTransforms, TheDeviceHoldsWhatThePlainFormSends)
+{
+    RecordingRenderer r;
+    ASSERT_TRUE(r.start(VideoSettings{}));
+    gfx::Device& device = *r.device->device();
+    VertexDeclarationTable declarations;
+    gfx::Matrix a = gfx::Matrix::identity(), b = gfx::Matrix::identity();
+    a.m[3][0] = 5.0f;
+    b.m[0][0] = -1.0f;
+    const gfx::Matrix* const pool[] = {nullptr, &a, &b, &a};
+    std::mt19937 random(77);
+    for (int sequence = 0; sequence < 1000; ++sequence) {
+        DeviceStateCache cache;
+        cache.setDevice(&device);
+        cache.setDeclarations(&declarations);
+        cache.init(false);
+        ASSERT_TRUE(cache.applyDefaults(false));
+        CacheBypass around(device, cache);
+        PlainTransforms plain;
+        for (int step = 0; step < 60; ++step) {
+            const auto slot = int32_t(random() % DeviceStateCache::kTransforms);
+            const gfx::Matrix* m = pool[random() % 4];
+            switch (random() % 8) {
+            case 0:
+            case 1:
+            case 2:
+                cache.setTransform(slot, m);
+                plain.set(slot, m);
+                break;
+            case 3:
+                cache.invalidate();
+                plain.dirty = (1u << DeviceStateCache::kTransforms) - 1;
+                break;
+            case 4:
+                around.setTransform(DeviceStateCache::transformId(slot), m ? *m : gfx::Matrix::identity());
+                plain.device[size_t(slot)] = m ? *m : gfx::Matrix::identity();
+                plain.dirty |= 1u << slot;
+                break;
+            case 5:
+                if (random() % 8 == 0) {
+                    cache.applyDefaults(false);
+                    for (int32_t t = 0; t < DeviceStateCache::kTransforms; ++t)
+                        plain.set(t, nullptr);
+                    plain.flush();
+                }
+                break;
+            default:
+                if (random() % 2)
+                    cache.flushAll();
+                else
+                    cache.flushTransforms();
+                plain.flush();
+                for (int32_t t = 0; t < DeviceStateCache::kTransforms; ++t) {
+                    gfx::Matrix held;
+                    device.getTransform(DeviceStateCache::transformId(t), held);
+                    ASSERT_TRUE(DeviceStateCache::sameBytes(held, plain.device[size_t(t)]))
+                        << "sequence " << sequence << ", step " << step << ", slot " << t;
+                }
+            }
+        }
+    }
+}
+
+// Each state written around the cache is sent again by the next flush that wants it; a shader
+// or a stream set around it is set again by the next cached set.
+TEST_F(DeviceStateCacheTest, StatesWrittenAroundTheCacheAreSentAgain)
+{
+    gfx::Ref<gfx::VertexBuffer> buffer;
+    ASSERT_TRUE(gfx::succeeded(r.device->device()->createVertexBuffer(36 * 4, gfx::usage::WriteOnly, 0,
+                                                                      gfx::Pool::Managed, buffer)));
+    ASSERT_TRUE(cache.setStreamSource(buffer.get(), VertexDeclarationTable::kDcNormal, 36));
+    CacheBypass around(*r.device->device(), cache);
+    around.setRenderState(gfx::RenderState::ZEnable, 0);
+    around.setTextureStageState(1, gfx::TextureStageState::ColorOp, 4);
+    around.setSamplerState(2, gfx::SamplerState::MinFilter, 1);
+    around.setTransform(gfx::TransformSlot::Texture1, gfx::Matrix{});
+    around.setStreamSource(nullptr, 20);
+    around.setRenderState(gfx::RenderState::StencilEnable, 1); // not the cache's: nothing to forget
+    r.mark();
+    cache.setRenderState(DeviceStateCache::ZENABLE, 1);
+    cache.setStageState(1, DeviceStateCache::COLOROP, cache.stageState(1, DeviceStateCache::COLOROP));
+    cache.setSamplerState(2, DeviceStateCache::MINFILTER, cache.samplerState(2, DeviceStateCache::MINFILTER));
+    cache.setTransform(DeviceStateCache::TEXTURE1, nullptr);
+    cache.flushAll();
+    EXPECT_TRUE(cache.setStreamSource(buffer.get(), VertexDeclarationTable::kDcNormal, 36));
+    EXPECT_EQ(r.calls({"setRenderState", "setTextureStageState", "setSamplerState", "setTransform",
+                       "setVertexDeclaration", "setStreamSource"}),
+              (std::vector<std::string>{"setSamplerState(2, MINFILTER, 2) -> OK",
+                                        "setTextureStageState(1, COLOROP, 1) -> OK",
+                                        "setRenderState(ZENABLE, 1) -> OK",
+                                        "setTransform(TEXTURE1, [1 0 0 0, 0 1 0 0, 0 0 1 0, 0 0 0 1]) -> OK",
+                                        "setVertexDeclaration(decl7) -> OK", "setStreamSource(0, vb1, 0, 36) -> OK"}));
 }
 
 TEST(VertexDeclarationTable, LayoutsAndTheFixedPipelineFallbacks)

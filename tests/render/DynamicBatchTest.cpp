@@ -32,13 +32,12 @@ protected:
     std::vector<std::string> lines(const std::string& part) const
     {
         std::vector<std::string> out;
-        const auto& all = factory.transcript().lines();
-        for (size_t i = mark_; i < all.size(); ++i)
-            if (all[i].find(part) != std::string::npos)
-                out.push_back(all[i]);
+        for (const std::string& line : factory.transcript().since(mark_))
+            if (line.find(part) != std::string::npos)
+                out.push_back(line);
         return out;
     }
-    void mark() { mark_ = factory.transcript().lines().size(); }
+    void mark() { mark_ = factory.transcript().count(); }
 
     // The colour of vertex i as the buffer holds it.
     uint32_t colourAt(int32_t i)

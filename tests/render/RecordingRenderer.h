@@ -32,14 +32,12 @@ struct RecordingRenderer {
     }
 
     gfx::RecordingDevice& recording() { return static_cast<gfx::RecordingDevice&>(*device->device()); }
-    void mark() { mark_ = factory->transcript().lines().size(); }
+    void mark() { mark_ = factory->transcript().count(); }
     // Transcript lines since the mark whose call is one of the names (empty: all).
     std::vector<std::string> calls(const std::vector<std::string>& names = {}) const
     {
         std::vector<std::string> out;
-        const auto& lines = factory->transcript().lines();
-        for (size_t i = mark_; i < lines.size(); ++i) {
-            const std::string& line = lines[i];
+        for (const std::string& line : factory->transcript().since(mark_)) {
             const std::string call = line.substr(0, line.find('('));
             bool wanted = names.empty();
             for (const std::string& n : names)

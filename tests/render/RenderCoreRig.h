@@ -162,14 +162,13 @@ public:
         return std::find(all.begin(), all.end(), text) != all.end();
     }
     // Transcript lines since the mark whose call is named.
-    void mark() { mark_ = recordingFactory->transcript().lines().size(); }
+    void mark() { mark_ = recordingFactory->transcript().count(); }
     std::vector<std::string> calls(const std::string& name) const
     {
         std::vector<std::string> out;
-        const auto& lines = recordingFactory->transcript().lines();
-        for (size_t i = mark_; i < lines.size(); ++i)
-            if (lines[i].rfind(name + "(", 0) == 0)
-                out.push_back(lines[i]);
+        for (const std::string& line : recordingFactory->transcript().since(mark_))
+            if (line.rfind(name + "(", 0) == 0)
+                out.push_back(line);
         return out;
     }
 

@@ -118,12 +118,11 @@ protected:
     size_t callsSince(size_t mark, const std::string& name) const
     {
         size_t n = 0;
-        const auto& lines = factory.transcript().lines();
-        for (size_t i = mark; i < lines.size(); ++i)
-            n += lines[i].starts_with(name + "(");
+        for (const std::string& line : factory.transcript().since(mark))
+            n += line.starts_with(name + "(");
         return n;
     }
-    size_t mark() const { return factory.transcript().lines().size(); }
+    size_t mark() const { return factory.transcript().count(); }
     std::vector<float> registers(uint32_t start, uint32_t count)
     {
         std::vector<float> out(count * 4);

@@ -93,5 +93,24 @@ TEST_F(ConsoleTest, NewestLineIsLowestWithItsColourAndShadow)
     EXPECT_EQ((std::array<float, 2>{row(1, 1)->x, row(1, 1)->y}), (std::array<float, 2>{12, 686}));
 }
 
+// The log keeps only its newest records: the console goes on with the lines logged after
+// those it showed, whatever the log dropped in between.
+TEST_F(ConsoleTest, ShowsTheNewestLinesOfALogThatDropsItsOldest)
+{
+    console().enabled = true;
+    lines.limitRecords(4);
+    for (int i = 0; i < 10; ++i) {
+        const std::string text = "line " + std::to_string(i);
+        add(LOG_GENERAL, LOG_INFORMATION, text.c_str());
+        EXPECT_EQ(row(0, 0)->text(), text);
+    }
+    // Several logged between two frames: the newest is lowest.
+    for (int i = 10; i < 13; ++i)
+        lines.add(LOG_GENERAL, LOG_INFORMATION, ("line " + std::to_string(i)).c_str());
+    tick(0.01);
+    EXPECT_EQ(row(0, 0)->text(), "line 12");
+    EXPECT_EQ(row(1, 0)->text(), "line 11");
+}
+
 } // namespace
 } // namespace qm::test

@@ -42,7 +42,7 @@ std::unique_ptr<OverlayParticle> FakeStillFrameHost::createParticle(const std::s
 {
     if (name == "missing")
         return {};
-    auto particle = std::make_unique<FakeParticle>(name, label, note);
+    auto particle = std::make_unique<FakeParticle>(name, label, note, particleDraws);
     lastParticle = particle.get();
     return particle;
 }
@@ -66,7 +66,7 @@ void OverlayFixture::SetUp()
     auto host = std::make_unique<FakeStillFrameHost>();
     fake = host.get();
     fake->note = [this](const std::string& text) {
-        drawOrder.push_back(text + "@" + std::to_string(renderer->factory->transcript().lines().size()));
+        drawOrder.push_back(text + "@" + std::to_string(renderer->factory->transcript().count()));
     };
     gui->setHost(std::move(host));
     gui->stillFrames().setScriptHost(&this->host);
@@ -146,9 +146,9 @@ std::vector<QuadDraw> OverlayFixture::frame()
 {
     drawOrder.clear();
     renderer->mark();
-    const size_t start = renderer->factory->transcript().lines().size();
+    const size_t start = renderer->factory->transcript().count();
     EXPECT_TRUE(core->presentStillFrames());
-    const auto& lines = renderer->factory->transcript().lines();
+    const auto lines = renderer->factory->transcript().since(start);
     std::vector<std::string> notes = std::move(drawOrder);
     drawOrder.clear();
     std::vector<QuadDraw> quads;
@@ -162,8 +162,8 @@ std::vector<QuadDraw> OverlayFixture::frame()
             drawOrder.push_back(notes[note].substr(0, notes[note].rfind('@')));
         }
     };
-    for (size_t i = start; i < lines.size(); ++i) {
-        flushNotes(i);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        flushNotes(start + i);
         const std::string& line = lines[i];
         unsigned value = 0;
         float m[16] = {};
@@ -181,7 +181,7 @@ std::vector<QuadDraw> OverlayFixture::frame()
             drawOrder.push_back("quad");
         }
     }
-    flushNotes(lines.size());
+    flushNotes(start + lines.size());
     return quads;
 }
 

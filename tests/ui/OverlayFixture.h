@@ -22,8 +22,8 @@ namespace qm::test {
 class FakeParticle : public OverlayParticle {
 public:
     using Note = std::function<void(const std::string&)>;
-    FakeParticle(std::string resource, std::string label, Note note)
-        : resource_(std::move(resource)), label_(std::move(label)), note_(std::move(note))
+    FakeParticle(std::string resource, std::string label, Note note, std::function<void()> draws = {})
+        : resource_(std::move(resource)), label_(std::move(label)), note_(std::move(note)), draws_(std::move(draws))
     {
     }
     const std::string& resourceName() const override { return resource_; }
@@ -39,13 +39,19 @@ public:
     void update(const FrameTimeStep&) override {}
     void moveTo(float, float, float) override {}
     void updateSecondPhase(const FrameTimeStep&) override {}
-    void renderToOverlay(const FrameTimeStep&) override { note_("particle " + label_); }
+    void renderToOverlay(const FrameTimeStep&) override
+    {
+        note_("particle " + label_);
+        if (draws_)
+            draws_();
+    }
 
     std::vector<Point> points;
 
 private:
     std::string resource_, label_;
     Note note_;
+    std::function<void()> draws_;
     bool shown_ = false, paused_ = true;
 };
 
@@ -74,6 +80,7 @@ public:
     std::map<uint32_t, std::pair<float, float>> places; // handle -> screen position
     std::map<std::string, std::vector<uint8_t>> files;
     FakeParticle::Note note; // where particle draws are noted
+    std::function<void()> particleDraws; // what a particle made later draws, besides its note
     std::function<void()> duringLink;
     FakeParticle* lastParticle = nullptr;
 };

@@ -2,6 +2,8 @@
 // samplers and the packed colour.
 #include "OverlayFixture.h"
 
+#include "render/DynamicBatch.h"
+
 #include <gmock/gmock.h>
 
 namespace qm::test {
@@ -37,6 +39,72 @@ TEST_F(StillFrameDrawTest, LevelsDrawParticlesAndImagesInOrderAndSkipTheLowest)
     EXPECT_THAT(drawOrder, ElementsAre("particle five", "quad", "quad"));
     EXPECT_FLOAT_EQ(quads[0].tx, 232.0f); // four: x + width / 2
     EXPECT_FLOAT_EQ(quads[1].tx, 132.0f);
+}
+
+// What the device holds at a draw, by the transcript lines that set it.
+struct DrawSetting {
+    std::string view, projection, declaration, stream;
+    bool operator==(const DrawSetting&) const = default;
+};
+
+void PrintTo(const DrawSetting& s, std::ostream* out)
+{
+    *out << "{" << s.view << "; " << s.projection << "; " << s.declaration << "; " << s.stream << "}";
+}
+
+// Overlay particles draw through the state cache between the overlay's own quads, which go to
+// the device around it: a particle gets the world it asks for, not the image's drawn before
+// it, and an image after a particle gets the overlay's transforms and quad again.
+TEST_F(StillFrameDrawTest, ParticlesBetweenImagesDrawWithTheirStatesAndImagesWithTheirs)
+{
+    std::vector<gfx::Matrix> particleWorlds;
+    std::vector<std::pair<size_t, size_t>> particleLines;
+    fake->particleDraws = [this, &particleWorlds, &particleLines] {
+        const size_t first = renderer->factory->transcript().count();
+        const float positions[9] = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+        const uint32_t colour = 0xFFFFFFFFu;
+        DynamicBatch& batch = core->environment().batch();
+        EXPECT_TRUE(batch.add(DynamicBatch::Triangles, nullptr, positions, nullptr, 3, &colour, 1, nullptr));
+        EXPECT_TRUE(batch.flush());
+        gfx::Matrix world;
+        renderer->device->device()->getTransform(gfx::TransformSlot::World, world);
+        particleWorlds.push_back(world);
+        particleLines.emplace_back(first, renderer->factory->transcript().count());
+    };
+    image("below", 100, 1);
+    StillFrameDataItem* spark = image("spark", 300, 3);
+    spark->particleOrder = 2;
+    ASSERT_TRUE(spark->setParticle("sparks"));
+    image("above", 500, 4);
+    for (int f = 0; f < 2; ++f) {
+        SCOPED_TRACE(f);
+        particleWorlds.clear();
+        particleLines.clear();
+        const size_t start = renderer->factory->transcript().count();
+        frame();
+        ASSERT_EQ(particleWorlds.size(), 1u);
+        EXPECT_TRUE(DeviceStateCache::sameBytes(particleWorlds[0], gfx::Matrix::identity()));
+        DrawSetting now;
+        std::vector<DrawSetting> imageDraws;
+        const auto lines = renderer->factory->transcript().since(start);
+        for (size_t i = 0; i < lines.size(); ++i) {
+            const std::string& line = lines[i];
+            const bool particle = start + i >= particleLines[0].first && start + i < particleLines[0].second;
+            if (line.starts_with("setTransform(VIEW"))
+                now.view = line;
+            else if (line.starts_with("setTransform(PROJECTION"))
+                now.projection = line;
+            else if (line.starts_with("setVertexDeclaration("))
+                now.declaration = line;
+            else if (line.starts_with("setStreamSource(0,"))
+                now.stream = line;
+            else if (line.starts_with("drawPrimitive(") && !particle)
+                imageDraws.push_back(now);
+        }
+        ASSERT_EQ(imageDraws.size(), 3u);
+        EXPECT_EQ(imageDraws[1], imageDraws[0]);
+        EXPECT_EQ(imageDraws[2], imageDraws[0]);
+    }
 }
 
 TEST_F(StillFrameDrawTest, ItemsOffTheScreenAreSkippedAndEdgesTouchingItAreDrawn)

@@ -6,6 +6,7 @@
 #include "core/stream/WinFileStream.h"
 #include "platform/os/FileSystem.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -107,23 +108,41 @@ void Log::add(int32_t channel, int32_t severity, const char* text)
     if (record.hasText)
         record.text = text;
     record.time = os::localTime();
+    // Records about to be dropped go to the file first: its path is asked for without the lock.
+    const std::string path = full() ? pathToOpen() : std::string();
     std::lock_guard lock(mutex_);
-    if (recordLimit_ > 0 && records_.size() >= recordLimit_) {
-        // The older half goes at once, so that dropping stays rare.
-        const auto dropped = int32_t(records_.size() / 2);
-        records_.erase(records_.begin(), records_.begin() + dropped);
-        for (int32_t& cursor : cursors_)
-            cursor = cursor > dropped ? cursor - dropped : 0;
-    }
+    if (full())
+        dropOlderLocked(path);
+    textBytes_ += record.text.size();
     records_.push_back(std::move(record));
     if (g_flushEachRecord && file_)
         flushLocked({}); // the open file needs no path
 }
 
-void Log::limitRecords(size_t count)
+bool Log::full() const
+{
+    std::lock_guard lock(mutex_);
+    return (recordLimit_ > 0 && records_.size() >= recordLimit_) || (textLimit_ > 0 && textBytes_ >= textLimit_);
+}
+
+// The older half goes at once, so that dropping stays rare.
+void Log::dropOlderLocked(const std::string& path)
+{
+    flushLocked(path);
+    const size_t dropped = std::max<size_t>(records_.size() / 2, std::min<size_t>(records_.size(), 1));
+    for (size_t i = 0; i < dropped; ++i)
+        textBytes_ -= records_[i].text.size();
+    records_.erase(records_.begin(), records_.begin() + std::ptrdiff_t(dropped));
+    firstNumber_ += dropped;
+    for (int32_t& cursor : cursors_)
+        cursor = cursor > int32_t(dropped) ? cursor - int32_t(dropped) : 0;
+}
+
+void Log::limitRecords(size_t count, size_t textBytes)
 {
     std::lock_guard lock(mutex_);
     recordLimit_ = count;
+    textLimit_ = textBytes;
 }
 
 void setLogFlushEachRecord(bool each)
@@ -135,6 +154,10 @@ void setLogFlushEachRecord(bool each)
 // since it reads other objects (the path table) that may log or wait themselves.
 std::string Log::pathToOpen() const
 {
+    // A source that logs would ask again from inside itself.
+    thread_local bool asking = false;
+    if (asking)
+        return {};
     std::function<std::string()> source;
     {
         std::lock_guard lock(mutex_);
@@ -142,7 +165,10 @@ std::string Log::pathToOpen() const
             return {};
         source = pathSource_;
     }
-    return source();
+    asking = true;
+    std::string path = source();
+    asking = false;
+    return path;
 }
 
 void Log::flush(bool force)
@@ -233,8 +259,10 @@ void Log::clear()
     const std::string path = pathToOpen();
     std::lock_guard lock(mutex_);
     flushLocked(path);
+    firstNumber_ += records_.size();
     records_.clear();
     records_.shrink_to_fit();
+    textBytes_ = 0;
     for (int32_t& cursor : cursors_)
         cursor = 0;
 }
@@ -244,7 +272,9 @@ void Log::close()
     std::lock_guard lock(mutex_);
     file_.reset();
     closed_ = true;
+    firstNumber_ += records_.size();
     records_.clear();
+    textBytes_ = 0;
     for (int32_t& cursor : cursors_)
         cursor = 0;
 }
@@ -279,12 +309,24 @@ size_t Log::recordCount() const
     return records_.size();
 }
 
-bool Log::recordAt(size_t index, LogRecord& out) const
+size_t Log::firstRecordNumber() const
 {
     std::lock_guard lock(mutex_);
-    if (index >= records_.size())
+    return firstNumber_;
+}
+
+size_t Log::nextRecordNumber() const
+{
+    std::lock_guard lock(mutex_);
+    return firstNumber_ + records_.size();
+}
+
+bool Log::recordNumbered(size_t number, LogRecord& out) const
+{
+    std::lock_guard lock(mutex_);
+    if (number < firstNumber_ || number - firstNumber_ >= records_.size())
         return false;
-    out = records_[index];
+    out = records_[number - firstNumber_];
     return true;
 }
 

@@ -90,19 +90,28 @@ public:
     // Where the file goes; asked at the first write (the path table's log entry), never
     // while the log's lock is held.
     void setPathSource(std::function<std::string()> source);
-    // Keeps at most about count records, dropping the oldest (0: every record). The
-    // process-wide quiet log is bounded: before the engine exists, and in the tools,
-    // nothing ever writes its records out.
-    void limitRecords(size_t count);
+    // Keeps at most about count records and textBytes bytes of their texts in memory,
+    // dropping the oldest half when either is reached (0: no limit). What is dropped has gone
+    // to the file first when the log writes one. The process-wide quiet log is bounded too:
+    // before the engine exists, and in the tools, nothing ever writes its records out.
+    void limitRecords(size_t count, size_t textBytes = 0);
 
-    // A copy of the records, for tests and the crash report.
+    // A copy of the records kept, for tests.
     std::vector<LogRecord> records() const;
     size_t recordCount() const;
-    // One record by index (0 the oldest kept); false past the end.
-    bool recordAt(size_t index, LogRecord& out) const;
+    // Records are numbered from 0 in the order logged, over the log's life, so that a reader
+    // keeps its place while the oldest are dropped. The oldest kept, and the number the next
+    // record gets:
+    size_t firstRecordNumber() const;
+    size_t nextRecordNumber() const;
+    // The record of that number; false once it is dropped, and before it is logged.
+    bool recordNumbered(size_t number, LogRecord& out) const;
 
 private:
     void addFormatted(int32_t channel, int32_t severity, const char* format, va_list args);
+    bool full() const;
+    // Writes what is not written yet and drops the older half of the records.
+    void dropOlderLocked(const std::string& path);
     std::string pathToOpen() const;
     void flushLocked(const std::string& path);
     DataStream* outputLocked(int32_t channel, const std::string& path);
@@ -115,6 +124,9 @@ private:
     bool openFailed_ = false;
     std::vector<LogRecord> records_;
     size_t recordLimit_ = 0;
+    size_t textLimit_ = 0;
+    size_t textBytes_ = 0;   // of the records kept
+    size_t firstNumber_ = 0; // the number of records_[0]
     int32_t cursors_[kCursorCount] = {};
     std::unique_ptr<WinFileStream> file_;
     std::function<std::string()> pathSource_;

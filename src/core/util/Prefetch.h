@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 namespace qm {
 
@@ -18,12 +19,13 @@ inline void prefetchLine(const void* at)
 #endif
 }
 
-// Every line of `bytes` bytes from `at`.
+// Every line of `bytes` bytes from `at`. The addresses are formed as integers: the lines may
+// lie past the end of the object (or of the address space), where no pointer may point.
 inline void prefetchBytes(const void* at, size_t bytes)
 {
-    const char* p = static_cast<const char*>(at);
+    const auto start = reinterpret_cast<uintptr_t>(at);
     for (size_t offset = 0; offset < bytes; offset += kCacheLine)
-        prefetchLine(p + offset);
+        prefetchLine(reinterpret_cast<const void*>(start + offset));
 }
 
 } // namespace qm

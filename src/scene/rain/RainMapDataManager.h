@@ -27,10 +27,12 @@ public:
     bool allocateAll() { return allocateReferenced(); }
 };
 
-// The render environment's hold on the rain maps: a device reset drops their buffers.
+// The render environment's hold on the rain maps: a device reset drops their buffers, and
+// they are made again (on the device the maps' own source names) with the sky dome's.
 class RainMapsEnvironmentPart final : public EnvironmentPart {
 public:
     explicit RainMapsEnvironmentPart(RainMapDataManager& maps) : maps_(maps) {}
+    bool allocate(const GpuBufferTarget&) override { return maps_.allocateAll(); }
     void resetDevice() override { maps_.deallocateAll(); }
 
 private:

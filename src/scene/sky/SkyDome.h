@@ -24,7 +24,7 @@ public:
 
     // Fills the vertices; once, when the render core initialises its resources.
     bool build();
-    bool allocate(const GpuBufferTarget& target);
+    bool allocate(const GpuBufferTarget& target) override;
     void release();
     void resetDevice() override { release(); }
     // One indexed triangle list of the whole dome; false without buffers or device.

@@ -48,7 +48,7 @@ protected:
 
     // The constant writes recorded since `mark`.
     std::vector<std::string> writes(std::size_t mark) const { return linesWith("ShaderConstant", mark); }
-    std::size_t mark() const { return factory.transcript().lines().size(); }
+    std::size_t mark() const { return factory.transcript().count(); }
 
     std::unique_ptr<ConstantTable> table;
 };

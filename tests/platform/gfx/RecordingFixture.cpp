@@ -34,10 +34,9 @@ PresentParameters RecordingFixture::fixedFunctionParameters()
 std::vector<std::string> RecordingFixture::linesWith(const std::string& needle, std::size_t from) const
 {
     std::vector<std::string> out;
-    const auto& lines = factory.transcript().lines();
-    for (std::size_t i = from; i < lines.size(); ++i)
-        if (lines[i].find(needle) != std::string::npos)
-            out.push_back(lines[i]);
+    for (const std::string& line : factory.transcript().since(from))
+        if (line.find(needle) != std::string::npos)
+            out.push_back(line);
     return out;
 }
 

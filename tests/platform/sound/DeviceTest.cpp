@@ -65,6 +65,19 @@ TEST_F(DeviceTest, CooperativeLevelFailuresAreScriptedAndTranscribed)
                                     }));
 }
 
+// A long run keeps the newest calls: the transcript does not grow for ever.
+TEST_F(DeviceTest, TheTranscriptKeepsABoundedNumberOfTheNewestCalls)
+{
+    DeviceCaps caps;
+    for (std::size_t i = 0; i < 2 * MemoryOutput::kKeptLines + 5; ++i)
+        ASSERT_EQ(device->getCaps(caps), Result::Ok);
+    EXPECT_EQ(device->setCooperativeLevel(&window, level::Priority), Result::Ok);
+    const std::vector<std::string> lines = output->transcript();
+    EXPECT_LE(lines.size(), MemoryOutput::kKeptLines);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "device.setCooperativeLevel 2");
+}
+
 struct DescCase {
     const char* what;
     std::uint32_t flags;

@@ -62,6 +62,9 @@ void MemoryOutput::failNext(const std::string& call, Result result, std::uint32_
 Result MemoryOutput::answer(const std::string& call)
 {
     std::lock_guard lock(mutex_);
+    // The older half goes at once, so that dropping stays rare.
+    if (transcript_.size() >= kKeptLines)
+        transcript_.erase(transcript_.begin(), transcript_.begin() + std::ptrdiff_t(kKeptLines / 2));
     transcript_.push_back(call);
     auto it = std::find_if(failures_.begin(), failures_.end(), [&](const Failure& f) { return names(call, f.call); });
     if (it == failures_.end()) {

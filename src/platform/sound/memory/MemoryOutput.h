@@ -47,7 +47,9 @@ public:
     // Every buffer is lost, as when another program takes the device.
     void loseBuffers();
 
-    // One line per call ("buffer1.play 1"), in order.
+    // One line per call ("buffer1.play 1"), in order: the newest kKeptLines at most, so that
+    // a long run keeps a bounded transcript.
+    static constexpr std::size_t kKeptLines = 65536;
     std::vector<std::string> transcript() const;
     void clearTranscript();
 
