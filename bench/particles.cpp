@@ -4,9 +4,11 @@
 // same particles through the same motion sub-steps and writes their quads (two triangles
 // each, the batch's vertex layout) into one dynamic buffer.
 // Checks: from the same particles, one frame of the engine's motion and batch and one of the
-// bare loop write the same vertices; every timed frame of both sides draws two triangles per
-// particle it holds; the engine's part of a frame (everything but the recording backend's
-// calls) allocates nothing.
+// bare loop write the same vertices; each timed run starts the bare loop from the engine's
+// particles, and after it every particle that outlived the run on either side must be on both
+// with the same position, velocity and age, as many on each; every timed frame of both sides
+// draws two triangles per particle it holds; the engine's part of a frame (everything but the
+// recording backend's calls) allocates nothing.
 // Both sides lock a dynamic buffer of the recording backend with discard and so pay its fill
 // of what they wrote since their last discard: the bare loop once a frame, the batch at each
 // frame's first quads (the frame ends the batch's as the program's does) and each time its
@@ -49,6 +51,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -212,7 +215,7 @@ struct Engine {
         for (auto& p : particles)
             for (auto& layer : p->layers())
                 for (const ParticleRecord& r : *layer->particles())
-                    n += r.drawn ? 1 : 0;
+                    ++n;
         return n;
     }
 
@@ -366,7 +369,9 @@ public:
     {
         d.beginScene();
         void* data = nullptr;
-        if (gfx::succeeded(buffer_->lock(0, 0, data, gfx::lock::Discard)) && data) {
+        // The buffer holds the most particles the objects can hold; the frame locks what it writes.
+        const uint32_t bytes = uint32_t(count()) * 6 * sizeof(Vertex);
+        if (gfx::succeeded(buffer_->lock(0, bytes, data, gfx::lock::Discard)) && data) {
             auto* v = static_cast<Vertex*>(data);
             for (Group& g : groups)
                 v = advance(g, v);
@@ -378,7 +383,7 @@ public:
     }
     bool makeBuffer(gfx::Device& d)
     {
-        return gfx::succeeded(d.createVertexBuffer(uint32_t(count()) * 6 * sizeof(Vertex),
+        return gfx::succeeded(d.createVertexBuffer(uint32_t(kEmitters * kPerEmitter * 2) * 6 * sizeof(Vertex),
                                                    gfx::usage::WriteOnly | gfx::usage::Dynamic, 0, gfx::Pool::Default,
                                                    buffer_));
     }
@@ -484,18 +489,80 @@ bool sameQuads(Graphics& graphics, Engine& engine, const Bare& bare)
     return true;
 }
 
-// Each of `repeats` runs times kFramesPerRun frames of both sides, one after the other, and
-// checks that every frame of each drew two triangles per particle it holds.
+// A particle by what it keeps all its life: its life rate, size, angle and texture column.
+using ParticleKey = std::array<uint32_t, 4>;
+ParticleKey keyOf(float lifeRate, float size, float angle, float u)
+{
+    ParticleKey k;
+    const float values[4] = {lifeRate, size, angle, u};
+    std::memcpy(k.data(), values, sizeof values);
+    return k;
+}
+
+// Where each particle the bare loop took from the engine stands in it, and its age then.
+struct Taken {
+    size_t group = 0, point = 0;
+    float startAge = 0.0f;
+};
+
+// The bare loop's groups take the engine's particles again.
+std::map<ParticleKey, Taken> retake(Bare& bare, Engine& engine)
+{
+    takeParticles(bare, engine);
+    std::map<ParticleKey, Taken> taken;
+    for (size_t g = 0; g < bare.groups.size(); ++g)
+        for (size_t i = 0; i < bare.groups[g].points.size(); ++i) {
+            const Bare::Point& p = bare.groups[g].points[i];
+            taken[keyOf(p.lifeRate, p.size, p.angle, p.u)] = {g, i, p.t};
+        }
+    return taken;
+}
+
+bool near(float a, float b)
+{
+    return std::fabs(a - b) <= 1e-5f * std::max(1.0f, std::fabs(a));
+}
+
+// After a run: the particles that outlived it, on the engine's side (still held) and on the
+// bare loop's (not started again), are the same ones, at the same places and ages.
+size_t differingSurvivors(Engine& engine, const Bare& bare, const std::map<ParticleKey, Taken>& taken, size_t& survivors)
+{
+    size_t differing = 0, engineSide = 0, bareSide = 0;
+    for (const auto& [key, at] : taken)
+        bareSide += bare.groups[at.group].points[at.point].t >= at.startAge;
+    for (auto& object : engine.particles)
+        for (auto& layer : object->layers())
+            for (const ParticleRecord& r : *layer->particles()) {
+                const Bare::Point mine = bare.pointOf(r);
+                const auto found = taken.find(keyOf(mine.lifeRate, mine.size, mine.angle, mine.u));
+                if (found == taken.end())
+                    continue; // emitted during the run
+                ++engineSide;
+                const Bare::Point& theirs = bare.groups[found->second.group].points[found->second.point];
+                differing += !(theirs.t >= found->second.startAge && near(mine.t, theirs.t) &&
+                               near(mine.position.x, theirs.position.x) && near(mine.position.y, theirs.position.y) &&
+                               near(mine.position.z, theirs.position.z) && near(mine.velocity.y, theirs.velocity.y));
+            }
+    survivors = engineSide;
+    return differing + (engineSide > bareSide ? engineSide - bareSide : bareSide - engineSide);
+}
+
+// Each of `repeats` runs times kFramesPerRun frames of both sides, one after the other, the
+// bare loop starting from the engine's particles; checks that every frame of each drew two
+// triangles per particle it holds, and that both sides' survivors of each run agree.
 struct Runs {
     bench::Interleaved seconds, backend;
     int64_t engineTriangles = 0, engineExpected = 0, bareTriangles = 0, bareExpected = 0;
     uint64_t engineAllocations = 0, backendAllocations = 0;
+    size_t survivors = 0, differing = 0;
 };
 
-Runs run(int repeats, Graphics& graphics, Engine& engine, Bare& bare, int32_t bareCount)
+Runs run(int repeats, Graphics& graphics, Engine& engine, Bare& bare)
 {
     Runs out;
     for (int r = 0; r < repeats; ++r) {
+        const std::map<ParticleKey, Taken> taken = retake(bare, engine);
+        const int32_t bareCount = bare.count();
         double a = 0.0, b = 0.0, insideA = 0.0, insideB = 0.0;
         for (int f = 0; f < kFramesPerRun; ++f) {
             const uint64_t before = test::allocationCount();
@@ -516,6 +583,9 @@ Runs run(int repeats, Graphics& graphics, Engine& engine, Bare& bare, int32_t ba
             out.bareExpected += 2 * int64_t(bareCount);
             out.bareTriangles += graphics.trianglesDrawn();
         }
+        size_t survivors = 0;
+        out.differing += differingSurvivors(engine, bare, taken, survivors);
+        out.survivors += survivors;
         out.seconds.a.push_back(a / kFramesPerRun);
         out.seconds.b.push_back(b / kFramesPerRun);
         out.backend.a.push_back(insideA / kFramesPerRun);
@@ -594,10 +664,15 @@ int main()
             if (bench::check(bare.makeBuffer(graphics.d()), "the bare loop's buffer is made") &&
                 bench::check(live >= kEmitters * kPerEmitter * 9 / 10, "about 10,000 particles live") &&
                 sameQuads(graphics, engine, bare)) {
-                const Runs runs = run(15, graphics, engine, bare, bare.count());
+                const Runs runs = run(15, graphics, engine, bare);
                 std::printf("live particles %d; triangles of the timed frames: engine %lld, bare %lld\n", live,
                             (long long)runs.engineTriangles, (long long)runs.bareTriangles);
-                if (bench::check(runs.engineTriangles == runs.engineExpected,
+                std::printf("particles that outlived a timed run: %zu, on both sides alike\n", runs.survivors);
+                if (bench::check(runs.differing == 0 && runs.survivors > 0,
+                                 std::to_string(runs.differing) + " of the " + std::to_string(runs.survivors) +
+                                     " particles that outlived a timed run differ between the sides or are on one "
+                                     "side only") &&
+                    bench::check(runs.engineTriangles == runs.engineExpected,
                                  "every engine frame draws two triangles a live particle (" +
                                      std::to_string(runs.engineTriangles) + " of " +
                                      std::to_string(runs.engineExpected) + ")") &&
