@@ -11,6 +11,7 @@
 #include "script/ScriptReleaseQueue.h"
 #include "script/TimerCore.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -64,9 +65,10 @@ void SaveGame::endLoading()
     hooks_->setScriptsDisabled(false);
 }
 
-void SaveGame::restorePrevious(int32_t previous)
+void SaveGame::restorePrevious(int32_t previous, const std::string& previousName)
 {
     currentIndex_ = previous;
+    sceneName_ = previousName;
     if (Scene* scene = currentScene())
         scene->push();
     hooks_->setSoundScene(currentScene());
@@ -87,6 +89,8 @@ bool SaveGame::loadScene(const char* name)
     hooks_->setScriptsDisabled(true);
     const int32_t previous = currentIndex_;
     SceneDataManager::Record& record = scenes_->findOrCreate(name ? name : "test");
+    // The new name while the load runs; a load that fails gives the previous one back.
+    const std::string previousName = sceneName_;
     sceneName_ = record.name();
     Log::systemInfo("%s", kDashes.c_str());
     Log::systemInfo("Start to load scene [%s]", record.name());
@@ -98,6 +102,7 @@ bool SaveGame::loadScene(const char* name)
         return Log::error("Can't load scene [%s]: Already loaded", record.name());
     }
     if (Scene* old = currentScene(); old && !old->pop(0)) {
+        sceneName_ = previousName;
         old->push();
         hooks_->setSoundScene(old);
         endLoading();
@@ -110,7 +115,7 @@ bool SaveGame::loadScene(const char* name)
     } else {
         Scene* scene = Scene::create(record, *sceneContext_);
         if (!scene) {
-            restorePrevious(previous);
+            restorePrevious(previous, previousName);
             finishProgress();
             Log::error("Can't create new scene [%s]", record.name());
             endLoading();
@@ -124,7 +129,7 @@ bool SaveGame::loadScene(const char* name)
             scene->release();
             ScriptReleaseQueue::releaseObject(scene);
             sceneIds_.pop_back();
-            restorePrevious(previous);
+            restorePrevious(previous, previousName);
             finishProgress();
             endLoading();
             return false;
@@ -132,7 +137,7 @@ bool SaveGame::loadScene(const char* name)
     }
     Scene* scene = currentScene();
     if (!scene) {
-        restorePrevious(previous);
+        restorePrevious(previous, previousName);
         finishProgress();
         Log::error("Scene not created.");
         endLoading();
@@ -140,7 +145,7 @@ bool SaveGame::loadScene(const char* name)
     }
     sceneName_ = scene->name();
     if (!scene->push()) {
-        restorePrevious(previous);
+        restorePrevious(previous, previousName);
         finishProgress();
         endLoading();
         return Log::error("Fail push current game scene");
@@ -223,15 +228,23 @@ bool SaveGame::finalizeScenes(TimerCore& globalTimers, ObjectRepository& objects
 {
     if (hooks_)
         hooks_->setSoundScene(nullptr);
+    // The scenes release their members first; what no scene's lists name (a broken save can
+    // leave such members) still points at its scene and goes next; the scenes go last.
+    std::vector<GameObject*> scenes;
     for (size_t i = 0; i < sceneIds_.size(); ++i) {
         GameObject* object = objects.find(sceneIds_[i]);
         if (object && object->kind() == GO_SCENE) {
+            if (std::find(scenes.begin(), scenes.end(), object) != scenes.end())
+                continue;
             object->release();
-            ScriptReleaseQueue::releaseObject(object);
+            scenes.push_back(object);
         } else if (sceneIds_[i] != 0) {
             Log::error("Can't find scene object [%i]", int32_t(i));
         }
     }
+    objects.releaseMembers(soundLock);
+    for (GameObject* scene : scenes)
+        ScriptReleaseQueue::releaseObject(scene);
     sceneIds_.clear();
     currentIndex_ = -1;
     sceneName_.clear();

@@ -108,14 +108,15 @@ public:
     std::string onFinishReload;
 
 private:
-    // A failed load: the previous scene is current and pushed again.
-    void restorePrevious(int32_t previous);
+    // A failed load: the previous scene is current, named and pushed again.
+    void restorePrevious(int32_t previous, const std::string& previousName);
     void endLoading();
     void callEvent(const std::string& handler, const char* missing);
     // Whether a load, restore or game over may run from here; logs `message` where the
     // rules say so.
     bool admitRequest(const char* message) const;
-    // The save path of a checked name in slot 91, or empty with nothing changed.
+    // The save path of a checked name in slot 91, or empty with nothing changed; a name whose
+    // file name would not fit one path component is refused with a message.
     std::string savePathFor(const char* name);
     bool writeSaveFile(const std::string& path, SaveHeader& header, MemoryStream& state);
     void failRestore();

@@ -2,6 +2,7 @@
 #include "game/SaveGame.h"
 
 #include "core/file/Directories.h"
+#include "core/file/FilePath.h"
 #include "core/log/Log.h"
 #include "core/paths/AppPaths.h"
 #include "core/stream/MemoryStream.h"
@@ -11,6 +12,7 @@
 #include "platform/os/FileSystem.h"
 #include "platform/os/SafeFileWriter.h"
 
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -19,6 +21,9 @@ namespace qm {
 namespace {
 
 constexpr int32_t kStateReserve = 32 * 1024 * 1024;
+// The longest save name whose file name, ".jpg" included, is one whole path component: a
+// longer one would be cut, and two names could share a file.
+constexpr size_t kMaxSaveName = FilePath::kMaxComponent - 4;
 
 // One component: not empty, ".", "..", and no separator.
 bool validSaveName(const char* name)
@@ -54,6 +59,10 @@ bool readWholeFile(const std::string& path, std::vector<uint8_t>& bytes, bool& o
 
 std::string SaveGame::savePathFor(const char* name)
 {
+    if (name && std::strlen(name) > kMaxSaveName) {
+        Log::error("Can't use save name [%s]: longer than %i characters", name, int32_t(kMaxSaveName));
+        return {};
+    }
     if (!paths_ || !validSaveName(name) || !paths_->setSlot(AppPaths::kSaveName, name))
         return {};
     return paths_->get(AppPaths::kSaveFile);

@@ -82,6 +82,10 @@ bool SaveListing::scanFolder(const std::string& folder)
         if (found.isDirectory || contains(name))
             continue;
         const std::string path = folder + "\\" + name + ".jpg";
+        if (!found.isRegular) {
+            Log::systemError("Ignore save file [%s]: not a regular file", path.c_str());
+            continue;
+        }
         const auto stream = WinFileStream::openForReading(path);
         if (!stream)
             continue;

@@ -9,6 +9,9 @@
 #include "objects/GameObject.h"
 #include "objects/ObjectLoadCreators.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace qm {
 
 namespace {
@@ -18,6 +21,16 @@ ObjectRepository* currentRepository = nullptr;
 // Scenes first: every other kind is re-created inside its parent scene.
 constexpr GameObjectKind kWriteOrder[] = {GO_SCENE, GO_PHYSICS_SCENE, GO_PARTICLE, GO_MODEL, GO_LIGHT, GO_SPRITE,
     GO_GRID, GO_TRIGGER, GO_PHYSICS_MODEL, GO_PHYSICS_TRIGGER, GO_SOUND, GO_DIALOG};
+constexpr int32_t kPasses = int32_t(std::size(kWriteOrder));
+
+// Destruction runs the write order backwards, so that nothing outlives what it was made
+// inside: members before their scene, whatever order the slots hold them in. A kind the
+// write order does not name goes in the first pass.
+int32_t releasePass(int32_t objectKind)
+{
+    const auto* found = std::find(std::begin(kWriteOrder), std::end(kWriteOrder), objectKind);
+    return found == std::end(kWriteOrder) ? 0 : kPasses - 1 - int32_t(found - std::begin(kWriteOrder));
+}
 
 // An object of no valid kind goes to the first pass, where writeObject reports it once.
 bool writtenInPass(int32_t objectKind, GameObjectKind pass)
@@ -278,21 +291,33 @@ int32_t ObjectRepository::readObject(DataStream& stream, ObjectLoadCreators& cre
     return stream.tell() - start;
 }
 
+void ObjectRepository::releaseMembers(std::recursive_mutex& soundLock)
+{
+    destroyRegistered(soundLock, releasePass(GO_SCENE));
+}
+
 void ObjectRepository::releaseAll(std::recursive_mutex& soundLock)
 {
-    spinLock(soundLock, std::chrono::milliseconds(1));
-    for (size_t i = 0; i < objects_.size(); ++i) {
-        GameObject* object = objects_[i];
-        if (!object)
-            continue;
-        Log::systemError("Object repository release unreferenced game object [%i] [%s] [%s]", int32_t(i),
-            gameObjectKindName(object->kind()), object->name());
-        releaseId(*object);
-        delete object;
-    }
+    destroyRegistered(soundLock, kPasses);
     objects_ = {};
     free_ = {};
     isFree_ = {};
+}
+
+void ObjectRepository::destroyRegistered(std::recursive_mutex& soundLock, int32_t passes)
+{
+    spinLock(soundLock, std::chrono::milliseconds(1));
+    for (int32_t pass = 0; pass < passes; ++pass) {
+        for (size_t i = 0; i < objects_.size(); ++i) {
+            GameObject* object = objects_[i];
+            if (!object || releasePass(object->kind()) != pass)
+                continue;
+            Log::systemError("Object repository release unreferenced game object [%i] [%s] [%s]", int32_t(i),
+                gameObjectKindName(object->kind()), object->name());
+            releaseId(*object);
+            delete object;
+        }
+    }
     soundLock.unlock();
 }
 

@@ -48,7 +48,10 @@ public:
     int32_t write(DataStream& stream) const;
     int32_t read(DataStream& stream, ObjectLoadCreators& creators, LoadingSession& session);
 
-    // Destroys every registered object, holding soundLock (taken by 1 ms spins).
+    // Destroy registered objects, holding soundLock (taken by 1 ms spins), each kind after the
+    // kinds made inside it: members before their physics scene and scene. releaseMembers
+    // leaves the scenes; releaseAll destroys every object and empties the table.
+    void releaseMembers(std::recursive_mutex& soundLock);
     void releaseAll(std::recursive_mutex& soundLock);
 
 private:
@@ -57,6 +60,8 @@ private:
     bool readTable(DataStream& stream, uint32_t& slotCount);
     bool canPlace(int32_t id) const;
     void pushFree(int32_t index);
+    // The objects of the first `passes` release passes.
+    void destroyRegistered(std::recursive_mutex& soundLock, int32_t passes);
     void resize(size_t count);
 
     GameObject* nullSlot_ = nullptr;

@@ -243,8 +243,9 @@ bool Scene::pop(uint32_t flag)
     bool result = popMembers(flag);
     if (triggers_ && !triggers_->popAll())
         result = Log::error("Can't pop scene triggers data");
+    // A debug scene's push ends before its physics scene is pushed: there is none to pop.
     if (PhysicsScene* physics = physicsScene()) {
-        if (!physics->pop())
+        if (physics->isPushed() && !physics->pop())
             result = Log::error(" Cannot pop physics scene [%s]", name());
     } else if (!debug_) {
         result = Log::error(" Physics has NULL ptr in scene [%s]", name());

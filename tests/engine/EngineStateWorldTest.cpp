@@ -1,6 +1,7 @@
 // The whole engine in this process on the demo data, as the engine-state fuzz harness runs
 // it: a save of the room restores, a save whose state was cut short is refused and the
-// engine restores the good save after it.
+// engine restores the good save after it; members that a save left out of their scene's
+// lists go before their scene.
 #include "fuzz/support/SaveStateMutator.h"
 #include "support/EngineStateWorld.h"
 
@@ -9,7 +10,7 @@
 namespace qm::test {
 namespace {
 
-TEST(EngineStateWorld, SavesOfTheRoomRestoreAndABrokenOneIsRefused)
+TEST(EngineStateWorld, SavesOfTheRoomRestoreABrokenOneIsRefusedAndUnlistedMembersGoFirst)
 {
     EngineStateWorld world;
     ASSERT_TRUE(world.started());
@@ -31,6 +32,16 @@ TEST(EngineStateWorld, SavesOfTheRoomRestoreAndABrokenOneIsRefused)
     EXPECT_EQ(world.engine.session->currentScene(), nullptr);
     EXPECT_TRUE(world.restore(saved));
     EXPECT_NE(world.engine.session->currentScene(), nullptr);
+
+    // Members that no list of their scene names: restored as objects of their own, they go
+    // before their scene when the next restore ends the game, and at the engine's end.
+    world.frames(240);
+    const std::vector<uint8_t> unlisted = world.saveUnlisted("unlisted");
+    ASSERT_FALSE(unlisted.empty());
+    EXPECT_TRUE(world.restore(unlisted));
+    world.frames(2);
+    EXPECT_TRUE(world.restore(saved));
+    EXPECT_TRUE(world.restore(unlisted));
 }
 
 } // namespace

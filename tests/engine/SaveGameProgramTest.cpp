@@ -78,6 +78,17 @@ TEST(SaveGameProgram, DemoLoadsSavesListsAndRestoresASlotAndSurvivesAFullDisk)
     EXPECT_EQ(names, std::vector<std::string>{"slot1.jpg"});
 }
 
+// The demo in demo mode with a script of a second package, read after the demo's own: its
+// functions replace the demo's of the same name.
+void installDemoWith(ProgramRun& run, const std::string& name, const std::string& script)
+{
+    run.install(true);
+    run.write("bin/game.ini", kDemoMode);
+    PackageWriter writer(0, 1);
+    ASSERT_TRUE(writer.add({".lua", "", name, std::vector<uint8_t>(script.begin(), script.end())}));
+    ASSERT_TRUE(writer.save(run.native("bin/data/demo001.pak")));
+}
+
 // Restores queued one after another run in that order, each to its end before the next, and
 // one of a broken save reads as failed whatever the others did.
 const char* const kQueuedRestores = R"(
@@ -127,12 +138,7 @@ std::vector<uint8_t> brokenSave(ProgramRun& run)
 TEST(SaveGameProgram, QueuedRestoresRunInTurnAndABrokenOneFails)
 {
     ProgramRun run;
-    run.install(true);
-    run.write("bin/game.ini", kDemoMode);
-    PackageWriter writer(0, 1);
-    const std::string script(kQueuedRestores);
-    ASSERT_TRUE(writer.add({".lua", "", "zz_queued_restores", std::vector<uint8_t>(script.begin(), script.end())}));
-    ASSERT_TRUE(writer.save(run.native("bin/data/demo001.pak")));
+    ASSERT_NO_FATAL_FAILURE(installDemoWith(run, "zz_queued_restores", kQueuedRestores));
     const std::vector<uint8_t> broken = brokenSave(run);
     ASSERT_FALSE(broken.empty());
     run.write("data/Games/quenmire demo/save/broken.jpg", std::string(broken.begin(), broken.end()));
@@ -165,6 +171,52 @@ TEST(SaveGameProgram, QueuedRestoresRunInTurnAndABrokenOneFails)
     // The broken save leaves the running game as it was.
     EXPECT_EQ(countStartingWith(log, "Can't find scene object"), 0u) << joined(log);
     EXPECT_EQ(countStartingWith(log, "Can't pop scene data"), 0u) << joined(log);
+}
+
+// Save names up to the longest whose file name fits one path component: two longer names that
+// share their first 127 characters would otherwise write one file, listed under neither.
+const char* const kLongNames = R"(
+function names_long(tail) return string.rep('a', 127) .. tail end
+function demo_restore_slot()
+  input.cursor:set(11, 11); log('names: first ' .. tostring(game:save(names_long('x'))))
+  input.cursor:set(22, 22); log('names: second ' .. tostring(game:save(names_long('y'))))
+  input.cursor:set(33, 33); log('names: fits ' .. tostring(game:save(string.rep('c', 123))))
+  game:dir_build()
+  local listed = {}
+  for i = 0, game:dir_count() - 1 do listed[#listed + 1] = game:dir_name(i) end
+  log('names: listed ' .. table.concat(listed, ' '))
+  sendEvent('names_restore')
+end
+function names_restore()
+  input.cursor:set(44, 44)
+  game:restore(names_long('x'))
+  log('names: first restored ' .. game:state() .. ' ' .. input.cursor.x)
+  game:restore(string.rep('c', 123))
+  log('names: fits restored ' .. game:state() .. ' ' .. input.cursor.x)
+  call('demo_game_done')
+end
+)";
+
+TEST(SaveGameProgram, ANameLongerThanItsFileNameHoldsIsRefused)
+{
+    ProgramRun run;
+    ASSERT_NO_FATAL_FAILURE(installDemoWith(run, "zz_long_names", kLongNames));
+
+    const ProgramExit exit = run.runUntilLogged(kDone, kTimeout);
+    ASSERT_TRUE(exit.exited) << "signal " << exit.signal;
+    const std::vector<std::string> log = run.logMessages();
+    const std::string fits(123, 'c');
+    const std::string first = std::string(127, 'a') + "x";
+    EXPECT_TRUE(inOrder(log, {"Can't use save name [" + first + "]: longer than 123 characters",
+                              "log():names: first false", "log():names: second false", "log():names: fits true",
+                              "log():names: listed slot1 " + fits, "log():names: first restored 0 44",
+                              "log():names: fits restored 1 33"}))
+        << joined(log);
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(run.native("data/Games/quenmire demo/save")))
+        files.push_back(entry.path().filename().string());
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, (std::vector<std::string>{fits + ".jpg", "slot1.jpg"}));
 }
 
 } // namespace

@@ -139,6 +139,44 @@ TEST_F(SceneLoadProgram, ScriptsLoadScenesWhoseTimersSoundsAndStateSurviveASaveA
         << sceneMessages(log);
 }
 
+// A scene made of a sky and a light set alone (no scene data, waypoints or physics) loads as
+// a debug scene, and the game can leave it and come back; a load that fails leaves game.scene
+// naming the scene that stays current.
+TEST_F(SceneLoadProgram, ASceneOfASkyAndALightSetAloneCanBeLeft)
+{
+    run.install(true);
+    const std::string script = "function system_reset() end\n"
+                               "function game_start() sendEvent('leave') end\n"
+                               "function go(name) log('leave: ' .. name .. ' ' .. tostring(game:load(name)) .. ' '"
+                               " .. game.scene) end\n"
+                               "function leave()\n"
+                               "  for _, name in ipairs({'hall', 'town', 'hall', 'nosky', 'dark', 'town'}) do go(name) end\n"
+                               "  call('leave_done')\n"
+                               "end\n";
+    PackageWriter writer(0, 0);
+    ASSERT_TRUE(run.addScript(writer, "scene", script));
+    for (const char* name : {"town", "nosky", "dark"})
+        ASSERT_TRUE(run.addData(writer, "scene", "ms4", name, std::string("name ") + name + "\n"));
+    for (const char* name : {"town", "hall"})
+        ASSERT_TRUE(run.addSceneLighting(writer, name));
+    ASSERT_TRUE(run.addData(writer, "sky", "sky", "dark", "[day]\n(clear)\nskycolor 1 1 1\n"));
+    ASSERT_TRUE(run.addData(writer, "lightset", "ls", "nosky_default", "exterior\n diffuse 255 128 0\n"));
+    ASSERT_TRUE(writer.save(run.native("bin/data/demo000.pak")));
+
+    const ProgramExit exit = run.runUntilLogged("Can't call undefined script function [leave_done]", kTimeout);
+    ASSERT_TRUE(exit.exited) << "signal " << exit.signal;
+    EXPECT_EQ(exit.code, 0);
+    const std::vector<std::string> log = run.logMessages();
+    EXPECT_TRUE(inOrder(log, {"Can't find resource for scene [hall]. Create debug scene", "Success load scene [hall]",
+                              "log():leave: hall true hall", "Success load scene [town]", "log():leave: town true town",
+                              "Success load scene [hall]", "log():leave: hall true hall",
+                              "Can't create new scene [nosky]", "log():leave: nosky false hall",
+                              "Can't initialize scene [dark]: light sets not initialized", "log():leave: dark false hall",
+                              "Success load scene [town]", "log():leave: town true town"}))
+        << sceneMessages(log);
+    EXPECT_EQ(countStartingWith(log, "Can't pop physics scene"), 0u) << sceneMessages(log);
+}
+
 // A scene's static collision model names a surface that has no ".mat" and a part without
 // any surface: the program reports both by name while the scene loads.
 TEST_F(SceneLoadProgram, StaticCollisionReportsMissingSurfacesByName)

@@ -39,21 +39,27 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
         std::fprintf(stderr, "engine_state: the engine did not start on the demo data beside the program\n");
         std::exit(1);
     }
-    // QM_FUZZ_SEEDS=<folder>: two saves of the room, as the game writes them, seed the run.
+    // QM_FUZZ_SEEDS=<folder>: two saves of the room, as the game writes them, and the second
+    // with the room's members outside the room's lists, as a broken save can have them, seed
+    // the run.
     if (const char* seeds = std::getenv("QM_FUZZ_SEEDS")) {
         w.frames(30);
         const std::vector<uint8_t> entered = w.save("fuzz_entered");
         w.frames(240);
         const std::vector<uint8_t> walked = w.save("fuzz_walked");
-        if (entered.empty() || walked.empty()) {
+        const std::vector<uint8_t> unlisted = w.saveUnlisted("fuzz_unlisted");
+        if (entered.empty() || walked.empty() || unlisted.empty()) {
             std::fprintf(stderr, "engine_state: the engine did not save the room\n");
             std::exit(1);
         }
         std::filesystem::create_directories(seeds);
-        std::ofstream(std::string(seeds) + "/entered", std::ios::binary)
-            .write(reinterpret_cast<const char*>(entered.data()), std::streamsize(entered.size()));
-        std::ofstream(std::string(seeds) + "/walked", std::ios::binary)
-            .write(reinterpret_cast<const char*>(walked.data()), std::streamsize(walked.size()));
+        const auto write = [&](const char* name, const std::vector<uint8_t>& bytes) {
+            std::ofstream(std::string(seeds) + "/" + name, std::ios::binary)
+                .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        };
+        write("entered", entered);
+        write("walked", walked);
+        write("unlisted", unlisted);
     }
     // The run keeps no log file and no growing record list.
     w.engine.log->setEnabled(false);

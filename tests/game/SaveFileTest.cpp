@@ -3,6 +3,7 @@
 #include "core/paths/AppPaths.h"
 #include "core/stream/StreamWriter.h"
 #include "render/image/ImageCodecs.h"
+#include "support/Fifo.h"
 #include "support/LogCapture.h"
 #include "support/TempFolder.h"
 
@@ -277,6 +278,26 @@ TEST_F(SaveRestore, SaveWithoutASceneIsRefused)
     EXPECT_FALSE(session.save("slot1"));
     EXPECT_EQ(log.texts().back(), "Fail to save game data");
     EXPECT_FALSE(std::filesystem::exists(nativeSave("slot1")));
+}
+
+// A FIFO among the saves: the listing skips it with a message and a restore by its name fails
+// to open it; neither waits for a writer at its other end.
+TEST_F(SaveRestore, AFifoInTheSaveFolderIsNeitherListedNorRestored)
+{
+    writeNative(nativeSave("slot1"), saveFileBytes(sessionBlock(session)));
+    Fifo fifo(nativeSave("fifo"));
+    ASSERT_TRUE(fifo.created());
+    EXPECT_TRUE(fifo.endsByItself([&] {
+        session.buildListing();
+        session.loadGame("fifo");
+    }));
+    ASSERT_EQ(session.listing().count(), 1);
+    EXPECT_EQ(session.listing().at(0).name, "slot1");
+    const std::string path = saveFolder() + "\\fifo.jpg";
+    const std::vector<std::string> texts = log.texts();
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "Ignore save file [" + path + "]: not a regular file"), texts.end());
+    EXPECT_EQ(texts.back(), "Fail to open save file [" + path + "]");
+    EXPECT_FALSE(session.flags & SaveGame::kStateOk);
 }
 
 TEST_F(SaveRestore, NamesAreOneComponentAndKeepTheirDots)

@@ -136,16 +136,30 @@ TEST_F(SavedSection, ReleaseAllLogsEveryObjectAndWaitsForTheSoundLock)
     EXPECT_TRUE(freed);
     streaming.join();
     const std::vector<std::string> texts = log.texts();
+    // The write order backwards: the members before the scene they were made in.
     EXPECT_EQ(std::vector<std::string>(texts.begin() + long(before), texts.end()), (std::vector<std::string>{
-        "Object repository release unreferenced game object [0] [scene] [island]",
-        "Object repository release unreferenced game object [2] [model] [hero]",
         "Object repository release unreferenced game object [3] [sound] [waves]",
         "Object repository release unreferenced game object [4] [light] [lamp]",
+        "Object repository release unreferenced game object [2] [model] [hero]",
+        "Object repository release unreferenced game object [0] [scene] [island]",
     }));
     EXPECT_EQ(repository.slotCount(), 0);
     EXPECT_TRUE(repository.freeIndices().empty());
     EXPECT_TRUE(soundLock.try_lock());
     soundLock.unlock();
+}
+
+TEST_F(SavedSection, ReleaseMembersLeavesTheScenes)
+{
+    ASSERT_GT(repository.read(saved, creators, session), 0);
+    std::recursive_mutex soundLock;
+    repository.releaseMembers(soundLock);
+    EXPECT_EQ(log.texts().back(), "Object repository release unreferenced game object [2] [model] [hero]");
+    ASSERT_NE(repository.find(1), nullptr);
+    for (const int32_t id : {3, 4, 5})
+        EXPECT_EQ(repository.find(id), nullptr) << id;
+    repository.releaseAll(soundLock);
+    EXPECT_EQ(log.texts().back(), "Object repository release unreferenced game object [0] [scene] [island]");
 }
 
 // Overwrites the u32 at offset in the saved section.

@@ -11,8 +11,10 @@
 #include "engine/EngineCore.h"
 #include "engine/ThisMainLoop.h"
 #include "game/SaveGame.h"
+#include "game/TriggersCore.h"
 #include "objects/ObjectRepository.h"
 #include "platform/os/NativePath.h"
+#include "scene/Scene.h"
 #include "script/ScriptHost.h"
 #include "support/TempFolder.h"
 
@@ -77,6 +79,30 @@ public:
             return {};
         std::ifstream in(os::toNativePath(engine.paths->get(AppPaths::kSaveFile)), std::ios::binary);
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+
+    // The save of the slot as a broken save can have it: the current scene's members saved
+    // as objects of their own that none of the scene's lists names. The lists are as they
+    // were afterwards.
+    std::vector<uint8_t> saveUnlisted(const char* slot)
+    {
+        Scene* scene = engine.session->currentScene();
+        auto* triggers = scene ? dynamic_cast<TriggersCore*>(scene->triggers()) : nullptr;
+        if (!triggers)
+            return {};
+        std::vector<SceneMemberList*> lists = {&scene->models(), &scene->sprites(), &scene->lights(),
+            &scene->particles(), &scene->dialogs(), &scene->grids(), &triggers->triggers()};
+        for (int32_t channel = 0; channel < 4; ++channel)
+            lists.push_back(&scene->soundList(channel));
+        std::vector<SceneMemberList> kept;
+        for (SceneMemberList* list : lists) {
+            kept.push_back(*list);
+            list->clear();
+        }
+        std::vector<uint8_t> bytes = save(slot);
+        for (size_t i = 0; i < lists.size(); ++i)
+            *lists[i] = kept[i];
+        return bytes;
     }
 
     // The bytes restored from a file as the game restores a save; whether it succeeded.

@@ -18,15 +18,19 @@ File::~File()
     ::close(fd_);
 }
 
+// Only a regular file is opened. The open itself does not wait (a FIFO would block it until
+// another process opened its other end); the descriptor blocks again once it is known to be
+// a regular file.
 std::unique_ptr<File> File::open(std::string_view path, Mode mode)
 {
     const std::string native = toNativePath(path);
     const int flags = mode == Mode::Read ? O_RDONLY : (O_WRONLY | O_CREAT | O_TRUNC);
-    const int fd = ::open(native.c_str(), flags | O_CLOEXEC, 0644);
+    const int fd = ::open(native.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0644);
     if (fd < 0)
         return nullptr;
     struct stat st;
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    if (!regular || ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
         ::close(fd);
         return nullptr;
     }

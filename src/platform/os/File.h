@@ -16,7 +16,8 @@ public:
     File& operator=(const File&) = delete;
 
     // Reading opens an existing file; writing creates it anew (empties an existing one).
-    // Null when the file cannot be opened.
+    // Null when the file cannot be opened or is no regular file (a folder, FIFO, socket or
+    // device), without waiting on it.
     static std::unique_ptr<File> open(std::string_view path, Mode mode);
 
     // Bytes moved; 0 at the end of the file or on failure.

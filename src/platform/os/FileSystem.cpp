@@ -86,9 +86,11 @@ std::vector<DirectoryEntry> listDirectory(std::string_view path)
         if (cp1251ToUtf8(narrow) != name)
             continue;
         struct stat st;
-        DirectoryEntry entry{std::move(narrow), false, 0};
+        DirectoryEntry entry;
+        entry.name = std::move(narrow);
         if (::stat((native + "/" + e->d_name).c_str(), &st) == 0) {
             entry.isDirectory = S_ISDIR(st.st_mode);
+            entry.isRegular = S_ISREG(st.st_mode);
             entry.size = uint64_t(st.st_size);
         }
         entries.push_back(std::move(entry));

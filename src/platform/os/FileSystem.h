@@ -21,6 +21,7 @@ uint64_t lastWriteTime(std::string_view path);
 struct DirectoryEntry {
     std::string name; // Windows-1251
     bool isDirectory = false;
+    bool isRegular = false; // a plain file (not a folder, FIFO, socket or device)
     uint64_t size = 0;
 };
 // The entries of a folder, sorted by name, without "." and "..", and without names that

@@ -1,6 +1,7 @@
 #include "platform/os/File.h"
 #include "platform/os/FileSystem.h"
 #include "platform/os/LocalTime.h"
+#include "support/Fifo.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -48,7 +49,9 @@ TEST(FileSystem, ListsAFolderSorted)
     ASSERT_EQ(entries.size(), 3u);
     EXPECT_EQ(entries[0].name, "a");
     EXPECT_TRUE(entries[0].isDirectory);
+    EXPECT_FALSE(entries[0].isRegular);
     EXPECT_EQ(entries[1].name, "b.txt");
+    EXPECT_TRUE(entries[1].isRegular);
     EXPECT_EQ(entries[1].size, 3u);
     EXPECT_EQ(entries[2].name, "\xDF.txt");
     EXPECT_TRUE(listDirectory(folder.engine("missing")).empty());
@@ -84,6 +87,23 @@ TEST(File, WritesReadsAndSeeks)
     EXPECT_FALSE(File::open(folder.engine("missing"), File::Mode::Read));
     EXPECT_FALSE(File::open(folder.engine(), File::Mode::Read));
     EXPECT_FALSE(File::open(folder.engine(), File::Mode::Write));
+}
+
+// A FIFO (or any file that is not a regular one) is refused at once, for reading and for
+// writing, whether or not anything holds its other end.
+TEST(File, OpensRegularFilesOnlyAndNeverWaits)
+{
+    qm::test::TempFolder folder;
+    qm::test::Fifo fifo(folder.native("fifo.jpg"));
+    ASSERT_TRUE(fifo.created());
+    bool read = true;
+    bool written = true;
+    EXPECT_TRUE(fifo.endsByItself([&] {
+        read = File::open(folder.engine("fifo.jpg"), File::Mode::Read) != nullptr;
+        written = File::open(folder.engine("fifo.jpg"), File::Mode::Write) != nullptr;
+    }));
+    EXPECT_FALSE(read);
+    EXPECT_FALSE(written);
 }
 
 TEST(LocalTime, HasPlausibleFields)
