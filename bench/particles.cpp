@@ -21,7 +21,8 @@
 // triangles drawn for the particles each side holds in view (the frame's vertices are not
 // compared).
 // Goal: the engine at most 1.5 times the bare loop. Apart: an object on an effect of time
-// scale 1e30 (which the loader refuses), timed a frame; goal: within a 60 Hz frame.
+// scale 1e30, and one on an effect of 2e9 particles that live 1e30 s and are emitted 1e30 a
+// second (both of which the loader refuses), each timed a frame; goal: within a 60 Hz frame.
 #include "core/log/Log.h"
 #include "core/paths/AppPaths.h"
 #include "core/stream/MemoryStream.h"
@@ -76,16 +77,37 @@ constexpr int32_t kPerEmitter = 500;
 constexpr double kFrameSeconds = 1.0 / 60.0;
 constexpr int32_t kFramesPerRun = 10;
 
+// A hostile effect: its time scale, and with `huge` 2e9 particles living 1e30 s, emitted
+// 1e30 a second.
+struct Hostile {
+    const char* name;
+    float timeScale;
+    bool huge;
+};
+
+void setHostile(KzParticleData& e, const Hostile& h)
+{
+    e.timeScale = h.timeScale;
+    if (!h.huge)
+        return;
+    e.maxParticles = 2000000000;
+    ParticleEmitterBlock& d = e.layers[0].emitter;
+    for (size_t b = 0; b < 2; ++b) {
+        d.lifetime[b].fill(1e30);
+        for (int32_t i = 0; i < ParticleCurve::kSamples; ++i)
+            d.emission[b].samples[size_t(i)] = 1e30 * i / double(ParticleCurve::kSamples - 1);
+    }
+}
+
 // One layer emitting its 500 particles a second from a box, living one second, with drag,
-// gravity, an alpha ramp and four animation frames.
-std::vector<uint8_t> effectBytes(float timeScale)
+// gravity, an alpha ramp and four animation frames; or with a hostile effect's values.
+std::vector<uint8_t> effectBytes(const Hostile& hostile = {"", 1.0f, false})
 {
     KzParticleData e;
     e.name = "sparks";
     e.mode = KzParticleData::Emitters;
     e.maxParticles = kPerEmitter * 2;
     e.replaceMethod = 1;
-    e.timeScale = timeScale;
     e.scale = 1.0f;
     e.layers.resize(1);
     ParticleLayerData& l = e.layers[0];
@@ -113,6 +135,7 @@ std::vector<uint8_t> effectBytes(float timeScale)
     m.curves[ParticleMotionBlock::Size].fill(1.0);
     l.layout.frameCount = 4;
     l.layout.frameHeight = 0.25f;
+    setHostile(e, hostile);
     MemoryStream out(true);
     e.write(out);
     return std::vector<uint8_t>(out.data(), out.data() + out.size());
@@ -200,7 +223,7 @@ struct Engine {
         }
         Particle::Record& record = effects.findOrCreate("sparks");
         record.entry().clearFlags(ResourceEntryBase::UNAVAILABLE);
-        const std::vector<uint8_t> bytes = effectBytes(1.0f);
+        const std::vector<uint8_t> bytes = effectBytes();
         MemoryStream stream(true);
         stream.write(bytes.data(), int32_t(bytes.size()));
         stream.setPosition(0);
@@ -670,28 +693,28 @@ Runs run(int repeats, Graphics& graphics, Engine& engine, Bare& bare)
     return out;
 }
 
-// An effect whose time scale the loader refuses (1e30), set on a loaded one as data that
-// came past the check would: one object on it, each frame updated and drawn, timed.
-bool hostileEffect(Graphics& graphics, Engine& engine)
+// An effect with values the loader refuses, set on a loaded one as data that came past the
+// check would: one object on it, each frame updated and drawn, timed.
+bool hostileEffect(Graphics& graphics, Engine& engine, const Hostile& h)
 {
     {
         MemoryStream stream(true);
-        const std::vector<uint8_t> bytes = effectBytes(1e30f);
+        const std::vector<uint8_t> bytes = effectBytes(h);
         stream.write(bytes.data(), int32_t(bytes.size()));
         stream.setPosition(0);
         std::unique_ptr<KzParticleData> read;
-        if (!bench::check(KzParticleData::readFromStream(stream, read) < 0, "the loader refuses a time scale of 1e30"))
+        if (!bench::check(KzParticleData::readFromStream(stream, read) < 0, std::string("the loader refuses ") + h.name))
             return false;
     }
-    Particle::Record& record = engine.effects.findOrCreate("hostile");
+    Particle::Record& record = engine.effects.findOrCreate(h.name);
     record.entry().clearFlags(ResourceEntryBase::UNAVAILABLE);
-    const std::vector<uint8_t> bytes = effectBytes(1.0f);
+    const std::vector<uint8_t> bytes = effectBytes();
     MemoryStream stream(true);
     stream.write(bytes.data(), int32_t(bytes.size()));
     stream.setPosition(0);
     if (!bench::check(record.entry().loadHeader(&stream) && record.entry().data(), "the hostile effect loads"))
         return false;
-    record.entry().data()->timeScale = 1e30f;
+    setHostile(*record.entry().data(), h);
     std::unique_ptr<Particle> hostile(Particle::createStandalone(false, record, engine.host, "hostile"));
     if (!bench::check(hostile && hostile->initialize(Pose{}, false) && hostile->push(), "the hostile object starts"))
         return false;
@@ -711,8 +734,9 @@ bool hostileEffect(Graphics& graphics, Engine& engine)
     }
     hostile->pop(true);
     const bench::Spread s = bench::spreadOf(frames);
-    bench::printGoal("particles hostile effect (time scale 1e30)", bench::formatSpread(s, "%.2f ms", 1e3) + " a frame",
-                     "<= 16.7 ms a frame (60 Hz)", s.median <= 1.0 / 60.0);
+    bench::printGoal(std::string("particles hostile effect (") + h.name + ")",
+                     bench::formatSpread(s, "%.2f ms", 1e3) + " a frame", "<= 16.7 ms a frame (60 Hz)",
+                     s.median <= 1.0 / 60.0);
     return true;
 }
 
@@ -795,7 +819,8 @@ int main()
             Engine engine(graphics);
             if (graphics.ok && bench::check(engine.ok, "20 particle objects start on the effect")) {
                 timeRow(graphics, engine, "particles");
-                hostileEffect(graphics, engine);
+                hostileEffect(graphics, engine, {"time scale 1e30", 1e30f, false});
+                hostileEffect(graphics, engine, {"max 2e9, lifetime 1e30, emission 1e30", 1.0f, true});
             }
         }
         {

@@ -94,11 +94,7 @@ bool fedInFull(Voice& voice, const std::vector<int16_t>& reference, double secon
 {
     SoundBuffer& b = voice.thread->buffer();
     const sound::WaveFormat& format = voice.thread->source().decoder().waveFormat();
-    const uint64_t played = b.playedTotal();
-    if (!b.playing() || b.size == 0 || double(played) < seconds * format.avgBytesPerSec ||
-        b.writtenTotal() <= played || b.writtenTotal() - played > b.size)
-        return false;
-    return test::ringHoldsFile(b, format, reference, voice.start);
+    return b.playing() && test::ringHoldsFile(b, format, reference, voice.start, seconds);
 }
 
 // A plain reader of the file in memory: vorbisfile over the bytes, 16-bit frames packed as the

@@ -126,11 +126,13 @@ bool SoundBuffer::play(bool loop)
     if (playing())
         return Log::error("Can't play sound buffer [%s] twice", name());
     SoundLockHold hold(source().system());
+    // Looping is known before the first fill: a loop started within a ring of the file's end
+    // goes on from the file's start there, not after silence.
+    flags = loop ? flags | kLooping : flags & ~kLooping;
     source().decoder().decodeInto(*this);
     const bool looping = streamed() || loop;
     bool ok = succeeded(dsBuffer_->play(looping ? sound::play::Looping : 0));
     flags = ok ? flags | kStarted | kPlaying : flags & ~(kStarted | kPlaying);
-    flags = loop ? flags | kLooping : flags & ~kLooping;
     if (ok)
         source().system().countPlaying(SoundSystem::Counter(counter()), 1);
     if (!restoreIfLost(true))

@@ -45,6 +45,9 @@ struct SoundServices {
     std::function<FrameTimeStep()> clock;
     // Tests drive the streaming cycles themselves.
     bool streamingThread = true;
+    // The program runs on a fixed frame clock: the chosen output mixes as the frames advance,
+    // not on a clock of its own, so that a sound ends after its length in frames.
+    bool frameClock = false;
 };
 
 } // namespace qm

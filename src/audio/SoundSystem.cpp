@@ -159,7 +159,8 @@ bool SoundSystem::createDevice()
     if (!output)
         return false;
     // A framed backend the environment chose follows the frame clock; a given one is stepped by its maker.
-    clockedOutput_ = !services_.createOutput && output->framed() ? output.get() : nullptr;
+    const bool framed = services_.frameClock ? output->followFrameClock() : output->framed();
+    clockedOutput_ = !services_.createOutput && framed ? output.get() : nullptr;
     return sound::succeeded(sound::createDevice(std::move(output), device_)) && device_;
 }
 

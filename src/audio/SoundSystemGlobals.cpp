@@ -10,7 +10,6 @@
 #include "objects/ObjectRepository.h"
 #include "script/ScriptHost.h"
 #include "script/ScriptRef.h"
-#include "script/EngineWalkScope.h"
 #include "script/ScriptReleaseQueue.h"
 
 #include <cstring>
@@ -156,30 +155,28 @@ bool SoundSystem::deleteGlobalSounds()
     const bool disabled = host && host->scriptsDisabled();
     if (host)
         host->setScriptsDisabled(false);
-    {
-        // The handlers and the calls they queue run while the lists are walked.
-        const EngineWalkScope walk;
-        for (auto& list : globalSounds_) {
-            std::vector<ScriptRef<SoundScript>> playing;
-            for (auto& sound : list)
-                if (sound->isPlaying())
-                    playing.emplace_back(&sound->script());
-            for (const auto& handle : playing) {
-                SoundScript* script = handle.get();
-                if (!script || !script->owner.isPlaying())
-                    continue;
-                script->owner.stop(true);
-                if (host)
-                    host->dispatch();
-            }
-            // Handlers may have added sounds: everything in the list now goes.
-            std::vector<std::unique_ptr<Sound>> doomed = std::move(list);
-            list.clear();
-            for (auto& sound : doomed) {
-                if (sound->isPlaying())
-                    sound->stop(false);
-                discard(std::move(sound));
-            }
+    // The handlers and the calls they queue run while the lists are walked: the script host
+    // refuses a load they ask for.
+    for (auto& list : globalSounds_) {
+        std::vector<ScriptRef<SoundScript>> playing;
+        for (auto& sound : list)
+            if (sound->isPlaying())
+                playing.emplace_back(&sound->script());
+        for (const auto& handle : playing) {
+            SoundScript* script = handle.get();
+            if (!script || !script->owner.isPlaying())
+                continue;
+            script->owner.stop(true);
+            if (host)
+                host->dispatch();
+        }
+        // Handlers may have added sounds: everything in the list now goes.
+        std::vector<std::unique_ptr<Sound>> doomed = std::move(list);
+        list.clear();
+        for (auto& sound : doomed) {
+            if (sound->isPlaying())
+                sound->stop(false);
+            discard(std::move(sound));
         }
     }
     if (host)

@@ -227,7 +227,7 @@ bool EngineCore::switchGameState(int32_t state)
     switch (state) {
     case GAME_LOOP:
         Log::systemInfo("Enter game loop mode");
-        if (scriptHost->run("game_start")) {
+        if (scriptHost->runStartUp("game_start")) {
             mainLoop->run(*this);
         } else {
             Log::error("Scene initialization SCRIPT crashed.");

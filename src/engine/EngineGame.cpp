@@ -9,7 +9,7 @@ namespace qm {
 
 void EngineCore::dispatchScriptEvents()
 {
-    scriptHost->dispatch();
+    scriptHost->dispatchAtSafePoint();
 }
 
 void EngineCore::stepScenePhysics(const FrameTimeStep& step)

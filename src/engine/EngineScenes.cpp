@@ -130,6 +130,7 @@ void EngineScenes::connect()
     engine_.renderCore->setResourceManager(RenderResourceSlot::Scene, sceneSlot_.get());
     engine_.renderCore->setResourceManager(RenderResourceSlot::Light, lightSlot_.get());
     engine_.session->attachScenes(sceneData, context, *this);
+    engine_.session->attachScriptHost(*engine_.scriptHost);
     engine_.session->attachPaths(*engine_.paths);
     // The texture sweeps report the stages 0 and 14 of the loading progress.
     engine_.renderCore->textures().environment().progress = [&e = engine_](int32_t stage, float fraction) {

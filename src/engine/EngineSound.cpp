@@ -29,6 +29,7 @@ void attachSoundServices(EngineCore& e)
         step.capture(*e.time);
         return step;
     };
+    services.frameClock = e.time->fixedStep() > 0.0;
     e.sound->attach(std::move(services));
     e.sound->setSoundLog((e.debugFlags & DEBUG_SOUND_LOG) != 0);
 }

@@ -32,8 +32,8 @@ void ThisMainLoop::frame()
     e.time->update();
     FrameTimeStep step;
     step.capture(*e.time, -1.0);
-    // Everything below walks engine objects and may call script: a load asked from there
-    // is refused, and what handlers release waits for the next frame's drain.
+    // Everything below walks engine objects and may call script: what is released meanwhile
+    // waits for the next frame's drain (the script host refuses a load a handler asks for).
     {
         const EngineWalkScope walk;
         e.input->update(step);

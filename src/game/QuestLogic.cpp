@@ -3,7 +3,6 @@
 #include "core/log/Log.h"
 #include "core/text/FixedText.h"
 #include "game/QuestDataManager.h"
-#include "script/EngineWalkScope.h"
 #include "script/ScriptHost.h"
 
 #include <algorithm>
@@ -41,8 +40,8 @@ bool QuestLogic::runStack()
     if (stack.pending == 0 || (stack.flags & QuestStack::kRunning))
         return false;
     stack.flags |= QuestStack::kRunning;
-    // The quest functions run while the stack is walked: a load they ask for would clear it.
-    const EngineWalkScope walk;
+    // The quest functions run while the stack is walked: a load they ask for would clear it,
+    // and the script host refuses it (each function is a call of its own).
     while (stack.pending > 0) {
         if (stack.calls.empty()) {
             stack.pending = 0;

@@ -7,7 +7,7 @@
 #include "game/SessionHooks.h"
 #include "objects/ObjectRepository.h"
 #include "scene/Scene.h"
-#include "script/EngineWalkScope.h"
+#include "script/ScriptHost.h"
 #include "script/ScriptReleaseQueue.h"
 #include "script/TimerCore.h"
 
@@ -21,6 +21,29 @@ namespace {
 
 const std::string kDashes(107, '-');
 constexpr uint32_t kTextLimit = 2047;
+
+// A game over as one step: marked as a running load, with the script queue held.
+class GameOverStep {
+public:
+    GameOverStep(bool& loading, ScriptHost* scripts) : loading_(loading), scripts_(scripts)
+    {
+        loading_ = true;
+        if (scripts_)
+            scripts_->holdQueue();
+    }
+    ~GameOverStep()
+    {
+        if (scripts_)
+            scripts_->releaseQueue();
+        loading_ = false;
+    }
+    GameOverStep(const GameOverStep&) = delete;
+    GameOverStep& operator=(const GameOverStep&) = delete;
+
+private:
+    bool& loading_;
+    ScriptHost* scripts_;
+};
 
 } // namespace
 
@@ -192,12 +215,13 @@ bool SaveGame::restoreRenderData()
     return restored;
 }
 
-// A request from where it would free what the running code walks is refused: a load
-// already running, or any engine walk that calls script (the frame's updates, object
-// handlers, the progress). A queued call runs it silently; start-up code is told and runs it.
+// A request from where it would free what the running code still uses is refused: a load
+// already running, or any script call the host does not let change the session (every call
+// but the outermost one of a start-up function or of a queued call at the frame's safe point).
+// A queued call runs it silently; start-up code is told and runs it.
 bool SaveGame::admitRequest(const char* message) const
 {
-    if (loading_ || EngineWalkScope::active()) {
+    if (loading_ || (scripts_ && !scripts_->admitsSessionChange())) {
         Log::error("%s", message);
         return false;
     }
@@ -212,6 +236,7 @@ bool SaveGame::gameOver()
     if (!admitRequest("Game over NOT  enabled from this execution point (called from SCENE object event handler), "
                       "use delayed call instead)"))
         return false;
+    const GameOverStep step(loading_, scripts_);
     if (hooks_)
         hooks_->setSoundScene(nullptr);
     Log::info("----------------- Finalize current game ----------------------");

@@ -19,6 +19,7 @@ class MemoryStream;
 struct SaveHeader;
 class ObjectRepository;
 class Scene;
+class ScriptHost;
 class SessionHooks;
 class TimerCore;
 struct SceneContext;
@@ -54,6 +55,9 @@ public:
     void attachPaths(AppPaths& paths) { paths_ = &paths; }
     // Only hooks: what the progress, save and listing paths need (tests).
     void attachHooks(SessionHooks& hooks) { hooks_ = &hooks; }
+    // The script host, which answers whether a load, restore or game over may run from where
+    // it is asked; without it only a running load refuses one.
+    void attachScriptHost(ScriptHost& host) { scripts_ = &host; }
 
     // Makes the named scene ("test" when null) current: created, initialised and pushed
     // the first time, pushed again when it was loaded before.
@@ -67,7 +71,9 @@ public:
     int32_t currentSceneIndex() const { return currentIndex_; }
     // Destroys the scenes, resets the game's timers and releases every object left.
     bool finalizeScenes(TimerCore& globalTimers, ObjectRepository& objects, std::recursive_mutex& soundLock);
-    // Finalises the running game and resets the script globals; always true.
+    // Finalises the running game and resets the script globals as one step: a load, restore
+    // or game over asked meanwhile is refused, and the calls queued meanwhile wait for the
+    // next dispatch. True unless refused.
     bool gameOver();
     int32_t writeState(DataStream& stream);
     int32_t readState(DataStream& stream);
@@ -136,6 +142,7 @@ private:
     SceneDataManager* scenes_ = nullptr;
     SceneContext* sceneContext_ = nullptr;
     SessionHooks* hooks_ = nullptr;
+    ScriptHost* scripts_ = nullptr;
 };
 
 } // namespace qm

@@ -4,7 +4,6 @@
 
 #include "core/log/Log.h"
 #include "game/SessionHooks.h"
-#include "script/EngineWalkScope.h"
 
 #include <array>
 #include <chrono>
@@ -48,10 +47,8 @@ void SaveGame::callEvent(const std::string& handler, const char* missing)
         Log::scriptError("%s", missing);
         return;
     }
-    if (hooks_) {
-        const EngineWalkScope walk;
+    if (hooks_)
         hooks_->callHandler(handler);
-    }
 }
 
 void SaveGame::updateProgress(int32_t stage, float fraction)
@@ -79,7 +76,6 @@ void SaveGame::updateProgress(int32_t stage, float fraction)
 void SaveGame::redrawProgress()
 {
     const auto held = takeLock(loaderLock_);
-    const EngineWalkScope walk;
     if (hooks_)
         hooks_->redrawProgress();
 }

@@ -70,8 +70,8 @@ bool upDown(std::string_view word, bool& down)
 }
 
 // A quoted text at the start of rest, with \" \\ and \n escapes; rest keeps what follows
-// the closing quote.
-bool quotedPrefix(std::string_view& rest, std::string& out)
+// the closing quote. Any other escape is refused, named in `fault`.
+bool quotedPrefix(std::string_view& rest, std::string& out, std::string& fault)
 {
     if (rest.empty() || rest.front() != '"')
         return false;
@@ -86,6 +86,10 @@ bool quotedPrefix(std::string_view& rest, std::string& out)
             if (++i == rest.size())
                 return false;
             c = rest[i] == 'n' ? '\n' : rest[i];
+            if (c != '\n' && c != '"' && c != '\\') {
+                fault = std::string("unknown escape \\") + rest[i];
+                return false;
+            }
         }
         out.push_back(c);
     }
@@ -93,18 +97,18 @@ bool quotedPrefix(std::string_view& rest, std::string& out)
 }
 
 // The quoted rest of a text line: nothing but blanks after the closing quote.
-bool quoted(std::string_view rest, std::string& out)
+bool quoted(std::string_view rest, std::string& out, std::string& fault)
 {
-    return quotedPrefix(rest, out) && words(rest).empty();
+    return quotedPrefix(rest, out, fault) && words(rest).empty();
 }
 
 // A device name: a quoted text read as text lines are, or one bare word. rest moves past it.
-bool deviceName(std::string_view& rest, std::string& out)
+bool deviceName(std::string_view& rest, std::string& out, std::string& fault)
 {
     while (!rest.empty() && (rest.front() == ' ' || rest.front() == '\t'))
         rest.remove_prefix(1);
     if (!rest.empty() && rest.front() == '"')
-        return quotedPrefix(rest, out);
+        return quotedPrefix(rest, out, fault);
     const std::vector<std::string_view> w = words(rest);
     if (w.empty())
         return false;
@@ -113,7 +117,7 @@ bool deviceName(std::string_view& rest, std::string& out)
     return true;
 }
 
-bool initLine(std::string_view line, const std::vector<std::string_view>& w, Entry& e)
+bool initLine(std::string_view line, const std::vector<std::string_view>& w, Entry& e, std::string& fault)
 {
     if (w.size() == 3 && w[1] == "detach" && (w[2] == "keyboard" || w[2] == "mouse")) {
         e.kind = w[2] == "keyboard" ? Kind::DetachKeyboard : Kind::DetachMouse;
@@ -123,7 +127,7 @@ bool initLine(std::string_view line, const std::vector<std::string_view>& w, Ent
         return false;
     e.kind = Kind::AttachJoystick;
     std::string_view rest = line.substr(size_t(w[2].data() + w[2].size() - line.data()));
-    if (!deviceName(rest, e.text))
+    if (!deviceName(rest, e.text, fault))
         return false;
     const std::vector<std::string_view> numbers = words(rest);
     if (numbers.size() != 3)
@@ -142,7 +146,7 @@ bool initLine(std::string_view line, const std::vector<std::string_view>& w, Ent
     return number(numbers[1], e.b, 0, 8) && number(numbers[2], e.c, 0, 32);
 }
 
-bool eventLine(std::string_view line, const std::vector<std::string_view>& w, Entry& e)
+bool eventLine(std::string_view line, const std::vector<std::string_view>& w, Entry& e, std::string& fault)
 {
     if (w.size() < 2 || !number(w[0], e.frame))
         return false;
@@ -169,7 +173,7 @@ bool eventLine(std::string_view line, const std::vector<std::string_view>& w, En
     }
     if (what == "text" && w.size() >= 3) {
         e.kind = Kind::Text;
-        return quoted(line.substr(size_t(w[2].data() - line.data())), e.text);
+        return quoted(line.substr(size_t(w[2].data() - line.data())), e.text, fault);
     }
     if (what == "focus" && w.size() == 3 && (w[2] == "lost" || w[2] == "gained")) {
         e.kind = Kind::Focus;
@@ -184,6 +188,9 @@ bool eventLine(std::string_view line, const std::vector<std::string_view>& w, En
 bool parseInputScript(std::string_view text, InputScript& out, std::string& error)
 {
     out = {};
+    // An editor's byte-order mark before the first line.
+    if (text.starts_with("\xEF\xBB\xBF"))
+        text.remove_prefix(3);
     uint32_t number = 0;
     while (!text.empty()) {
         const size_t end = text.find('\n');
@@ -198,10 +205,13 @@ bool parseInputScript(std::string_view text, InputScript& out, std::string& erro
         Entry e;
         e.line = number;
         const bool isInit = w[0] == "init";
-        const bool ok = isInit ? initLine(line, w, e) : eventLine(line, w, e);
+        std::string fault;
+        const bool ok = isInit ? initLine(line, w, e, fault) : eventLine(line, w, e, fault);
         if (!ok || (isInit && !out.events.empty())) {
+            const std::string quotedLine = "\"" + std::string(line) + "\"";
             error = "line " + std::to_string(number) + ": " +
-                    (ok ? "set-up lines come before the events" : "cannot read \"" + std::string(line) + "\"");
+                    (ok ? "set-up lines come before the events"
+                        : fault.empty() ? "cannot read " + quotedLine : fault + " in " + quotedLine);
             return false;
         }
         (isInit ? out.init : out.events).push_back(std::move(e));

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#include <unordered_map>
 
 namespace qm {
 
@@ -76,23 +77,122 @@ int32_t AnimationSkeleton::find(std::string_view name) const
     return it != bones_.end() && it->name == name ? int32_t(it - bones_.begin()) : -1;
 }
 
+// As insertBone for each table bone in turn, in one pass over the skeleton: new bones are made
+// in table order (their records and stamps in that order), then merged in by name at once.
 void AnimationSkeleton::pushBones(const std::vector<MeshBone>& table, const std::vector<LipOffsetRecord>& offsets,
                                   bool sync)
 {
     if (debug_)
         Log::info("Push skeleton in object [%s] (model [%s])", objectName_.c_str(), modelName_.c_str());
-    for (int32_t i = 0; i < int32_t(table.size()); ++i)
-        insertBone(table, offsets, i);
+    changes_ += table.size();
+    std::vector<AnimationBone> added;
+    std::unordered_map<std::string_view, size_t> addedByName;
+    for (int32_t i = 0; i < int32_t(table.size()); ++i) {
+        const std::string& name = table[size_t(i)].name;
+        if (const int32_t at = find(name); at >= 0) {
+            ++bones_[size_t(at)].references;
+        } else if (const auto same = addedByName.find(name); same != addedByName.end()) {
+            ++added[same->second].references;
+        } else {
+            addedByName.emplace(name, added.size());
+            added.push_back(makeBone(table, offsets, i));
+            added.back().references = 1;
+        }
+    }
+    if (!added.empty()) {
+        mergeBones(std::move(added));
+        flags |= kNeedsSync;
+    }
     if (sync)
         flags |= kNeedsSync;
 }
 
+// Merges bones of names the skeleton lacks, from the back: each bone of the skeleton moves at
+// most once.
+void AnimationSkeleton::mergeBones(std::vector<AnimationBone> added)
+{
+    const auto byName = [](const AnimationBone& a, const AnimationBone& b) { return a.name < b.name; };
+    std::sort(added.begin(), added.end(), byName);
+    size_t old = bones_.size();
+    size_t next = added.size();
+    bones_.resize(old + next);
+    for (size_t to = bones_.size(); next > 0;) {
+        --to;
+        if (old > 0 && byName(added[next - 1], bones_[old - 1])) {
+            bones_[to] = std::move(bones_[--old]);
+            ++boneMoves_;
+        } else {
+            bones_[to] = std::move(added[--next]);
+        }
+    }
+}
+
+// As removeBone for each table bone in turn, in one pass over the skeleton: each bone that
+// loses its last reference is marked, the records of the marked ones leave in the same order
+// (the last record moving into each gap), then the bones left close up once.
 void AnimationSkeleton::popBones(const std::vector<MeshBone>& table)
 {
     if (debug_)
         Log::info("Pop skeleton from object [%s] (model [%s])", objectName_.c_str(), modelName_.c_str());
-    for (int32_t i = 0; i < int32_t(table.size()); ++i)
-        removeBone(table, i);
+    changes_ += table.size();
+    std::vector<int32_t> gone;
+    for (const MeshBone& entry : table) {
+        const int32_t at = find(entry.name);
+        // A bone already marked is gone for the entries after it.
+        if (at < 0 || bones_[size_t(at)].references <= 0 || --bones_[size_t(at)].references > 0)
+            continue;
+        const AnimationBone& bone = bones_[size_t(at)];
+        if (debug_)
+            Log::info("Remove unreferenced bone %s->[%s] to model skeleton in object [%s] (model [%s])",
+                      bone.parentName.c_str(), bone.name.c_str(), objectName_.c_str(), modelName_.c_str());
+        gone.push_back(at);
+    }
+    if (gone.empty())
+        return;
+    removeRecords(offsetRecords_, &AnimationBone::offsetRecord, gone);
+    removeRecords(trackerRecords, &AnimationBone::trackerRecord, gone);
+    std::vector<bool> marked(bones_.size());
+    for (const int32_t at : gone)
+        marked[size_t(at)] = true;
+    size_t kept = size_t(*std::min_element(gone.begin(), gone.end()));
+    for (size_t i = kept + 1; i < bones_.size(); ++i) {
+        if (marked[i])
+            continue;
+        bones_[kept++] = std::move(bones_[i]);
+        ++boneMoves_;
+    }
+    bones_.erase(bones_.begin() + std::ptrdiff_t(kept), bones_.end());
+    flags |= kNeedsSync;
+}
+
+// The records of the gone bones in turn, each gap filled by the last record, whose bone then
+// points at the gap, as removeOffsetRecord and removeTrackerRecord do one bone at a time.
+template <class Record>
+void AnimationSkeleton::removeRecords(std::vector<Record>& records, int16_t AnimationBone::*field,
+                                      const std::vector<int32_t>& gone)
+{
+    std::vector<int32_t> holder(records.size(), -1);
+    for (size_t b = 0; b < bones_.size(); ++b) {
+        const int16_t r = bones_[b].*field;
+        if (r >= 0 && size_t(r) < records.size())
+            holder[size_t(r)] = int32_t(b);
+    }
+    for (const int32_t at : gone) {
+        const int16_t record = bones_[size_t(at)].*field;
+        if (record < 0 || size_t(record) >= records.size())
+            continue;
+        const size_t last = records.size() - 1;
+        if (size_t(record) != last)
+            records[size_t(record)] = std::move(records[last]);
+        records.pop_back();
+        const int32_t moved = holder[last];
+        holder.pop_back();
+        if (size_t(record) == last)
+            continue;
+        holder[size_t(record)] = moved;
+        if (moved >= 0)
+            bones_[size_t(moved)].*field = record;
+    }
 }
 
 BoneTrackerRecord trackerRecordOf(const TrackedBone& row, float weight)
@@ -108,56 +208,63 @@ BoneTrackerRecord trackerRecordOf(const TrackedBone& row, float weight)
     return record;
 }
 
+AnimationBone AnimationSkeleton::makeBone(const std::vector<MeshBone>& table,
+                                         const std::vector<LipOffsetRecord>& offsets, int32_t index)
+{
+    const MeshBone& source = table[size_t(index)];
+    AnimationBone bone;
+    bone.name = source.name;
+    const int32_t parent = source.parent();
+    if (parent >= 0 && size_t(parent) < table.size())
+        bone.parentName = table[size_t(parent)].name;
+    bone.current = bone.bind = source.bind;
+    bone.matrix = transformMatrix(source.bind);
+    bone.stamp = ++lastStamp_;
+    if (source.paletteSlot & MeshBone::kRootMotionBit)
+        bone.flags |= AnimationBone::kMovement;
+    if (source.paletteSlot & (1u << 28))
+        bone.flags |= AnimationBone::kPassedFlag;
+    const int32_t offset = source.offsetRecord();
+    const bool hasOffset = offset >= 0 && size_t(offset) < offsets.size();
+    const bool face = isFaceBone(bone.name);
+    bone.channels[0] = !face || hasOffset ? 1.0f : 0.0f;
+    bone.channels[3] = face ? 1.0f : 0.0f;
+    if (hasOffset) {
+        offsetRecords_.push_back(offsets[size_t(offset)]);
+        bone.offsetRecord = int16_t(offsetRecords_.size() - 1);
+    }
+    if (const int32_t tracked = trackedBoneIndex(bone.name); tracked >= 0) {
+        const TrackedBone& row = kTrackedBones[tracked];
+        BoneTrackerRecord record = trackerRecordOf(row, row.weightScale);
+        if (!initTracking || initTracking(record, tracked, bone.name)) {
+            record.smoother.setStageTimes(record.stages, record.stageTime, record.stageStep);
+            trackerRecords.push_back(std::move(record));
+            bone.trackerRecord = int16_t(trackerRecords.size() - 1);
+            bone.flags |= AnimationBone::kTracked;
+        }
+    }
+    if (debug_) {
+        Log::info("Insert new bone %s->[%s] to model skeleton in object [%s] (model [%s])", bone.parentName.c_str(),
+                  bone.name.c_str(), objectName_.c_str(), modelName_.c_str());
+        if (bone.flags & AnimationBone::kMovement)
+            Log::info("\t\t Applied movement encoding for this bone");
+    }
+    return bone;
+}
+
 int32_t AnimationSkeleton::insertBone(const std::vector<MeshBone>& table, const std::vector<LipOffsetRecord>& offsets,
                                       int32_t index)
 {
-    const MeshBone& source = table[size_t(index)];
     ++changes_;
-    int32_t at = find(source.name);
+    int32_t at = find(table[size_t(index)].name);
     if (at < 0) {
-        AnimationBone bone;
-        bone.name = source.name;
-        const int32_t parent = source.parent();
-        if (parent >= 0 && size_t(parent) < table.size())
-            bone.parentName = table[size_t(parent)].name;
-        bone.current = bone.bind = source.bind;
-        bone.matrix = transformMatrix(source.bind);
-        bone.stamp = ++lastStamp_;
-        if (source.paletteSlot & MeshBone::kRootMotionBit)
-            bone.flags |= AnimationBone::kMovement;
-        if (source.paletteSlot & (1u << 28))
-            bone.flags |= AnimationBone::kPassedFlag;
-        const int32_t offset = source.offsetRecord();
-        const bool hasOffset = offset >= 0 && size_t(offset) < offsets.size();
-        const bool face = isFaceBone(bone.name);
-        bone.channels[0] = !face || hasOffset ? 1.0f : 0.0f;
-        bone.channels[3] = face ? 1.0f : 0.0f;
-        if (hasOffset) {
-            offsetRecords_.push_back(offsets[size_t(offset)]);
-            bone.offsetRecord = int16_t(offsetRecords_.size() - 1);
-        }
-        if (const int32_t tracked = trackedBoneIndex(bone.name); tracked >= 0) {
-            const TrackedBone& row = kTrackedBones[tracked];
-            BoneTrackerRecord record = trackerRecordOf(row, row.weightScale);
-            if (!initTracking || initTracking(record, tracked, bone.name)) {
-                record.smoother.setStageTimes(record.stages, record.stageTime, record.stageStep);
-                trackerRecords.push_back(std::move(record));
-                bone.trackerRecord = int16_t(trackerRecords.size() - 1);
-                bone.flags |= AnimationBone::kTracked;
-            }
-        }
+        AnimationBone bone = makeBone(table, offsets, index);
         const auto it = std::lower_bound(bones_.begin(), bones_.end(), bone.name,
                                          [](const AnimationBone& b, const std::string& n) { return b.name < n; });
         at = int32_t(it - bones_.begin());
+        boneMoves_ += bones_.size() - size_t(at);
         bones_.insert(it, std::move(bone));
         flags |= kNeedsSync;
-        if (debug_) {
-            const AnimationBone& b = bones_[size_t(at)];
-            Log::info("Insert new bone %s->[%s] to model skeleton in object [%s] (model [%s])", b.parentName.c_str(),
-                      b.name.c_str(), objectName_.c_str(), modelName_.c_str());
-            if (b.flags & AnimationBone::kMovement)
-                Log::info("\t\t Applied movement encoding for this bone");
-        }
     }
     ++bones_[size_t(at)].references;
     return at;
@@ -177,6 +284,7 @@ int32_t AnimationSkeleton::removeBone(const std::vector<MeshBone>& table, int32_
                   bone.parentName.c_str(), bone.name.c_str(), objectName_.c_str(), modelName_.c_str());
     const int16_t offset = bone.offsetRecord;
     const int16_t tracker = bone.trackerRecord;
+    boneMoves_ += bones_.size() - size_t(at) - 1;
     bones_.erase(bones_.begin() + at);
     removeOffsetRecord(offset);
     removeTrackerRecord(tracker);

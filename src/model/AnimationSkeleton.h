@@ -165,6 +165,9 @@ public:
     uint64_t changeCount() const { return changes_; }
     // The last matrix update changed nothing and nothing was written since: a still skeleton.
     bool settled() const { return settledAt_ == changes_; }
+    // Bone records that insertions and removals moved over the skeleton's life: the work of
+    // its pushes and pops.
+    uint64_t boneMoves() const { return boneMoves_; }
 
     // What each frame's updates read comes first, together: flags, change count, order, bones.
     uint32_t flags = 0;
@@ -176,6 +179,7 @@ private:
     // calls below forgets it.
     static constexpr uint64_t kUnsettled = ~uint64_t(0);
     uint64_t settledAt_ = kUnsettled;
+    uint64_t boneMoves_ = 0;
     std::vector<int32_t> order_;
     std::vector<AnimationBone> bones_;
     std::vector<LipOffsetRecord> offsetRecords_;
@@ -203,10 +207,16 @@ public:
     std::function<bool(BoneTrackerRecord&, int32_t row, const std::string& bone)> initTracking;
 
 private:
+    // A new bone from the table's entry; its offset and tracking records are added.
+    AnimationBone makeBone(const std::vector<MeshBone>& table, const std::vector<LipOffsetRecord>& offsets,
+                           int32_t index);
+    void mergeBones(std::vector<AnimationBone> added);
     void buildOrder();
     void bindMatrices();
     void removeOffsetRecord(int16_t record);
     void removeTrackerRecord(int16_t record);
+    template <class Record>
+    void removeRecords(std::vector<Record>& records, int16_t AnimationBone::*field, const std::vector<int32_t>& gone);
     // The bone's matrix from its transform (and its parent's matrix), noting the inputs.
     void makeMatrix(AnimationBone& bone, const BoneTransform& transform);
     // True when lip-sync offsets moved the bone.

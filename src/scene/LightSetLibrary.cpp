@@ -11,6 +11,7 @@
 #include "resources/FilePackageDBData.h"
 #include "resources/manager/ResourceKinds.h"
 #include "scene/LightSetSource.h"
+#include "scene/light/LightBounds.h"
 
 namespace qm {
 namespace {
@@ -92,6 +93,10 @@ std::unique_ptr<LightSet> LightSetLibrary::load(std::string_view name, bool quie
     }
     record.setPosition(0);
     set->read(in);
+    if (const char* what = lightSetOutOfRange(*set)) {
+        Log::error("Lightset [%s]: %s out of range", fileName.c_str(), what);
+        return nullptr;
+    }
     set->flags |= LightSet::FLAG_FROM_FILE;
     set->name = std::string(name);
     return set;

@@ -6,7 +6,6 @@
 #include "audio/SoundSource.h"
 #include "core/log/Log.h"
 #include "core/time/FrameTimeStep.h"
-#include "script/EngineWalkScope.h"
 #include "script/ScriptReleaseQueue.h"
 
 #include <cstring>
@@ -96,9 +95,8 @@ bool Scene::deleteSoundAt(int32_t channel, size_t index)
     if (sound->inHandler())
         return Log::error("Sound [%s] try to delete self from our event handler", sound->displayName());
     if (sound->isPlaying()) {
-        // Its "onStop" runs here: it may not dismantle the scene, and what it releases
-        // (this sound included) stays in memory until the frame's safe point.
-        const EngineWalkScope walk;
+        // Its "onStop" runs here, a script call: the host refuses a load it asks for, and what
+        // it releases (this sound's scene included) stays in memory until the frame's safe point.
         sound->stop(true);
         const int32_t now = list.indexOf(sound);
         if (now < 0)

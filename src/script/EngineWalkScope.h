@@ -4,18 +4,15 @@
 
 namespace qm {
 
-// Marks engine code that walks its objects and calls script synchronously from the walk:
-// the frame's updates, object handlers, the loading progress. While one is open a game
-// load, restore or game over is refused (it would dismantle what is walked), and objects
-// released wait in ScriptReleaseQueue for the frame's safe point. Main thread only.
+// Marks engine code that walks its objects and calls script from the walk (the frame's
+// updates): what is released meanwhile, by a handler or by the walk itself, waits in
+// ScriptReleaseQueue for the frame's safe point. Whether a handler may load, restore or end
+// the game is the script host's answer (ScriptHost::admitsSessionChange). Main thread only.
 class EngineWalkScope {
 public:
-    EngineWalkScope();
-    ~EngineWalkScope();
+    EngineWalkScope() = default;
     EngineWalkScope(const EngineWalkScope&) = delete;
     EngineWalkScope& operator=(const EngineWalkScope&) = delete;
-
-    static bool active();
 
 private:
     ScriptCallScope deferring_;

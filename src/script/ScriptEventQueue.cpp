@@ -3,10 +3,8 @@
 #include "core/log/Log.h"
 #include "script/ScriptDataSource.h"
 #include "script/ScriptErrorHandler.h"
-#include "script/ScriptReleaseQueue.h"
 #include "script/ScriptHost.h"
 
-#include <luabind/detail/pcall.hpp>
 #include <lua.hpp>
 
 #include <algorithm>
@@ -104,7 +102,8 @@ bool ScriptEventQueue::loadSource(ScriptDataSource& data, ScriptSource& source)
         lua_pop(state_, 1);
         return Log::error("Fail to load Lua file :[%s]", source.name.c_str());
     }
-    if (lua_pcall(state_, 0, 0, 0) != 0) {
+    // A source's own statements run as a start-up function does.
+    if (host_.protectedCall(0, 0, false, true) != 0) {
         lua_pop(state_, 1);
         return Log::error("Fail to compile Lua file :[%s]", source.name.c_str());
     }
@@ -138,7 +137,7 @@ constexpr size_t kViewLimit = ScriptStringArgs::kMaxArguments + 2;
 // Every call runs from the buffer's bytes, which stay in place while the dispatch
 // holds them. The in-event bit keeps the value it had before, so a nested dispatch
 // inside a queued call leaves it set for the rest of the outer call.
-void ScriptEventQueue::dispatch()
+void ScriptEventQueue::dispatch(bool atSafePoint)
 {
     struct Hold {
         ScriptCallBuffer& calls;
@@ -154,7 +153,7 @@ void ScriptEventQueue::dispatch()
         const uint32_t before = flags ? *flags & ScriptHost::kSessionInEvent : 0;
         if (flags)
             *flags |= ScriptHost::kSessionInEvent;
-        const Outcome outcome = invoke(strings, call.count, message);
+        const Outcome outcome = invoke(strings, call.count, message, atSafePoint);
         if (flags)
             *flags = (*flags & ~ScriptHost::kSessionInEvent) | before;
         if (outcome != Outcome::kDone && outcome != Outcome::kUndefined) {
@@ -172,7 +171,7 @@ bool ScriptEventQueue::runCall(const char* label, const ScriptStringArgs& record
     for (size_t i = 0; i < count; ++i)
         strings[i] = record.string(i);
     std::string message;
-    const Outcome outcome = invoke(strings, record.count(), message);
+    const Outcome outcome = invoke(strings, record.count(), message, false);
     if (outcome == Outcome::kDone)
         return true;
     if (outcome != Outcome::kUndefined)
@@ -183,9 +182,10 @@ bool ScriptEventQueue::runCall(const char* label, const ScriptStringArgs& record
 }
 
 // Only the first kViewLimit strings are read: more is too many arguments.
-// Without arguments the binding library's call (with the error handler) runs the
-// function, with arguments a plain protected call. The stack ends as it began.
-ScriptEventQueue::Outcome ScriptEventQueue::invoke(const std::string_view* strings, size_t count, std::string& message)
+// Without arguments the function runs with the error handler, with arguments without.
+// The stack ends as it began.
+ScriptEventQueue::Outcome ScriptEventQueue::invoke(const std::string_view* strings, size_t count, std::string& message,
+                                                   bool entry)
 {
     const int top = lua_gettop(state_);
     if (!host_.pushFunction(count == 0 ? nullptr : strings[0].data()))
@@ -196,11 +196,10 @@ ScriptEventQueue::Outcome ScriptEventQueue::invoke(const std::string_view* strin
     }
     const int arguments = int(count) - 1;
     int result = 0;
-    const ScriptCallScope running;
     try {
         for (int i = 1; i <= arguments; ++i)
             lua_pushlstring(state_, strings[i].data(), strings[i].size());
-        result = arguments == 0 ? luabind::detail::pcall(state_, 0, 0) : lua_pcall(state_, arguments, 0, 0);
+        result = host_.protectedCall(arguments, 0, arguments == 0, entry);
     } catch (...) {
         lua_settop(state_, top);
         reportBindingException();

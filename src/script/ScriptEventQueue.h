@@ -48,7 +48,8 @@ public:
     // Queues a deep copy of the record under its own label, or under the given one.
     void push(const ScriptStringArgs& record) { push(record.label(), record); }
     void push(std::string_view label, const ScriptStringArgs& record);
-    void dispatch();
+    // At the safe point each call is an entry call of the host (ScriptHost::protectedCall).
+    void dispatch(bool atSafePoint);
     // Runs the record's function with its string arguments; error gets the message of a failed call.
     bool runCall(const char* label, const ScriptStringArgs& record, std::string* error = nullptr);
 
@@ -62,7 +63,7 @@ private:
     enum class Outcome { kDone, kUndefined, kTooMany, kFailed, kException };
     // Runs a call given as texts (slot 0 the function's name, every text NUL-terminated);
     // an undefined function is logged here, the other failures by report.
-    Outcome invoke(const std::string_view* strings, size_t count, std::string& message);
+    Outcome invoke(const std::string_view* strings, size_t count, std::string& message, bool entry);
     static void report(Outcome outcome, const char* label, const std::string& description, const std::string& message);
 
     ScriptHost& host_;

@@ -3,13 +3,7 @@
 #include "core/log/Log.h"
 #include "core/stream/StreamReader.h"
 #include "core/stream/StreamWriter.h"
-#include "script/ScriptErrorHandler.h"
-#include "script/EngineWalkScope.h"
-#include "script/ScriptReleaseQueue.h"
 #include "script/ScriptHost.h"
-
-#include <luabind/detail/pcall.hpp>
-#include <lua.hpp>
 
 namespace qm {
 namespace {
@@ -58,33 +52,7 @@ bool ScriptEvents::fire(ScriptHost& host, int32_t slot, const ScriptObjectRef& o
         return true;
     if (!owner)
         return Log::error("Try to call NULL ptr event %s(%s NULL)", handler.c_str(), owner.className);
-    if (host.scriptsDisabled())
-        return true;
-    if (!host.functionExists(handler.c_str()))
-        return false;
-    lua_State* L = host.state();
-    const int top = lua_gettop(L);
-    bool answer = false;
-    // An object's handler runs while the engine walks the object (a timer list, a sound's
-    // stop): it may not load a game, and what it releases waits for the safe point.
-    const EngineWalkScope walk;
-    try {
-        lua_getglobal(L, handler.c_str());
-        owner.push(L, owner.object);
-        if (luabind::detail::pcall(L, 1, 1) == 0) {
-            answer = lua_toboolean(L, -1) != 0;
-        } else {
-            // The error handler put the source and line in front of the message.
-            const char* message = lua_tostring(L, -1);
-            Log::scriptError("Exception %s(%s* [%s]): %s", handler.c_str(), owner.className, owner.name,
-                             message ? message : "Unknown");
-        }
-    } catch (...) {
-        reportBindingException();
-        Log::scriptError("Exception %s(%s* [%s]): Unknown", handler.c_str(), owner.className, owner.name);
-    }
-    lua_settop(L, top);
-    return answer;
+    return host.fireObjectEvent(handler.c_str(), owner);
 }
 
 void ScriptEvents::freeSlots()

@@ -13,6 +13,9 @@
 #include <luabind/error.hpp>
 #include <lua.hpp>
 
+#include <cstring>
+#include <string>
+
 namespace qm {
 namespace {
 
@@ -31,13 +34,53 @@ private:
 // callNow's label buffer holds 128 bytes, of which it fills at most 126.
 constexpr size_t kCallNowLabelLimit = 126;
 
-const char* errorText(lua_State* state)
-{
-    const char* text = lua_tostring(state, -1);
-    return text ? text : "";
-}
+// A copy of a text a caller hands in, on the stack when it is short. A call into Lua may
+// replace the string the caller's pointer points into (a handler renaming its own slot).
+class TextCopy {
+public:
+    explicit TextCopy(const char* text)
+    {
+        const size_t length = std::strlen(text);
+        if (length < sizeof(local_)) {
+            std::memcpy(local_, text, length + 1);
+        } else {
+            long_.assign(text, length);
+            text_ = long_.c_str();
+        }
+    }
+    TextCopy(const TextCopy&) = delete;
+    TextCopy& operator=(const TextCopy&) = delete;
+
+    const char* c_str() const { return text_; }
+
+private:
+    char local_[96];
+    std::string long_;
+    const char* text_ = local_;
+};
 
 } // namespace
+
+// One call from the engine into Lua, for its duration. Main thread only.
+class ScriptHost::CallFrame {
+public:
+    CallFrame(ScriptHost& host, bool entry) : host_(host)
+    {
+        if (host_.callDepth_++ == 0)
+            host_.entryAtBottom_ = entry;
+    }
+    ~CallFrame()
+    {
+        if (--host_.callDepth_ == 0)
+            host_.entryAtBottom_ = false;
+    }
+    CallFrame(const CallFrame&) = delete;
+    CallFrame& operator=(const CallFrame&) = delete;
+
+private:
+    ScriptHost& host_;
+    ScriptCallScope deferring_; // what the call releases waits for the frame's safe point
+};
 
 ScriptHost::ScriptHost() : queue_(*this) {}
 
@@ -78,8 +121,8 @@ bool ScriptHost::initialize(ScriptDataSource& data)
     luabind::set_pcall_callback(&scriptErrorHandler);
     if (debugFlags_ & kDebugScriptCallLog)
         Log::scriptInfo("Script initialized. Run 'system_reset'");
-    run("system_script_precompilation");
-    if (!run("system_reset"))
+    runStartUp("system_script_precompilation");
+    if (!runStartUp("system_reset"))
         return Log::error("Can't execute script system reset: system_reset() is invalid");
     return true;
 }
@@ -108,25 +151,35 @@ bool ScriptHost::pushFunction(const char* name)
 
 // How each direct call runs its function and reports a failure.
 struct ScriptHost::CallStyle {
+    // The function's name, then with namesOwner the owner's class and name, then the message.
     const char* errorFormat;
+    // The function's name, then with namesOwner the owner's class and name.
     const char* exceptionFormat;
     bool withHandler; // the binding library's call with the installed error handler
     int results;
     bool failedAnswer; // the answer after an error in the function
+    bool namesOwner;
 };
 
 const ScriptHost::CallStyle ScriptHost::kRunStyle{"Lua [run %s()] Exception: %s", "Lua [run %s()] Exception", true, 0,
-                                                  true};
+                                                  true, false};
 const ScriptHost::CallStyle ScriptHost::kTestStyle{"Lua [test %s()]Exception: %s", "Exception: Lua [test %s()]", false, 1,
-                                                   false};
+                                                   false, false};
 const ScriptHost::CallStyle ScriptHost::kEventStyle{"Lua [event %s()] Exception: %s", "Lua [event %s()] Exception", false,
-                                                    1, false};
+                                                    1, false, false};
+const ScriptHost::CallStyle ScriptHost::kObjectEventStyle{"Exception %s(%s* [%s]): %s",
+                                                          "Exception %s(%s* [%s]): Unknown", true, 1, false, true};
 
 // False only when the function is undefined: an error inside it is logged and the
 // answer stays true, so callers can tell a missing function from a failing one.
 bool ScriptHost::run(const char* name)
 {
     return callFunction(name, kRunStyle, nullptr);
+}
+
+bool ScriptHost::runStartUp(const char* name)
+{
+    return callFunction(name, kRunStyle, nullptr, true);
 }
 
 bool ScriptHost::testFunction(const char* name)
@@ -139,38 +192,74 @@ bool ScriptHost::callEvent(const char* name, const ScriptObjectRef& object)
     return callFunction(name, kEventStyle, &object);
 }
 
+bool ScriptHost::fireObjectEvent(const char* name, const ScriptObjectRef& owner)
+{
+    return callFunction(name, kObjectEventStyle, &owner);
+}
+
 // Answers true while scripts are disabled; otherwise the call's success, or with a
 // result asked for, its Lua truth.
-bool ScriptHost::callFunction(const char* name, const CallStyle& style, const ScriptObjectRef* object)
+bool ScriptHost::callFunction(const char* name, const CallStyle& style, const ScriptObjectRef* object, bool entry)
 {
     if (scriptsDisabled())
         return true;
     lua_State* L = queue_.state();
     if (!L || !name)
         return pushFunction(name); // reports the missing state or name
-    // The handler goes below the function, which stays on the stack for the call: one
-    // global lookup per call, and the guard takes both off.
+    // The reports name what the call was made with, whatever the function does to the texts.
+    const TextCopy called(name);
+    const TextCopy className(object ? object->className : "");
+    const TextCopy ownerName(object ? object->name : "");
     StackGuard guard(L);
-    const int handler = style.withHandler && pushErrorHandler(L) ? lua_gettop(L) : 0;
-    if (!pushFunction(name))
+    if (!pushFunction(called.c_str()))
         return false;
-    const ScriptCallScope running;
     try {
         if (object && *object)
             object->push(L, object->object);
         else if (object)
             lua_pushnil(L);
         const int arguments = object ? 1 : 0;
-        if (lua_pcall(L, arguments, style.results, handler) != 0) {
-            Log::scriptError(style.errorFormat, name, errorText(L));
+        if (protectedCall(arguments, style.results, style.withHandler, entry) != 0) {
+            const char* message = lua_tostring(L, -1);
+            reportFailure(style, called.c_str(), className.c_str(), ownerName.c_str(),
+                          message ? message : style.namesOwner ? "Unknown" : "");
             return style.failedAnswer;
         }
         return style.results == 0 || lua_toboolean(L, -1) != 0;
     } catch (...) {
         reportBindingException();
-        Log::scriptError(style.exceptionFormat, name);
+        reportFailure(style, called.c_str(), className.c_str(), ownerName.c_str(), nullptr);
         return style.failedAnswer;
     }
+}
+
+// A null message reports an exception.
+void ScriptHost::reportFailure(const CallStyle& style, const char* name, const char* className, const char* ownerName,
+                               const char* message)
+{
+    if (style.namesOwner && message)
+        Log::scriptError(style.errorFormat, name, className, ownerName, message);
+    else if (style.namesOwner)
+        Log::scriptError(style.exceptionFormat, name, className, ownerName);
+    else if (message)
+        Log::scriptError(style.errorFormat, name, message);
+    else
+        Log::scriptError(style.exceptionFormat, name);
+}
+
+int ScriptHost::protectedCall(int arguments, int results, bool withHandler, bool entry)
+{
+    lua_State* L = queue_.state();
+    int handler = 0;
+    if (withHandler && pushErrorHandler(L)) {
+        handler = lua_gettop(L) - arguments - 1;
+        lua_insert(L, handler);
+    }
+    const CallFrame frame(*this, entry);
+    const int result = lua_pcall(L, arguments, results, handler);
+    if (handler != 0)
+        lua_remove(L, handler);
+    return result;
 }
 
 bool ScriptHost::pushErrorHandler(lua_State* L)
@@ -208,6 +297,18 @@ bool ScriptHost::postEvent(std::string_view label, const ScriptStringArgs& recor
 {
     queue_.push(label, record);
     return true;
+}
+
+void ScriptHost::dispatch()
+{
+    if (queueHolds_ == 0)
+        queue_.dispatch(false);
+}
+
+void ScriptHost::dispatchAtSafePoint()
+{
+    if (queueHolds_ == 0)
+        queue_.dispatch(true);
 }
 
 bool ScriptHost::postCall(const char* name)

@@ -46,14 +46,39 @@ public:
     // Pushes the script function when it exists (as functionExists answers); the stack is unchanged otherwise.
     bool pushFunction(const char* name);
     bool run(const char* name);
+    // A start-up function (system_reset, game_start): as run, and a game load, restore or game
+    // over it asks for may run.
+    bool runStartUp(const char* name);
     bool testFunction(const char* name);
     bool callEvent(const char* name, const ScriptObjectRef& object);
+    // An object's event handler, given the object: the Lua truth of its result, false after an
+    // error, which is reported with the object's class and name.
+    bool fireObjectEvent(const char* name, const ScriptObjectRef& owner);
     bool callNow(std::string_view label, const ScriptStringArgs& record);
     void traceCall() const;
 
     bool postEvent(std::string_view label, const ScriptStringArgs& record);
     bool postCall(const char* name);
-    void dispatch() { queue_.dispatch(); }
+    // Runs the queued calls from engine code that goes on after them (a load, the sound
+    // system's global sounds): a game load, restore or game over they ask for is refused.
+    void dispatch();
+    // Runs the queued calls at the frame's safe point, where nothing walks engine objects:
+    // each of them may load, restore or end the game.
+    void dispatchAtSafePoint();
+    // While the queue is held (a game over runs as one step) no dispatch runs a call: the
+    // calls wait for the first dispatch after the hold.
+    void holdQueue() { ++queueHolds_; }
+    void releaseQueue() { --queueHolds_; }
+
+    // Every call from the engine into Lua goes through here. Calls the function below the
+    // `arguments` values on top of the stack as lua_pcall does, with the binding library's
+    // error handler when `withHandler`. While it runs the host counts it, and what it releases
+    // waits for the frame's safe point. `entry` marks a start-up function or a queued call at
+    // the safe point: with no other call below it, it may change the session.
+    int protectedCall(int arguments, int results, bool withHandler, bool entry = false);
+    // Whether a game load, restore or game over may run now: with no script call on the stack
+    // (engine code), or from an entry call with no other call above it.
+    bool admitsSessionChange() const { return callDepth_ == 0 || (callDepth_ == 1 && entryAtBottom_); }
 
     int32_t writeState(DataStream& stream) const { return apiObjects_.write(stream); }
     int32_t readState(DataStream& stream) { return apiObjects_.read(stream); }
@@ -73,17 +98,25 @@ public:
 
 private:
     struct CallStyle;
+    class CallFrame;
     static const CallStyle kRunStyle;
     static const CallStyle kTestStyle;
     static const CallStyle kEventStyle;
+    static const CallStyle kObjectEventStyle;
 
-    bool callFunction(const char* name, const CallStyle& style, const ScriptObjectRef* object);
+    bool callFunction(const char* name, const CallStyle& style, const ScriptObjectRef* object, bool entry = false);
+    static void reportFailure(const CallStyle& style, const char* name, const char* className, const char* ownerName,
+                              const char* message);
     // Pushes the binding library's installed error handler; false (nothing pushed) when none is.
     bool pushErrorHandler(lua_State* L);
 
     // The registry slot of the error handler's closure, made once rather than for every call.
     int errorHandlerRef_ = -2;
     uint8_t scriptsDisabled_ = 0;
+    // The calls into Lua on the stack; whether the outermost one is an entry call.
+    int32_t callDepth_ = 0;
+    bool entryAtBottom_ = false;
+    int32_t queueHolds_ = 0;
     uint32_t* sessionFlags_ = nullptr;
     uint32_t debugFlags_ = kDebugScriptCallLog | kDebugScriptMessages;
     ScriptRegistrations registrations_;

@@ -40,11 +40,16 @@ int runWork(lua_State* state, const PlainMethod& method, void* entry)
     return lua_error(state);
 }
 
+// The bound method's error leaves from here, the function the script called: the error
+// handler, which looks one level above a C function, then finds the script's line as it does
+// when the script calls the bound method itself. (The look-ups below stand where the binding
+// library's own look-ups stand, so they call straight on.)
 int callBound(lua_State* state)
 {
     lua_pushvalue(state, lua_upvalueindex(kBound));
     lua_insert(state, 1);
-    lua_call(state, lua_gettop(state) - 1, LUA_MULTRET);
+    if (lua_pcall(state, lua_gettop(state) - 1, LUA_MULTRET, 0) != 0)
+        return lua_error(state);
     return lua_gettop(state);
 }
 

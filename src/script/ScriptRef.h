@@ -8,16 +8,20 @@
 // Any call into Lua may release any object (a handler deletes a sound, releases its
 // scene). So nothing is destroyed while an engine walk or a script call is on the stack:
 // - a release unlinks at once: the owner drops the object from every lookup, gives back
-//   its id and retires its handles (GameObject::retire, releaseScriptHandle), so it stops
-//   drawing, sounding and colliding and scripts are refused from then on;
+//   its id and retires its handles and those of its parts, such as an image's frames
+//   (GameObject::retire, releaseScriptHandle), so it stops drawing, sounding and colliding
+//   and scripts are refused from then on;
 // - its memory goes to ScriptReleaseQueue (ScriptReleaseQueue::releaseObject for engine
 //   objects; libraries below this one, such as physics, use ObjectRelease, which the engine
 //   points here), which the frame step drains at its start, the one safe point; a scene
 //   dismantled by a load or game over goes the same way;
-// - every engine walk that calls script synchronously (the frame's updates, object
-//   handlers, the loading progress) runs inside an EngineWalkScope: a game load,
-//   restore or game over asked from there is refused, since it would dismantle what
-//   is walked; only a queued call may ask for one;
+// - every call from the engine into Lua goes through ScriptHost::protectedCall, which
+//   counts it while it runs (what it releases waits for the safe point); the frame's
+//   walks are marked as well (EngineWalkScope);
+// - a game load, restore or game over asks the host whether it may run: only the
+//   outermost call of a queued call dispatched at the frame's safe point or of a
+//   start-up function may; from any other script call on the stack it is refused, since
+//   it would dismantle what the engine code below that call still uses;
 // - engine code that calls into Lua and then touches itself or its container takes
 //   a ScriptRef of both first and re-resolves them after the call; a container
 //   walked while handlers run walks handles or indices, not iterators, and

@@ -7,9 +7,10 @@ namespace qm {
 
 class GameObject;
 
-// Counts the calls into Lua and the engine walks (EngineWalkScope) that are running
-// (main thread only) and holds the objects released during one of them until none
-// runs: the frame step drains the queue at its start, its one safe point.
+// Counts the calls into Lua (ScriptHost::protectedCall) and the engine walks
+// (EngineWalkScope) that are running (main thread only) and holds the objects released
+// during one of them until none runs: the frame step drains the queue at its start, its one
+// safe point.
 namespace ScriptReleaseQueue {
 bool callRunning();
 // Frees at once when no call runs, else at the next drain.
@@ -28,7 +29,8 @@ void drain();
 size_t pending();
 } // namespace ScriptReleaseQueue
 
-// Marks one call into Lua for its duration.
+// Marks one call into Lua or one engine walk for its duration: what is released meanwhile
+// waits for the drain.
 class ScriptCallScope {
 public:
     ScriptCallScope();

@@ -155,7 +155,7 @@ void StillFrameData::unlink(StillFrameDataItem* item)
     for (const auto& other : items_)
         if (other)
             other->forgetParent(item);
-    item->releaseScriptHandle();
+    item->releaseScriptHandles();
 }
 
 void StillFrameData::destroy(size_t index)
@@ -195,7 +195,7 @@ bool StillFrameData::clear()
         return Log::error("stillframe: can't clear the overlay while its items are updated");
     for (auto& item : items_)
         if (item) {
-            item->releaseScriptHandle();
+            item->releaseScriptHandles();
             ScriptReleaseQueue::release(std::move(item));
         }
     items_.clear();

@@ -42,6 +42,15 @@ StillFrameDataItem::StillFrameDataItem(StillFrameData& owner, std::string name)
     shadowColor.a = 0.0f;
 }
 
+void StillFrameDataItem::releaseScriptHandles()
+{
+    releaseScriptHandle();
+    color.releaseScriptHandle();
+    shadowColor.releaseScriptHandle();
+    frame.releaseScriptHandle();
+    maskFrame.releaseScriptHandle();
+}
+
 StillFrameDataItem::~StillFrameDataItem()
 {
     releaseAll();

@@ -46,6 +46,8 @@ public:
 
     const std::string& name() const { return name_; }
     StillFrameData& owner() { return owner_; }
+    // Scripts lose the item and its colours and frames at once (it is unlinked).
+    void releaseScriptHandles();
 
     // Content.
     // Quiet: a texture that cannot be had is not reported (the renderer's optional pictures).

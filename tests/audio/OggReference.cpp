@@ -69,11 +69,15 @@ std::vector<int16_t> decodeOgg(const std::vector<uint8_t>& file, int* channels, 
 }
 
 bool ringHoldsFile(SoundBuffer& buffer, const sound::WaveFormat& format, const std::vector<int16_t>& reference,
-                   double start)
+                   double start, double playedSeconds)
 {
     const uint64_t fileBytes = reference.size() * sizeof(int16_t);
+    const uint64_t played = buffer.playedTotal();
+    const bool fed = double(played) >= playedSeconds * format.avgBytesPerSec && buffer.writtenTotal() > played &&
+                     buffer.writtenTotal() - played <= buffer.size;
     sound::LockedRegion region;
-    if (fileBytes == 0 || buffer.size == 0 || buffer.writtenTotal() < buffer.size || !buffer.deviceBuffer() ||
+    if (!fed || fileBytes == 0 || buffer.size == 0 || buffer.writtenTotal() < buffer.size ||
+        !buffer.deviceBuffer() ||
         sound::failed(buffer.deviceBuffer()->lock(0, 0, region, sound::lockflags::EntireBuffer)))
         return false;
     const auto* ring = static_cast<const uint8_t*>(region.part1);

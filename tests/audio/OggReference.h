@@ -27,9 +27,11 @@ int openOgg(OggBytes& bytes, OggVorbis_File& vf);
 // and channels when asked. Empty when the bytes are not Ogg Vorbis.
 std::vector<int16_t> decodeOgg(const std::vector<uint8_t>& file, int* channels = nullptr, long* rate = nullptr);
 
-// Whether the latest lap of a streamed ring (its last `size` bytes written) is what a voice
+// Whether a streamed ring was fed the whole time its voice played: its device played at least
+// `playedSeconds` and the ring is written ahead of that, by at most its length (a voice never
+// refilled fails); and whether its latest lap (its last `size` bytes written) is what a voice
 // that began `start` seconds into the file and loops it hears there.
 bool ringHoldsFile(SoundBuffer& buffer, const sound::WaveFormat& format, const std::vector<int16_t>& reference,
-                   double start);
+                   double start, double playedSeconds);
 
 } // namespace qm::test

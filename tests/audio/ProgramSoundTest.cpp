@@ -131,8 +131,9 @@ TEST(ProgramSound, TheDemoToneIsReleasedWhenItEndsAndItsHandleRefused)
         << joined(run.logMessages());
 }
 
-// On the memory output the mix follows the fixed frame clock, however fast the frames run:
-// a tone that fits its ring and one longer than it end within one frame of their length.
+// On the fixed frame clock the mix follows the frames, however fast they run, on SDL's output
+// as on the memory one: a tone that fits its ring and one longer than it end within one frame
+// of their length.
 const char* const kClockScript = R"(
 function system_reset() end
 function game_start()
@@ -151,7 +152,7 @@ function ended(sound)
 end
 )";
 
-TEST(ProgramSound, MemoryOutputEndsSoundsOnTheFrameClock)
+void endsSoundsOnTheFrameClock(const char* output)
 {
     ProgramRun run;
     run.install(true);
@@ -166,7 +167,7 @@ TEST(ProgramSound, MemoryOutputEndsSoundsOnTheFrameClock)
     }
     ASSERT_TRUE(writer.save(run.native("bin/data/demo000.pak")));
     run.setEnvironment("QM_CLOCK=fixed:0.0166667");
-    run.setEnvironment("QM_SOUND=memory");
+    run.setEnvironment(std::string("QM_SOUND=") + output);
     run.setEnvironment("QM_GFX=recording");
     const ProgramExit exit = run.run(kTimeout);
     ASSERT_TRUE(exit.exited) << "signal " << exit.signal;
@@ -179,6 +180,14 @@ TEST(ProgramSound, MemoryOutputEndsSoundsOnTheFrameClock)
         const double at = std::stod(line->substr(prefix.size()));
         EXPECT_GE(at, seconds - 1e-3) << name;
         EXPECT_LE(at, seconds + 0.0166667 + 1e-3) << name;
+    }
+}
+
+TEST(ProgramSound, OutputsEndSoundsOnTheFrameClock)
+{
+    for (const char* output : {"memory", "sdl"}) {
+        SCOPED_TRACE(output);
+        endsSoundsOnTheFrameClock(output);
     }
 }
 

@@ -136,28 +136,66 @@ TEST_F(SoundStreams, VoicesOfOneSourceStreamOnFromTheirOwnPlaces)
     SoundThread* second = theme.createThread(false, 1.25);
     ASSERT_NE(first, nullptr);
     ASSERT_NE(second, nullptr);
-    auto holds = [&](SoundThread* voice, double start) {
+    auto holds = [&](SoundThread* voice, double start, double played) {
         return voice->buffer().playing() &&
-               ringHoldsFile(voice->buffer(), theme.decoder().waveFormat(), reference, start);
+               ringHoldsFile(voice->buffer(), theme.decoder().waveFormat(), reference, start, played);
     };
     ASSERT_TRUE(first->buffer().play(true));
     ASSERT_TRUE(second->buffer().play(true));
     cycles(90); // past the end of the file, so both have looped
-    EXPECT_TRUE(holds(first, 0.0));
-    EXPECT_TRUE(holds(second, 1.25));
+    EXPECT_TRUE(holds(first, 0.0, 4.5));
+    EXPECT_TRUE(holds(second, 1.25, 4.5));
 
     ASSERT_TRUE(second->setTime(2.0));
     ASSERT_TRUE(second->buffer().play(true));
     cycles(30);
-    EXPECT_TRUE(holds(first, 0.0));
-    EXPECT_TRUE(holds(second, 2.0));
+    EXPECT_TRUE(holds(first, 0.0, 6.0));
+    EXPECT_TRUE(holds(second, 2.0, 1.5));
 
     ASSERT_TRUE(second->buffer().stop());
     ASSERT_TRUE(theme.releaseThread(first));
     ASSERT_TRUE(second->buffer().play(true));
     cycles(30);
-    EXPECT_TRUE(holds(second, 0.0));
+    EXPECT_TRUE(holds(second, 0.0, 1.5));
     ASSERT_TRUE(theme.releaseThread(second));
+}
+
+// Looping voices started anywhere in the file, within a ring of its end too, hear it from
+// their own start on: at once, and laps later. 64 voices of a 3 s file on 1 s rings.
+TEST_F(SoundStreams, LoopingVoicesStartedNearTheEndHearTheFileFromTheirStart)
+{
+    const auto file = makeOgg("--seconds 3 --channels 2");
+    files->add("music", "theme", file);
+    const std::vector<int16_t> reference = decodeOgg(file);
+    constexpr int kVoices = 64;
+    std::vector<SoundThread*> voices{thread(SOUND_CHANNEL_MUSIC, "theme")};
+    SoundSource& theme = source(SOUND_CHANNEL_MUSIC, "theme");
+    for (int i = 1; i < kVoices; ++i)
+        voices.push_back(theme.createThread(false, 3.0 * i / kVoices));
+    // A voice of a source without a sound, which no streaming cycle refills: its ring holds
+    // its first lap for ever.
+    files->add("music", "idle", file);
+    SoundThread* idle = source(SOUND_CHANNEL_MUSIC, "idle").createThread(false, 0.0);
+    ASSERT_NE(idle, nullptr);
+    ASSERT_TRUE(idle->buffer().play(true));
+    for (SoundThread* voice : voices) {
+        ASSERT_NE(voice, nullptr);
+        ASSERT_TRUE(voice->buffer().play(true));
+    }
+    auto check = [&](double played) {
+        std::string failed;
+        for (int i = 0; i < kVoices; ++i)
+            if (!voices[size_t(i)]->buffer().playing() ||
+                !ringHoldsFile(voices[size_t(i)]->buffer(), theme.decoder().waveFormat(), reference, 3.0 * i / kVoices,
+                               played))
+                failed += " " + std::to_string(3.0 * i / kVoices);
+        return failed;
+    };
+    EXPECT_EQ(check(0.0), "") << "voices not refilled yet, by start";
+    cycles(70);
+    EXPECT_EQ(check(3.5), "") << "after 3.5 s, by start";
+    EXPECT_FALSE(ringHoldsFile(idle->buffer(), theme.decoder().waveFormat(), reference, 0.0, 3.5));
+    ASSERT_TRUE(idle->source().releaseThread(idle));
 }
 
 // The decoder's bytes, region by region, are the plain 16-bit reader's: mono and stereo,

@@ -29,6 +29,7 @@ TEST(EngineModels, EmbeddedLightsReadAndRegisterAsSceneLights)
         std::unique_ptr<KzLight> bulb = createLightOfType(0);
         bulb->name = "bulb";
         bulb->colour = {1.0f, 0.5f, 0.25f};
+        bulb->setSize(2.0f);
         lamp.lights.push_back(std::make_unique<KzModelLight>(std::move(bulb)));
         ASSERT_GT(writeModelHeader(file, lamp), 0);
         lamp.release(0);

@@ -1,8 +1,8 @@
 // The real program under the sanitizers runs one handler of each kind in turn. Each
 // releases its own object and its owner, asks for a game load, a restore and a game over,
-// then uses the references it held: every request under an engine walk is refused with its
-// message, a queued handler's requests run, nothing reaches freed memory, and the game goes
-// on to the next handler.
+// then uses the references it held: every request from a handler the engine calls is refused
+// with its message, a queued handler's requests run, nothing reaches freed memory, and the
+// game goes on to the next handler.
 #include "ProgramRun.h"
 #include "WalkData.h"
 
@@ -132,6 +132,18 @@ void runUntilCalled(ProgramRun& run, const std::string& last, std::vector<std::s
     ASSERT_TRUE(done) << joined(log);
 }
 
+// The rooms of the town tables: "town", and "hall" with only its sky and lights; the tone.
+bool addTownAndHall(ProgramRun& run, PackageWriter& writer)
+{
+    if (!writer.add({".ogg", "effect", "tone", builtFile("demo/sounds/tone.ogg")}) ||
+        !run.addData(writer, "scene", "ms4", "town", "name town\n"))
+        return false;
+    for (const char* scene : {"town", "hall"})
+        if (!run.addSceneLighting(writer, scene))
+            return false;
+    return true;
+}
+
 TEST(HandlerLifetimeProgram, HandlersThatReleaseAndReloadUnderAWalkAreRefusedAndTheGameGoesOn)
 {
     ProgramRun run;
@@ -141,11 +153,8 @@ TEST(HandlerLifetimeProgram, HandlersThatReleaseAndReloadUnderAWalkAreRefusedAnd
     ASSERT_EQ(std::system((std::string(QM_BINARY_DIR) + "/bin/qm-movie --frames 5 --rate 10 " + movie).c_str()), 0);
     PackageWriter writer(0, 0);
     ASSERT_TRUE(run.addScript(writer, "life", std::string(kScript) + kDriver));
-    ASSERT_TRUE(writer.add({".ogg", "effect", "tone", builtFile("demo/sounds/tone.ogg")}));
     ASSERT_TRUE(writer.add({".bik", "movie", "clip", fileBytes(movie), 0, false}));
-    ASSERT_TRUE(run.addData(writer, "scene", "ms4", "town", "name town\n"));
-    for (const char* scene : {"town", "hall"})
-        ASSERT_TRUE(run.addSceneLighting(writer, scene));
+    ASSERT_TRUE(addTownAndHall(run, writer));
     ASSERT_TRUE(writer.save(run.native("bin/data/demo000.pak")));
     std::vector<std::string> log;
     ASSERT_NO_FATAL_FAILURE(runUntilCalled(run, "life_done", log));
@@ -169,6 +178,119 @@ TEST(HandlerLifetimeProgram, HandlersThatReleaseAndReloadUnderAWalkAreRefusedAnd
                               "Sound: object was released", "Sound: object was released",
                               "log():life: sound nil nil false"}))
         << joined(log);
+}
+
+// Handlers reached from a queued call through engine code that goes on after them: a progress
+// handler and the edit box's finish that rename their own slot and raise, the edit box's text
+// check and a quest condition that delete what is used and ask for a load, a restore and a
+// game over. The names are reported as called; the requests are refused, since the engine
+// code that called the handler is still on the stack.
+const char* const kQueuedScript = R"(
+ROOM = 'town'
+function loadHall() log('life: hall ' .. tostring(game:load('hall'))) end
+function applyEdit() unicode_edit:apply() end
+function questAction() log('life: quest action ' .. tostring(quest:action('chest', 'open'))) end
+function quest_strike() strike(quest) end
+function progress_handler_renamed() game.onStartProgress = string.rep('z', 300); error('boom', 0) end
+function finish_handler_renamed() unicode_edit.onFinish = string.rep('z', 300); error('boom', 0) end
+function field(name)
+  E = stillframe:create(name)
+  log('life: edit ' .. tostring(unicode_edit:edit(E, globals:get('player.name'), true)))
+end
+CASES = {
+  { name = 'progress rename',
+    arm = function() game.onStartProgress = 'progress_handler_renamed'; sendEvent('loadHall'); sendEvent('nextCase') end },
+  { name = 'finish rename',
+    arm = function() game.onStartProgress = ''; field('field1'); unicode_edit.onFinish = 'finish_handler_renamed'
+      sendEvent('applyEdit'); sendEvent('nextCase') end },
+  { name = 'edit check',
+    arm = function() unicode_edit.onFinish = ''; field('field2'); unicode_edit.onValidateText = 'strike'; sendEvent('applyEdit') end,
+    own = function() stillframe:delete('field2'); log('life: field deleted ' .. tostring(E:getName() == nil)) end,
+    use = function() unicode_edit.onValidateText = ''; log('life: edit check ' .. tostring(E:getName())) end },
+  { name = 'quest condition',
+    arm = function() log('life: quest ' .. tostring(quest:begin('life'))); sendEvent('questAction') end,
+    use = function() log('life: quest condition ' .. quest:object()) end },
+}
+)";
+
+TEST(HandlerLifetimeProgram, HandlersUnderAQueuedCallKeepTheirNamesAndCannotLoad)
+{
+    ProgramRun run;
+    run.install(true);
+    PackageWriter writer(0, 0);
+    ASSERT_TRUE(run.addScript(writer, "life", std::string(kQueuedScript) + kDriver));
+    ASSERT_TRUE(addTownAndHall(run, writer));
+    ASSERT_TRUE(run.addData(writer, "quest", "quest", "life",
+                            "quest life\nobject chest\n  action open\n    case guarded\n      rule\n        if strike\n"));
+    ASSERT_TRUE(writer.save(run.native("bin/data/demo000.pak")));
+    std::vector<std::string> log;
+    ASSERT_NO_FATAL_FAILURE(runUntilCalled(run, "life_done", log));
+
+    EXPECT_TRUE(inOrder(log, {"log():life: progress rename armed",
+                              "Lua [run progress_handler_renamed()] Exception: ", "Success load scene [hall]",
+                              "log():life: hall true", "log():life: finish rename armed", "log():life: edit true",
+                              "Lua [run finish_handler_renamed()] Exception: "}))
+        << joined(log);
+    for (const char* name : {"edit check", "quest condition"}) {
+        const std::string c = std::string("log():life: ") + name;
+        EXPECT_TRUE(inOrder(log, {c + " armed", c + " handler", kLoadRefused, c + " load false", kRestoreRefused,
+                                  kOverRefused, c + " over false", c + " went on"}))
+            << name << "\n" << joined(log);
+    }
+    EXPECT_TRUE(inOrder(log, {"log():life: edit check handler", "log():life: field deleted true",
+                              "log():life: edit check nil", "log():life: quest condition armed", "log():life: quest true",
+                              "log():life: quest condition chest"}))
+        << joined(log);
+    // The only load is the queued one of the hall.
+    EXPECT_EQ(countStartingWith(log, "Success load scene"), 2u); // the town, then the hall
+    EXPECT_EQ(countStartingWith(log, "----------------- Finalize current game"), 0u);
+    EXPECT_EQ(countStartingWith(log, std::string(35, '-') + " LOAD GAME"), 0u);
+}
+
+// A game over runs as one step: the calls queued before it and by the handlers it runs (a
+// global sound's onStop) wait for the frame's dispatch, where they may load and end the game.
+const char* const kOverScript = R"(
+function system_reset() end
+function game_start()
+  log('over: load ' .. tostring(game:load('town')))
+  G = soundManager:gCreate(0, 'g', 'tone'); G:setEvent(14, 'stopped'); G:play()
+  sendEvent('queued', 'first')
+  OVER = true
+  log('over: over ' .. tostring(game:gameOver()))
+  OVER = false
+end
+function stopped()
+  log('over: stopped ' .. tostring(OVER))
+  sendEvent('queued', 'stop')
+end
+function queued(from)
+  log('over: queued ' .. from .. ' ' .. tostring(OVER))
+  if from == 'stop' then call('over_done'); return end
+  log('over: hall ' .. tostring(game:load('hall')))
+  log('over: nested over ' .. tostring(game:gameOver()))
+end
+)";
+
+TEST(HandlerLifetimeProgram, AGameOverRunsNoQueuedCallInsideItself)
+{
+    ProgramRun run;
+    run.install(true);
+    PackageWriter writer(0, 0);
+    ASSERT_TRUE(run.addScript(writer, "over", kOverScript));
+    ASSERT_TRUE(addTownAndHall(run, writer));
+    ASSERT_TRUE(writer.save(run.native("bin/data/demo000.pak")));
+    std::vector<std::string> log;
+    ASSERT_NO_FATAL_FAILURE(runUntilCalled(run, "over_done", log));
+
+    const std::string finalize = "----------------- Finalize current game ----------------------";
+    const std::string finalized = "------------ Current game successfully finalized -------------";
+    EXPECT_TRUE(inOrder(log, {"log():over: load true", kOverRefused, finalize, "log():over: stopped true", finalized,
+                              "log():over: over true", "log():over: queued first false", "Success load scene [hall]",
+                              "log():over: hall true", finalize, finalized, "log():over: nested over true",
+                              "log():over: queued stop false"}))
+        << joined(log);
+    EXPECT_EQ(countStartingWith(log, "log():over: queued"), 2u) << joined(log);
+    EXPECT_EQ(countStartingWith(log, finalize), 2u) << joined(log);
 }
 
 // The room "yard": the model crate with a position controller, the sprite screen, the light

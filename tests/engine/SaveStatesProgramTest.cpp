@@ -25,8 +25,8 @@ constexpr auto kTimeout = 90s;
 
 // Both scripts' save cycle around their own st_values, st_load and st_idle: in "make" mode
 // st_load runs; in "restore" mode ST_SLOT is restored, its values logged and saved as
-// ST_AGAIN, and the game runs on a quarter second with the script's own handlers idle
-// before it logs whether the room's hum still plays and quits.
+// ST_AGAIN, and the game runs on with the script's own handlers idle: it logs whether the
+// room's hum still plays a quarter second later and five seconds later, and quits.
 const char* const kSaveCycle = R"(
 function st_hum()
   return soundManager:test(SoundManager.Ambient, 'auto#amb@snd=demo_hum')
@@ -53,6 +53,13 @@ end
 function st_later(timer)
   timer.loop = false
   log('save: later hum ' .. tostring(st_hum()))
+  local t = timersAPI:getGlobal():create('st_latest', 4.75); t:setEvent(6, 'st_latest')
+  return true
+end
+
+function st_latest(timer)
+  timer.loop = false
+  log('save: hum at 5 s ' .. tostring(st_hum()))
   world:quitGame()
   return true
 end
@@ -230,8 +237,10 @@ protected:
         // A sound that played at the save plays on: its restore is not refused.
         EXPECT_EQ(countStartingWith(log, "Can't restore sound"), 0u) << joined(log);
         EXPECT_EQ(countStartingWith(log, "Can't play sound"), 0u) << joined(log);
+        // The hum loops on, past the end of its one-second tone.
         if (state.ends_with(" hum true")) {
             EXPECT_EQ(lineAfter(log, "log():save: later hum "), "true") << joined(log);
+            EXPECT_EQ(lineAfter(log, "log():save: hum at 5 s "), "true") << joined(log);
         }
     }
 

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -165,14 +166,17 @@ const std::vector<std::string> kGame = {
     "Exit from game.",
 };
 
-void playWholeGame(const char* graphics, ProgramRun::Seconds timeout)
+using LogCheck = std::function<void(const std::vector<std::string>&)>;
+
+void playWholeGame(const char* graphics, ProgramRun::Seconds timeout, const char* sound = "memory",
+                   const LogCheck& checkLog = {})
 {
     ProgramRun run;
     run.install(true);
     run.setEnvironment(std::string("QM_INPUT=scripted:") + kPlayInput);
     run.setEnvironment("QM_CLOCK=fixed:0.0166667");
     run.setEnvironment(std::string("QM_GFX=") + graphics);
-    run.setEnvironment("QM_SOUND=memory");
+    run.setEnvironment(std::string("QM_SOUND=") + sound);
     if (std::string(graphics) == "opengl")
         run.write(std::string(kUserFolder) + "setup.ini", "[video]\nres_width = 400\nres_height = 300\n");
     const pid_t pid = run.launch();
@@ -186,6 +190,8 @@ void playWholeGame(const char* graphics, ProgramRun::Seconds timeout)
 
     const std::vector<std::string> log = run.logMessages();
     EXPECT_TRUE(inOrder(log, kGame)) << joined(log);
+    if (checkLog)
+        checkLog(log);
     EXPECT_EQ(countStartingWith(log, "log():demo: quick save"), 1u);
     EXPECT_EQ(countStartingWith(log, "log():demo: name ["), 1u);
     EXPECT_EQ(countStartingWith(log, "log():demo: options applied"), 1u);
@@ -252,6 +258,22 @@ TEST(WholeGameProgram, TheDemoIsPlayedThroughOnTheFixedFunctionCard)
 TEST(WholeGameProgram, TheDemoIsPlayedThroughOnOpenGl)
 {
     playWholeGame("opengl", kOpenGlTimeout);
+}
+
+// SDL's output (its dummy driver) follows the fixed clock as the memory one does: the dialog's
+// two voices of a second each end after their length in frames, however fast the frames run,
+// so that the dialog spans three of the demo's one-second ticks, as on the memory output.
+TEST(WholeGameProgram, TheDemoIsPlayedThroughWithSdlSound)
+{
+    playWholeGame("recording", kTimeout, "sdl", [](const std::vector<std::string>& log) {
+        const auto started = std::find(log.begin(), log.end(), "log():demo: dialog started demo.intro");
+        const auto finished = std::find(started, log.end(), "log():demo: dialog finished -2");
+        ASSERT_NE(finished, log.end()) << joined(log);
+        const auto ticks = std::count_if(started, finished, [](const std::string& line) {
+            return line.rfind("log():demo: tick ", 0) == 0;
+        });
+        EXPECT_LE(ticks, 4) << joined(log);
+    });
 }
 
 } // namespace

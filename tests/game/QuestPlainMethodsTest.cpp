@@ -4,6 +4,7 @@
 #include "QuestFixture.h"
 
 #include "script/ScriptBinding.h"
+#include "script/ScriptErrorHandler.h"
 
 #include <luabind/luabind.hpp>
 
@@ -21,6 +22,19 @@ protected:
         luabind::globals(host.state())["bound"] = ScriptRef<QuestLogic>(&logic);
     }
 
+    // Runs the chunk as handlers run: the error handler puts the place of an error in front
+    // of its message.
+    bool execHandled(const std::string& chunk)
+    {
+        lua_State* L = host.state();
+        const int top = lua_gettop(L);
+        lua_pushcfunction(L, scriptErrorHandler);
+        const bool ran = luaL_loadbuffer(L, chunk.data(), chunk.size(), "=main") == 0 && lua_pcall(L, 0, 0, -2) == 0;
+        lastError = ran || !lua_tostring(L, -1) ? "" : lua_tostring(L, -1);
+        lua_settop(L, top);
+        return ran;
+    }
+
     // What a chunk does with "q" being one of the two: its answer, error, log and stack.
     struct Outcome {
         std::string answer, error, log;
@@ -32,7 +46,7 @@ protected:
     {
         log.clear();
         Outcome o;
-        if (!exec(std::string("q = ") + q + "\nanswer = nil\n" + chunk))
+        if (!execHandled(std::string("q = ") + q + "\nanswer = nil\n" + chunk))
             o.error = lastError;
         o.answer = global("answer");
         for (const std::string& text : logTexts())
@@ -60,6 +74,7 @@ TEST_F(QuestPlainMethodsTest, PlainMethodsAnswerAsTheBoundOnes)
         {"answer = q.run(bound == q and quest or bound)", false, false},
         {"answer = q.object(42)", false, false},
         {"q.debug = true answer = tostring(q.debug) .. q:classof() q.debug = false", false, false},
+        {"q.debug = {}", false, false},
         {"q.arg1 = function() return 'mine' end answer = q:arg1() q.arg1 = nil answer = answer .. q:arg1()", false,
          false},
         {"answer = tostring(q:arg1()) .. tostring(q:object()) .. tostring(q:run())", false, true},

@@ -1,16 +1,35 @@
 #include "SessionFixture.h"
 
 #include "objects/ObjectRepository.h"
-#include "script/EngineWalkScope.h"
+#include "script/ScriptHost.h"
 #include "script/TimerCore.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
+#include <lua.hpp>
+
 #include <algorithm>
+#include <functional>
 
 namespace qm::test {
 namespace {
+
+int runBody(lua_State* L)
+{
+    (*static_cast<const std::function<void()>*>(lua_touserdata(L, lua_upvalueindex(1))))();
+    return 0;
+}
+
+// Runs `body` inside a call the host makes into Lua: an entry call (a start-up function or a
+// queued call at the safe point), or any other.
+void inScriptCall(ScriptHost& host, bool entry, const std::function<void()>& body)
+{
+    lua_State* L = host.state();
+    lua_pushlightuserdata(L, const_cast<std::function<void()>*>(&body));
+    lua_pushcclosure(L, runBody, 1);
+    EXPECT_EQ(host.protectedCall(0, 0, false, entry), 0);
+}
 
 class Session : public ::testing::Test {
 protected:
@@ -81,45 +100,79 @@ TEST_F(Session, EmptyHandlersAreLogged)
 }
 
 // Where a restore or game over may run from: a queued call silently, start-up code with a
-// message, anything under an engine walk or a running load not at all.
+// message, and only those; from any other script call, or while a load runs, not at all.
 TEST_F(Session, RequestsAreAdmittedByWhereTheyComeFrom)
 {
     const std::string restoreMessage = "Load SAVED GAME NOT enabled from this execution point (called from SCENE "
                                        "object event handler), use delayed call instead)";
     const std::string overMessage = "Game over NOT  enabled from this execution point (called from SCENE object "
                                     "event handler), use delayed call instead)";
-    session.flags |= SaveGame::kInQueuedCall;
-    EXPECT_TRUE(session.gameOver());
+    ScriptHost host;
+    ASSERT_TRUE(host.queue().openState());
+    session.attachScriptHost(host);
+    inScriptCall(host, true, [this] {
+        session.flags |= SaveGame::kInQueuedCall; // a queued call at the safe point
+        EXPECT_TRUE(session.gameOver());
+        session.loadGame("missing");
+        session.flags &= ~SaveGame::kInQueuedCall;
+    });
     EXPECT_EQ(count(overMessage), 0u);
-    session.loadGame("missing");
     EXPECT_EQ(count(restoreMessage), 0u);
 
-    session.flags &= ~SaveGame::kInQueuedCall;
     hooks.calls.clear();
-    EXPECT_TRUE(session.gameOver()); // start-up code: told, and run
+    inScriptCall(host, true, [this] { EXPECT_TRUE(session.gameOver()); }); // start-up code: told, and run
     EXPECT_EQ(count(overMessage), 1u);
     EXPECT_NE(std::find(hooks.calls.begin(), hooks.calls.end(), "finalize"), hooks.calls.end());
 
     hooks.calls.clear();
-    {
-        const EngineWalkScope walk;
+    inScriptCall(host, false, [this] { // a handler
         EXPECT_FALSE(session.gameOver());
         session.loadGame("missing");
-        session.flags |= SaveGame::kInQueuedCall; // a queued call run from inside a walk
-        EXPECT_FALSE(session.gameOver());
+    });
+    inScriptCall(host, true, [&] { // a call the engine makes from inside a queued call
+        session.flags |= SaveGame::kInQueuedCall;
+        inScriptCall(host, false, [this] { EXPECT_FALSE(session.gameOver()); });
+        inScriptCall(host, true, [this] { EXPECT_FALSE(session.gameOver()); });
         session.flags &= ~SaveGame::kInQueuedCall;
-    }
-    EXPECT_EQ(count(overMessage), 3u);
+    });
+    EXPECT_EQ(count(overMessage), 4u);
     EXPECT_EQ(count(restoreMessage), 1u);
     EXPECT_TRUE(hooks.calls.empty()); // nothing ran
 
     // A progress handler asking for a restore while a run is on.
-    session.flags |= SaveGame::kInQueuedCall;
     session.onProgress = "progress";
-    hooks.onHandler = [this](const std::string&) { session.loadGame("other"); };
-    session.startProgress();
+    hooks.onHandler = [&](const std::string&) { inScriptCall(host, false, [this] { session.loadGame("other"); }); };
+    inScriptCall(host, true, [this] {
+        session.flags |= SaveGame::kInQueuedCall;
+        session.startProgress();
+        session.finishProgress();
+        session.flags &= ~SaveGame::kInQueuedCall;
+    });
     EXPECT_EQ(count(restoreMessage), 2u);
-    session.finishProgress();
+}
+
+// A game over is one step: what it runs may not load, restore or end the game, and the script
+// queue runs no call until it is over.
+TEST_F(Session, AGameOverRefusesLoadsAndHoldsTheQueueUntilItEnds)
+{
+    ScriptHost host;
+    ASSERT_TRUE(host.queue().openState());
+    session.attachScriptHost(host);
+    hooks.onFinalize = [&] {
+        EXPECT_FALSE(session.gameOver());
+        session.loadGame("missing");
+        host.postCall("queued");
+        host.dispatch();
+        host.dispatchAtSafePoint();
+        EXPECT_EQ(host.queue().pending(), 1u);
+    };
+    EXPECT_TRUE(session.gameOver());
+    EXPECT_FALSE(session.loading());
+    EXPECT_EQ(std::count(hooks.calls.begin(), hooks.calls.end(), "finalize"), 1);
+    EXPECT_EQ(std::count(hooks.calls.begin(), hooks.calls.end(), "read state"), 0);
+    host.dispatchAtSafePoint();
+    EXPECT_EQ(host.queue().pending(), 0u);
+    EXPECT_EQ(count("Can't call undefined script function [queued]"), 1u);
 }
 
 TEST_F(Session, GameOverEmptiesTheSceneTextsAndKeepsTheName)

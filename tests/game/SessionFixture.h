@@ -46,7 +46,12 @@ public:
         return read;
     }
     void gameLoaded() override { calls.push_back("loaded"); }
-    void finalizeGame() override { calls.push_back("finalize"); }
+    void finalizeGame() override
+    {
+        calls.push_back("finalize");
+        if (onFinalize)
+            onFinalize();
+    }
     bool resetGlobals() override { return true; }
     bool showSaveImage(const ImageBuffer&, int32_t slot) override
     {
@@ -57,6 +62,7 @@ public:
     std::vector<std::string> calls;
     std::function<void(const std::string&)> onHandler;
     std::function<void()> onReadState;
+    std::function<void()> onFinalize;
     int loadingSteps = 0;
     bool scriptsDisabled = false;
     int redraws = 0;

@@ -72,6 +72,29 @@ TEST(InputScriptParser, ABadLineNamesItsNumber)
     }
 }
 
+// A file saved with a byte-order mark reads as one without; a text's unknown escape is
+// refused with its line, in an event's text and in a device name alike.
+TEST(InputScriptParser, AByteOrderMarkIsSkippedAndAnUnknownEscapeRefused)
+{
+    InputScript script;
+    std::string error;
+    ASSERT_TRUE(parseInputScript("\xEF\xBB\xBF" "5 key down f5\n", script, error)) << error;
+    ASSERT_EQ(script.events.size(), 1u);
+    EXPECT_EQ(script.events[0].frame, 5u);
+    ASSERT_TRUE(parseInputScript("\xEF\xBB\xBF# a comment\n1 text \"a\\nb\"\n", script, error)) << error;
+    EXPECT_EQ(script.events.at(0).text, "a\nb");
+    const std::pair<const char*, const char*> refused[] = {
+        {"1 text \"\\q\"\n", "line 1: unknown escape \\q"},
+        {"1 wheel 5\n\n3 text \"ok \\t\"\n", "line 3: unknown escape \\t"},
+        {"init joystick attach \"P\\ad\" 0x14 2 12\n", "line 1: unknown escape \\a"},
+        {"\xEF\xBB\xBF\xEF\xBB\xBF" "1 wheel 5\n", "line 1: cannot read"},
+    };
+    for (const auto& [text, message] : refused) {
+        EXPECT_FALSE(parseInputScript(text, script, error)) << text;
+        EXPECT_EQ(error.substr(0, std::string_view(message).size()), message) << text;
+    }
+}
+
 // A quoted device name is read as a text line's text: quotes gone, blanks and escapes kept.
 TEST(InputScriptParser, AJoystickNameMayBeQuoted)
 {

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <functional>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -45,6 +48,98 @@ TEST_F(AnimationSkeletonTest, ASharedBoneIsCountedAndGoesWithItsLastElement)
     skeleton.popBones(head);
     EXPECT_TRUE(skeleton.bones().empty());
     EXPECT_TRUE(skeleton.trackerRecords.empty());
+}
+
+// Loading and releasing a model push and pop each element's whole table: every bone record
+// the skeleton keeps is moved at most once, however many bones come or go and in whatever
+// order the table lists them.
+TEST_F(AnimationSkeletonTest, PushingOrPoppingATableMovesEachBoneAtMostOnce)
+{
+    constexpr int32_t kBones = 4096;
+    std::vector<MeshBone> all, odd;
+    for (int32_t i = 0; i < kBones; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "b%05d", int(i));
+        all.push_back(bone(name));
+        if (i % 2)
+            odd.push_back(bone(name));
+    }
+    std::reverse(odd.begin(), odd.end());
+    skeleton.pushBones(odd, offsets, true);
+    EXPECT_LE(skeleton.boneMoves(), uint64_t(kBones));
+    skeleton.pushBones(all, offsets, true);
+    EXPECT_LE(skeleton.boneMoves(), uint64_t(kBones));
+    ASSERT_EQ(skeleton.bones().size(), all.size());
+    const uint64_t before = skeleton.boneMoves();
+    skeleton.popBones(all);
+    EXPECT_LE(skeleton.boneMoves() - before, uint64_t(kBones));
+    ASSERT_EQ(skeleton.bones().size(), odd.size());
+    for (size_t i = 0; i < odd.size(); ++i) {
+        EXPECT_EQ(skeleton.bones()[i].name, odd[odd.size() - 1 - i].name);
+        EXPECT_EQ(skeleton.bones()[i].references, 1);
+    }
+    skeleton.popBones(odd);
+    EXPECT_TRUE(skeleton.bones().empty());
+    EXPECT_LE(skeleton.boneMoves() - before, uint64_t(kBones));
+}
+
+// What a skeleton holds that a push or a pop may change, record slots included.
+std::string stateOf(const AnimationSkeleton& s)
+{
+    std::string out = std::to_string(s.changeCount()) + (s.needsSync() ? " sync" : "") + "\n";
+    for (const AnimationBone& b : s.bones())
+        out += b.name + " stamp " + std::to_string(b.stamp) + " refs " + std::to_string(b.references) + " flags " +
+               std::to_string(b.flags) + " parent " + b.parentName + " offset " +
+               std::to_string(b.offsetRecord) + " tracker " + std::to_string(b.trackerRecord) + "\n";
+    for (const LipOffsetRecord& r : s.offsetRecords())
+        out += "offset record " + std::to_string(r[0].translation.x) + "\n";
+    for (const BoneTrackerRecord& r : s.trackerRecords)
+        out += "tracker " + std::to_string(r.kind) + " " + std::to_string(r.weight) + "\n";
+    return out;
+}
+
+// A table pushed or popped at once leaves what inserting or removing its bones one at a time
+// in table order leaves: random tables over shared, tracked and face bones with offset
+// records, some names twice in a table, pushed and popped in random orders.
+TEST_F(AnimationSkeletonTest, PushesAndPopsLeaveWhatOneBoneAtATimeLeaves)
+{
+    const char* const names[] = {"root", "arm", "jaw", "eyel", "eyer", "bip01 head", "bip01 spine",
+                                 "bip01 spine2", "lipsl", "cheekr", "tail", "b1", "b2", "b3"};
+    std::vector<LipOffsetRecord> records(3);
+    for (size_t i = 0; i < records.size(); ++i)
+        records[i][0].translation.x = float(i + 1);
+    std::mt19937 random(78);
+    const auto pick = [&](int32_t n) { return int32_t(random() % uint32_t(n)); };
+    for (int round = 0; round < 2000; ++round) {
+        std::vector<std::vector<MeshBone>> tables(size_t(1 + pick(4)));
+        for (std::vector<MeshBone>& t : tables) {
+            const int32_t count = 1 + pick(10);
+            for (int32_t i = 0; i < count; ++i)
+                t.push_back(bone(names[pick(int32_t(std::size(names)))], pick(count + 1) - 1, pick(5) - 1));
+        }
+        AnimationSkeleton whole, single;
+        for (const std::vector<MeshBone>& t : tables) {
+            whole.pushBones(t, records, true);
+            for (int32_t i = 0; i < int32_t(t.size()); ++i)
+                single.insertBone(t, records, i);
+            ASSERT_EQ(stateOf(whole), stateOf(single)) << "round " << round;
+        }
+        whole.synchronize();
+        single.synchronize();
+        for (int step = 0; step < 6; ++step) {
+            const std::vector<MeshBone>& t = tables[size_t(pick(int32_t(tables.size())))];
+            if (step % 3 == 2) {
+                whole.pushBones(t, records, false);
+                for (int32_t i = 0; i < int32_t(t.size()); ++i)
+                    single.insertBone(t, records, i);
+            } else {
+                whole.popBones(t);
+                for (int32_t i = 0; i < int32_t(t.size()); ++i)
+                    single.removeBone(t, i);
+            }
+            ASSERT_EQ(stateOf(whole), stateOf(single)) << "round " << round << ", step " << step;
+        }
+    }
 }
 
 TEST_F(AnimationSkeletonTest, FaceBonesTakeChannelThreeAndChannelZeroOnlyWithAnOffsetRecord)

@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <limits>
 
 #include "SceneTestBytes.h"
@@ -96,6 +97,56 @@ TEST(LightDataTest, BrokenRecordsFail)
     emptyMask.u8(1).u32(0).u32(1).u32(1).u8(0).u32(1).u8(0).identityPose().f32(1);
     read(emptyMask, result);
     EXPECT_LT(result, 0); // " Found empty texture handler!!!"
+}
+
+// A point light (radius) or a direct one (radius, then distance) with its colour.
+Bytes sizedRecord(uint32_t type, std::string_view name, Vector3 colour, float radius, float distance = 1.0f)
+{
+    Bytes b = lightRecord(type, 0, name);
+    std::memcpy(&b.data[8], &colour.x, 4);
+    std::memcpy(&b.data[12], &colour.y, 4);
+    std::memcpy(&b.data[16], &colour.z, 4);
+    if (type == KzLight::TYPE_POINT)
+        return b.u8(0).identityPose().f32(radius);
+    return b.u8(0).u8(0).f32(radius).f32(distance).identityPose();
+}
+
+// Colours lie within 0..10 and sizes within 0.001..100000, or the record is refused with the
+// light's name: no negative or infinite range or colour reaches the device.
+TEST(LightDataTest, ColoursAndSizesBeyondTheirRangesAreRefused)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const Vector3 white{1, 1, 1};
+    const struct {
+        const char* what;
+        Bytes bytes;
+        const char* message; // null: read
+    } cases[] = {
+        {"radius -5", sizedRecord(0, "torch", white, -5.0f), "Light [torch]: radius out of range"},
+        {"radius 0", sizedRecord(0, "torch", white, 0.0f), "Light [torch]: radius out of range"},
+        {"radius 1e30", sizedRecord(0, "torch", white, 1e30f), "Light [torch]: radius out of range"},
+        {"radius NaN", sizedRecord(0, "torch", white, nan), "Light [torch]: radius out of range"},
+        {"colour 1e30", sizedRecord(0, "torch", {1e30f, 1, 1}, 2.0f), "Light [torch]: colour out of range"},
+        {"colour negative", sizedRecord(0, "torch", {0, -0.5f, 0}, 2.0f), "Light [torch]: colour out of range"},
+        {"colour NaN", sizedRecord(0, "torch", {0, 0, nan}, 2.0f), "Light [torch]: colour out of range"},
+        {"distance 0", sizedRecord(1, "sun", white, 2.0f, 0.0f), "Light [sun]: distance out of range"},
+        {"direct radius -1", sizedRecord(1, "sun", white, -1.0f, 10.0f), "Light [sun]: radius out of range"},
+        {"the smallest", sizedRecord(0, "torch", {10, 0, 0}, 0.001f), nullptr},
+        {"the largest", sizedRecord(0, "torch", {0, 0, 0}, 100000.0f), nullptr},
+        {"direct at the bounds", sizedRecord(1, "sun", {10, 10, 10}, 100000.0f, 0.001f), nullptr},
+    };
+    for (const auto& c : cases) {
+        test::LogCapture log;
+        int32_t result = 0;
+        const auto light = read(c.bytes, result);
+        if (!c.message) {
+            EXPECT_EQ(result, int32_t(c.bytes.data.size())) << c.what;
+            EXPECT_TRUE(log.texts().empty()) << c.what;
+            continue;
+        }
+        EXPECT_EQ(result, -1) << c.what;
+        EXPECT_EQ(log.texts(), std::vector<std::string>{c.message}) << c.what;
+    }
 }
 
 TEST(LightDataTest, DerivedFieldsFollowSizeAndDetails)

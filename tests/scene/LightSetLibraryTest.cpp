@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
+#include <limits>
+
 #include "SceneDataFixture.h"
 #include "SceneTestBytes.h"
 #include "core/stream/StreamWriter.h"
@@ -37,7 +41,7 @@ test::Bytes storedRecord()
     b.fixed("stored", 128).u32(0x10);
     for (int set = 0; set < 2; ++set)
         for (int c = 0; c < 18; ++c)
-            b.f32(float(set * 100 + c));
+            b.f32(float(set * 100 + c) / 64.0f);
     b.f32(2.0f).f32(8.0f).f32(3.0f).f32(0.5f).f32(0.1f).f32(0.2f).f32(0.3f);
     return b;
 }
@@ -97,9 +101,9 @@ TEST_F(LightSetLibraryTest, TheRecordFollowsItsOffsets)
     ASSERT_NE(set, nullptr);
     EXPECT_EQ(set->name, "golden"); // the requested name, not the stored one
     EXPECT_EQ(set->flags, 0x10u | LightSet::FLAG_FROM_FILE);
-    EXPECT_EQ(set->exterior.colour[LightSetColours::GLOBAL], (Vector3{0, 1, 2}));
-    EXPECT_EQ(set->exterior.colour[LightSetColours::ENV], (Vector3{15, 16, 17}));
-    EXPECT_EQ(set->interior.colour[LightSetColours::MAIN], (Vector3{103, 104, 105}));
+    EXPECT_EQ(set->exterior.colour[LightSetColours::GLOBAL], (Vector3{0, 1, 2} * (1.0f / 64.0f)));
+    EXPECT_EQ(set->exterior.colour[LightSetColours::ENV], (Vector3{15, 16, 17} * (1.0f / 64.0f)));
+    EXPECT_EQ(set->interior.colour[LightSetColours::MAIN], (Vector3{103, 104, 105} * (1.0f / 64.0f)));
     EXPECT_EQ(set->shadowPower, 2.0f);
     EXPECT_EQ(set->shadowDensity, 8.0f);
     EXPECT_EQ(set->shadowLength, 3.0f);
@@ -117,6 +121,38 @@ TEST_F(LightSetLibraryTest, TheRecordFollowsItsOffsets)
 
     // The library's source folder is the light-set entry of the path table.
     EXPECT_EQ(library.sourceFolder(), 80 - 39);
+}
+
+// A colour beyond 0..10 or a shadow value that is negative or not finite refuses the set,
+// naming it; values at the bounds load.
+TEST_F(LightSetLibraryTest, ColoursAndShadowValuesOutOfRangeAreRefused)
+{
+    const struct {
+        const char* name;
+        std::function<void(LightSet&)> change;
+        const char* message; // null: loads
+    } cases[] = {
+        {"hot", [](LightSet& s) { s.exterior.colour[LightSetColours::DIFFUSE].x = 1e30f; }, "Lightset [hot]: colour out of range"},
+        {"dark", [](LightSet& s) { s.interior.colour[LightSetColours::GLOBAL].z = -0.5f; }, "Lightset [dark]: colour out of range"},
+        {"murky", [](LightSet& s) { s.shadowColour.y = std::nanf(""); }, "Lightset [murky]: colour out of range"},
+        {"weak", [](LightSet& s) { s.shadowPower = -1.0f; }, "Lightset [weak]: shadow out of range"},
+        {"dense", [](LightSet& s) { s.shadowDensity = std::numeric_limits<float>::infinity(); }, "Lightset [dense]: shadow out of range"},
+        {"bright", [](LightSet& s) { s.exterior.colour[LightSetColours::ENV] = {10, 10, 10}; }, nullptr},
+    };
+    std::vector<PackageWriter::File> files;
+    for (const auto& c : cases) {
+        LightSet set;
+        c.change(set);
+        files.push_back(file(".ls", c.name, compiled(set)));
+    }
+    ASSERT_TRUE(build(files));
+    for (const auto& c : cases) {
+        LightSet* set = library.request(c.name);
+        EXPECT_EQ(set != nullptr, c.message == nullptr) << c.name;
+        if (c.message) {
+            EXPECT_TRUE(logged(c.message)) << c.name;
+        }
+    }
 }
 
 TEST_F(LightSetLibraryTest, InitializeMakesTheBuiltInSets)

@@ -187,12 +187,19 @@ TEST_F(MakeDataToolTest, BadTextIsReported)
         {"area hall box 0 0 0 1 1\n", "line 1: missing or bad fields, expected: area NAME box"},
         {"light point torch 2 0 1 0 colour 1 0.5\n", "line 1: missing or bad fields"},
         {"light point torch 2 0 1 0 lightsets a b c\n", "line 1: missing or bad fields"},
+        {"name X\nlight point torch -5 0 1 0\n", "line 2: light torch: radius out of range"},
+        {"light point torch 2 0 1 0 colour 1e30 1 1\n", "line 1: light torch: colour out of range"},
+        {"light direct sun 3 0 0 10 0\n", "line 1: light sun: distance out of range"},
     };
     for (const Case& c : cases) {
         write("bad.txt", c.text);
         EXPECT_NE(tool("qm-mkdata", "scene bad.txt bad.ms4"), 0) << c.text;
         EXPECT_NE(read("out.txt").find(c.message), std::string::npos) << c.text << read("out.txt");
     }
+    // A light set's colour beyond 0..10 (2550 on the source's scale).
+    write("hot.txt", "exterior\n diffuse 2551 0 0\n");
+    EXPECT_NE(tool("qm-mkdata", "lightset hot.txt hot.ls"), 0);
+    EXPECT_NE(read("out.txt").find("hot.txt: colour out of range"), std::string::npos) << read("out.txt");
     // Areas may be named, or come after the portal.
     write("good.txt", "portal p hall -1 0 0 0 1 1 1 door d\narea hall box 0 0 0 1 1 1\n");
     EXPECT_EQ(tool("qm-mkdata", "scene good.txt good.ms4"), 0) << read("out.txt");

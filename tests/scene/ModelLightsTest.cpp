@@ -19,6 +19,7 @@ protected:
         for (const char* name : {"lamp", "glow"}) {
             auto light = std::make_unique<KzLight_POINT>();
             light->name = name;
+            light->setSize(3.0f);
             model.lights.push_back(std::make_unique<KzModelLight>(std::move(light)));
         }
         MemoryStream s;

@@ -7,6 +7,7 @@
 #include "SceneDataFixture.h"
 #include "SceneTestBytes.h"
 #include "core/stream/MemoryStream.h"
+#include "support/LogCapture.h"
 #include "support/ToolRun.h"
 #include "scene/particle/KzParticleData.h"
 #include "scene/particle/ParticleCurve.h"
@@ -75,12 +76,12 @@ Bytes layerBytes(float cycle = 2.5f, int32_t frames = 4, int32_t columns = 2)
     return b;
 }
 
-Bytes effectHeader(uint32_t layers, std::string_view name = "fire", float timeScale = 0.5f)
+Bytes effectHeader(uint32_t layers, std::string_view name = "fire", float timeScale = 0.5f, int32_t max = 50)
 {
     Bytes b;
     b.u16(uint16_t(name.size())).text(name).u16(0).u16(5).text("crack");
     b.u32(0x11).u32(1);                         // reserved, mode
-    b.i32(50).i32(1).i32(1).u32(0);             // max, replace method, kill box mode, reserved
+    b.i32(max).i32(1).i32(1).u32(0);            // max, replace method, kill box mode, reserved
     b.f32(-1).f32(-2).f32(-3).f32(1).f32(2).f32(3).zeros(8);
     b.u8(1).zeros(3);                           // world space
     b.f32(timeScale).u32(0).i32(4).i32(2).f32(1.5f).zeros(8);
@@ -211,6 +212,57 @@ TEST(ParticleDataTest, MalformedEffectsAreRefusedWithoutData)
         const auto data = read(c.bytes, result);
         EXPECT_LT(result, 0) << c.what;
         EXPECT_FALSE(data) << c.what;
+    }
+}
+
+// A particle count, a lifetime or an emission beyond its bound is refused with the effect's
+// name; the bounds themselves and the unused third curves load.
+TEST(ParticleDataTest, CountsLifetimesAndEmissionsBeyondTheirBoundsAreRefused)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const auto layerWith = [](size_t at, double v) {
+        Bytes b = layerBytes();
+        putF64(b.data, at, v);
+        return b;
+    };
+    const int32_t most = KzParticleData::kMaxParticles;
+    const struct {
+        const char* what;
+        Bytes bytes;
+        const char* message; // null: loads
+    } cases[] = {
+        {"max 2e9", effectHeader(0, "fire", 1.0f, 2000000000), "Particle data [fire]: max particles 2000000000 out of range"},
+        {"max one past", effectHeader(0, "fire", 1.0f, most + 1), "max particles 10001 out of range"},
+        {"max negative", effectHeader(0, "fire", 1.0f, -1), "max particles -1 out of range"},
+        {"max at the bound", effectHeader(0, "fire", 1.0f, most), nullptr},
+        {"max 0", effectHeader(0, "fire", 1.0f, 0), nullptr},
+        {"lifetime 1e30", effectHeader(1).append(layerWith(5000 + 8 * 40, 1e30)),
+         "Particle data [fire]: layer [flame] lifetime out of range"},
+        {"lifetime NaN", effectHeader(1).append(layerWith(5800 + 8 * 99, nan)), "layer [flame] lifetime out of range"},
+        {"lifetime at the bound", effectHeader(1).append(layerWith(5800, -ParticleEmitterBlock::kMaxLifetime)), nullptr},
+        {"emission 1e30", effectHeader(1).append(layerWith(7400 + 8 * 99, 1e30)),
+         "Particle data [fire]: layer [flame] emission out of range"},
+        {"emission infinite", effectHeader(1).append(layerWith(8200, -inf)), "layer [flame] emission out of range"},
+        {"emission at the bound", effectHeader(1).append(layerWith(8200 + 8, ParticleEmitterBlock::kMaxEmission)),
+         nullptr},
+        {"unused curves", effectHeader(1).append(layerWith(6600, 1e30)), nullptr},
+        {"unused emission curve", effectHeader(1).append(layerWith(9000 + 8 * 3, nan)), nullptr},
+    };
+    for (const auto& c : cases) {
+        test::LogCapture log;
+        int32_t result = 0;
+        const auto data = read(c.bytes, result);
+        if (!c.message) {
+            EXPECT_EQ(result, int32_t(c.bytes.data.size())) << c.what;
+            EXPECT_TRUE(data) << c.what;
+            continue;
+        }
+        EXPECT_LT(result, 0) << c.what;
+        EXPECT_FALSE(data) << c.what;
+        const auto texts = log.texts();
+        ASSERT_FALSE(texts.empty()) << c.what;
+        EXPECT_NE(texts.back().find(c.message), std::string::npos) << c.what << ": " << texts.back();
     }
 }
 

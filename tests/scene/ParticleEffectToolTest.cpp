@@ -70,6 +70,16 @@ TEST_F(ParticleEffectToolTest, EffectFromTextReadsBack)
     EXPECT_EQ(effect->layers[1].layout.quadKind, 5);
 }
 
+TEST_F(ParticleEffectToolTest, CountsLifetimesAndEmissionsAtTheirBoundsAreWritten)
+{
+    ASSERT_EQ(mkdata("max 10000\nlayer a\n  lifetime 3600 -3600\n  emission 0:1000000 -1000000\n"), 0)
+        << test::readText(folder, "out.txt");
+    const auto effect = load();
+    ASSERT_TRUE(effect);
+    EXPECT_EQ(effect->maxParticles, KzParticleData::kMaxParticles);
+    EXPECT_EQ(effect->layers.at(0).emitter.emission[0].samples[99], ParticleEmitterBlock::kMaxEmission);
+}
+
 TEST_F(ParticleEffectToolTest, BadTextIsRefusedWithItsLine)
 {
     const struct {
@@ -83,6 +93,12 @@ TEST_F(ParticleEffectToolTest, BadTextIsRefusedWithItsLine)
         {"layer a\n  lifetime 1:x\n", "line 2: not a curve: 1:x"},
         {"timescale 1e30\n", "line 1: time scale out of range"},
         {"timescale nan\n", "line 1: "},
+        {"max 2000000000\n", "line 1: max particles out of range (0..10000)"},
+        {"max 1e30\n", "line 1: max particles out of range"},
+        {"max -1\n", "line 1: max particles out of range"},
+        {"layer a\n  lifetime 1e30\n", "line 2: lifetime out of range"},
+        {"layer a\n  lifetime 1 -3600.5\n", "line 2: lifetime out of range"},
+        {"layer a\n  emission 0:1e30\n", "line 2: emission out of range"},
     };
     for (const auto& c : cases) {
         EXPECT_NE(mkdata(c.text), 0) << c.text;

@@ -146,6 +146,40 @@ TEST_F(ParticleSimulationTest, AHugeFrameAtTheLargestTimeScaleEnds)
     EXPECT_FALSE(sim.particles().empty());
 }
 
+// Values the reader refuses, set past its checks (no limit, particles that never die, a
+// million owed each sub-step) at the largest time scale: an update emits at most the birth
+// bound and an object keeps at most the particle bound, with emission points too.
+TEST_F(ParticleSimulationTest, AnUpdateEmitsAndAnObjectKeepsBoundedCounts)
+{
+    effect.maxParticles = 2000000000;
+    effect.timeScale = KzParticleData::kMaxTimeScale;
+    ParticleEmitterBlock& e = layer().emitter;
+    for (int b = 0; b < 2; ++b) {
+        e.lifetime[size_t(b)].fill(1e30);
+        for (int i = 0; i < ParticleCurve::kSamples; ++i)
+            e.emission[size_t(b)].samples[size_t(i)] = 1e30 * i / double(ParticleCurve::kSamples - 1);
+    }
+    ParticleSimulation sim(effect, 0);
+    sim.updateEmitter(1.0 / 60.0, owner);
+    EXPECT_GT(sim.records().size(), 0u);
+    EXPECT_LE(sim.records().size(), size_t(ParticleSimulation::kMaxBirths));
+    for (int frame = 0; frame < 3; ++frame)
+        sim.updateEmitter(1.0 / 60.0, owner);
+    EXPECT_EQ(sim.records().size(), size_t(KzParticleData::kMaxParticles));
+    EXPECT_EQ(owner.liveCount, KzParticleData::kMaxParticles);
+
+    ParticleOwnerState pointed;
+    pointed.emissionPoints = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    for (float density : {1e30f, 1.0f}) {
+        pointed.pointDensity = density;
+        ParticleSimulation points(effect, 0);
+        points.updateEmitter(1.0 / 60.0, pointed);
+        points.updateEmitter(1.0 / 60.0, pointed);
+        EXPECT_EQ(points.records().size(), size_t(KzParticleData::kMaxParticles)) << density;
+        pointed.liveCount = 0;
+    }
+}
+
 TEST_F(ParticleSimulationTest, FullLayerMakesRoomByItsReplaceMethod)
 {
     effect.maxParticles = 10;

@@ -284,7 +284,10 @@ TEST(WaypointTest, HeightAboveAFanOfTriangles)
         {{0.2f, 1, 0.5f}, 1.0f},  // inside, one above
         {{0.2f, 2, 0.5f}, -1.0f}, // too high: 2 * min
         {{3, 1, 0}, -1.0f},       // outside
-        {{0.5f, 1, 0.5f}, -1.0f}, // on a fan edge
+        {{1, 1, 0}, -1.0f},       // over the outline
+        {{0.5f, 1, 0.5f}, 1.0f},  // over a spoke between two triangles
+        {{-0.37f, 1, 0.37f}, 1.0f}, // the same on another spoke, off the binary grid
+        {{0, 1, 0}, 1.0f},        // over the centre, which every triangle shares
     };
     for (const auto& c : cases)
         EXPECT_FLOAT_EQ(KzPose_Volume::heightAbove(square, c.point, -0.5f, 1.5f), c.height);

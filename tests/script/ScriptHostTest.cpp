@@ -8,6 +8,8 @@
 #include <luabind/object.hpp>
 #include <lua.hpp>
 
+#include <functional>
+
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
 #endif
@@ -128,6 +130,100 @@ TEST_F(ScriptHostTest, TestFunctionAndCallEventAnswerTheLuaTruthOfTheResult)
     EXPECT_FALSE(host.callEvent("bad", ScriptObjectRef{}));
     EXPECT_TRUE(logged("Lua [event bad()] Exception: x"));
     EXPECT_EQ(lua_gettop(host.state()), 0);
+}
+
+// The caller's name may live in a string the handler replaces (a handler slot it renames):
+// the failure is reported by the name the call was made with.
+int renameCaller(lua_State* L)
+{
+    *static_cast<std::string*>(lua_touserdata(L, lua_upvalueindex(1))) = std::string(300, 'z');
+    return 0;
+}
+
+TEST_F(ScriptHostTest, AHandlerThatRenamesItsSlotAndRaisesIsReportedByTheNameItWasCalledBy)
+{
+    ASSERT_TRUE(
+        start({{"main", std::string(kReset) + "function the_progress_handler() rename(); error('boom', 0) end"}}));
+    std::string slot;
+    lua_pushlightuserdata(host.state(), &slot);
+    lua_pushcclosure(host.state(), renameCaller, 1);
+    lua_setglobal(host.state(), "rename");
+    const struct {
+        std::function<void(const char*)> call;
+        const char* message;
+    } styles[] = {
+        {[this](const char* name) { host.run(name); }, "Lua [run the_progress_handler()] Exception: main:2 > boom"},
+        {[this](const char* name) { host.testFunction(name); }, "Lua [test the_progress_handler()]Exception: boom"},
+        {[this](const char* name) { host.callEvent(name, ScriptObjectRef{}); },
+         "Lua [event the_progress_handler()] Exception: boom"},
+    };
+    for (const auto& style : styles) {
+        slot = "the_progress_handler";
+        style.call(slot.c_str());
+        EXPECT_EQ(slot, std::string(300, 'z'));
+        EXPECT_TRUE(logged(style.message)) << ::testing::PrintToString(logTexts());
+    }
+}
+
+int noteAdmission(lua_State* L)
+{
+    lua_pushboolean(L, static_cast<ScriptHost*>(lua_touserdata(L, lua_upvalueindex(1)))->admitsSessionChange());
+    lua_setglobal(L, "admitted");
+    return 0;
+}
+
+// A game load, restore or game over asks the host whether it may run: only from the outermost
+// call of a start-up function or of a queued call dispatched at the frame's safe point, or with
+// no script on the stack. Any call the engine makes from inside one refuses it.
+TEST_F(ScriptHostTest, OnlyAStartUpFunctionOrASafePointCallWithNothingAboveMayChangeTheSession)
+{
+    ASSERT_TRUE(start({{"main", std::string(kReset) + "function probe() ask() return true end\n"
+                                                      "function nested() call('probe') end\n"}}));
+    lua_pushlightuserdata(host.state(), &host);
+    lua_pushcclosure(host.state(), noteAdmission, 1);
+    lua_setglobal(host.state(), "ask");
+    ScriptVariable* system = variables.globals.root().get("system");
+    ASSERT_NE(system, nullptr);
+    const ScriptObjectRef owner = makeScriptObjectRef(system, "Variable", "system");
+    const struct {
+        const char* name;
+        std::function<void()> call;
+        bool admitted;
+    } cases[] = {
+        {"start-up function", [this] { host.runStartUp("probe"); }, true},
+        {"call from a start-up function", [this] { host.runStartUp("nested"); }, false},
+        {"handler", [this] { host.run("probe"); }, false},
+        {"condition", [this] { host.testFunction("probe"); }, false},
+        {"event", [&] { host.callEvent("probe", owner); }, false},
+        {"object's handler", [&] { host.fireObjectEvent("probe", owner); }, false},
+        {"immediate call", [this] { host.callNow("edit", ScriptStringArgs::fromName("probe")); }, false},
+        {"queued at the safe point", [this] { host.postCall("probe"); host.dispatchAtSafePoint(); }, true},
+        {"call from a queued call", [this] { host.postCall("nested"); host.dispatchAtSafePoint(); }, false},
+        {"queued, run elsewhere", [this] { host.postCall("probe"); host.dispatch(); }, false},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(exec("admitted = nil"));
+        c.call();
+        EXPECT_EQ(global("admitted"), c.admitted ? "true" : "false") << c.name;
+        EXPECT_TRUE(host.admitsSessionChange()) << c.name; // nothing is left on the stack
+    }
+    EXPECT_EQ(host.queue().pending(), 0u);
+}
+
+// While the queue is held (a game over) no dispatch runs a call; they wait in order.
+TEST_F(ScriptHostTest, AHeldQueueRunsNothingUntilReleased)
+{
+    ASSERT_TRUE(start({{"main", std::string(kReset) + "ran = ''\nfunction note(t) ran = ran .. t end\n"}}));
+    host.holdQueue();
+    host.postEvent("a", ScriptStringArgs("note", "a", ""));
+    host.dispatch();
+    host.postEvent("b", ScriptStringArgs("note", "b", ""));
+    host.dispatchAtSafePoint();
+    EXPECT_EQ(host.queue().pending(), 2u);
+    EXPECT_EQ(global("ran"), "");
+    host.releaseQueue();
+    host.dispatchAtSafePoint();
+    EXPECT_EQ(global("ran"), "ab");
 }
 
 TEST_F(ScriptHostTest, MsgAndLogWriteTheirArgumentsOnlyWhileTheDebugFlagIsSet)

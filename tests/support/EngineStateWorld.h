@@ -58,7 +58,7 @@ public:
     // The demo's start, then the menu's Start: the room loads and the hero walks to the door.
     bool enterRoom()
     {
-        if (!started_ || !engine.scriptHost->run("game_start") || !engine.scriptHost->postCall("onMenuStart"))
+        if (!started_ || !engine.scriptHost->runStartUp("game_start") || !engine.scriptHost->postCall("onMenuStart"))
             return false;
         engine.dispatchScriptEvents();
         return engine.session->currentScene() != nullptr;

@@ -1,6 +1,8 @@
 // The overlay manager: names, hovering, mouse buttons and deleting items while handlers run.
 #include "OverlayFixture.h"
 
+#include "script/ScriptReleaseQueue.h"
+
 #include <gmock/gmock.h>
 
 namespace qm::test {
@@ -130,6 +132,28 @@ TEST_F(StillFrameDataTest, GameModeTakesTheHoverAwayAndIgnoresButtons)
     EXPECT_EQ(events(), "out:target ");
     EXPECT_FALSE(overlay().onMouseButton(6, true));
     EXPECT_EQ(events(), "");
+}
+
+// The frames and colours of an item are parts of it: deleted with it, they stop answering at
+// once, though a running call keeps the item's memory until the safe point.
+TEST_F(StillFrameDataTest, AnItemsFramesAndColoursAreRefusedOnceTheItemIsDeleted)
+{
+    overlay().create("b");
+    {
+        const ScriptCallScope call;
+        ASSERT_TRUE(run("local b = stillframe:get('b')\n"
+                        "parts = {b.frame, b.mask_frame, b.color, b.shadow_color}\n"
+                        "parts[1].x = 0.25 parts[3].r = 0.75\n"
+                        "before = parts[1].x .. ' ' .. parts[3].r\n"
+                        "stillframe:delete(b)\n"
+                        "after = tostring(parts[1].x) .. tostring(parts[2].dx) .. tostring(parts[3].r) .. "
+                        "tostring(parts[4].a)"));
+    }
+    ScriptReleaseQueue::drain();
+    EXPECT_EQ(global("before"), "0.25 0.75");
+    EXPECT_EQ(global("after"), "nilnilnilnil");
+    EXPECT_EQ(loggedCount("Frame: object was released"), 2u);
+    EXPECT_EQ(loggedCount("Color: object was released"), 2u);
 }
 
 TEST_F(StillFrameDataTest, AnItemCannotDeleteItselfFromItsHandler)

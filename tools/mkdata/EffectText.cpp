@@ -177,6 +177,8 @@ bool Parser::global()
         return false;
     if (k == "timescale" && !KzParticleData::timeScaleValid(float(v[0])))
         return fail("time scale out of range");
+    if (k == "max" && !(v[0] >= 0.0 && v[0] <= KzParticleData::kMaxParticles))
+        return fail("max particles out of range (0.." + std::to_string(KzParticleData::kMaxParticles) + ")");
     set->second(effect_, v[0]);
     return true;
 }
@@ -225,8 +227,12 @@ bool Parser::emitter()
         {"emission", &ParticleEmitterBlock::emission}, {"size", &ParticleEmitterBlock::size},
         {"rotation", &ParticleEmitterBlock::rotation},
     };
-    if (const auto b = kBounds.find(k); b != kBounds.end())
-        return bounds(e.*(b->second));
+    if (const auto b = kBounds.find(k); b != kBounds.end()) {
+        if (!bounds(e.*(b->second)))
+            return false;
+        const char* what = e.outOfRange();
+        return !what || fail(std::string(what) + " out of range");
+    }
     if (k == "offset")
         return floats(3, e.offset);
     if (k == "jitter")

@@ -13,6 +13,7 @@
 #include "model/ModelProperty.h"
 #include "scene/data/KzSceneDataInstance.h"
 #include "scene/light/KzLight.h"
+#include "scene/light/LightBounds.h"
 #include "scene/pvs/ScenePvs.h"
 #include "scene/waypoint/KzPose.h"
 
@@ -106,6 +107,8 @@ bool readLight(std::istringstream& in, SceneSource& scene, std::string& error)
         if (!complete(in, "colour R G B, flags N, bone NAME, lightset NAME or lightsets M D E N", error))
             return false;
     }
+    if (const char* what = lightOutOfRange(*light))
+        return error = "light " + name + ": " + what + " out of range", false;
     scene.lights.push_back(std::move(light));
     return true;
 }

@@ -8,11 +8,12 @@
 //       light direct NAME RADIUS DISTANCE X Y Z [colour R G B] [flags N] [bone NAME]
 //                                     [lightsets MORNING DAY EVENING NIGHT]
 //                                     (a light lights the models under its light set only;
-//                                     a light without one for a time of day is warned of)
+//                                     a light without one for a time of day is warned of;
+//                                     colours 0..10, radius and distance 0.001..100000)
 //       waypoints FILE                (waypoint text records, relative to IN)
 //       area NAME box CX CY CZ EX EY EZ [box ...]
 //       portal NAME AREA0 AREA1 CX CY CZ EX EY EZ [door NAME]   (areas by index, -1 outside, or name)
-//   qm-mkdata lightset IN.txt OUT.ls   a light set from its source text
+//   qm-mkdata lightset IN.txt OUT.ls   a light set from its source text (colours up to 2550)
 //   qm-mkdata sky IN.txt OUT.sky       sky settings from their text
 //   qm-mkdata rain IN.txt OUT.rain     a rain setup (RainText.h), named after OUT
 //   qm-mkdata raindata IN.txt OUT.raindata   a rain grid with flat cells (RainText.h)
@@ -58,10 +59,12 @@
 //                                      a line A:B over the cycle or the particle's age):
 //       name NAME | sound NAME | mode 0|1 | max N | replace 0|1|2 | worldspace
 //       killbox X0 Y0 Z0 X1 Y1 Z1 | timescale T | order N | detail N | scale S
+//                                     (max 0..10000, time scale within ±100)
 //       layer NAME                    (emits 0:10 particles a 1 s looping cycle, each living 1 s)
 //         box X0 Y0 Z0 X1 Y1 Z1 | sphere INNER OUTER | offset X Y Z | jitter X Y Z
 //         velocity CURVE CURVE CURVE  x, y, z over the cycle
-//         speed|lifetime|emission|size|rotation CURVE [CURVE]   two bounds (one: both)
+//         speed|lifetime|emission|size|rotation CURVE [CURVE]   two bounds (one: both;
+//                                     lifetimes within ±3600 s, emission within ±1e6)
 //         cycle SECONDS [VARIATION] | once
 //         gravity G | drag K [MODE]
 //         particle size|rotation|red|green|blue|alpha|stretch CURVE
@@ -106,6 +109,7 @@
 #include "scene/LightSetSource.h"
 #include "scene/data/KzSceneDataInstance.h"
 #include "scene/light/KzLight.h"
+#include "scene/light/LightBounds.h"
 #include "scene/particle/KzParticleData.h"
 #include "scene/sky/SkySource.h"
 #include "scene/rain/KzRainMapData.h"
@@ -142,11 +146,15 @@ std::string stem(const std::string& path)
     return std::filesystem::path(path).stem().string();
 }
 
-int lightSet(const std::string& text, const std::string& output)
+int lightSet(const std::string& text, const std::string& input, const std::string& output)
 {
     qm::LightSet set;
     set.name = stem(output);
     qm::parseLightSetSource(text, set);
+    if (const char* what = qm::lightSetOutOfRange(set)) {
+        std::fprintf(stderr, "%s: %s out of range\n", input.c_str(), what);
+        return 1;
+    }
     qm::MemoryStream record;
     qm::StreamWriter writer(record);
     set.write(writer);
@@ -384,7 +392,7 @@ int main(int argc, char** argv)
     if (kind == "scene")
         return scene(text, input, output);
     if (kind == "lightset")
-        return lightSet(text, output);
+        return lightSet(text, input, output);
     if (kind == "sky")
         return sky(text, output);
     if (kind == "rain" || kind == "raindata")

@@ -32,6 +32,9 @@ public:
     virtual void advance(double /*seconds*/) {}
     // True for an output that mixes only when advanced, so on the program's frame clock.
     virtual bool framed() const { return false; }
+    // Asks the output to mix on the program's frame clock (advance) instead of its own, as a
+    // fixed clock wants; answers whether it does. Before open.
+    virtual bool followFrameClock() { return framed(); }
 };
 
 // The output of the given backend name ("sdl", "memory"); null for another name.

@@ -11,6 +11,7 @@
 #include "platform/gfx/Records.h"
 #include "render/texture/TextureHandle.h"
 #include "scene/light/KzLight_DIRECT.h"
+#include "scene/light/LightBounds.h"
 #include "scene/SceneSettings.h"
 #include "scene/light/KzLight_POINT.h"
 
@@ -72,7 +73,13 @@ int32_t KzLight::readBinary(DataStream& stream, std::unique_ptr<KzLight>& out)
     if (in.ok())
         light.readTypePart(in);
     light.flags &= ~(FLAG_TEXTURES_ALLOCATED | 1u);
-    return in.ok() ? stream.tell() - start : -1;
+    if (!in.ok())
+        return -1;
+    if (const char* what = lightOutOfRange(light)) {
+        Log::error("Light [%s]: %s out of range", light.name.c_str(), what);
+        return -1;
+    }
+    return stream.tell() - start;
 }
 
 int32_t KzLight::writeBinary(DataStream& stream, const KzLight& light)

@@ -31,6 +31,11 @@ bool KzParticleData::timeScaleValid(float scale)
     return std::isfinite(scale) && std::fabs(scale) <= kMaxTimeScale;
 }
 
+bool KzParticleData::maxParticlesValid(int32_t count)
+{
+    return count >= 0 && count <= kMaxParticles;
+}
+
 int32_t KzParticleData::readFields(DataStream& stream)
 {
     const int32_t start = stream.tell();
@@ -64,11 +69,19 @@ int32_t KzParticleData::readFields(DataStream& stream)
         Log::error("Particle data [%s]: time scale %g out of range", name.c_str(), double(timeScale));
         return -1;
     }
+    if (!maxParticlesValid(maxParticles)) {
+        Log::error("Particle data [%s]: max particles %d out of range", name.c_str(), int(maxParticles));
+        return -1;
+    }
     layers.resize(count);
     for (ParticleLayerData& layer : layers) {
         const int32_t r = layer.read(stream);
         if (r < 0)
             return r;
+        if (const char* what = layer.emitter.outOfRange()) {
+            Log::error("Particle data [%s]: layer [%s] %s out of range", name.c_str(), layer.emitter.name.c_str(), what);
+            return -1;
+        }
     }
     return stream.tell() - start;
 }

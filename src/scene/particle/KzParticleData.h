@@ -22,9 +22,14 @@ public:
     static constexpr uint16_t kMaxTextLength = 127;
     // Beyond this a frame's simulated time would take the emitter millions of steps.
     static constexpr float kMaxTimeScale = 100.0f;
+    // The most live particles one object keeps: beyond it memory and every frame's steps grow
+    // without end.
+    static constexpr int32_t kMaxParticles = 10000;
 
     // A finite time scale within ±kMaxTimeScale.
     static bool timeScaleValid(float scale);
+    // A max particles count within 0..kMaxParticles.
+    static bool maxParticlesValid(int32_t count);
 
     // Reads a new record into out; on a negative result out is cleared. Bytes read, or
     // the first negative result.

@@ -4,6 +4,8 @@
 #include "core/stream/StreamReader.h"
 #include "core/stream/StreamWriter.h"
 
+#include <cmath>
+
 namespace qm {
 
 namespace {
@@ -79,6 +81,23 @@ void ParticleEmitterBlock::write(StreamWriter& out) const
     out.bytes(unused9809.data(), int32_t(unused9809.size()));
     writeTriple(out, size);
     writeTriple(out, rotation);
+}
+
+const char* ParticleEmitterBlock::outOfRange() const
+{
+    const auto within = [](const ParticleCurveTriple& bounds, double limit) {
+        // The third curve is not used.
+        for (size_t i = 0; i < 2; ++i)
+            for (double v : bounds[i].samples)
+                if (!(std::fabs(v) <= limit))
+                    return false;
+        return true;
+    };
+    if (!within(lifetime, kMaxLifetime))
+        return "lifetime";
+    if (!within(emission, kMaxEmission))
+        return "emission";
+    return nullptr;
 }
 
 void ParticleMotionBlock::read(StreamReader& in)

@@ -17,6 +17,11 @@ class StreamWriter;
 struct ParticleEmitterBlock {
     static constexpr int32_t kStoredSize = 14616;
     enum Shape : int32_t { Box = 0, Sphere = 1 };
+    // Bounds of the lifetime (seconds) and cumulative emission (particles a second) samples,
+    // either sign: a particle living longer never leaves its object, and more than a million
+    // a second is far past what an object may keep.
+    static constexpr double kMaxLifetime = 3600.0;
+    static constexpr double kMaxEmission = 1.0e6;
 
     std::string name;
     std::array<float, 3> boxMin{};
@@ -42,6 +47,9 @@ struct ParticleEmitterBlock {
 
     void read(StreamReader& in);
     void write(StreamWriter& out) const;
+    // "lifetime" or "emission" when a sample of either bound is not finite or beyond its
+    // limit; null when both are within.
+    const char* outOfRange() const;
 };
 
 // Particle settings of a layer (block B, 12184 bytes stored).

@@ -42,6 +42,12 @@ float lerp(float lo, float hi)
     return lo + unit() * (hi - lo);
 }
 
+// v as a count within 0..most; NaN gives 0.
+int32_t countWithin(double v, int32_t most)
+{
+    return v > 0.0 ? int32_t(std::min(v, double(most))) : 0;
+}
+
 } // namespace
 
 void ParticleSimulation::setGeneralPath(bool general)
@@ -111,14 +117,15 @@ void ParticleSimulation::updateEmitter(double seconds, ParticleOwnerState& owner
     const double duration = emitter_.duration >= kMinimumDuration ? emitter_.duration : kMinimumDuration;
     const double step = std::min(duration * 0.01, 0.01);
     left = std::min(left, step * kMaxSubSteps);
+    int32_t births = kMaxBirths;
     while (left > 0.0 && emitter_.active) {
         const double dt = std::min(step, left);
         left -= dt;
-        emitterSubStep(dt, owner);
+        emitterSubStep(dt, owner, births);
     }
 }
 
-void ParticleSimulation::emitterSubStep(double dt, ParticleOwnerState& owner)
+void ParticleSimulation::emitterSubStep(double dt, ParticleOwnerState& owner, int32_t& births)
 {
     if (emitter_.rate == 0.0)
         drawCycle();
@@ -143,7 +150,7 @@ void ParticleSimulation::emitterSubStep(double dt, ParticleOwnerState& owner)
         const double n = std::floor(emitter_.pending);
         emitter_.pending -= n;
         if (n > 0.0) {
-            emit(int32_t(n), owner);
+            emit(int32_t(n), owner, births);
             owner.emitted = true;
         }
     }
@@ -166,14 +173,23 @@ struct ParticleSimulation::BirthCurves {
 
 bool ParticleSimulation::emit(int32_t n, ParticleOwnerState& owner)
 {
-    int32_t limit = effect_.maxParticles;
+    int32_t births = kMaxBirths;
+    return emit(n, owner, births);
+}
+
+bool ParticleSimulation::emit(int32_t n, ParticleOwnerState& owner, int32_t& births)
+{
+    double limit = effect_.maxParticles;
+    double wanted = n;
     const bool points = !owner.emissionPoints.empty();
     if (points) {
         const double m = double(owner.emissionPoints.size()) * owner.pointDensity;
-        limit = int32_t(std::floor(effect_.maxParticles * m));
-        n = int32_t(std::floor(n * m));
+        limit = std::floor(effect_.maxParticles * m);
+        wanted = std::floor(n * m);
     }
-    const int64_t over = int64_t(owner.liveCount) + n - limit;
+    n = countWithin(wanted, births);
+    births -= n;
+    const int64_t over = int64_t(owner.liveCount) + n - countWithin(limit, KzParticleData::kMaxParticles);
     if (over > 0) {
         const int32_t unmet = makeRoom(int32_t(std::min<int64_t>(over, INT32_MAX)), owner);
         emitter_.pending = std::min(emitter_.pending + unmet, kMaxPending);

@@ -6,13 +6,13 @@
 
 #include "core/math/Pose.h"
 #include "render/ParticleQuadElement.h"
+#include "scene/particle/KzParticleData.h"
 #include "scene/particle/ParticleAgeOrder.h"
 #include "scene/particle/ParticleRecord.h"
 
 namespace qm {
 
 class DataStream;
-class KzParticleData;
 struct ParticleLayerData;
 
 // What a layer's simulation reads of its particle object and reports back to it.
@@ -48,6 +48,10 @@ public:
     static constexpr double kMaxPending = 1000.0;
     // The most sub-steps one update takes; a longer frame loses the rest of its time.
     static constexpr double kMaxSubSteps = 10000.0;
+    // The most births one emission or one emitter update makes, and the most live particles
+    // of an object whatever its effect's limit or emission points ask; births past them are
+    // dropped.
+    static constexpr int32_t kMaxBirths = KzParticleData::kMaxParticles;
 
     ParticleSimulation(const KzParticleData& effect, int32_t layerIndex);
 
@@ -58,7 +62,7 @@ public:
     // One frame of motion in sub-steps of 1/85 s of effect time, then the kill box and
     // the world placement. `shown`: the layer is enabled and visible.
     void updateMotion(double seconds, ParticleOwnerState& owner, bool shown);
-    // Emits n particles; false when a drawn lifetime is 0.
+    // Emits n particles (at most kMaxBirths); false when a drawn lifetime is 0.
     bool emit(int32_t n, ParticleOwnerState& owner);
     // Removes up to `request` particles by the effect's replace method; the part of the
     // request it made no room for.
@@ -123,7 +127,9 @@ private:
         uint32_t step;
     };
     void drawCycle();
-    void emitterSubStep(double dt, ParticleOwnerState& owner);
+    // `births`: what the update may still emit, lowered by what this step emits.
+    void emitterSubStep(double dt, ParticleOwnerState& owner, int32_t& births);
+    bool emit(int32_t n, ParticleOwnerState& owner, int32_t& births);
     double cumulative(double cycleTime) const;
     void birth(ParticleRecord& p, const Pose& emitterPose, const ParticleOwnerState& owner, double lifetime,
                const Vector3& origin, const BirthCurves& curves);

@@ -8,6 +8,9 @@ namespace qm {
 namespace {
 
 constexpr uint64_t kPointBytes = 12;
+// How far past a spoke a point may lie in barycentric terms and still count for the
+// triangle: rounding must not open a seam between two triangles of the fan.
+constexpr float kSpokeTolerance = 1e-5f;
 
 void writePoints(StreamWriter& out, const KzPose_Volume::Points& points)
 {
@@ -44,7 +47,9 @@ bool heightInTriangle(const Vector3 (&corner)[3], const Vector3& point, float mi
     const float k = 1.0f / (d00 * d11 - d01 * d01);
     const float u = (d11 * d02 - d01 * d12) * k;
     const float v = (d00 * d12 - d01 * d02) * k;
-    if (u > 0.0f && v > 0.0f && u + v < 1.0f) {
+    // v = 0 and u + v = 1 are the spokes to the pose's position, shared with the next
+    // triangles: a point on one, or at the position itself, is inside. u = 0 is the outline.
+    if (u > 0.0f && v >= -kSpokeTolerance && u + v <= 1.0f + kSpokeTolerance) {
         height = best;
         return true;
     }

@@ -27,7 +27,8 @@ public:
     static int32_t readPoints(Points& points, DataStream& stream);
     static size_t copyPoints(Points& destination, const Points& source);
     // The smallest height of the point over a fan triangle that holds it (heights
-    // strictly between min and max), or 2 * min when none does.
+    // strictly between min and max), or 2 * min when none does. A point over the fan's
+    // spokes or its centre is held; one over the outline is not.
     static float heightAbove(const KzPose_Volume& volume, const Vector3& point, float min, float max);
 
     Points points;

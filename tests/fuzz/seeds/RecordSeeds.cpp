@@ -70,6 +70,7 @@ void writeSceneRecordSeeds(Seeds& seeds)
     KzLight_POINT light;
     light.name = "lamp";
     light.colour = {1.0f, 0.8f, 0.6f};
+    light.setSize(4.0f);
     putRecord(seeds, 2, "light", [&](MemoryStream& out) { return KzLight::writeBinary(out, light); });
     ScenePvs pvs;
     putRecord(seeds, 3, "visibility", [&](MemoryStream& out) { return pvs.writeState(out); });

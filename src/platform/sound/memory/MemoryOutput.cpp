@@ -96,11 +96,9 @@ void MemoryOutput::stepMilliseconds(std::uint32_t ms)
 
 void MemoryOutput::advance(double seconds)
 {
-    if (!mixer_ || !(seconds > 0.0))
+    if (!mixer_)
         return;
-    advanceCarry_ += std::min(seconds, 1.0) * rate_;
-    const auto frames = static_cast<std::uint32_t>(advanceCarry_);
-    advanceCarry_ -= frames;
+    const std::uint32_t frames = advanced_.take(seconds, rate_);
     if (frames == 0)
         return;
     std::vector<std::int16_t> mixed(static_cast<std::size_t>(frames) * 2);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/sound/FrameCarry.h"
 #include "platform/sound/Output.h"
 
 namespace qm::sound {
@@ -68,7 +69,7 @@ private:
     std::vector<std::int16_t> samples_;
     std::uint64_t frames_ = 0;
     std::uint64_t carry_ = 0; // milliseconds × rate not yet turned into frames
-    double advanceCarry_ = 0.0; // frames of advanced time not mixed yet
+    FrameCarry advanced_; // frames of advanced time not mixed yet
 };
 
 } // namespace qm::sound

@@ -25,8 +25,9 @@ bool SdlOutput::openDevice()
     want.format = AUDIO_S16SYS;
     want.channels = 2;
     want.samples = 1024;
-    want.callback = &SdlOutput::pull;
-    want.userdata = this;
+    // On the frame clock the device plays the queue the frames fill.
+    want.callback = framed_ ? nullptr : &SdlOutput::pull;
+    want.userdata = framed_ ? nullptr : this;
     SDL_AudioSpec have{};
     // No changes allowed: SDL converts our format to the device's.
     device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
@@ -51,6 +52,26 @@ void SdlOutput::start(std::shared_ptr<Mixer> mixer)
 {
     mixer_ = std::move(mixer);
     SDL_PauseAudioDevice(device_, 0);
+}
+
+bool SdlOutput::followFrameClock()
+{
+    framed_ = device_ == 0;
+    return framed_;
+}
+
+void SdlOutput::advance(double seconds)
+{
+    if (!framed_ || !mixer_)
+        return;
+    const std::uint32_t frames = advanced_.take(seconds, rate_);
+    if (frames == 0)
+        return;
+    block_.resize(static_cast<std::size_t>(frames) * 2);
+    mixer_->mix(block_.data(), frames);
+    const auto limit = static_cast<std::uint32_t>(kQueueSeconds * rate_) * 2 * sizeof(std::int16_t);
+    if (SDL_GetQueuedAudioSize(device_) < limit)
+        SDL_QueueAudio(device_, block_.data(), static_cast<std::uint32_t>(block_.size() * sizeof(std::int16_t)));
 }
 
 void SdlOutput::pull(void* self, std::uint8_t* stream, int length)
