@@ -1,12 +1,18 @@
-// The engine's CPU work per frame for 1,000 placed models of one resource on the recording
-// backend (a fixed-function card at detail 0, which draws without a shader package), a tenth
-// of them playing a skeletal animation (skinned on the CPU), placed in one scene: the scene's
-// sub-step, late sub-step and frame updates, each a walk of its models; then the render
-// core's frame, whose render list tests the models' visibility and submits their draws.
-// Check: every frame, timed ones too, issues one indexed draw per model element, and the
-// animated models' skinned vertices move. The time inside the recording backend's device
-// calls is measured apart and taken off.
-// Goal: at most 2 ms of engine CPU per frame.
+// The engine's CPU work per frame for 1,000 placed models of one resource with lit materials,
+// a tenth of them playing a skeletal animation, placed in one scene with eight point
+// lights and the scene's own camera, which hides some of them: the scene's sub-step, late
+// sub-step and frame updates, each a walk of its models, and the render core's frame, whose
+// render list tests the models' visibility and submits their draws. The models reach their
+// scene as the engine's model host reaches it: light sets, lights, camera and visibility.
+// Two rows: the card the game runs on (the OpenGL backend reports a shader-model-2 card)
+// with the video settings the game's set-up gives it (detail 2) and the shader package
+// attached as the engine attaches it, which skins on the card; and a fixed-function card
+// (detail 0), which skins on the CPU.
+// Check: the same frames are first run untimed on the recording backend, every draw
+// accepted; then, timed, on a device that counts the calls without passing them on. After
+// each timed frame (outside the timing) every animated model's pose and skinned vertices and
+// the frame's device calls, draws and primitives must equal the untimed run's same frame.
+// Goal: at most 2 ms of engine CPU per frame, on either card.
 #include "animation/AnimationDataManager.h"
 #include "animation/ModelAnimator.h"
 #include "animation/KzAnimData.h"
@@ -15,8 +21,11 @@
 #include "core/stream/MemoryStream.h"
 #include "core/time/FrameTimeStep.h"
 #include "core/time/TimeManager.h"
+#include "camera/SceneCamera.h"
+#include "core/stream/StreamWriter.h"
 #include "core/volume/Intersection.h"
 #include "engine/EngineModelHost.h"
+#include "engine/EngineView.h"
 #include "model/KzModelDefault.h"
 #include "model/MeshInstance.h"
 #include "model/Model.h"
@@ -24,7 +33,9 @@
 #include "model/ModelElement.h"
 #include "model/ModelHeader.h"
 #include "model/ModelHost.h"
+#include "objects/ObjectHandle.h"
 #include "objects/ObjectRepository.h"
+#include "physics/PhysicsSystem.h"
 #include "platform/gfx/Device.h"
 #include "platform/gfx/recording/Transcript.h"
 #include "platform/os/NativePath.h"
@@ -33,15 +44,29 @@
 #include "render/RenderDevice.h"
 #include "render/RenderList.h"
 #include "render/RenderResourceManager.h"
+#include "render/shader/ShaderSet.h"
 #include "resources/FilePackageDBData.h"
 #include "resources/PackageWriter.h"
 #include "resources/manager/ResourceContext.h"
+#include "scene/Light.h"
 #include "scene/LightSet.h"
+#include "scene/LightSetLibrary.h"
 #include "scene/Scene.h"
 #include "scene/SceneContext.h"
+#include "scene/SkyDataManager.h"
+#include "scene/data/KzSceneDataInstance.h"
+#include "scene/light/KzLightData.h"
+#include "scene/sky/SkyEntry.h"
 #include "scene/parts/SceneMemberFactory.h"
+#include "scene/parts/SceneActionsPart.h"
+#include "scene/parts/ScenePartFactory.h"
+#include "scene/parts/SceneTrailPart.h"
+#include "scene/parts/SceneTriggersPart.h"
+#include "scene/parts/SceneWaypointsPart.h"
+#include "resources/manager/ResourceKinds.h"
 
 #include "BenchReport.h"
+#include "SceneText.h"
 #include "BenchSession.h"
 #include "CountingDevice.h"
 #include "RecordingGraphics.h"
@@ -50,10 +75,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -95,6 +122,8 @@ std::unique_ptr<KzModelDefault> crate()
             stream->set(v, VertexComponent::BlendWeights, w);
         }
         MeshSubset subset;
+        subset.material.kind = 6; // lit by the scene's lights
+        subset.material.boneCount = 2;
         subset.vertexCount = kVertices;
         for (uint32_t i = 0; i + 2 < kVertices; ++i)
             level.indices.insert(level.indices.end(), {i, i + 1, i + 2});
@@ -146,7 +175,57 @@ std::vector<uint8_t> bytesOf(MemoryStream& stream)
     return std::vector<uint8_t>(stream.data(), stream.data() + stream.size());
 }
 
-// The model and its animation in one package, as the game's data would hold them.
+constexpr const char* kScene = "bench";
+constexpr const char* kLightSet = "bench_default";
+constexpr int32_t kLights = 8;
+
+// The scene's data as the scene tool builds it from text: the models on a 40 x 25 grid and
+// eight point lights over it in the scene's default light set.
+bool sceneFile(std::vector<uint8_t>& out)
+{
+    std::ostringstream text;
+    text << "name " << kScene << "\n";
+    for (int32_t i = 0; i < kModels; ++i)
+        text << "object crate" << i << " crate " << float(i % 40) - 20.0f << " 0 " << -float(i / 40) << "\n";
+    for (int32_t i = 0; i < kLights; ++i)
+        text << "light point lamp" << i << " 4 " << float(i % 4) * 10.0f - 15.0f << " 3 " << -float(i / 4) * 12.0f - 4.0f
+             << " colour 1 0.8 0.6 lightset " << kLightSet << "\n";
+    MemoryStream built(true);
+    std::string error;
+    std::vector<std::string> warnings;
+    if (!bench::check(mkdata::buildScene(text.str(), ".", built, error, warnings), "the scene builds: " + error))
+        return false;
+    out = bytesOf(built);
+    return true;
+}
+
+// The scene's sky: the default values for each of its sixteen entries.
+std::vector<uint8_t> skyFile()
+{
+    MemoryStream file(true);
+    StreamWriter out(file);
+    for (int i = 0; i < 16; ++i)
+        for (float v : SkyEntry{}.values)
+            out.f32(v);
+    return bytesOf(file);
+}
+
+// The scene's default light set, as a compiled ".ls" file holds it.
+std::vector<uint8_t> lightSetFile(const std::string& name)
+{
+    LightSet set;
+    set.name = name;
+    set.exterior.colour[LightSetColours::AMBIENT] = {0.3f, 0.3f, 0.35f};
+    set.exterior.colour[LightSetColours::DIFFUSE] = {0.8f, 0.75f, 0.7f};
+    MemoryStream record(true), file(true);
+    StreamWriter out(record);
+    set.write(out);
+    record.writePacked(file, true, 9);
+    return bytesOf(file);
+}
+
+// The model, its animation and the light set in one package, as the game's data would hold
+// them, with the shader package beside the program.
 struct Package {
     Package() : folder(std::filesystem::temp_directory_path() / ("qm-bench-models-" + std::to_string(::getpid())))
     {
@@ -161,8 +240,18 @@ struct Package {
         writer.add({".mh4", "", "crate", bytesOf(header), 0, false});
         writer.add({".mkz", "", "crate", bytesOf(data), 0, false});
         writer.add({".ani4", "", "walk", walk(), 0, false});
+        std::vector<uint8_t> scene;
+        ok = ok && sceneFile(scene);
+        writer.add({".ms4", "", kScene, scene, 0, false});
+        writer.add({".sky", "", kScene, skyFile(), 0, false});
+        // The fixed pipeline asks for the set's "-ffp" variant.
+        for (const std::string name : {std::string(kLightSet), std::string(kLightSet) + "-ffp"})
+            writer.add({".ls", "", name, lightSetFile(name), 0, false});
+        std::error_code copied;
+        std::filesystem::copy_file(std::filesystem::canonical("/proc/self/exe").parent_path() / "shaders.0035",
+                                   folder / "shaders.0035", copied);
         const std::string root = os::fromNativePath(folder.string());
-        ok = ok && writer.save(root + "\\data000.pak") &&
+        ok = ok && !copied && writer.save(root + "\\data000.pak") &&
             paths.setupFor(root + "\\game.exe", root + "\\appdata") == AppPaths::kLaunchMode && db.build();
     }
     ~Package() { std::filesystem::remove_all(folder); }
@@ -181,57 +270,46 @@ std::unique_ptr<gfx::DeviceFactory> counting(std::unique_ptr<gfx::DeviceFactory>
     return std::make_unique<gfx::CountingFactory>(std::move(factory));
 }
 
-// The fixed-function card draws without a shader package: detail 0, its passes. The
-// backend's calls are timed apart.
-struct Graphics : bench::RecordingGraphics {
-    Graphics() : RecordingGraphics(gfx::AdapterDescription::fixedFunctionCard(), 0, counting) {}
+// The package first: the render core attaches the shader package beside its program.
+struct Graphics {
+    Graphics(const gfx::AdapterDescription& card) : graphics(card, bench::RecordingGraphics::kGameDefaults, counting, &package.paths) {}
+    Package package;
+    bench::RecordingGraphics graphics;
 };
 
-// A camera 30 units in front of the models, which stand on a 40 x 25 grid before it.
-class Camera : public ModelCamera {
-public:
-    Vector3 position() const override { return {0.0f, 5.0f, 30.0f}; }
-    Vector3 direction() const override { return {0.0f, 0.0f, -1.0f}; }
-    bool isWithinDistance(const Intersection& volume) const override
-    {
-        return length(volume.matrix().translation - position()) - volume.radius() < 3000.0f;
-    }
-    bool inViewVolume(const Intersection& volume) const override
-    {
-        return volume.matrix().translation.z - volume.radius() < 30.0f;
-    }
-    Vector3 projectToScreen(const Vector3& point) const override
-    {
-        const float depth = 30.0f - point.z;
-        return {512.0f + 512.0f * point.x / depth, 384.0f - 384.0f * (point.y - 5.0f) / depth, depth};
-    }
-    float actionRange() const override { return 2.0f; }
-    float viewVolumeParameter() const override { return 0.0f; }
-    void setViewVolume(float, float) override {}
-    void updateViewVolume() override {}
-    void testActionPoint(Model&, int32_t) override {}
-};
-
+// What the models ask of their scene, answered by the scene as the engine's model host
+// answers it.
 class Host : public ModelHost {
 public:
-    Host(Graphics& g, AnimationDataManager& animations) : g_(g), animations_(animations) { set.name = "bench"; }
-    bool hasModelNamed(const Model&, const char*) const override { return false; }
-    GameObject* findObject(const Model&, const char*) const override { return nullptr; }
-    int32_t lightSetMode(const Model&) const override { return 1; }
-    const LightSet* namedLightSet(const char*) override { return &set; }
-    const LightSet* dynamicLightSet(const Model&, const Intersection&) override { return &set; }
-    const char* lightSetName(const LightSet& s) const override { return s.name.c_str(); }
-    bool collectLights(const Model&, std::vector<uint32_t>& out, const Intersection&, const LightSet*) override
+    Host(bench::RecordingGraphics& g, AnimationDataManager& animations, LightSetLibrary& lightSets)
+        : g_(g), animations_(animations), lightSets_(lightSets)
     {
-        out.clear();
-        return false;
+    }
+    PhysicsScene* physicsScene(const Model&) override { return scene->physicsScene(); }
+    bool hasModelNamed(const Model&, const char* name) const override { return scene->findModel(name) != nullptr; }
+    GameObject* findObject(const Model&, const char* name) const override { return scene->findObject(name); }
+    int32_t lightSetMode(const Model&) const override { return scene->lightMode(); }
+    const LightSet* namedLightSet(const char* name) override { return lightSets_.request(name, true); }
+    const LightSet* dynamicLightSet(const Model&, const Intersection& volume) override
+    {
+        return scene->applyLightSetToObject(volume, scene->lightMode());
+    }
+    const char* lightSetName(const LightSet& s) const override { return s.name.c_str(); }
+    std::vector<MaterialColorSet> lightSetColours(const LightSet& set) const override
+    {
+        return lightSetColourGroups(set);
+    }
+    bool collectLights(const Model&, std::vector<uint32_t>& out, const Intersection& volume,
+                       const LightSet* set) override
+    {
+        return scene->collectLightsForObject(out, volume, set);
     }
     uint32_t addLight(const Model&, const char*, const char*) override { return 0; }
     void deleteLight(const Model&, uint32_t) override {}
     void deleteParticle(const Model&, uint32_t) override {}
     RenderList* renderList() override { return &g_.core->renderList(); }
     MeshDevice meshDevice() override { return engineMeshDevice(*g_.render, *g_.core); }
-    ModelCamera* camera(const Model&) override { return &view; }
+    ModelCamera* camera(const Model&) override { return dynamic_cast<SceneCamera*>(scene->activeCamera()); }
     int32_t cameraMode() const override { return 1; }
     bool cursor(float&, float&) const override { return false; }
     bool raycastClosest(const Model&, const Vector3&, const Vector3&, float, float&) override { return false; }
@@ -241,19 +319,34 @@ public:
     {
         return std::make_unique<ModelAnimator>(model, animations_, nullptr);
     }
+    bool registerVisibility(Model& model) override { return scene->visibility().registerObject(model); }
+    void unregisterVisibility(Model& model) override { scene->visibility().unregisterObject(model); }
+    bool updateVisibility(Model& model) override { return scene->visibility().updateObject(model); }
+    bool elementVisible(const Model& model, int32_t element) const override
+    {
+        return scene->visibility().elementVisible(model.pvsIndex(), element);
+    }
+    void registerShadows(Model& model, bool caster, bool receiver) override
+    {
+        scene->registerShadowModel(makeObjectHandle(&model), caster, receiver);
+    }
+    void unregisterShadows(Model& model) override { scene->unregisterShadowModel(makeObjectHandle(&model)); }
 
-    Camera view;
-    LightSet set;
+    Scene* scene = nullptr;
 
 private:
-    Graphics& g_;
+    bench::RecordingGraphics& g_;
     AnimationDataManager& animations_;
+    LightSetLibrary& lightSets_;
 };
 
-// The scene's members: the bench's models only.
+// The scene's members: the bench's models and lights.
 class Members : public SceneMemberFactory {
 public:
-    Members(ModelHost& host, ModelDataManager& models) : host_(host), models_(models) {}
+    Members(ModelHost& host, ModelDataManager& models, LightDataManager& lights)
+        : host_(host), models_(models), lights_(lights)
+    {
+    }
     GameObject* createModel(Scene& scene, const char* dataName, const char* name) override
     {
         return Model::createModel(host_, scene.id(), models_.findOrCreate(dataName), name);
@@ -268,7 +361,10 @@ public:
     bool initializeSprite(GameObject&, const Pose&) override { return false; }
     GameObject* createParticle(Scene&, const char*, const char*) override { return nullptr; }
     bool initializeParticle(GameObject&, const Pose&, const Vector3&) override { return false; }
-    GameObject* createLight(Scene&, const char*, const char*) override { return nullptr; }
+    GameObject* createLight(Scene& scene, const char* dataName, const char* name) override
+    {
+        return Light::createInScene(false, lights_.findOrCreate(dataName ? dataName : ""), scene, name);
+    }
     bool splitDialogName(const char*, std::string&, std::string&) override { return false; }
     GameObject* createDialog(Scene&, const char*, const char*) override { return nullptr; }
     GameObject* createGrid(Scene&, const char*) override { return nullptr; }
@@ -276,55 +372,104 @@ public:
 private:
     ModelHost& host_;
     ModelDataManager& models_;
+    LightDataManager& lights_;
 };
 
-struct World {
-    explicit World(Graphics& g) : graphics(g)
+// The scene's camera is the game's; it has no other parts.
+class Parts : public ScenePartFactory {
+public:
+    std::unique_ptr<SceneCameraPart> createCamera(Scene& scene, const char* name) override
     {
+        return std::make_unique<SceneCamera>(scene, name);
+    }
+    std::unique_ptr<SceneTrailPart> createTrail(Scene&) override { return nullptr; }
+    std::unique_ptr<SceneTriggersPart> createTriggers(Scene&) override { return nullptr; }
+    std::unique_ptr<SceneWaypointsPart> createWaypoints(Scene&) override { return nullptr; }
+    std::unique_ptr<SceneActionsPart> createActions(Scene&) override { return nullptr; }
+};
+
+// The camera stands before the models, which stand on a 40 x 25 grid, off to one side and
+// turned a little towards them, so the left end of the nearer rows is outside its view.
+Pose cameraPose()
+{
+    Pose pose;
+    const float turn = 0.35f; // about y, towards -x
+    pose.rotation.row[0] = {std::cos(turn), 0.0f, -std::sin(turn)};
+    pose.rotation.row[1] = {0.0f, 1.0f, 0.0f};
+    pose.rotation.row[2] = {std::sin(turn), 0.0f, std::cos(turn)};
+    pose.translation = {8.0f, 4.0f, 12.0f};
+    return pose;
+}
+
+struct World {
+    explicit World(Graphics& made) : graphics(made.graphics), package(made.package)
+    {
+        bench::RecordingGraphics& g = graphics;
         ObjectRepository::setCurrent(&repository);
+        PhysicsSystem::setCurrent(&physics);
+        KzLight::setDetailsLevel(g.details);
         ModelServices services;
         services.device = [&g] { return engineMeshDevice(*g.render, *g.core); };
         models = std::make_unique<ModelDataManager>(package.context, std::move(services));
         slot = std::make_unique<RenderResourceManagerOf<ModelDataManager>>(*models);
         g.core->setResourceManager(RenderResourceSlot::Model, slot.get());
-        members = std::make_unique<Members>(host, *models);
+        members = std::make_unique<Members>(host, *models, lights);
         context.members = members.get();
-        scene = std::make_unique<Scene>("bench", nullptr, &context);
+        context.parts = &parts;
+        context.lightSets = &lightSets;
+        context.session = &package.session;
+        context.cameraMode = [] { return 1; };
+        context.cameraCommandsPlaying = [] { return false; };
+        context.waterReflection = [] { return false; };
+        context.skyData = &skies;
+        KzSceneDataInstance::setLightManager(&lights);
+        // Made, initialised and pushed as the session loads a scene.
+        scene.reset(Scene::create(scenes.findOrCreate(kScene), context));
+        host.scene = scene.get();
         g.core->setViewSource([this] {
             FrameView view;
             view.scene = scene.get();
-            view.hasCamera = true;
+            view.cameraMode = 1;
+            view.hasCamera = scene->activeCamera() != nullptr;
+            view.shadowTexture = &scene->shadows().texture();
             return view;
         });
-        ok = package.ok && scene->push() && place();
+        // The shaders see the scene camera's matrices, as the engine hands them on.
+        if (ShaderSet* shaders = g.core->shaders())
+            shaders->setFrameInputs([this] { return cameraShaderInputs(scene->activeCamera(), 0.0f); });
+        ok = package.ok && g.ok && scene && lightSets.initialize() && skies.initialize() && scene->initialize(Pose{}) &&
+            scene->push() && animate();
+        if (auto* camera = scene ? dynamic_cast<SceneCamera*>(scene->activeCamera()) : nullptr)
+            camera->setPose(cameraPose());
     }
     ~World()
     {
-        scene->release();
+        if (ShaderSet* shaders = graphics.core->shaders())
+            shaders->setFrameInputs({});
+        if (scene)
+            scene->release();
         graphics.core->setViewSource({});
         scene.reset();
         placed.clear();
         graphics.core->setResourceManager(RenderResourceSlot::Model, nullptr);
         models.reset();
+        KzSceneDataInstance::setLightManager(nullptr);
+        physics.releaseModels();
+        physics.releaseSdk();
+        PhysicsSystem::setCurrent(nullptr);
         ObjectRepository::setCurrent(nullptr);
     }
-    // The scene pushes each model as it makes it.
-    bool place()
+    // A tenth of the models play their walk; the render core makes the device objects.
+    bool animate()
     {
-        for (int32_t i = 0; i < kModels; ++i) {
-            const std::string name = "crate" + std::to_string(i);
-            Pose pose;
-            pose.translation = {float(i % 40) - 20.0f, 0.0f, -float(i / 40)};
-            auto* m = static_cast<Model*>(scene->createModel("crate", name.c_str(), pose, nullptr, 0));
-            if (!m)
+        for (GameObject* object : scene->models().objects())
+            placed.push_back(static_cast<Model*>(object));
+        for (size_t i = 0; i < placed.size(); i += kAnimatedEvery)
+            if (!placed[i]->animation() ||
+                placed[i]->animation()->playSequence("[walk x1000]", ModelAnimation::BODY, false) !=
+                    ModelAnimation::Play::Played)
                 return false;
-            placed.push_back(m);
-            if (i % kAnimatedEvery == 0 &&
-                (!m->animation() || m->animation()->playSequence("[walk x1000]", ModelAnimation::BODY, false) !=
-                                        ModelAnimation::Play::Played))
-                return false;
-        }
-        return graphics.core->allocateAll(0);
+        return placed.size() == size_t(kModels) && graphics.core->allocateAll(0);
     }
     // The engine's part of one frame: the scene's updates, then the render core's frame. Out of
     // line, so a profiler can collect it alone.
@@ -340,14 +485,20 @@ struct World {
         graphics.render->endSceneAndPresent();
     }
 
-    Graphics& graphics;
-    Package package;
+    bench::RecordingGraphics& graphics;
+    Package& package;
     ObjectRepository repository;
+    PhysicsSystem physics{package.db, package.context};
     std::unique_ptr<ModelDataManager> models;
     std::unique_ptr<RenderResourceManagerOf<ModelDataManager>> slot;
+    LightDataManager lights{resourceKind(RK_LIGHT), package.context};
+    SceneDataManager scenes{resourceKind(RK_SCENE_DATA), package.context};
+    SkyDataManager skies{package.db, package.context};
+    LightSetLibrary lightSets{package.db, [this] { return graphics.details; }};
     AnimationDataManager animations{package.context};
-    Host host{graphics, animations};
+    Host host{graphics, animations, lightSets};
     std::unique_ptr<Members> members;
+    Parts parts;
     SceneContext context;
     std::unique_ptr<Scene> scene;
     std::vector<Model*> placed; // the scene's models, in the order made
@@ -355,24 +506,128 @@ struct World {
     bool ok = false;
 };
 
-size_t countCalls(const gfx::Transcript& transcript, const char* name)
+// FNV-1a over bytes.
+uint64_t hashBytes(uint64_t h, const void* data, size_t size)
 {
-    size_t n = 0;
-    for (const std::string& line : transcript.lines())
-        n += line.rfind(name, 0) == 0 && line.find("-> OK") != std::string::npos;
-    return n;
+    const auto* p = static_cast<const uint8_t*>(data);
+    for (size_t i = 0; i < size; ++i)
+        h = (h ^ p[i]) * 0x100000001b3ull;
+    return h;
 }
 
-// A skinned position of the first animated model, to see that its animation moves it.
-float skinnedX(World& w)
+// What a frame left: every animated model's pose, bone matrices and skinned vertices, the
+// models in the camera's view and those lit by a scene light, and the device's tally of the
+// frame's calls.
+struct FrameResult {
+    uint64_t animated = 0xcbf29ce484222325ull;
+    int32_t inView = 0;
+    int32_t lit = 0; // models a scene light reaches
+    gfx::CountingFactory::Tally tally;
+    bool operator==(const FrameResult&) const = default;
+};
+
+FrameResult resultOf(World& w)
 {
-    for (const auto& e : w.placed[0]->elements())
-        if (e->instance && !e->instance->streams.empty() && e->instance->streams[0]) {
-            float p[3] = {0, 0, 0};
-            e->instance->streams[0]->get(5, VertexComponent::Position, p);
-            return p[0];
+    FrameResult r;
+    r.tally = gfx::CountingFactory::takeTally();
+    for (size_t i = 0; i < w.placed.size(); ++i) {
+        Model& m = *w.placed[i];
+        r.inView += (m.flags() & Model::kDrawn) != 0;
+        bool lit = false;
+        for (const auto& e : m.elements())
+            lit = lit || !e->lightHandles.empty();
+        r.lit += lit;
+        if (i % kAnimatedEvery != 0)
+            continue;
+        r.animated = hashBytes(r.animated, &m.pose(), sizeof(Pose));
+        for (const AnimationBone& bone : m.skeleton().bones())
+            r.animated = hashBytes(r.animated, &bone.matrix, sizeof bone.matrix);
+        for (const auto& e : m.elements())
+            if (e->instance)
+                for (const auto& stream : e->instance->streams)
+                    if (stream)
+                        r.animated = hashBytes(r.animated, stream->data(), size_t(stream->byteSize()));
+    }
+    return r;
+}
+
+// Draws in the transcript since it was cleared, and those the backend refused; clears it.
+void takeDraws(gfx::Transcript& transcript, size_t& draws, size_t& refused)
+{
+    for (const std::string& line : transcript.lines())
+        if (line.rfind("draw", 0) == 0) {
+            ++draws;
+            refused += line.find("-> OK") == std::string::npos;
         }
-    return NAN;
+    transcript.clear();
+}
+
+constexpr int kWarmFrames = 10;
+constexpr int kTimedFrames = 30;
+
+// The frames run untimed on the recording backend: what each of the timed frames must leave.
+bool untimedRun(const gfx::AdapterDescription& card, std::vector<FrameResult>& out)
+{
+    gfx::CountingFactory::setMode(gfx::CountingFactory::Mode::Passed);
+    Graphics graphics(card);
+    World world(graphics);
+    if (!bench::check(world.ok, "1,000 models and eight lights are placed and a tenth of the models play their walk"))
+        return false;
+    gfx::Transcript& transcript = graphics.graphics.transcript();
+    size_t draws = 0, refused = 0;
+    for (int f = 0; f < kWarmFrames + kTimedFrames; ++f) {
+        world.frame();
+        takeDraws(transcript, draws, refused);
+        const FrameResult r = resultOf(world);
+        if (f >= kWarmFrames)
+            out.push_back(r);
+    }
+    const FrameResult& last = out.back();
+    std::printf("a frame: %llu device calls, %llu draws, %llu primitives; %d of %d models in view, %d lit by the "
+                "scene's lights\n",
+                static_cast<unsigned long long>(last.tally.calls), static_cast<unsigned long long>(last.tally.draws),
+                static_cast<unsigned long long>(last.tally.primitives), last.inView, kModels, last.lit);
+    return bench::check(refused == 0 && draws > 0, std::to_string(refused) + " of " + std::to_string(draws) +
+                                                       " draws of the untimed frames refused") &&
+        bench::check(last.inView > 0 && last.inView < kModels, "the camera sees some models and hides others") &&
+        bench::check(last.lit > 0, "the scene's lights reach models") &&
+        bench::check(out.front().animated != last.animated, "the animated models move");
+}
+
+// The same frames timed, each compared afterwards with the untimed run's.
+void timedRun(const gfx::AdapterDescription& card, const char* row)
+{
+    std::vector<FrameResult> untimed;
+    if (!untimedRun(card, untimed))
+        return;
+    gfx::CountingFactory::setMode(gfx::CountingFactory::Mode::Passed);
+    Graphics graphics(card);
+    World world(graphics);
+    if (!bench::check(world.ok, "the timed world is made as the untimed one"))
+        return;
+    for (int f = 0; f < kWarmFrames; ++f)
+        world.frame();
+    graphics.graphics.transcript().clear();
+    gfx::CountingFactory::takeTally();
+    gfx::CountingFactory::setMode(gfx::CountingFactory::Mode::Tallied);
+    std::vector<double> seconds;
+    size_t differing = 0, first = 0;
+    for (int f = 0; f < kTimedFrames; ++f) {
+        seconds.push_back(bench::secondsOf([&] { world.frame(); }));
+        const bool same = resultOf(world) == untimed[size_t(f)];
+        if (!same && differing++ == 0)
+            first = size_t(f);
+    }
+    gfx::CountingFactory::setMode(gfx::CountingFactory::Mode::Passed);
+    if (!bench::check(differing == 0, std::string(row) + ": " + std::to_string(differing) + " of " +
+                                          std::to_string(kTimedFrames) +
+                                          " timed frames left other poses, skinned vertices, models in view or "
+                                          "device calls than the untimed run (the first: frame " +
+                                          std::to_string(first) + ")"))
+        return;
+    const bench::Spread e = bench::spreadOf(seconds);
+    bench::printGoal(std::string("models 1000 (100 animated) ") + row, bench::formatSpread(e, "%.3f ms", 1e3) + " a frame",
+                     "<= 2 ms a frame", e.median <= 0.002);
 }
 
 } // namespace
@@ -383,67 +638,12 @@ int main()
     os::StartupHeap::prepare();
     Log quiet;
     Log::setCurrent(&quiet);
-    int status = 1;
-    {
-        Graphics graphics;
-        World world(graphics);
-        gfx::Transcript& transcript = graphics.transcript();
-        if (bench::check(graphics.ok, "the recording device and render core start") &&
-            bench::check(world.ok, "1,000 models are placed and a tenth play their walk")) {
-            for (int f = 0; f < 10; ++f)
-                world.frame();
-            const float before = skinnedX(world);
-            transcript.clear();
-            world.frame();
-            const size_t draws = countCalls(transcript, "drawIndexedPrimitive");
-            const size_t calls = transcript.lines().size();
-            std::printf("a frame: %zu indexed draws, %zu graphics calls\n", draws, calls);
-            const float after = skinnedX(world);
-            if (bench::check(draws == size_t(kModels) * 2, "a frame draws both elements of every model (" +
-                                                               std::to_string(draws) + " draws)") &&
-                bench::check(std::isfinite(before) && before != after, "the animated models' skinned vertices move")) {
-                // Each frame timed whole and inside the backend's calls; the engine's part is the rest.
-                // Timing a call costs two clock reads of its own: the part of that cost outside the
-                // timed span would count as the engine's, the part inside as the backend's, so
-                // both are measured on empty calls and taken off by the number of calls timed.
-                const gfx::CountingFactory::BracketCost bracket = gfx::CountingFactory::bracketCost();
-                std::vector<double> frames, backend, engine, untimed;
-                size_t fewest = draws, most = draws;
-                uint64_t timedCalls = 0;
-                for (int r = 0; r < 15; ++r) {
-                    transcript.clear();
-                    const double inside = gfx::CountingFactory::secondsInside();
-                    const uint64_t called = gfx::CountingFactory::callsInside();
-                    frames.push_back(bench::secondsOf([&] { world.frame(); }));
-                    const double span = gfx::CountingFactory::secondsInside() - inside;
-                    timedCalls = gfx::CountingFactory::callsInside() - called;
-                    backend.push_back(span - double(timedCalls) * bracket.inside);
-                    untimed.push_back(frames.back() - span);
-                    engine.push_back(untimed.back() - double(timedCalls) * bracket.outside);
-                    const size_t n = countCalls(transcript, "drawIndexedPrimitive");
-                    fewest = std::min(fewest, n);
-                    most = std::max(most, n);
-                }
-                transcript.clear();
-                const bench::Spread e = bench::spreadOf(engine);
-                std::printf("per frame: whole %s ms, inside the recording backend's calls %s ms (%zu calls)\n",
-                            bench::formatSpread(bench::spreadOf(frames), "%.3f", 1e3).c_str(),
-                            bench::formatSpread(bench::spreadOf(backend), "%.3f", 1e3).c_str(), calls);
-                std::printf("timing a backend call costs %.0f ns by itself, %.0f ns of it outside the timed span; "
-                            "%llu calls timed a frame; the rest of the frame before taking that off %s ms\n",
-                            (bracket.inside + bracket.outside) * 1e9, bracket.outside * 1e9,
-                            static_cast<unsigned long long>(timedCalls),
-                            bench::formatSpread(bench::spreadOf(untimed), "%.3f", 1e3).c_str());
-                if (bench::check(fewest == draws && most == draws, "every timed frame draws both elements of every model"))
-                    bench::printGoal("models 1000 (100 animated)", bench::formatSpread(e, "%.3f ms", 1e3) + " a frame",
-                                     "<= 2 ms a frame", e.median <= 0.002);
-            }
-        }
-        status = bench::exitCode();
-        if (status != 0)
-            for (const LogRecord& r : quiet.records())
-                std::printf("log: %s\n", r.text.c_str());
-    }
+    timedRun(gfx::AdapterDescription::shaderModel2Card(), "shader-model-2 card, detail 2");
+    timedRun(gfx::AdapterDescription::fixedFunctionCard(), "fixed-function card, detail 0");
+    const int status = bench::exitCode();
+    if (status != 0 || std::getenv("QM_BENCH_LOG"))
+        for (const LogRecord& r : quiet.records())
+            std::printf("log: %s\n", r.text.c_str());
     Log::setCurrent(nullptr);
     return status;
 }

@@ -1,7 +1,12 @@
 // 300 plain image items drawn a frame through the overlay, and the same 300 textured quads
-// with the same states drawn straight through the graphics layer, on the recording backend.
-// Both sides must issue the same draws with the same world transforms. The ratio of the two
-// is the overlay's own cost; the goal is at most 1.5.
+// drawn straight through the graphics layer by a lean loop that sets the states they share
+// once and then, per quad, its world transform and draw.
+// Check: on the recording backend both sides issue the same draws with the same world
+// transforms, every draw accepted; so does a direct loop that sets every state per quad, as
+// the overlay does. Then both sides are timed on a device that passes none of a frame's calls
+// on and only counts them (the backend's cost left out of both), and every timed frame of
+// each side must issue 300 draws at the same world positions as its checked frame.
+// Goal: the overlay at most 1.5 times the lean loop. The per-quad loop is timed beside them.
 #include "ImageMaker.h"
 #include "core/config/IniFile.h"
 #include "core/log/Log.h"
@@ -17,6 +22,7 @@
 #include "ui/GuiSystem.h"
 
 #include "BenchReport.h"
+#include "CountingDevice.h"
 
 #include <unistd.h>
 
@@ -46,7 +52,7 @@ struct Rig {
         auto made = std::make_unique<gfx::RecordingFactory>(
             std::vector<gfx::AdapterDescription>{gfx::AdapterDescription::shaderModel2Card()});
         factory = made.get();
-        device = std::make_unique<RenderDevice>(std::move(made));
+        device = std::make_unique<RenderDevice>(std::make_unique<gfx::CountingFactory>(std::move(made)));
         device->setFramePacing(false);
         core = std::make_unique<RenderCore>(*device);
         auto owned = std::make_unique<GuiSystem>(core.get());
@@ -93,10 +99,11 @@ void overlayFrame(Rig& r)
 }
 
 // The same quads drawn with the graphics layer alone: one unit quad, the same fixed
-// transforms and, per item, the states, texture, colour and world matrix a plain item takes.
+// transforms and the states, texture and colour a plain item takes; `lean` sets those once
+// for all quads, otherwise each quad sets them again. Each quad sets its world matrix.
 class DirectQuads {
 public:
-    explicit DirectQuads(Rig& r) : d_(*r.device->device())
+    DirectQuads(Rig& r, bool lean) : d_(*r.device->device()), lean_(lean)
     {
         texture_ = r.core->textures().find("splash_screen")->texture();
         alpha_ = r.core->textures().find("splash_screen")->hasAlpha();
@@ -153,8 +160,22 @@ private:
         d_.setRenderState(RenderState::AlphaTestEnable, 0);
         d_.setVertexDeclaration(declaration_.get());
         d_.setStreamSource(0, quad_.get(), 0, 20);
+        if (lean_)
+            itemStates();
     }
     void draw(float x, float y)
+    {
+        if (!lean_)
+            itemStates();
+        gfx::Matrix world = gfx::Matrix::identity();
+        world.m[0][0] = 48.0f;
+        world.m[1][1] = 48.0f;
+        world.m[3][0] = x;
+        world.m[3][1] = y;
+        d_.setTransform(gfx::TransformSlot::World, world);
+        d_.drawPrimitive(gfx::PrimitiveType::TriangleList, 0, 2);
+    }
+    void itemStates()
     {
         d_.setRenderState(RenderState::SrcBlend, uint32_t(gfx::Blend::SrcAlpha));
         d_.setRenderState(RenderState::DestBlend, uint32_t(gfx::Blend::InvSrcAlpha));
@@ -179,13 +200,6 @@ private:
         d_.setTextureStageState(1, TextureStageState::ColorOp, uint32_t(gfx::TextureOp::Disable));
         d_.setTextureStageState(1, TextureStageState::AlphaOp, uint32_t(gfx::TextureOp::Disable));
         d_.setRenderState(RenderState::TextureFactor, 0xFF7F7F7Fu);
-        gfx::Matrix world = gfx::Matrix::identity();
-        world.m[0][0] = 48.0f;
-        world.m[1][1] = 48.0f;
-        world.m[3][0] = x;
-        world.m[3][1] = y;
-        d_.setTransform(gfx::TransformSlot::World, world);
-        d_.drawPrimitive(gfx::PrimitiveType::TriangleList, 0, 2);
     }
     void end()
     {
@@ -198,6 +212,7 @@ private:
     }
 
     gfx::Device& d_;
+    bool lean_;
     gfx::BaseTexture* texture_ = nullptr;
     bool alpha_ = false;
     gfx::Ref<gfx::VertexBuffer> quad_;
@@ -216,7 +231,8 @@ std::vector<std::string> drawsOf(gfx::Transcript& transcript)
     return out;
 }
 
-bool sameDraws(Rig& r, DirectQuads& direct)
+// The overlay's frame and a direct loop's give the same draws, each accepted by the backend.
+bool sameDraws(Rig& r, DirectQuads& direct, const char* name)
 {
     gfx::Transcript& transcript = r.factory->transcript();
     transcript.clear();
@@ -224,19 +240,51 @@ bool sameDraws(Rig& r, DirectQuads& direct)
     const std::vector<std::string> overlay = drawsOf(transcript);
     direct.frame();
     const std::vector<std::string> bare = drawsOf(transcript);
-    size_t draws = 0;
+    size_t draws = 0, directDraws = 0;
     for (const std::string& line : overlay)
         draws += line.rfind("drawPrimitive", 0) == 0 && line.find("-> OK") != std::string::npos;
-    if (!bench::check(draws == size_t(kItems), "the overlay draws 300 quads (it drew " + std::to_string(draws) + ")"))
+    for (const std::string& line : bare)
+        directDraws += line.rfind("drawPrimitive", 0) == 0 && line.find("-> OK") != std::string::npos;
+    if (!bench::check(draws == size_t(kItems) && directDraws == size_t(kItems),
+                      std::string("the overlay and the ") + name + " draw 300 quads (they drew " +
+                          std::to_string(draws) + " and " + std::to_string(directDraws) + ")"))
         return false;
     for (size_t i = 0; i < overlay.size() || i < bare.size(); ++i) {
         const std::string a = i < overlay.size() ? overlay[i] : "(none)";
         const std::string b = i < bare.size() ? bare[i] : "(none)";
-        if (!bench::check(a == b, "draw " + std::to_string(i) + ": overlay " + a + ", direct " + b))
+        if (!bench::check(a == b, "draw " + std::to_string(i) + ": overlay " + a + ", " + name + " " + b))
             return false;
     }
     return true;
 }
+
+// `frames` frames of one side, each frame's tally kept; outside the caller's timing they are
+// compared with the checked frame's.
+struct Side {
+    template <typename Frame>
+    void run(int frames, Frame&& frame)
+    {
+        for (int f = 0; f < frames; ++f) {
+            frame();
+            tallies.push_back(gfx::CountingFactory::takeTally());
+        }
+    }
+    // Every frame run drew what the checked frame drew; clears the tallies.
+    bool same(const char* name)
+    {
+        size_t differing = 0;
+        for (const gfx::CountingFactory::Tally& t : tallies)
+            differing += !(t.draws == checked.draws && t.primitives == checked.primitives && t.placed == checked.placed);
+        const size_t frames = tallies.size();
+        tallies.clear();
+        return bench::check(differing == 0, std::string(name) + ": " + std::to_string(differing) + " of " +
+                                                std::to_string(frames) +
+                                                " timed frames differ from the checked frame in their draws");
+    }
+
+    gfx::CountingFactory::Tally checked;
+    std::vector<gfx::CountingFactory::Tally> tallies;
+};
 
 } // namespace
 
@@ -246,28 +294,49 @@ int main()
     Log::setCurrent(&quiet);
     int status = 1;
     {
+        gfx::CountingFactory::setMode(gfx::CountingFactory::Mode::Passed);
         Rig r;
-        DirectQuads direct(r);
-        if (bench::check(r.ok && direct.ok(), "the overlay and the direct quads start on the recording device") &&
-            sameDraws(r, direct)) {
+        DirectQuads lean(r, true), perQuad(r, false);
+        if (bench::check(r.ok && lean.ok() && perQuad.ok(), "the overlay and the direct quads start on the recording device") &&
+            sameDraws(r, lean, "lean loop") && sameDraws(r, perQuad, "per-quad loop")) {
+            // The checked frames' tallies, on the recording backend.
+            Side overlay, leanSide, perQuadSide;
+            gfx::CountingFactory::takeTally();
+            overlayFrame(r);
+            overlay.checked = gfx::CountingFactory::takeTally();
+            lean.frame();
+            leanSide.checked = gfx::CountingFactory::takeTally();
+            perQuad.frame();
+            perQuadSide.checked = gfx::CountingFactory::takeTally();
+            r.factory->transcript().clear();
+            std::printf("device calls a frame: overlay %llu, lean loop %llu, per-quad loop %llu\n",
+                        static_cast<unsigned long long>(overlay.checked.calls),
+                        static_cast<unsigned long long>(leanSide.checked.calls),
+                        static_cast<unsigned long long>(perQuadSide.checked.calls));
+            gfx::CountingFactory::setMode(gfx::CountingFactory::Mode::Tallied);
             constexpr int kFrames = 20;
-            const bench::Interleaved sides = bench::interleave(
-                15, kFrames,
-                [&] {
-                    for (int f = 0; f < kFrames; ++f)
-                        overlayFrame(r);
-                    r.factory->transcript().clear();
-                },
-                [&] {
-                    for (int f = 0; f < kFrames; ++f)
-                        direct.frame();
-                    r.factory->transcript().clear();
-                });
-            std::printf("per frame: overlay %s us, direct %s us\n", bench::formatSpread(sides.first(), "%.1f", 1e6).c_str(),
-                        bench::formatSpread(sides.second(), "%.1f", 1e6).c_str());
-            const bench::Spread ratio = sides.ratio();
-            bench::printGoal("overlay", bench::formatSpread(ratio, "%.2fx") + " direct", "<= 1.50x direct",
-                             ratio.median <= 1.5);
+            constexpr int kRepeats = 15;
+            std::vector<double> overlaySeconds, leanSeconds, perQuadSeconds, ratios;
+            bool same = true;
+            for (int rep = 0; rep < kRepeats && same; ++rep) {
+                overlaySeconds.push_back(bench::secondsOf([&] { overlay.run(kFrames, [&] { overlayFrame(r); }); }) / kFrames);
+                leanSeconds.push_back(bench::secondsOf([&] { leanSide.run(kFrames, [&] { lean.frame(); }); }) / kFrames);
+                perQuadSeconds.push_back(
+                    bench::secondsOf([&] { perQuadSide.run(kFrames, [&] { perQuad.frame(); }); }) / kFrames);
+                ratios.push_back(overlaySeconds.back() / leanSeconds.back());
+                same = overlay.same("the overlay") && leanSide.same("the lean loop") &&
+                    perQuadSide.same("the per-quad loop");
+            }
+            gfx::CountingFactory::setMode(gfx::CountingFactory::Mode::Passed);
+            if (same) {
+                std::printf("per frame on the counting device: overlay %s us, lean loop %s us, per-quad loop %s us\n",
+                            bench::formatSpread(bench::spreadOf(overlaySeconds), "%.1f", 1e6).c_str(),
+                            bench::formatSpread(bench::spreadOf(leanSeconds), "%.1f", 1e6).c_str(),
+                            bench::formatSpread(bench::spreadOf(perQuadSeconds), "%.1f", 1e6).c_str());
+                const bench::Spread ratio = bench::spreadOf(ratios);
+                bench::printGoal("overlay", bench::formatSpread(ratio, "%.2fx") + " the lean loop",
+                                 "<= 1.50x the lean loop", ratio.median <= 1.5);
+            }
         }
         status = bench::exitCode();
     }

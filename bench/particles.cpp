@@ -4,14 +4,22 @@
 // same particles through the same motion sub-steps and writes their quads (two triangles
 // each, the batch's vertex layout) into one dynamic buffer.
 // Checks: from the same particles, one frame of the engine's motion and batch and one of the
-// bare loop write the same vertices; every timed frame of both sides draws two triangles per
-// particle it holds; the engine's part of a frame (everything but the recording backend's
-// calls) allocates nothing.
+// bare loop write the same vertices; each timed run starts the bare loop from the engine's
+// particles, and after it every particle that outlived the run on either side must be on both
+// with the same position, velocity and age, as many on each; every timed frame of both sides
+// draws two triangles per particle it holds; the engine's part of a frame (everything but the
+// recording backend's calls) allocates nothing.
 // Both sides lock a dynamic buffer of the recording backend with discard and so pay its fill
 // of what they wrote since their last discard: the bare loop once a frame, the batch at each
 // frame's first quads (the frame ends the batch's as the program's does) and each time its
 // buffer runs full.
 // The time inside the backend's calls is printed for each side, and the sides without it.
+// A second row puts the objects in a scene whose camera hides about a third of the particles:
+// the engine tests each particle against the camera's view, as the engine's particle host
+// answers, and draws those seen through the render list in world space; the bare loop tests
+// each against the same frustum and writes only those. Its check is the survivors' and the
+// triangles drawn for the particles each side holds in view (the frame's vertices are not
+// compared).
 // Goal: the engine at most 1.5 times the bare loop. Apart: an object on an effect of time
 // scale 1e30, and one on an effect of 2e9 particles that live 1e30 s and are emitted 1e30 a
 // second (both of which the loader refuses), each timed a frame; goal: within a 60 Hz frame.
@@ -38,6 +46,11 @@
 #include "scene/particle/ParticleHost.h"
 #include "scene/particle/ParticleQuad.h"
 #include "scene/particle/ParticleSimulation.h"
+#include "camera/SceneCamera.h"
+#include "core/volume/IntersectionFrustum.h"
+#include "core/volume/IntersectionSphere.h"
+#include "core/volume/Overlap.h"
+#include "scene/Scene.h"
 
 #include "AllocationCounter.h"
 #include "BenchReport.h"
@@ -50,6 +63,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -148,10 +162,20 @@ public:
     explicit Host(Graphics& g) : g_(g) {}
     RenderList* renderList() override { return &list; }
     int32_t graphicsDetail() const override { return 2; }
-    bool screenCamera() const override { return true; }
+    bool screenCamera() const override { return camera == nullptr; }
     bool visibleOnScreen(const GameObject&) const override { return true; }
-    bool cameraPosition(const Scene&, Vector3&) const override { return false; }
-    bool inView(const Scene&, const Intersection&) const override { return true; }
+    // With a scene camera, as the engine's particle host answers: the camera's position and
+    // view volume.
+    bool cameraPosition(const Scene&, Vector3& out) const override
+    {
+        if (camera)
+            out = camera->position();
+        return camera != nullptr;
+    }
+    bool inView(const Scene&, const Intersection& volume) const override
+    {
+        return !camera || camera->inViewVolume(volume);
+    }
     void playSound(const char*, const Vector3*) override {}
     void captureTime(FrameTimeStep& out, double) const override
     {
@@ -173,15 +197,30 @@ public:
 
     RenderList list;
     double time = 0.0;
+    const SceneCamera* camera = nullptr;
 
 private:
     Graphics& g_;
 };
 
+// The objects, standalone or, `inScene`, in a scene whose camera, standing back from them and
+// turned aside, leaves some out of its view.
 struct Engine {
-    explicit Engine(Graphics& g) : host(g)
+    explicit Engine(Graphics& g, bool inScene = false) : host(g)
     {
         ObjectRepository::setCurrent(&repository);
+        if (inScene) {
+            scene = std::make_unique<Scene>("sparks_scene");
+            camera = std::make_unique<SceneCamera>(*scene, "bench");
+            Pose pose;
+            const float turn = 0.5f;
+            pose.rotation.row[0] = {std::cos(turn), 0.0f, -std::sin(turn)};
+            pose.rotation.row[2] = {std::sin(turn), 0.0f, std::cos(turn)};
+            pose.translation = {4.0f, 2.0f, 16.0f};
+            camera->reset(-1.0f);
+            camera->setPose(pose);
+            host.camera = camera.get();
+        }
         Particle::Record& record = effects.findOrCreate("sparks");
         record.entry().clearFlags(ResourceEntryBase::UNAVAILABLE);
         const std::vector<uint8_t> bytes = effectBytes();
@@ -191,7 +230,8 @@ struct Engine {
         ok = record.entry().loadHeader(&stream);
         for (int32_t i = 0; i < kEmitters && ok; ++i) {
             const std::string name = "sparks" + std::to_string(i);
-            Particle* p = Particle::createStandalone(false, record, host, name.c_str());
+            Particle* p = scene ? Particle::createInScene(false, record, host, scene.get(), name.c_str())
+                                : Particle::createStandalone(false, record, host, name.c_str());
             ok = p != nullptr;
             if (!ok)
                 break;
@@ -220,22 +260,38 @@ struct Engine {
             p->subStepLateUpdate(step, 0);
             p->frameUpdate(step, 0);
         }
+        // The scene's late update moves its camera on, and with it what the camera sees.
+        if (camera)
+            camera->update(step);
         d.beginScene();
-        for (auto& p : particles)
-            p->renderToOverlay();
+        if (scene) {
+            // As the render core's frame: the list's visibility, then its passes.
+            host.list.refreshActiveFlags();
+            host.list.collectActive();
+            host.list.renderScene(nullptr);
+        } else {
+            for (auto& p : particles)
+                p->renderToOverlay();
+        }
         host.endFrame();
         d.endScene();
         host.time += kFrameSeconds;
     }
     // Apart from frame() so that a profile tells the timed frames from these.
     [[gnu::noinline]] void warmUp(gfx::Device& d) { frame(d); }
-    int32_t live()
+    // The particles held, or in a scene those the camera sees (a sphere twice their size).
+    int32_t live(bool seen = false)
     {
         int32_t n = 0;
         for (auto& p : particles)
             for (auto& layer : p->layers())
-                for (const ParticleRecord& r : *layer->particles())
-                    n += r.drawn ? 1 : 0;
+                for (const ParticleRecord& r : *layer->particles()) {
+                    IntersectionSphere sphere;
+                    Pose at;
+                    at.translation = r.worldCopy;
+                    sphere.setMatrixAndSize(at, r.width + r.height);
+                    n += !seen || !camera || camera->inViewVolume(sphere);
+                }
         return n;
     }
 
@@ -247,6 +303,8 @@ struct Engine {
     ResourceContext context{db, clocks, session};
     ParticleDataManager effects{db, context};
     Host host;
+    std::unique_ptr<Scene> scene;
+    std::unique_ptr<SceneCamera> camera;
     std::vector<std::unique_ptr<Particle>> particles;
     bool ok = false;
 };
@@ -298,7 +356,9 @@ public:
         std::vector<Point> points;
     };
 
-    explicit Bare(const KzParticleData& effect)
+    // With a frustum, the scene's way: a particle is drawn in the world where the frustum
+    // holds its sphere (twice its size), else in overlay pixels.
+    explicit Bare(const KzParticleData& effect, const IntersectionFrustum* frustum = nullptr) : frustum_(frustum)
     {
         const ParticleLayerData& l = effect.layers[0];
         const ParticleMotionBlock& m = l.motion;
@@ -356,12 +416,14 @@ public:
             Vector3 centre = p.position;
             transformPoint(centre, g.pose);
             const float size = p.size * sizeValue_ * g.meanScale;
+            if (frustum_ && !sphereInFrustum(*frustum_, centre, size + size))
+                continue;
             const Vector3 b = d * size, a = Vector3{-d.y, d.x, 0.0f} * size;
             const Vector3 na = a * -1.0f, nb = b * -1.0f;
             // The four corners in overlay pixels, each written where the two triangles use it.
-            const auto corner = [&centre](const Vector3& x, const Vector3& y) {
+            const auto corner = [&centre, this](const Vector3& x, const Vector3& y) {
                 const Vector3 at = centre + (x + y);
-                return Vector3{at.x * 100.0f, 768.0f - at.y * 100.0f, 0.0f};
+                return frustum_ ? at : Vector3{at.x * 100.0f, 768.0f - at.y * 100.0f, 0.0f};
             };
             const Vector3 p00 = corner(na, nb), p01 = corner(na, b), p10 = corner(a, nb), p11 = corner(a, b);
             const float u[2] = {p.u + p.uWidth, p.u}, v[2] = {top + p.vHeight, top};
@@ -389,21 +451,39 @@ public:
     {
         d.beginScene();
         void* data = nullptr;
-        if (gfx::succeeded(buffer_->lock(0, 0, data, gfx::lock::Discard)) && data) {
-            auto* v = static_cast<Vertex*>(data);
+        // The buffer holds the most particles the objects can hold; the frame locks what it writes.
+        const uint32_t bytes = uint32_t(count()) * 6 * sizeof(Vertex);
+        if (gfx::succeeded(buffer_->lock(0, bytes, data, gfx::lock::Discard)) && data) {
+            auto* const first = static_cast<Vertex*>(data);
+            Vertex* v = first;
             for (Group& g : groups)
                 v = advance(g, v);
             buffer_->unlock();
             d.setStreamSource(0, buffer_.get(), 0, sizeof(Vertex));
-            d.drawPrimitive(gfx::PrimitiveType::TriangleList, 0, uint32_t(count()) * 2);
+            d.drawPrimitive(gfx::PrimitiveType::TriangleList, 0, uint32_t(v - first) / 3);
         }
         d.endScene();
     }
     bool makeBuffer(gfx::Device& d)
     {
-        return gfx::succeeded(d.createVertexBuffer(uint32_t(count()) * 6 * sizeof(Vertex),
+        return gfx::succeeded(d.createVertexBuffer(uint32_t(kEmitters * kPerEmitter * 2) * 6 * sizeof(Vertex),
                                                    gfx::usage::WriteOnly | gfx::usage::Dynamic, 0, gfx::Pool::Default,
                                                    buffer_));
+    }
+    // The points the frame drew: all `count`, or in a scene those the frustum holds.
+    int32_t seen(int32_t count) const
+    {
+        if (!frustum_)
+            return count;
+        int32_t n = 0;
+        for (const Group& g : groups)
+            for (const Point& p : g.points) {
+                Vector3 centre = p.position;
+                transformPoint(centre, g.pose);
+                const float size = p.size * sizeValue_ * g.meanScale;
+                n += sphereInFrustum(*frustum_, centre, size + size);
+            }
+        return n;
     }
     int32_t count() const
     {
@@ -416,6 +496,7 @@ public:
     std::vector<Group> groups;
 
 private:
+    const IntersectionFrustum* frustum_ = nullptr;
     float drag_ = 0.0f, frames_ = 1.0f, frameHeight_ = 0.0f, sizeValue_ = 1.0f, rotation_ = 0.0f;
     uint32_t rgb_ = 0;
     std::array<double, ParticleCurve::kSamples> alpha_{};
@@ -507,18 +588,80 @@ bool sameQuads(Graphics& graphics, Engine& engine, const Bare& bare)
     return true;
 }
 
-// Each of `repeats` runs times kFramesPerRun frames of both sides, one after the other, and
-// checks that every frame of each drew two triangles per particle it holds.
+// A particle by what it keeps all its life: its life rate, size, angle and texture column.
+using ParticleKey = std::array<uint32_t, 4>;
+ParticleKey keyOf(float lifeRate, float size, float angle, float u)
+{
+    ParticleKey k;
+    const float values[4] = {lifeRate, size, angle, u};
+    std::memcpy(k.data(), values, sizeof values);
+    return k;
+}
+
+// Where each particle the bare loop took from the engine stands in it, and its age then.
+struct Taken {
+    size_t group = 0, point = 0;
+    float startAge = 0.0f;
+};
+
+// The bare loop's groups take the engine's particles again.
+std::map<ParticleKey, Taken> retake(Bare& bare, Engine& engine)
+{
+    takeParticles(bare, engine);
+    std::map<ParticleKey, Taken> taken;
+    for (size_t g = 0; g < bare.groups.size(); ++g)
+        for (size_t i = 0; i < bare.groups[g].points.size(); ++i) {
+            const Bare::Point& p = bare.groups[g].points[i];
+            taken[keyOf(p.lifeRate, p.size, p.angle, p.u)] = {g, i, p.t};
+        }
+    return taken;
+}
+
+bool near(float a, float b)
+{
+    return std::fabs(a - b) <= 1e-5f * std::max(1.0f, std::fabs(a));
+}
+
+// After a run: the particles that outlived it, on the engine's side (still held) and on the
+// bare loop's (not started again), are the same ones, at the same places and ages.
+size_t differingSurvivors(Engine& engine, const Bare& bare, const std::map<ParticleKey, Taken>& taken, size_t& survivors)
+{
+    size_t differing = 0, engineSide = 0, bareSide = 0;
+    for (const auto& [key, at] : taken)
+        bareSide += bare.groups[at.group].points[at.point].t >= at.startAge;
+    for (auto& object : engine.particles)
+        for (auto& layer : object->layers())
+            for (const ParticleRecord& r : *layer->particles()) {
+                const Bare::Point mine = bare.pointOf(r);
+                const auto found = taken.find(keyOf(mine.lifeRate, mine.size, mine.angle, mine.u));
+                if (found == taken.end())
+                    continue; // emitted during the run
+                ++engineSide;
+                const Bare::Point& theirs = bare.groups[found->second.group].points[found->second.point];
+                differing += !(theirs.t >= found->second.startAge && near(mine.t, theirs.t) &&
+                               near(mine.position.x, theirs.position.x) && near(mine.position.y, theirs.position.y) &&
+                               near(mine.position.z, theirs.position.z) && near(mine.velocity.y, theirs.velocity.y));
+            }
+    survivors = engineSide;
+    return differing + (engineSide > bareSide ? engineSide - bareSide : bareSide - engineSide);
+}
+
+// Each of `repeats` runs times kFramesPerRun frames of both sides, one after the other, the
+// bare loop starting from the engine's particles; checks that every frame of each drew two
+// triangles per particle it holds, and that both sides' survivors of each run agree.
 struct Runs {
     bench::Interleaved seconds, backend;
     int64_t engineTriangles = 0, engineExpected = 0, bareTriangles = 0, bareExpected = 0;
     uint64_t engineAllocations = 0, backendAllocations = 0;
+    size_t survivors = 0, differing = 0;
 };
 
-Runs run(int repeats, Graphics& graphics, Engine& engine, Bare& bare, int32_t bareCount)
+Runs run(int repeats, Graphics& graphics, Engine& engine, Bare& bare)
 {
     Runs out;
     for (int r = 0; r < repeats; ++r) {
+        const std::map<ParticleKey, Taken> taken = retake(bare, engine);
+        const int32_t bareCount = bare.count();
         double a = 0.0, b = 0.0, insideA = 0.0, insideB = 0.0;
         for (int f = 0; f < kFramesPerRun; ++f) {
             const uint64_t before = test::allocationCount();
@@ -529,16 +672,19 @@ Runs run(int repeats, Graphics& graphics, Engine& engine, Bare& bare, int32_t ba
             const uint64_t inside = gfx::CountingFactory::allocationsInside() - backend;
             out.backendAllocations += inside;
             out.engineAllocations += test::allocationCount() - before - inside;
-            out.engineExpected += 2 * int64_t(engine.live());
+            out.engineExpected += 2 * int64_t(engine.live(true));
             out.engineTriangles += graphics.trianglesDrawn();
         }
         for (int f = 0; f < kFramesPerRun; ++f) {
             const double backendSeconds = gfx::CountingFactory::secondsInside();
             b += bench::secondsOf([&] { bare.frame(graphics.d()); });
             insideB += gfx::CountingFactory::secondsInside() - backendSeconds;
-            out.bareExpected += 2 * int64_t(bareCount);
+            out.bareExpected += 2 * int64_t(bare.seen(bareCount));
             out.bareTriangles += graphics.trianglesDrawn();
         }
+        size_t survivors = 0;
+        out.differing += differingSurvivors(engine, bare, taken, survivors);
+        out.survivors += survivors;
         out.seconds.a.push_back(a / kFramesPerRun);
         out.seconds.b.push_back(b / kFramesPerRun);
         out.backend.a.push_back(insideA / kFramesPerRun);
@@ -596,6 +742,69 @@ bool hostileEffect(Graphics& graphics, Engine& engine, const Hostile& h)
 
 } // namespace
 
+// One row: the objects filled for two seconds, the check of one frame's quads (standalone
+// objects), then the timed runs and their checks.
+void timeRow(Graphics& graphics, Engine& engine, const char* row)
+{
+    // Two seconds to fill the layers and grow their arrays.
+    for (int f = 0; f < 120; ++f)
+        engine.warmUp(graphics.d());
+    graphics.trianglesDrawn();
+    const int32_t live = engine.live();
+    const int32_t seen = engine.live(true);
+    const IntersectionFrustum* frustum =
+        engine.camera ? static_cast<const IntersectionFrustum*>(&engine.camera->viewFrustum()) : nullptr;
+    Bare bare(*engine.particles.front()->effect(), frustum);
+    takeParticles(bare, engine);
+    if (bench::check(bare.makeBuffer(graphics.d()), "the bare loop's buffer is made") &&
+        bench::check(live >= kEmitters * kPerEmitter * 9 / 10, "about 10,000 particles live") &&
+        bench::check(!engine.scene || (seen > 0 && seen < live * 9 / 10), "the scene's camera sees some and hides others (" + std::to_string(seen) + " of " + std::to_string(live) + ")") &&
+        (engine.scene || sameQuads(graphics, engine, bare))) {
+        const Runs runs = run(15, graphics, engine, bare);
+        std::printf("%s: live particles %d, %d of them in the camera's view; triangles of the timed frames: engine "
+                    "%lld, bare %lld\n",
+                    row, live, seen, (long long)runs.engineTriangles, (long long)runs.bareTriangles);
+        std::printf("particles that outlived a timed run: %zu, on both sides alike\n", runs.survivors);
+        if (bench::check(runs.differing == 0 && runs.survivors > 0,
+                         std::to_string(runs.differing) + " of the " + std::to_string(runs.survivors) +
+                             " particles that outlived a timed run differ between the sides or are on one "
+                             "side only") &&
+            bench::check(runs.engineTriangles == runs.engineExpected,
+                         "every engine frame draws two triangles a particle it holds in view (" +
+                             std::to_string(runs.engineTriangles) + " of " +
+                             std::to_string(runs.engineExpected) + ")") &&
+            bench::check(runs.bareTriangles == runs.bareExpected,
+                         "every bare frame draws two triangles a particle it holds in view (" +
+                             std::to_string(runs.bareTriangles) + " of " + std::to_string(runs.bareExpected) +
+                             ")")) {
+            const double frames = 15.0 * kFramesPerRun;
+            std::printf("per frame: engine %s us, bare loop %s us; allocations a frame: engine %.1f, "
+                        "recording backend %.1f\n",
+                        bench::formatSpread(runs.seconds.first(), "%.1f", 1e6).c_str(),
+                        bench::formatSpread(runs.seconds.second(), "%.1f", 1e6).c_str(),
+                        double(runs.engineAllocations) / frames, double(runs.backendAllocations) / frames);
+            bench::Interleaved own;
+            for (size_t r = 0; r < runs.seconds.a.size(); ++r) {
+                own.a.push_back(runs.seconds.a[r] - runs.backend.a[r]);
+                own.b.push_back(runs.seconds.b[r] - runs.backend.b[r]);
+            }
+            std::printf("inside the recording backend's calls: engine %s us, bare loop %s us a frame; without "
+                        "them: engine %s us, bare loop %s us, %s\n",
+                        bench::formatSpread(runs.backend.first(), "%.1f", 1e6).c_str(),
+                        bench::formatSpread(runs.backend.second(), "%.1f", 1e6).c_str(),
+                        bench::formatSpread(own.first(), "%.1f", 1e6).c_str(),
+                        bench::formatSpread(own.second(), "%.1f", 1e6).c_str(),
+                        bench::formatSpread(own.ratio(), "%.2fx").c_str());
+            const bench::Spread ratio = runs.seconds.ratio();
+            bench::printGoal(row, bench::formatSpread(ratio, "%.2fx") + " bare loop", "<= 1.50x bare loop",
+                             ratio.median <= 1.5);
+            char figure[64];
+            std::snprintf(figure, sizeof figure, "%.1f a frame", double(runs.engineAllocations) / frames);
+            bench::printGoal(std::string(row) + " allocations", figure, "0 a frame", runs.engineAllocations == 0);
+        }
+    }
+}
+
 int main()
 {
     // The heap as the program sets it up before anything else.
@@ -605,58 +814,19 @@ int main()
     int status = 1;
     {
         Graphics graphics;
-        Engine engine(graphics);
-        if (bench::check(graphics.ok, "the recording device and render core start") &&
-            bench::check(engine.ok, "20 particle objects start on the effect")) {
-            // Two seconds to fill the layers and grow their arrays.
-            for (int f = 0; f < 120; ++f)
-                engine.warmUp(graphics.d());
-            graphics.trianglesDrawn();
-            const int32_t live = engine.live();
-            Bare bare(*engine.particles.front()->effect());
-            takeParticles(bare, engine);
-            if (bench::check(bare.makeBuffer(graphics.d()), "the bare loop's buffer is made") &&
-                bench::check(live >= kEmitters * kPerEmitter * 9 / 10, "about 10,000 particles live") &&
-                sameQuads(graphics, engine, bare)) {
-                const Runs runs = run(15, graphics, engine, bare, bare.count());
-                std::printf("live particles %d; triangles of the timed frames: engine %lld, bare %lld\n", live,
-                            (long long)runs.engineTriangles, (long long)runs.bareTriangles);
-                if (bench::check(runs.engineTriangles == runs.engineExpected,
-                                 "every engine frame draws two triangles a live particle (" +
-                                     std::to_string(runs.engineTriangles) + " of " +
-                                     std::to_string(runs.engineExpected) + ")") &&
-                    bench::check(runs.bareTriangles == runs.bareExpected,
-                                 "every bare frame draws two triangles a particle (" +
-                                     std::to_string(runs.bareTriangles) + " of " + std::to_string(runs.bareExpected) +
-                                     ")")) {
-                    const double frames = 15.0 * kFramesPerRun;
-                    std::printf("per frame: engine %s us, bare loop %s us; allocations a frame: engine %.1f, "
-                                "recording backend %.1f\n",
-                                bench::formatSpread(runs.seconds.first(), "%.1f", 1e6).c_str(),
-                                bench::formatSpread(runs.seconds.second(), "%.1f", 1e6).c_str(),
-                                double(runs.engineAllocations) / frames, double(runs.backendAllocations) / frames);
-                    bench::Interleaved own;
-                    for (size_t r = 0; r < runs.seconds.a.size(); ++r) {
-                        own.a.push_back(runs.seconds.a[r] - runs.backend.a[r]);
-                        own.b.push_back(runs.seconds.b[r] - runs.backend.b[r]);
-                    }
-                    std::printf("inside the recording backend's calls: engine %s us, bare loop %s us a frame; without "
-                                "them: engine %s us, bare loop %s us, %s\n",
-                                bench::formatSpread(runs.backend.first(), "%.1f", 1e6).c_str(),
-                                bench::formatSpread(runs.backend.second(), "%.1f", 1e6).c_str(),
-                                bench::formatSpread(own.first(), "%.1f", 1e6).c_str(),
-                                bench::formatSpread(own.second(), "%.1f", 1e6).c_str(),
-                                bench::formatSpread(own.ratio(), "%.2fx").c_str());
-                    const bench::Spread ratio = runs.seconds.ratio();
-                    bench::printGoal("particles", bench::formatSpread(ratio, "%.2fx") + " bare loop",
-                                     "<= 1.50x bare loop", ratio.median <= 1.5);
-                    char figure[64];
-                    std::snprintf(figure, sizeof figure, "%.1f a frame", double(runs.engineAllocations) / frames);
-                    bench::printGoal("particles allocations", figure, "0 a frame", runs.engineAllocations == 0);
-                }
+        bench::check(graphics.ok, "the recording device and render core start");
+        {
+            Engine engine(graphics);
+            if (graphics.ok && bench::check(engine.ok, "20 particle objects start on the effect")) {
+                timeRow(graphics, engine, "particles");
+                hostileEffect(graphics, engine, {"time scale 1e30", 1e30f, false});
+                hostileEffect(graphics, engine, {"max 2e9, lifetime 1e30, emission 1e30", 1.0f, true});
             }
-            hostileEffect(graphics, engine, {"time scale 1e30", 1e30f, false});
-            hostileEffect(graphics, engine, {"max 2e9, lifetime 1e30, emission 1e30", 1.0f, true});
+        }
+        {
+            Engine engine(graphics, true);
+            if (graphics.ok && bench::check(engine.ok, "20 particle objects start in a scene"))
+                timeRow(graphics, engine, "particles in a scene");
         }
         status = bench::exitCode();
     }

@@ -1,14 +1,17 @@
 // Route searches on walk grids, side by side: the engine's search and Boost's A* over a
-// graph of the same moves (weights 10 and 11) with the grid's heuristic, in both of Boost's
-// forms (full initialisation, and astar_search_no_init resetting only the touched vertices).
+// graph of the same moves (weights 10 and 11) with the grid's heuristic, in three of Boost's
+// forms: full initialisation; astar_search_no_init resetting only the touched vertices; and
+// Boost at its best, breadth_first_visit with the A* visitor over a heap whose index and
+// storage are kept between queries (astar_search_no_init makes a fresh index map each query,
+// zero-filled up to the highest vertex it touches).
 // Checks: the engine's routes and expansion counts equal the literal search's
 // (tests/pathfind) on every query, limited or not, and it reaches the goal exactly when
-// Boost does.
-// Goals: the engine at most half the faster Boost form's time per query on every grid, no
+// Boost does; the three Boost forms find routes of equal costs.
+// Goals: the engine at most half the kept-index form's time per query on every grid, no
 // allocation in a search, and at most 32 bytes of search arrays per cell.
-// Arguments: [repeats [grid...]] (default 7 and every grid); engineRun, BoostSearch::searchFull
-// and BoostSearch::searchFromTouched stay out of line, one query each but engineRun, so a
-// profiler's counts divide into a figure per query.
+// Arguments: [repeats [grid...]] (default 7 and every grid); engineRun and BoostSearch's
+// search forms stay out of line, one query each but engineRun, so a profiler's counts divide
+// into a figure per query.
 #include "LiteralPathSearch.h"
 #include "core/math/Random.h"
 #include "core/stream/MemoryStream.h"
@@ -20,6 +23,7 @@
 
 #include <boost/graph/adjacency_list.hpp>
 #include <boost/graph/astar_search.hpp>
+#include <boost/property_map/property_map.hpp>
 
 #include <algorithm>
 #include <chrono>
@@ -280,15 +284,41 @@ struct GridHeuristic : boost::astar_heuristic<Graph, int32_t> {
     }
 };
 
-// Boost's A* with the grid's heuristic; its maps allocated once. `reset` chooses
-// astar_search_no_init with a reset of the vertices the previous search touched.
+// The heap's storage, kept between queries: each search's heap starts on it emptied.
+class KeptHeapStorage {
+public:
+    using value_type = Vertex;
+    using size_type = size_t;
+    explicit KeptHeapStorage(std::vector<Vertex>* kept) : kept_(kept) {}
+    size_t size() const { return kept_->size(); }
+    bool empty() const { return kept_->empty(); }
+    void push_back(Vertex v) { kept_->push_back(v); }
+    void pop_back() { kept_->pop_back(); }
+    Vertex& back() { return kept_->back(); }
+    Vertex& operator[](size_t i) { return (*kept_)[i]; }
+    const Vertex& operator[](size_t i) const { return (*kept_)[i]; }
+
+private:
+    std::vector<Vertex>* kept_;
+};
+
+using CostMap = int32_t*;
+using IndexInHeap = boost::iterator_property_map<size_t*, boost::property_map<Graph, boost::vertex_index_t>::type>;
+using KeptQueue = boost::d_ary_heap_indirect<Vertex, 4, IndexInHeap, CostMap, std::less<int32_t>, KeptHeapStorage>;
+
+// Boost's A* with the grid's heuristic; its maps allocated once. Full: astar_search;
+// FromTouched: astar_search_no_init with a reset of the vertices the previous search
+// touched; KeptIndex: that reset, and astar_search_no_init's own body (breadth_first_visit
+// with the A* visitor) over a heap index and storage kept between queries.
 class BoostSearch {
 public:
-    BoostSearch(BenchGrid& b, bool reset)
-        : b_(b), reset_(reset), n_(boost::num_vertices(b.graph)), predecessor_(n_), distance_(n_, INT32_MAX),
-          cost_(n_, INT32_MAX), color_(n_, boost::white_color)
+    enum Form { Full, FromTouched, KeptIndex };
+    BoostSearch(BenchGrid& b, Form form)
+        : b_(b), form_(form), n_(boost::num_vertices(b.graph)), predecessor_(n_), distance_(n_, INT32_MAX),
+          cost_(n_, INT32_MAX), color_(n_, boost::white_color), indexInHeap_(n_, size_t(-1))
     {
         touched_.reserve(n_);
+        heap_.reserve(n_);
     }
     // The route's cost, or INT32_MAX when the goal cannot be reached.
     int32_t find(const Query& q)
@@ -302,7 +332,9 @@ public:
         GoalVisitor visitor;
         visitor.goal = g;
         visitor.touched = &touched_;
-        if (reset_)
+        if (form_ == KeptIndex)
+            searchKeptIndex(s, h, visitor);
+        else if (form_ == FromTouched)
             searchFromTouched(s, h, visitor);
         else
             searchFull(s, h, visitor);
@@ -324,7 +356,8 @@ private:
         touched_.clear();
     }
 
-    [[gnu::noinline]] void searchFromTouched(Vertex s, const GridHeuristic& h, GoalVisitor& visitor)
+    // The vertices the previous search touched back to their start values; the start set.
+    void resetTouched(Vertex s, const GridHeuristic& h)
     {
         for (Vertex v : touched_) {
             distance_[v] = cost_[v] = INT32_MAX;
@@ -336,6 +369,29 @@ private:
         cost_[s] = h(s);
         predecessor_[s] = s;
         touched_.push_back(s);
+    }
+
+    [[gnu::noinline]] void searchKeptIndex(Vertex s, const GridHeuristic& h, GoalVisitor& visitor)
+    {
+        resetTouched(s, h);
+        heap_.clear();
+        KeptQueue queue(cost_.data(), IndexInHeap(indexInHeap_.data(), boost::get(boost::vertex_index, b_.graph)),
+                        std::less<int32_t>(), KeptHeapStorage(&heap_));
+        using Color = boost::default_color_type*;
+        boost::detail::astar_bfs_visitor<GridHeuristic, GoalVisitor, KeptQueue, Vertex*, CostMap, int32_t*,
+                                         boost::property_map<Graph, boost::edge_weight_t>::type, Color,
+                                         std::plus<int32_t>, std::less<int32_t>>
+            bfs(h, visitor, queue, predecessor_.data(), cost_.data(), distance_.data(),
+                boost::get(boost::edge_weight, b_.graph), color_.data(), std::plus<int32_t>(), std::less<int32_t>(), 0);
+        try {
+            boost::breadth_first_visit(b_.graph, s, queue, bfs, color_.data());
+        } catch (const FoundGoal&) {
+        }
+    }
+
+    [[gnu::noinline]] void searchFromTouched(Vertex s, const GridHeuristic& h, GoalVisitor& visitor)
+    {
+        resetTouched(s, h);
         try {
             boost::astar_search_no_init(b_.graph, s, h, visitor, predecessor_.data(), cost_.data(),
                                         distance_.data(), boost::get(boost::edge_weight, b_.graph), color_.data(),
@@ -346,19 +402,21 @@ private:
     }
 
     BenchGrid& b_;
-    bool reset_;
+    Form form_;
     size_t n_;
     std::vector<Vertex> predecessor_;
     std::vector<int32_t> distance_, cost_;
     std::vector<boost::default_color_type> color_;
     std::vector<Vertex> touched_;
+    std::vector<size_t> indexInHeap_;
+    std::vector<Vertex> heap_;
 };
 
 // A route to the goal exactly when Boost reaches it. The heuristic overestimates, so ties
 // broken otherwise may end on routes of other costs: those are counted, not failed.
 void checkAgainstBoost(BenchGrid& b)
 {
-    BoostSearch boost(b, true);
+    BoostSearch boost(b, BoostSearch::KeptIndex);
     std::vector<uint32_t> route;
     size_t unreached = 0, otherCost = 0, reachable = 0;
     for (const Query& q : b.all) {
@@ -399,11 +457,11 @@ void timeGrid(BenchGrid& b, int repeats)
 {
     std::vector<uint32_t> route;
     route.reserve(size_t(b.grid.cellCount()));
-    BoostSearch full(b, false), fromTouched(b, true);
+    BoostSearch full(b, BoostSearch::Full), fromTouched(b, BoostSearch::FromTouched), kept(b, BoostSearch::KeptIndex);
     engineRun(b, route); // sizes the search's arrays
-    std::vector<double> engine, boostFull, boostTouched, ratios;
+    std::vector<double> engine, boostFull, boostTouched, boostKept, ratios;
     uint64_t allocations = 0;
-    int64_t engineSum = 0, fullSum = 0, touchedSum = 0;
+    int64_t engineSum = 0, fullSum = 0, touchedSum = 0, keptSum = 0;
     const double queries = double(b.all.size());
     for (int r = 0; r < repeats; ++r) {
         const uint64_t before = test::allocationCount();
@@ -411,23 +469,24 @@ void timeGrid(BenchGrid& b, int repeats)
         allocations += test::allocationCount() - before;
         const double f = bench::secondsOf([&] { fullSum = boostRun(b, full); }) / queries;
         const double t = bench::secondsOf([&] { touchedSum = boostRun(b, fromTouched); }) / queries;
+        const double k = bench::secondsOf([&] { keptSum = boostRun(b, kept); }) / queries;
         engine.push_back(e);
         boostFull.push_back(f);
         boostTouched.push_back(t);
+        boostKept.push_back(k);
+        ratios.push_back(e / k);
     }
-    bench::check(fullSum == touchedSum, b.name + ": Boost's two forms find routes of the same costs");
-    const bool touchedFaster = bench::spreadOf(boostTouched).median <= bench::spreadOf(boostFull).median;
-    const std::vector<double>& boost = touchedFaster ? boostTouched : boostFull;
-    for (int r = 0; r < repeats; ++r)
-        ratios.push_back(engine[size_t(r)] / boost[size_t(r)]);
-    std::printf("%s: %zu queries; per query: engine %s us, Boost %s us, Boost without init %s us\n", b.name.c_str(),
-                b.all.size(), bench::formatSpread(bench::spreadOf(engine), "%.2f", 1e6).c_str(),
+    bench::check(fullSum == touchedSum && fullSum == keptSum,
+                 b.name + ": Boost's three forms find routes of the same costs");
+    std::printf("%s: %zu queries; per query: engine %s us, Boost %s us, Boost without init %s us, Boost with its "
+                "index kept %s us\n",
+                b.name.c_str(), b.all.size(), bench::formatSpread(bench::spreadOf(engine), "%.2f", 1e6).c_str(),
                 bench::formatSpread(bench::spreadOf(boostFull), "%.2f", 1e6).c_str(),
-                bench::formatSpread(bench::spreadOf(boostTouched), "%.2f", 1e6).c_str());
+                bench::formatSpread(bench::spreadOf(boostTouched), "%.2f", 1e6).c_str(),
+                bench::formatSpread(bench::spreadOf(boostKept), "%.2f", 1e6).c_str());
     const bench::Spread ratio = bench::spreadOf(ratios);
-    bench::printGoal("pathfind " + b.name,
-                     bench::formatSpread(ratio, "%.2fx") + (touchedFaster ? " Boost without init" : " Boost"),
-                     "<= 0.50x the faster Boost form", ratio.median <= 0.5);
+    bench::printGoal("pathfind " + b.name, bench::formatSpread(ratio, "%.2fx") + " Boost with its index kept",
+                     "<= 0.50x Boost with its index kept", ratio.median <= 0.5);
     const double perSearch = double(allocations) / (queries * repeats);
     bench::printGoal("pathfind " + b.name + " allocations", std::to_string(perSearch) + " per query", "0 per query",
                      allocations == 0);

@@ -6,6 +6,7 @@
 #include "platform/gfx/VertexBuffer.h"
 
 #include <chrono>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -17,13 +18,20 @@ uint64_t inside = 0;
 double secondsIn = 0.0;
 uint64_t calls = 0;
 int depth = 0;
+CountingFactory::Mode mode = CountingFactory::Mode::Timed;
+CountingFactory::Tally tally;
+float worldX = 0.0f, worldY = 0.0f, worldZ = 0.0f;
 
 // Counts what the outermost backend call allocates and the time it takes (backend calls
-// may nest).
+// may nest); untimed modes only count the call.
 class BackendCall {
 public:
     BackendCall()
     {
+        if (mode != CountingFactory::Mode::Timed) {
+            ++tally.calls;
+            return;
+        }
         if (depth++ == 0) {
             start_ = test::allocationCount();
             began_ = std::chrono::steady_clock::now();
@@ -31,7 +39,7 @@ public:
     }
     ~BackendCall()
     {
-        if (--depth == 0) {
+        if (mode == CountingFactory::Mode::Timed && --depth == 0) {
             secondsIn += std::chrono::duration<double>(std::chrono::steady_clock::now() - began_).count();
             inside += test::allocationCount() - start_;
             ++calls;
@@ -43,27 +51,63 @@ private:
     std::chrono::steady_clock::time_point began_;
 };
 
-// A vertex buffer whose lock and unlock count as backend calls too.
+// A call of the frame: passed on to the backend unless tallying, when it only counts.
+template <typename Pass>
+Result frameCall(Pass&& pass)
+{
+    BackendCall call;
+    return mode == CountingFactory::Mode::Tallied ? Result::Ok : pass();
+}
+
+// A draw: counted with its primitives and the world position it is drawn at.
+template <typename Pass>
+Result drawCall(std::uint32_t primitives, Pass&& pass)
+{
+    if (mode != CountingFactory::Mode::Timed) {
+        ++tally.draws;
+        tally.primitives += primitives;
+        tally.placed += std::hash<float>()(worldX) * 31 + std::hash<float>()(worldY) * 17 + std::hash<float>()(worldZ);
+    }
+    return frameCall(pass);
+}
+
+void noteWorld(const Matrix& world)
+{
+    worldX = world.m[3][0];
+    worldY = world.m[3][1];
+    worldZ = world.m[3][2];
+}
+
+// A vertex buffer whose lock and unlock count as backend calls too. While tallying, a lock
+// hands out the wrapper's own bytes: nothing draws from them.
 class CountingVertexBuffer final : public VertexBuffer {
 public:
-    explicit CountingVertexBuffer(Ref<VertexBuffer> inner) : inner_(std::move(inner)) {}
+    explicit CountingVertexBuffer(Ref<VertexBuffer> inner) : inner_(std::move(inner)), desc_(inner_->desc()) {}
     ResourceType type() const override { return inner_->type(); }
     Pool pool() const override { return inner_->pool(); }
     Result lock(std::uint32_t offset, std::uint32_t size, void*& data, std::uint32_t flags) override
     {
         BackendCall call;
-        return inner_->lock(offset, size, data, flags);
+        if (mode != CountingFactory::Mode::Tallied)
+            return inner_->lock(offset, size, data, flags);
+        if (offset > desc_.size || size > desc_.size - offset)
+            return Result::InvalidCall;
+        shadow_.resize(desc_.size);
+        data = shadow_.data() + offset;
+        return Result::Ok;
     }
     Result unlock() override
     {
         BackendCall call;
-        return inner_->unlock();
+        return mode == CountingFactory::Mode::Tallied ? Result::Ok : inner_->unlock();
     }
-    BufferDesc desc() const override { return inner_->desc(); }
+    BufferDesc desc() const override { return desc_; }
     VertexBuffer* inner() const { return inner_.get(); }
 
 private:
     Ref<VertexBuffer> inner_;
+    BufferDesc desc_;
+    std::vector<std::uint8_t> shadow_;
 };
 
 VertexBuffer* unwrapped(VertexBuffer* buffer)
@@ -79,6 +123,15 @@ uint64_t CountingFactory::allocationsInside() { return inside; }
 double CountingFactory::secondsInside() { return secondsIn; }
 
 uint64_t CountingFactory::callsInside() { return calls; }
+
+void CountingFactory::setMode(Mode chosen) { mode = chosen; }
+
+CountingFactory::Tally CountingFactory::takeTally()
+{
+    const Tally taken = tally;
+    tally = Tally{};
+    return taken;
+}
 
 CountingFactory::BracketCost CountingFactory::bracketCost()
 {
@@ -106,8 +159,7 @@ CountingFactory::BracketCost CountingFactory::bracketCost()
 
 Result CountingDevice::testCooperativeLevel()
 {
-    BackendCall call;
-    return inner_->testCooperativeLevel();
+    return frameCall([&] { return inner_->testCooperativeLevel(); });
 }
 
 Result CountingDevice::reset(PresentParameters& params)
@@ -118,20 +170,17 @@ Result CountingDevice::reset(PresentParameters& params)
 
 Result CountingDevice::beginScene()
 {
-    BackendCall call;
-    return inner_->beginScene();
+    return frameCall([&] { return inner_->beginScene(); });
 }
 
 Result CountingDevice::endScene()
 {
-    BackendCall call;
-    return inner_->endScene();
+    return frameCall([&] { return inner_->endScene(); });
 }
 
 Result CountingDevice::present(const Rect* source, const Rect* dest)
 {
-    BackendCall call;
-    return inner_->present(source, dest);
+    return frameCall([&] { return inner_->present(source, dest); });
 }
 
 Result CountingDevice::getDeviceCaps(Caps& out)
@@ -148,8 +197,7 @@ std::uint32_t CountingDevice::getAvailableTextureMem()
 
 Result CountingDevice::setViewport(const Viewport& viewport)
 {
-    BackendCall call;
-    return inner_->setViewport(viewport);
+    return frameCall([&] { return inner_->setViewport(viewport); });
 }
 
 Result CountingDevice::getViewport(Viewport& out)
@@ -161,14 +209,15 @@ Result CountingDevice::getViewport(Viewport& out)
 Result CountingDevice::clear(
     std::span<const Rect> rects, std::uint32_t flags, Color color, float z, std::uint32_t stencil)
 {
-    BackendCall call;
-    return inner_->clear(rects, flags, color, z, stencil);
+    return frameCall([&] { return inner_->clear(rects, flags, color, z, stencil); });
 }
 
 void CountingDevice::setGammaRamp(std::uint32_t swapChain, std::uint32_t flags, const GammaRamp& ramp)
 {
-    BackendCall call;
-    return inner_->setGammaRamp(swapChain, flags, ramp);
+    frameCall([&] {
+        inner_->setGammaRamp(swapChain, flags, ramp);
+        return Result::Ok;
+    });
 }
 
 void CountingDevice::getGammaRamp(std::uint32_t swapChain, GammaRamp& out)
@@ -179,8 +228,7 @@ void CountingDevice::getGammaRamp(std::uint32_t swapChain, GammaRamp& out)
 
 Result CountingDevice::setClipPlane(std::uint32_t index, const float plane[4])
 {
-    BackendCall call;
-    return inner_->setClipPlane(index, plane);
+    return frameCall([&] { return inner_->setClipPlane(index, plane); });
 }
 
 Result CountingDevice::getClipPlane(std::uint32_t index, float plane[4])
@@ -191,8 +239,7 @@ Result CountingDevice::getClipPlane(std::uint32_t index, float plane[4])
 
 Result CountingDevice::setRenderState(RenderState state, std::uint32_t value)
 {
-    BackendCall call;
-    return inner_->setRenderState(state, value);
+    return frameCall([&] { return inner_->setRenderState(state, value); });
 }
 
 Result CountingDevice::getRenderState(RenderState state, std::uint32_t& value)
@@ -203,8 +250,7 @@ Result CountingDevice::getRenderState(RenderState state, std::uint32_t& value)
 
 Result CountingDevice::setSamplerState(std::uint32_t sampler, SamplerState state, std::uint32_t value)
 {
-    BackendCall call;
-    return inner_->setSamplerState(sampler, state, value);
+    return frameCall([&] { return inner_->setSamplerState(sampler, state, value); });
 }
 
 Result CountingDevice::getSamplerState(std::uint32_t sampler, SamplerState state, std::uint32_t& value)
@@ -215,8 +261,7 @@ Result CountingDevice::getSamplerState(std::uint32_t sampler, SamplerState state
 
 Result CountingDevice::setTextureStageState(std::uint32_t stage, TextureStageState state, std::uint32_t value)
 {
-    BackendCall call;
-    return inner_->setTextureStageState(stage, state, value);
+    return frameCall([&] { return inner_->setTextureStageState(stage, state, value); });
 }
 
 Result CountingDevice::getTextureStageState(std::uint32_t stage, TextureStageState state, std::uint32_t& value)
@@ -227,8 +272,9 @@ Result CountingDevice::getTextureStageState(std::uint32_t stage, TextureStageSta
 
 Result CountingDevice::setTransform(TransformSlot slot, const Matrix& matrix)
 {
-    BackendCall call;
-    return inner_->setTransform(slot, matrix);
+    if (slot == TransformSlot::World)
+        noteWorld(matrix);
+    return frameCall([&] { return inner_->setTransform(slot, matrix); });
 }
 
 Result CountingDevice::getTransform(TransformSlot slot, Matrix& out)
@@ -239,8 +285,7 @@ Result CountingDevice::getTransform(TransformSlot slot, Matrix& out)
 
 Result CountingDevice::setLight(std::uint32_t index, const Light& light)
 {
-    BackendCall call;
-    return inner_->setLight(index, light);
+    return frameCall([&] { return inner_->setLight(index, light); });
 }
 
 Result CountingDevice::getLight(std::uint32_t index, Light& out)
@@ -251,8 +296,7 @@ Result CountingDevice::getLight(std::uint32_t index, Light& out)
 
 Result CountingDevice::lightEnable(std::uint32_t index, bool enable)
 {
-    BackendCall call;
-    return inner_->lightEnable(index, enable);
+    return frameCall([&] { return inner_->lightEnable(index, enable); });
 }
 
 Result CountingDevice::getLightEnable(std::uint32_t index, bool& out)
@@ -263,8 +307,7 @@ Result CountingDevice::getLightEnable(std::uint32_t index, bool& out)
 
 Result CountingDevice::setMaterial(const Material& material)
 {
-    BackendCall call;
-    return inner_->setMaterial(material);
+    return frameCall([&] { return inner_->setMaterial(material); });
 }
 
 Result CountingDevice::getMaterial(Material& out)
@@ -287,20 +330,17 @@ Result CountingDevice::createPixelShader(std::span<const std::uint32_t> code, Re
 
 Result CountingDevice::setVertexShader(VertexShader* shader)
 {
-    BackendCall call;
-    return inner_->setVertexShader(shader);
+    return frameCall([&] { return inner_->setVertexShader(shader); });
 }
 
 Result CountingDevice::setPixelShader(PixelShader* shader)
 {
-    BackendCall call;
-    return inner_->setPixelShader(shader);
+    return frameCall([&] { return inner_->setPixelShader(shader); });
 }
 
 Result CountingDevice::setVertexShaderConstantF(std::uint32_t start, const float* data, std::uint32_t count)
 {
-    BackendCall call;
-    return inner_->setVertexShaderConstantF(start, data, count);
+    return frameCall([&] { return inner_->setVertexShaderConstantF(start, data, count); });
 }
 
 Result CountingDevice::getVertexShaderConstantF(std::uint32_t start, float* data, std::uint32_t count)
@@ -311,8 +351,7 @@ Result CountingDevice::getVertexShaderConstantF(std::uint32_t start, float* data
 
 Result CountingDevice::setVertexShaderConstantI(std::uint32_t start, const std::int32_t* data, std::uint32_t count)
 {
-    BackendCall call;
-    return inner_->setVertexShaderConstantI(start, data, count);
+    return frameCall([&] { return inner_->setVertexShaderConstantI(start, data, count); });
 }
 
 Result CountingDevice::getVertexShaderConstantI(std::uint32_t start, std::int32_t* data, std::uint32_t count)
@@ -323,8 +362,7 @@ Result CountingDevice::getVertexShaderConstantI(std::uint32_t start, std::int32_
 
 Result CountingDevice::setVertexShaderConstantB(std::uint32_t start, const std::int32_t* data, std::uint32_t count)
 {
-    BackendCall call;
-    return inner_->setVertexShaderConstantB(start, data, count);
+    return frameCall([&] { return inner_->setVertexShaderConstantB(start, data, count); });
 }
 
 Result CountingDevice::getVertexShaderConstantB(std::uint32_t start, std::int32_t* data, std::uint32_t count)
@@ -335,8 +373,7 @@ Result CountingDevice::getVertexShaderConstantB(std::uint32_t start, std::int32_
 
 Result CountingDevice::setPixelShaderConstantF(std::uint32_t start, const float* data, std::uint32_t count)
 {
-    BackendCall call;
-    return inner_->setPixelShaderConstantF(start, data, count);
+    return frameCall([&] { return inner_->setPixelShaderConstantF(start, data, count); });
 }
 
 Result CountingDevice::getPixelShaderConstantF(std::uint32_t start, float* data, std::uint32_t count)
@@ -347,8 +384,7 @@ Result CountingDevice::getPixelShaderConstantF(std::uint32_t start, float* data,
 
 Result CountingDevice::setPixelShaderConstantI(std::uint32_t start, const std::int32_t* data, std::uint32_t count)
 {
-    BackendCall call;
-    return inner_->setPixelShaderConstantI(start, data, count);
+    return frameCall([&] { return inner_->setPixelShaderConstantI(start, data, count); });
 }
 
 Result CountingDevice::getPixelShaderConstantI(std::uint32_t start, std::int32_t* data, std::uint32_t count)
@@ -359,8 +395,7 @@ Result CountingDevice::getPixelShaderConstantI(std::uint32_t start, std::int32_t
 
 Result CountingDevice::setPixelShaderConstantB(std::uint32_t start, const std::int32_t* data, std::uint32_t count)
 {
-    BackendCall call;
-    return inner_->setPixelShaderConstantB(start, data, count);
+    return frameCall([&] { return inner_->setPixelShaderConstantB(start, data, count); });
 }
 
 Result CountingDevice::getPixelShaderConstantB(std::uint32_t start, std::int32_t* data, std::uint32_t count)
@@ -377,8 +412,7 @@ Result CountingDevice::createVertexDeclaration(std::span<const VertexElement> el
 
 Result CountingDevice::setVertexDeclaration(VertexDeclaration* declaration)
 {
-    BackendCall call;
-    return inner_->setVertexDeclaration(declaration);
+    return frameCall([&] { return inner_->setVertexDeclaration(declaration); });
 }
 
 Result CountingDevice::createVertexBuffer(
@@ -401,27 +435,23 @@ Result CountingDevice::createIndexBuffer(
 Result CountingDevice::setStreamSource(
     std::uint32_t stream, VertexBuffer* buffer, std::uint32_t offset, std::uint32_t stride)
 {
-    BackendCall call;
-    return inner_->setStreamSource(stream, unwrapped(buffer), offset, stride);
+    return frameCall([&] { return inner_->setStreamSource(stream, unwrapped(buffer), offset, stride); });
 }
 
 Result CountingDevice::setIndices(IndexBuffer* buffer)
 {
-    BackendCall call;
-    return inner_->setIndices(buffer);
+    return frameCall([&] { return inner_->setIndices(buffer); });
 }
 
 Result CountingDevice::drawPrimitive(PrimitiveType type, std::uint32_t startVertex, std::uint32_t primitiveCount)
 {
-    BackendCall call;
-    return inner_->drawPrimitive(type, startVertex, primitiveCount);
+    return drawCall(primitiveCount, [&] { return inner_->drawPrimitive(type, startVertex, primitiveCount); });
 }
 
 Result CountingDevice::drawIndexedPrimitive(PrimitiveType type, std::int32_t baseVertex, std::uint32_t minIndex,
     std::uint32_t numVertices, std::uint32_t startIndex, std::uint32_t primitiveCount)
 {
-    BackendCall call;
-    return inner_->drawIndexedPrimitive(type, baseVertex, minIndex, numVertices, startIndex, primitiveCount);
+    return drawCall(primitiveCount, [&] { return inner_->drawIndexedPrimitive(type, baseVertex, minIndex, numVertices, startIndex, primitiveCount); });
 }
 
 Result CountingDevice::createTexture(std::uint32_t width, std::uint32_t height, std::uint32_t levels,
@@ -440,8 +470,7 @@ Result CountingDevice::createCubeTexture(
 
 Result CountingDevice::setTexture(std::uint32_t stage, BaseTexture* texture)
 {
-    BackendCall call;
-    return inner_->setTexture(stage, texture);
+    return frameCall([&] { return inner_->setTexture(stage, texture); });
 }
 
 Result CountingDevice::createRenderTarget(std::uint32_t width, std::uint32_t height, Format format,
@@ -473,8 +502,7 @@ Result CountingDevice::getBackBuffer(std::uint32_t swapChain, std::uint32_t inde
 
 Result CountingDevice::setRenderTarget(std::uint32_t index, Surface* target)
 {
-    BackendCall call;
-    return inner_->setRenderTarget(index, target);
+    return frameCall([&] { return inner_->setRenderTarget(index, target); });
 }
 
 Result CountingDevice::getRenderTarget(std::uint32_t index, Surface*& out)
@@ -485,8 +513,7 @@ Result CountingDevice::getRenderTarget(std::uint32_t index, Surface*& out)
 
 Result CountingDevice::setDepthStencilSurface(Surface* surface)
 {
-    BackendCall call;
-    return inner_->setDepthStencilSurface(surface);
+    return frameCall([&] { return inner_->setDepthStencilSurface(surface); });
 }
 
 Result CountingDevice::getDepthStencilSurface(Surface*& out)
@@ -498,8 +525,7 @@ Result CountingDevice::getDepthStencilSurface(Surface*& out)
 Result CountingDevice::stretchRect(
     Surface* source, const Rect* sourceRect, Surface* dest, const Rect* destRect, TextureFilter filter)
 {
-    BackendCall call;
-    return inner_->stretchRect(source, sourceRect, dest, destRect, filter);
+    return frameCall([&] { return inner_->stretchRect(source, sourceRect, dest, destRect, filter); });
 }
 
 Result CountingDevice::getRenderTargetData(Surface* renderTarget, Surface* dest)
@@ -516,8 +542,7 @@ Result CountingDevice::getFrontBufferData(std::uint32_t swapChain, Surface* dest
 
 Result CountingDevice::updateTexture(BaseTexture* source, BaseTexture* dest)
 {
-    BackendCall call;
-    return inner_->updateTexture(source, dest);
+    return frameCall([&] { return inner_->updateTexture(source, dest); });
 }
 
 std::uint32_t CountingFactory::getAdapterCount()

@@ -10,7 +10,9 @@ namespace qm::gfx {
 
 // A device that passes every call to the backend's device and counts the allocations the
 // backend makes inside them and the time they take, so a benchmark can tell the engine's
-// own allocations and time apart. Its vertex buffers count their locks so too.
+// own allocations and time apart. Its vertex buffers count their locks so too. In the
+// factory's untimed modes it counts the calls instead, and while tallying it passes none of
+// a frame's calls on (see CountingFactory::Mode).
 class CountingDevice final : public Device {
 public:
     explicit CountingDevice(std::unique_ptr<Device> inner)
@@ -122,6 +124,25 @@ public:
         double outside = 0.0;
     };
     static BracketCost bracketCost();
+
+    // How the devices take calls. Timed (the default): each is passed on to the backend, timed
+    // and its allocations counted. Passed: each is passed on and counted in the tally.
+    // Tallied: each is counted in the tally, and a frame's calls (states, bindings, shader
+    // constants, draws, scene begin and end, present, vertex buffer locks) are not passed on
+    // but answered OK, so a frame costs the caller's own time and a count for each call;
+    // creations and queries are still passed on.
+    enum class Mode { Timed, Passed, Tallied };
+    static void setMode(Mode mode);
+    // What the calls since the last take amounted to (untimed modes): calls, draws, their
+    // primitives, and a sum over the draws of a hash of the world position set for each.
+    struct Tally {
+        uint64_t calls = 0;
+        uint64_t draws = 0;
+        uint64_t primitives = 0;
+        uint64_t placed = 0;
+        bool operator==(const Tally&) const = default;
+    };
+    static Tally takeTally();
 
     bool drawsWithOpenGl() const override { return inner_->drawsWithOpenGl(); }
     std::uint32_t getAdapterCount() override;

@@ -12,7 +12,8 @@
 
 namespace qm::bench {
 
-RecordingGraphics::RecordingGraphics(const gfx::AdapterDescription& adapter, int32_t details, Wrap wrap)
+RecordingGraphics::RecordingGraphics(const gfx::AdapterDescription& adapter, int32_t chosen, Wrap wrap,
+                                     AppPaths* shaders)
 {
     auto made = std::make_unique<gfx::RecordingFactory>(std::vector<gfx::AdapterDescription>{adapter});
     factory = made.get();
@@ -22,14 +23,21 @@ RecordingGraphics::RecordingGraphics(const gfx::AdapterDescription& adapter, int
     render = std::make_unique<RenderDevice>(std::move(used));
     render->setFramePacing(false);
     core = std::make_unique<RenderCore>(*render);
+    if (shaders)
+        core->attachShaders(*shaders);
     IniFile config;
     render->connect();
     VideoSettings video;
-    video.details = details;
+    if (chosen == kGameDefaults)
+        video.setDeviceDefaults(*render, config);
+    else
+        video.details = chosen;
     render->current() = video;
+    details = video.details;
     ok = render->createDevice() && core->initForDevice() && core->initResources(config) &&
         core->allocateRenderObjects();
-    core->renderList().setDetails([details] { return details; });
+    const int32_t level = details;
+    core->renderList().setDetails([level] { return level; });
 }
 
 RecordingGraphics::~RecordingGraphics()

@@ -209,9 +209,8 @@ bool EngineModelHost::findFreeTrailPose(const Model&, Pose& out)
     return scene && scene->trail() && scene->trail()->findFreePose(out);
 }
 
-std::vector<MaterialColorSet> EngineModelHost::lightSetColours(const LightSet& set) const
+std::vector<MaterialColorSet> lightSetColourGroups(const LightSet& set)
 {
-    // Group 0 lights the outside, group 1 the inside.
     std::vector<MaterialColorSet> groups(2);
     const LightSetColours* sources[2] = {&set.exterior, &set.interior};
     for (size_t g = 0; g < groups.size(); ++g)
@@ -220,6 +219,11 @@ std::vector<MaterialColorSet> EngineModelHost::lightSetColours(const LightSet& s
             groups[g].colour[c] = {colour.x, colour.y, colour.z};
         }
     return groups;
+}
+
+std::vector<MaterialColorSet> EngineModelHost::lightSetColours(const LightSet& set) const
+{
+    return lightSetColourGroups(set);
 }
 
 std::unique_ptr<ModelAnimation> EngineModelHost::createAnimation(Model& model)

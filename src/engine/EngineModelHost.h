@@ -6,12 +6,16 @@
 namespace qm {
 
 class EngineCore;
+struct LightSet;
 class RenderCore;
 class RenderDevice;
 class Scene;
 
 // The device mesh models are allocated and drawn on, as it is at the time of the call.
 MeshDevice engineMeshDevice(RenderDevice& device, RenderCore& core);
+// A light set's colours as the models' materials take them: group 0 lights the outside,
+// group 1 the inside.
+std::vector<MaterialColorSet> lightSetColourGroups(const LightSet& set);
 
 // What models use of their scene and the engine: each call finds the model's scene by its id,
 // so a model of a released scene gets nothing.

@@ -48,9 +48,13 @@ FrameView engineFrameView(const EngineCore& engine)
 
 ShaderFrameInputs engineShaderInputs(const EngineCore& engine)
 {
+    return cameraShaderInputs(currentCamera(engine), float(engine.time->real().cycle));
+}
+
+ShaderFrameInputs cameraShaderInputs(const SceneCameraPart* camera, float timeCycle)
+{
     ShaderFrameInputs in;
-    in.timeCycle = float(engine.time->real().cycle);
-    const SceneCameraPart* camera = currentCamera(engine);
+    in.timeCycle = timeCycle;
     if (!camera)
         return in;
     // The scene camera's own matrices carry its effect; another camera gets the default view.

@@ -11,6 +11,7 @@
 #include "game/QuestLogic.h"
 #include "game/SaveGame.h"
 #include "input/InputManager.h"
+#include "platform/os/StartupHeap.h"
 #include "physics/PhysicsScene.h"
 #include "render/RenderCore.h"
 #include "render/RenderDevice.h"
@@ -59,8 +60,10 @@ void ThisMainLoop::frame()
         e.renderDevice->endSceneAndPresent();
         e.questLogic->runStack();
     }
-    if (!e.startupTimes->done())
+    if (!e.startupTimes->done()) {
         e.startupTimes->firstFrameDone();
+        os::StartupHeap::finish();
+    }
 }
 
 // setup.ini is written when asked for, then read back when asked for.

@@ -36,4 +36,15 @@ void StartupHeap::prepare()
 #endif
 }
 
+void StartupHeap::finish()
+{
+#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
+    // A frame's large blocks (movie frames, decoded sound) are used again rather than given
+    // back and faulted in anew each frame; past that, freed heap goes back to the system.
+    mallopt(M_TOP_PAD, 128 << 10);
+    mallopt(M_TRIM_THRESHOLD, 32 << 20);
+    malloc_trim(0);
+#endif
+}
+
 } // namespace qm::os
