@@ -3,6 +3,7 @@
 
 #include "core/file/Directories.h"
 #include "core/file/FilePath.h"
+#include "core/file/PathComponent.h"
 #include "core/log/Log.h"
 #include "core/paths/AppPaths.h"
 #include "core/stream/MemoryStream.h"
@@ -25,13 +26,15 @@ constexpr int32_t kStateReserve = 32 * 1024 * 1024;
 // longer one would be cut, and two names could share a file.
 constexpr size_t kMaxSaveName = FilePath::kMaxComponent - 4;
 
-// One component: not empty, ".", "..", and no separator.
+// One component as given: not empty, ".", "..", and no character a file name cannot hold
+// (a separator, : * ? " < > | or a control character). Such a character is refused rather
+// than replaced, so that two names never share a file.
 bool validSaveName(const char* name)
 {
-    if (!name)
+    if (!name || !*name)
         return false;
-    const std::string_view text(name);
-    return !text.empty() && text != "." && text != ".." && text.find_first_of("/\\") == std::string_view::npos;
+    const auto safe = safePathComponent(name);
+    return safe && *safe == name;
 }
 
 // An engine path from the root ("c:\..."), as scripts give a save outside the save folder.

@@ -174,13 +174,16 @@ TEST(SaveGameProgram, QueuedRestoresRunInTurnAndABrokenOneFails)
 }
 
 // Save names up to the longest whose file name fits one path component: two longer names that
-// share their first 127 characters would otherwise write one file, listed under neither.
+// share their first 127 characters would otherwise write one file, listed under neither. A name
+// with a character no file name holds is refused, not mapped onto another name's file.
 const char* const kLongNames = R"(
 function names_long(tail) return string.rep('a', 127) .. tail end
 function demo_restore_slot()
   input.cursor:set(11, 11); log('names: first ' .. tostring(game:save(names_long('x'))))
   input.cursor:set(22, 22); log('names: second ' .. tostring(game:save(names_long('y'))))
   input.cursor:set(33, 33); log('names: fits ' .. tostring(game:save(string.rep('c', 123))))
+  log('names: marks ' .. tostring(game:save('a?b')) .. ' ' .. tostring(game:save('a*b')) .. ' '
+      .. tostring(game:save('a\tb')))
   game:dir_build()
   local listed = {}
   for i = 0, game:dir_count() - 1 do listed[#listed + 1] = game:dir_name(i) end
@@ -209,6 +212,7 @@ TEST(SaveGameProgram, ANameLongerThanItsFileNameHoldsIsRefused)
     const std::string first = std::string(127, 'a') + "x";
     EXPECT_TRUE(inOrder(log, {"Can't use save name [" + first + "]: longer than 123 characters",
                               "log():names: first false", "log():names: second false", "log():names: fits true",
+                              "Fail to create file [a?b]", "log():names: marks false false false",
                               "log():names: listed slot1 " + fits, "log():names: first restored 0 44",
                               "log():names: fits restored 1 33"}))
         << joined(log);
