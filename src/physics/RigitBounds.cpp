@@ -34,7 +34,8 @@ bool finite(const Pose& pose)
     return true;
 }
 
-// Rows of unit length at right angles to each other: a turn, nothing stretched or skewed.
+// Rows of unit length at right angles to each other, right-handed: a turn, nothing
+// stretched, skewed or mirrored.
 bool turnsOnly(const Matrix3& m)
 {
     for (int i = 0; i < 3; ++i) {
@@ -44,7 +45,7 @@ bool turnsOnly(const Matrix3& m)
             if (!(std::fabs(dot(m.row[i], m.row[j])) <= kRigitRotationTolerance))
                 return false;
     }
-    return true;
+    return dot(cross(m.row[0], m.row[1]), m.row[2]) > 0.0f;
 }
 
 // The rigit's own poses come from its data; the world pose is the owner's, checked for

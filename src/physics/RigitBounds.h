@@ -7,8 +7,8 @@ namespace qm {
 class KzPhysicsRigit;
 
 // Limits a rigit must keep when its model is built. Positions stay inside the world poses
-// may be set to (±1000 m) and the rigit's own poses turn without stretching (rows of unit
-// length at right angles to each other, within 0.001); a shape's size as built (a box's half
+// may be set to (±1000 m) and the rigit's own poses turn without stretching or mirroring (rows
+// of unit length at right angles to each other, within 0.001, right-handed); a shape's size as built (a box's half
 // extent, a radius) is from 1 cm to 1000 m, a capsule's height at most 1000 m, and a mesh's
 // scaled vertices lie within 1000 m of the rigit; a moving body's mass is 0 (the density
 // gives it) or from 1 g to 1e6 kg. Beyond them the solver throws unrelated bodies away, a

@@ -137,7 +137,7 @@ std::unique_ptr<KzPhysicsRigit> bodyOfType(RigitType type)
 
 // Sizes, poses and masses beyond what the world holds, or too small for a body to stay in it,
 // refuse the model, by name, before any body is made; the largest and smallest sane values
-// build. A rotation must be one: rows of unit length, square to each other.
+// build. A rotation must be one: rows of unit length, square to each other, not a mirror.
 TEST_F(PhysicsModel_, RigitsOutsideSaneBoundsRefuseTheirModel)
 {
     struct Case {
@@ -162,6 +162,8 @@ TEST_F(PhysicsModel_, RigitsOutsideSaneBoundsRefuseTheirModel)
         {"stretched", RigitType::Box, [](KzPhysicsRigit& r) { r.rigitToParent.rotation.row[0] = {1e30f, 0, 0}; },
          "pose"},
         {"sheared", RigitType::Box, [](KzPhysicsRigit& r) { r.rigitToParent.rotation.row[1] = {0.6f, 0.8f, 0}; },
+         "pose"},
+        {"mirrored", RigitType::Box, [](KzPhysicsRigit& r) { r.rigitToParent.rotation.row[2] = {0, 0, -1}; },
          "pose"},
         {"squashed", RigitType::Box, [](KzPhysicsRigit& r) { r.modelFromRigit.rotation.row[2] = {0, 0, 0.5f}; },
          "pose"},
