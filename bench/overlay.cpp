@@ -5,7 +5,8 @@
 // transforms, every draw accepted; so does a direct loop that sets every state per quad, as
 // the overlay does. Then both sides are timed on a device that passes none of a frame's calls
 // on and only counts them (the backend's cost left out of both), and every timed frame of
-// each side must issue 300 draws at the same world positions as its checked frame.
+// each side must issue as many calls as its checked frame, and 300 draws at the same world
+// positions, so a side that skips states is seen as well as one that skips quads.
 // Goal: the overlay at most 1.5 times the lean loop. The per-quad loop is timed beside them.
 #include "ImageMaker.h"
 #include "core/config/IniFile.h"
@@ -269,17 +270,18 @@ struct Side {
             tallies.push_back(gfx::CountingFactory::takeTally());
         }
     }
-    // Every frame run drew what the checked frame drew; clears the tallies.
+    // Every frame run made the checked frame's calls and draws; clears the tallies.
     bool same(const char* name)
     {
         size_t differing = 0;
         for (const gfx::CountingFactory::Tally& t : tallies)
-            differing += !(t.draws == checked.draws && t.primitives == checked.primitives && t.placed == checked.placed);
+            differing += !(t == checked);
         const size_t frames = tallies.size();
         tallies.clear();
         return bench::check(differing == 0, std::string(name) + ": " + std::to_string(differing) + " of " +
                                                 std::to_string(frames) +
-                                                " timed frames differ from the checked frame in their draws");
+                                                " timed frames differ from the checked frame in their calls or "
+                                                "draws");
     }
 
     gfx::CountingFactory::Tally checked;

@@ -6,7 +6,8 @@
 // zero-filled up to the highest vertex it touches).
 // Checks: the engine's routes and expansion counts equal the literal search's
 // (tests/pathfind) on every query, limited or not, and it reaches the goal exactly when
-// Boost does; the three Boost forms find routes of equal costs.
+// Boost does; every timed run of the engine finds routes of the literal search's lengths,
+// ends and middle cells; the three Boost forms find routes of equal costs.
 // Goals: the engine at most half the kept-index form's time per query on every grid, no
 // allocation in a search, and at most 32 bytes of search arrays per cell.
 // Arguments: [repeats [grid...]] (default 7 and every grid); engineRun and BoostSearch's
@@ -51,6 +52,7 @@ struct BenchGrid {
     std::vector<int32_t> column, row;
     std::vector<Query> connected, across;
     bool literalEqual = true;
+    int64_t literalRoutes = 0; // the literal search's routes without a limit, as routeSum adds them
     std::vector<Query> all; // connected then across
 };
 
@@ -243,6 +245,13 @@ int32_t routeCost(const KzGridData& g, const std::vector<uint32_t>& route)
     return cost;
 }
 
+// A route's length, last and middle cell, summed over a run's queries: a run that skipped
+// searches or cut routes short sums otherwise.
+int64_t routeSum(const std::vector<uint32_t>& route)
+{
+    return route.empty() ? 0 : int64_t(route.size()) + 3 * int64_t(route.back()) + 7 * int64_t(route[route.size() / 2]);
+}
+
 // The engine's routes equal the literal search's, limited or not, expansions included.
 void checkAgainstLiteral(BenchGrid& b)
 {
@@ -255,6 +264,7 @@ void checkAgainstLiteral(BenchGrid& b)
             const int32_t expanded = b.grid.lastExpanded();
             literal.find(b.grid, q.start, q.goal, theirs, maximum);
             differing += mine != theirs || expanded != literal.expanded();
+            b.literalRoutes += maximum == 0.0f ? routeSum(theirs) : 0;
         }
     b.literalEqual = bench::check(differing == 0, b.name + ": " + std::to_string(differing) +
                                                       " of the engine's searches differ from the literal one");
@@ -432,13 +442,13 @@ void checkAgainstBoost(BenchGrid& b)
                                      " queries reach the goal on one side only");
 }
 
-// Sums of route costs make both sides' work visible to the compiler and to the check.
+// Sums of routes and route costs make both sides' work visible to the compiler and to the check.
 [[gnu::noinline]] int64_t engineRun(BenchGrid& b, std::vector<uint32_t>& route)
 {
     int64_t total = 0;
     for (const Query& q : b.all) {
         b.grid.findPath(q.start, q.goal, route, 0.0f);
-        total += int64_t(route.size());
+        total += routeSum(route);
     }
     return total;
 }
@@ -462,6 +472,7 @@ void timeGrid(BenchGrid& b, int repeats)
     std::vector<double> engine, boostFull, boostTouched, boostKept, ratios;
     uint64_t allocations = 0;
     int64_t engineSum = 0, fullSum = 0, touchedSum = 0, keptSum = 0;
+    int otherRoutes = 0;
     const double queries = double(b.all.size());
     for (int r = 0; r < repeats; ++r) {
         const uint64_t before = test::allocationCount();
@@ -470,14 +481,18 @@ void timeGrid(BenchGrid& b, int repeats)
         const double f = bench::secondsOf([&] { fullSum = boostRun(b, full); }) / queries;
         const double t = bench::secondsOf([&] { touchedSum = boostRun(b, fromTouched); }) / queries;
         const double k = bench::secondsOf([&] { keptSum = boostRun(b, kept); }) / queries;
+        otherRoutes += engineSum != b.literalRoutes;
         engine.push_back(e);
         boostFull.push_back(f);
         boostTouched.push_back(t);
         boostKept.push_back(k);
         ratios.push_back(e / k);
     }
-    bench::check(fullSum == touchedSum && fullSum == keptSum,
-                 b.name + ": Boost's three forms find routes of the same costs");
+    if (!bench::check(otherRoutes == 0, b.name + ": " + std::to_string(otherRoutes) + " of " + std::to_string(repeats) +
+                                            " timed runs of the engine found other routes than the literal search") ||
+        !bench::check(fullSum == touchedSum && fullSum == keptSum,
+                      b.name + ": Boost's three forms find routes of the same costs"))
+        return;
     std::printf("%s: %zu queries; per query: engine %s us, Boost %s us, Boost without init %s us, Boost with its "
                 "index kept %s us\n",
                 b.name.c_str(), b.all.size(), bench::formatSpread(bench::spreadOf(engine), "%.2f", 1e6).c_str(),
