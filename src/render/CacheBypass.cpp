@@ -2,6 +2,7 @@
 
 #include "platform/gfx/Device.h"
 #include "render/DeviceStateCache.h"
+#include "render/shader/ShaderSet.h"
 
 namespace qm {
 
@@ -29,11 +30,20 @@ void CacheBypass::setTransform(gfx::TransformSlot slot, const gfx::Matrix& matri
     cache_.forgetTransform(slot);
 }
 
+void CacheBypass::setTexture(uint32_t stage, gfx::BaseTexture* texture)
+{
+    device_.setTexture(stage, texture);
+    if (shaders_)
+        shaders_->drawState().noteTexture(int(stage), texture);
+}
+
 void CacheBypass::unbindShaders()
 {
     device_.setVertexShader(nullptr);
     device_.setPixelShader(nullptr);
     cache_.noteShaders(nullptr, nullptr);
+    if (shaders_)
+        shaders_->forgetCurrent();
 }
 
 void CacheBypass::setVertexDeclaration(gfx::VertexDeclaration* declaration)

@@ -326,14 +326,20 @@ bool RenderDevice::restoreAfterRecreate()
 
 bool RenderDevice::recreate(const char* failure, State onFailure)
 {
+    // The release and the restore report progress, which redraws: a check from there must
+    // neither draw on this device nor start another re-creation.
+    recreating_ = true;
     releaseForRecreate();
+    bool restored = false;
     if (createDirect3DDevice()) {
         state_ = kUsable;
-        return restoreAfterRecreate();
+        restored = restoreAfterRecreate();
+    } else {
+        Log::error("%s", failure);
+        state_ = onFailure;
     }
-    Log::error("%s", failure);
-    state_ = onFailure;
-    return false;
+    recreating_ = false;
+    return restored;
 }
 
 bool RenderDevice::stepStateMachine()
@@ -364,6 +370,8 @@ bool RenderDevice::stepStateMachine()
 
 bool RenderDevice::checkDevice()
 {
+    if (recreating_)
+        return false;
     if (device_ && state_ == kUsable) {
         const gfx::Result r = device_->testCooperativeLevel();
         if (gfx::succeeded(r))

@@ -59,6 +59,7 @@ public:
     // Creates the device from the current row, falling back to the safe row.
     bool createDevice();
     // First step of every device operation: usable now, or the state machine is stepped.
+    // While a re-creation runs (its release and restore may redraw) the answer is not usable.
     bool checkDevice();
     bool beginFrame();
     bool endSceneForPostEffects();
@@ -169,6 +170,7 @@ private:
     std::function<void()> quitRequest_;
     std::function<void()> releaseHandler_;
     std::function<bool()> restoreHandler_;
+    bool recreating_ = false;
     bool pacing_ = true;
     FramePacer pacer_;
     FrameShots shots_;

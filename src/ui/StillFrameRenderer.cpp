@@ -98,7 +98,7 @@ bool StillFrameRenderer::begin()
             return false;
     }
     drawing_ = d;
-    around_.emplace(*d, core_.stateCache());
+    around_.emplace(*d, core_.stateCache(), core_.shaders());
     setFixedStates();
     return true;
 }
@@ -138,7 +138,7 @@ void StillFrameRenderer::end()
         return;
     CacheBypass& a = *around_;
     for (uint32_t stage = 0; stage < 2; ++stage) {
-        drawing_->setTexture(stage, nullptr);
+        a.setTexture(stage, nullptr);
         a.setTextureStageState(stage, TextureStageState::TextureTransformFlags, gfx::ttf::Disable);
     }
     a.setTextureStageState(1, TextureStageState::ColorOp, uint32_t(gfx::TextureOp::Disable));
@@ -180,7 +180,7 @@ void StillFrameRenderer::setItemStates(const ItemDrawState& s)
     a.setTextureStageState(0, TextureStageState::TextureTransformFlags, gfx::ttf::Count2);
     a.setTransform(gfx::TransformSlot::Texture0, frameMatrix(s.frame));
     setSamplerPreset(0, s.sharp ? kSamplerSharp : kSamplerDefault, s.wrapImage);
-    drawing_->setTexture(0, s.image->texture());
+    a.setTexture(0, s.image->texture());
     if (!s.mask || !s.mask->texture()) {
         a.setTextureStageState(1, TextureStageState::ColorOp, uint32_t(gfx::TextureOp::Disable));
         a.setTextureStageState(1, TextureStageState::AlphaOp, uint32_t(gfx::TextureOp::Disable));
@@ -199,13 +199,13 @@ void StillFrameRenderer::setItemStates(const ItemDrawState& s)
     a.setTextureStageState(2, TextureStageState::ColorOp, uint32_t(gfx::TextureOp::Disable));
     a.setTextureStageState(2, TextureStageState::AlphaOp, uint32_t(gfx::TextureOp::Disable));
     setSamplerPreset(1, kSamplerSharp, s.wrapMask);
-    drawing_->setTexture(1, s.mask->texture());
+    a.setTexture(1, s.mask->texture());
 }
 
 void StillFrameRenderer::resetItemStates(const ItemDrawState& s)
 {
     if (s.mask) {
-        drawing_->setTexture(1, nullptr);
+        around_->setTexture(1, nullptr);
         around_->setTextureStageState(1, TextureStageState::ColorOp, uint32_t(gfx::TextureOp::Disable));
         around_->setTextureStageState(1, TextureStageState::AlphaOp, uint32_t(gfx::TextureOp::Disable));
     }

@@ -163,9 +163,50 @@ std::vector<std::string> errorLines(const ProgramRun& run)
     return out;
 }
 
+// Losses inside a load's and a restore's progress reports: each re-creation runs once, its
+// own release and restore (which report progress and redraw) start no other, and the load and
+// the restore go on and succeed.
+const char* const kLossInLoadScript = R"(
+function system_reset() end
+function system_script_precompilation() end
+function game_start()
+  game.onStartProgress = 'idle'
+  game.onProgress = 'progress'
+  game.onFinishProgress = 'idle'
+  game.onStartReload = 'reloading'
+  game.onFinishReload = 'idle'
+  sendEvent('start')
+end
+function idle() end
+function reloading() log('device: reloading') end
+function progress()
+  if ARMED then
+    ARMED = false
+    log('device: lost ' .. tostring(probe:loseDevice()))
+  end
+end
+function start()
+  ARMED = true
+  log('device: load ' .. tostring(game:load('yard')))
+  log('device: saved ' .. tostring(game:save('slot')))
+  sendEvent('back')
+end
+function back()
+  ARMED = true
+  game:restore('slot')
+  log('device: restored ' .. game.scene)
+  local t = timersAPI:getGlobal():create('done', 0.3); t:setEvent(6, 'done')
+end
+function done(timer)
+  log('device: done')
+end
+)";
+
 class DeviceRecreationProgram : public ::testing::TestWithParam<const char*> {
 protected:
-    void SetUp() override
+    void SetUp() override { makePackage(kScript); }
+
+    void makePackage(const char* script)
     {
         run.install(true, "quenmire_probe");
         std::ofstream(run.native("bin/data.txt"), std::ios::app) << ".bik >> movies\n";
@@ -173,7 +214,7 @@ protected:
         const std::vector<uint8_t> clip = movie(run);
         ASSERT_FALSE(clip.empty());
         PackageWriter writer(0, 0);
-        ASSERT_TRUE(run.addScript(writer, "device", kScript));
+        ASSERT_TRUE(run.addScript(writer, "device", script));
         ASSERT_TRUE(writer.add({".bik", "movie", "clip", clip, 0, false}));
         ASSERT_TRUE(writer.add({".dds", "", "menu_button", builtFile("demo/images/menu_button.dds")}));
         const std::string hero = run.makeData("model", "mh4", "hero", kSkinned);
@@ -259,6 +300,41 @@ TEST_P(DeviceRecreationOnOpenGl, ThePictureAfterTheNewDeviceIsThePictureBefore)
 }
 
 INSTANTIATE_TEST_SUITE_P(OpenGl, DeviceRecreationOnOpenGl, ::testing::Values("opengl"));
+
+struct DeviceLossInProgress : DeviceRecreationProgram {
+    void SetUp() override { makePackage(kLossInLoadScript); }
+};
+
+TEST_P(DeviceLossInProgress, EachLossRecreatesOnceAndTheLoadAndTheRestoreSucceed)
+{
+    const ProgramExit exit = run.runUntilLogged("log():device: done", kTimeout);
+    ASSERT_TRUE(exit.exited) << exit;
+    EXPECT_EQ(exit.code, 0) << exit;
+    const std::vector<std::string> log = run.logMessages();
+    EXPECT_TRUE(inOrder(log, {"log():device: lost true", "log():device: reloading", "log():device: load true",
+                              "log():device: saved true", "log():device: lost true", "log():device: reloading",
+                              "log():device: restored yard", "log():device: done"}))
+        << joined(log);
+    EXPECT_EQ(countStartingWith(log, "log():device: reloading"), 2u) << joined(log);
+    // Made at the start and once after each loss.
+    EXPECT_EQ(countStartingWith(log, "Screen ["), 3u) << joined(log);
+    // The test room has no quest, which the restore reports; nothing else is an error.
+    std::vector<std::string> errors = errorLines(run);
+    std::erase_if(errors, [](const std::string& line) { return line.find("quest") != std::string::npos; });
+    EXPECT_EQ(errors, std::vector<std::string>{}) << joined(log);
+    // The frames after the restore draw the room: its sky dome among the draws.
+    if (std::string(GetParam()) == "recording") {
+        const std::vector<std::vector<std::string>> frames =
+            presentedFrameDraws(fileLines(run.native("transcript.txt")));
+        ASSERT_FALSE(frames.empty());
+        const std::vector<std::string>& last = frames.back();
+        EXPECT_NE(std::find(last.begin(), last.end(),
+                            "drawIndexedPrimitive(TRIANGLELIST, 0, 0, 800, 0, 1482) -> OK"),
+                  last.end());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(RecordingCards, DeviceLossInProgress, ::testing::Values("recording", "recording-fixed"));
 
 } // namespace
 } // namespace qm::test

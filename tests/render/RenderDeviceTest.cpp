@@ -413,6 +413,37 @@ TEST_F(RenderDeviceLoss, LostDeviceIsRecreatedAndRestored)
     EXPECT_EQ(r.device->currentRowIndex(), 1);
 }
 
+// A release or restore that redraws (a load's progress) checks the device from inside the
+// re-creation: the check answers not usable and starts no second re-creation.
+TEST_F(RenderDeviceLoss, ChecksDuringTheRecreationDoNotRecreateAgain)
+{
+    int releases = 0;
+    std::vector<bool> answers;
+    r.device->setRecreateHandlers(
+        [&] {
+            // Bounded, so that a re-entered re-creation shows as a count, not a stack overflow.
+            if (++releases < 4) {
+                answers.push_back(r.device->checkDevice());
+                answers.push_back(r.device->beginFrame());
+            }
+        },
+        [&] {
+            answers.push_back(r.device->checkDevice());
+            answers.push_back(r.device->beginFrame());
+            return true;
+        });
+    r.recording().loseDevice();
+    EXPECT_FALSE(r.device->beginFrame());
+    r.mark();
+    EXPECT_FALSE(r.device->checkDevice());
+    EXPECT_EQ(releases, 1);
+    EXPECT_EQ(answers, std::vector<bool>(4, false));
+    EXPECT_EQ(r.device->state(), RenderDevice::kUsable);
+    // Nothing was drawn on the device while it was being made again.
+    EXPECT_EQ(r.calls({"beginScene", "clear"}), std::vector<std::string>{});
+    EXPECT_TRUE(r.device->beginFrame());
+}
+
 TEST_F(RenderDeviceLoss, FailedRecreationFallsBackToTheSafeRow)
 {
     r.recording().loseDevice();

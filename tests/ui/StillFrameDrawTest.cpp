@@ -2,7 +2,12 @@
 // samplers and the packed colour.
 #include "OverlayFixture.h"
 
+#include "core/paths/AppPaths.h"
+#include "platform/gfx/recording/RecordedObject.h"
 #include "render/DynamicBatch.h"
+#include "render/material/TextureBinding.h"
+#include "render/texture/DXTextureHandler.h"
+#include "render/texture/TextureHandle.h"
 
 #include <gmock/gmock.h>
 
@@ -104,6 +109,78 @@ TEST_F(StillFrameDrawTest, ParticlesBetweenImagesDrawWithTheirStatesAndImagesWit
         ASSERT_EQ(imageDraws.size(), 3u);
         EXPECT_EQ(imageDraws[1], imageDraws[0]);
         EXPECT_EQ(imageDraws[2], imageDraws[0]);
+    }
+}
+
+// Overlay particles bind their own texture as a material does (through the shader set's stage
+// textures); the images and the text between them set theirs around the cache. Each particle
+// draw has the particle's texture on stage 0, not the image's or the font's before it.
+struct OverlayParticleTextureTest : OverlayFixture {
+    void SetUp() override
+    {
+        OverlayFixture::SetUp();
+        extraFiles = {bytes(".font4", "", "menu", testFont())};
+        // The shader set holds the stage textures that bindings compare (no package needed).
+        core->attachShaders(paths);
+        ASSERT_TRUE(startOverlay({{"white", dds(0xFFFFFFFFu)}, {"fire", dds(0xFFFF8000u)}, {"menu", dds()}}));
+        fire.init("fire", TextureHandle::kFlat, 0, 0, 0);
+        ASSERT_TRUE(fire.allocateDefault(0, false));
+        ASSERT_TRUE(fire.handler()->allocate());
+        ASSERT_NE(fire.handler()->texture(), nullptr);
+        fake->particleDraws = [this] {
+            TextureBinding::bind(fire, 0, 0, false);
+            const float positions[9] = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+            const uint32_t colour = 0xFFFFFFFFu;
+            DynamicBatch& batch = core->environment().batch();
+            EXPECT_TRUE(batch.add(DynamicBatch::Triangles, nullptr, positions, nullptr, 3, &colour, 1, nullptr));
+            EXPECT_TRUE(batch.flush());
+            particleTextures.push_back(boundOnStage0());
+        };
+    }
+    void TearDown() override
+    {
+        fire.release(true);
+        OverlayFixture::TearDown();
+    }
+    // The texture id of the transcript's last stage-0 binding.
+    std::string boundOnStage0() const
+    {
+        const auto lines = renderer->factory->transcript().since(0);
+        for (auto line = lines.rbegin(); line != lines.rend(); ++line)
+            if (line->starts_with("setTexture(0, "))
+                return line->substr(14, line->find(')') - 14);
+        return "";
+    }
+    StillFrameDataItem* burning(const char* name, int32_t order, int32_t particleOrder)
+    {
+        StillFrameDataItem* item = overlay().create(name);
+        EXPECT_TRUE(item->setTexture("white", 0, false, false));
+        item->setRect(float(100 * order), 100, 64, 64);
+        item->order = order;
+        item->particleOrder = particleOrder;
+        EXPECT_TRUE(item->setParticle("sparks"));
+        return item;
+    }
+
+    AppPaths paths;
+    TextureHandle fire;
+    std::vector<std::string> particleTextures;
+};
+
+TEST_F(OverlayParticleTextureTest, EachParticleDrawBindsItsOwnTextureAfterImagesAndText)
+{
+    burning("one", 1, 2);
+    burning("two", 3, 4);
+    StillFrameDataItem* label = overlay().create("label");
+    label->setRect(100, 300, 200, 20);
+    label->order = 5;
+    ASSERT_TRUE(label->setText("AB", 8, "menu"));
+    burning("three", 7, 6);
+    for (int f = 0; f < 2; ++f) {
+        SCOPED_TRACE(f);
+        particleTextures.clear();
+        frame();
+        EXPECT_EQ(particleTextures, std::vector<std::string>(3, gfx::idOf(fire.handler()->texture())));
     }
 }
 

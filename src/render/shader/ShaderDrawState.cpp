@@ -87,6 +87,14 @@ void ShaderDrawState::setTexture(int stage, gfx::BaseTexture* texture)
     stageApplied[size_t(stage)] = 0;
 }
 
+void ShaderDrawState::noteTexture(int stage, gfx::BaseTexture* texture)
+{
+    if (stage < 0 || stage >= kStages)
+        return;
+    stageTextures[size_t(stage)] = texture;
+    stageApplied[size_t(stage)] = 1;
+}
+
 void ShaderDrawState::apply(DeviceStateCache& cache)
 {
     applyFog(cache);

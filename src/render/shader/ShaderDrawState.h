@@ -33,6 +33,9 @@ struct ShaderDrawState {
     // Forgets the stage textures and marks every setting for applying again.
     void resetFrame();
     void setTexture(int stage, gfx::BaseTexture* texture);
+    // A texture set on the device around this state (CacheBypass): it is what the stage holds,
+    // so that a binding of any other texture there is sent again.
+    void noteTexture(int stage, gfx::BaseTexture* texture);
     // Writes the pending settings into the cache's wanted states and sends the stage textures.
     void apply(DeviceStateCache& cache);
 

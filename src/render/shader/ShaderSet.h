@@ -101,6 +101,8 @@ public:
     ShaderEntry* currentPixel() const { return currentPixel_; }
     // Makes an entry current; one that was not current is sent again with all its constants.
     void makeCurrent(ShaderEntry* vertex, ShaderEntry* pixel);
+    // No pair is current: the next pair made current is sent to the device again.
+    void forgetCurrent();
     int32_t shaderCounter() const { return shaderCounter_; }
     int32_t countShader() { return ++shaderCounter_; }
 
@@ -117,7 +119,6 @@ private:
     void setPackageName();
     bool loadPass(int32_t kind);
     void applyEntry(ShaderEntry& entry);
-    void forgetCurrent();
 
     AppPaths& paths_;
     int32_t loadKind_ = 0;
