@@ -170,7 +170,7 @@ bool PhysicsScene::push()
 bool PhysicsScene::pushMembers()
 {
     for (size_t i = 0; i < models_.size(); ++i) {
-        GameObject* model = resolveObjectHandle(models_[i]);
+        PhysicsModel* model = modelAt(i);
         if (!model)
             return Log::error("Physics scene Push: Physics Model [%i] in scene [%s] has NULL ptr", int32_t(i),
                               displayName());
@@ -204,7 +204,7 @@ bool PhysicsScene::popMembers()
 {
     bool ok = true;
     for (size_t i = 0; i < models_.size(); ++i) {
-        auto* model = static_cast<PhysicsModel*>(resolveObjectHandle(models_[i]));
+        PhysicsModel* model = modelAt(i);
         if (!model) {
             ok = Log::error("Physics scene Pop: Physics Model [%i] in scene [%s] has NULL ptr", int32_t(i),
                             displayName());

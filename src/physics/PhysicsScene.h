@@ -80,6 +80,11 @@ public:
     bool deletePhysicsTrigger(PhysicsTrigger* trigger);
     bool deletePhysicsModel(PhysicsModel* model);
     const std::vector<uint32_t>& models() const { return models_; }
+    // The physics model an entry of the list names; null when it names none (a broken save
+    // can name an object of another kind).
+    PhysicsModel* modelAt(size_t index) const;
+    // Deletes every model of the list; entries that name no physics model are dropped.
+    void deleteAllModels();
     const std::vector<uint32_t>& triggers() const { return triggers_; }
 
     // Queries. Distances along a unit direction; a miss gives maxDistance, normal unchanged.

@@ -66,6 +66,21 @@ PhysicsModel* PhysicsScene::addModel(PhysicsModel* model, const char* name, cons
     return model;
 }
 
+PhysicsModel* PhysicsScene::modelAt(size_t index) const
+{
+    GameObject* object = index < models_.size() ? resolveObjectHandle(models_[index]) : nullptr;
+    return object && object->kind() == GO_PHYSICS_MODEL ? static_cast<PhysicsModel*>(object) : nullptr;
+}
+
+void PhysicsScene::deleteAllModels()
+{
+    while (!models_.empty()) {
+        PhysicsModel* model = modelAt(models_.size() - 1);
+        if (!model || !deletePhysicsModel(model))
+            models_.pop_back();
+    }
+}
+
 bool PhysicsScene::deletePhysicsModel(PhysicsModel* model)
 {
     const auto found = std::find_if(models_.begin(), models_.end(),

@@ -328,11 +328,7 @@ void Scene::release()
     releaseSounds();
     releaseMembers();
     if (PhysicsScene* physics = physicsScene()) {
-        while (!physics->models().empty()) {
-            auto* model = static_cast<PhysicsModel*>(resolveObjectHandle(physics->models().back()));
-            if (!model || !physics->deletePhysicsModel(model))
-                break;
-        }
+        physics->deleteAllModels();
         physics->release();
         ScriptReleaseQueue::releaseObject(physics);
     }

@@ -1,6 +1,7 @@
 #include "PhysicsTestFixture.h"
 
 #include "core/stream/MemoryStream.h"
+#include "objects/ObjectHandle.h"
 #include "physics/PhysicsModel.h"
 #include "platform/physics/Scene.h"
 
@@ -118,6 +119,28 @@ TEST_F(PhysicsScene_, StateRecordHasItsFieldsAtTheirOffsets)
     EXPECT_EQ(b[40], 3); // name length
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(b + 42), 3), "mud");
     EXPECT_EQ(b[45], scene->surfaceIndex("mud")); // material index
+}
+
+// A broken save can list another kind of object among a scene's physics models: it is no
+// model, and deleting the models drops it and leaves the object alone.
+TEST_F(PhysicsScene_, AModelEntryNamingAnotherKindIsNoModel)
+{
+    MemoryStream saved;
+    scene->writeState(saved);
+    std::vector<uint8_t> bytes(saved.data(), saved.data() + saved.size());
+    const uint32_t id = uint32_t(gameScene->id());
+    bytes[28] = 1; // one model, naming the game scene
+    const uint8_t entry[4] = {uint8_t(id), uint8_t(id >> 8), uint8_t(id >> 16), uint8_t(id >> 24)};
+    bytes.insert(bytes.begin() + 32, entry, entry + 4);
+    MemoryStream state(bytes.data(), int32_t(bytes.size()));
+    PhysicsScene loaded("loaded", system.get());
+    ASSERT_EQ(loaded.readState(state), int32_t(bytes.size()));
+    ASSERT_EQ(loaded.models().size(), 1u);
+    EXPECT_EQ(loaded.modelAt(0), nullptr);
+    loaded.deleteAllModels();
+    EXPECT_TRUE(loaded.models().empty());
+    EXPECT_EQ(resolveObjectHandle(id), gameScene.get());
+    loaded.releaseSurfaces();
 }
 
 TEST_F(PhysicsScene_, TruncatedStateFails)
