@@ -135,18 +135,45 @@ bool ScriptHost::functionExists(const char* name)
     return true;
 }
 
+namespace {
+
+// The global named by the string on top: run protected, since the globals' metatable may run
+// script code (and raise errors) for a name that is not there.
+int lookUpGlobal(lua_State* L)
+{
+    lua_gettable(L, LUA_GLOBALSINDEX);
+    return 1;
+}
+
+} // namespace
+
 bool ScriptHost::pushFunction(const char* name)
 {
     if (!name)
         return Log::error("Can't call NULL Lua function");
     lua_State* L = queue_.state();
     if (L) {
-        lua_getglobal(L, name);
-        if (lua_isfunction(L, -1) && !lua_iscfunction(L, -1))
+        // The lookup is a script call of its own: what it runs may not change the session.
+        const CallFrame frame(*this, false);
+        lua_pushcfunction(L, &lookUpGlobal);
+        lua_pushstring(L, name);
+        if (lua_pcall(L, 1, 1, 0) == 0 && lua_isfunction(L, -1) && !lua_iscfunction(L, -1))
             return true;
         lua_pop(L, 1);
     }
     return Log::error("Can't call undefined script function [%s]", name);
+}
+
+bool ScriptHost::admitsSessionChange() const
+{
+    if (callDepth_ == 0) {
+        // Engine code may; script code outside every counted call (a finalizer the collector
+        // runs while the engine pushes a value) may not.
+        lua_State* L = queue_.state();
+        lua_Debug active;
+        return !L || lua_getstack(L, 0, &active) == 0;
+    }
+    return callDepth_ == 1 && entryAtBottom_;
 }
 
 // How each direct call runs its function and reports a failure.

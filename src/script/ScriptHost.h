@@ -76,9 +76,10 @@ public:
     // waits for the frame's safe point. `entry` marks a start-up function or a queued call at
     // the safe point: with no other call below it, it may change the session.
     int protectedCall(int arguments, int results, bool withHandler, bool entry = false);
-    // Whether a game load, restore or game over may run now: with no script call on the stack
-    // (engine code), or from an entry call with no other call above it.
-    bool admitsSessionChange() const { return callDepth_ == 0 || (callDepth_ == 1 && entryAtBottom_); }
+    // Whether a game load, restore or game over may run now: from engine code with no script
+    // running, or from an entry call with no other call above it. Looking up a function's
+    // name counts as a call (the globals' metatable may run script code).
+    bool admitsSessionChange() const;
 
     int32_t writeState(DataStream& stream) const { return apiObjects_.write(stream); }
     int32_t readState(DataStream& stream) { return apiObjects_.read(stream); }

@@ -174,7 +174,8 @@ int noteAdmission(lua_State* L)
 
 // A game load, restore or game over asks the host whether it may run: only from the outermost
 // call of a start-up function or of a queued call dispatched at the frame's safe point, or with
-// no script on the stack. Any call the engine makes from inside one refuses it.
+// no script running. Any call the engine makes from inside one refuses it, and so does script
+// code that runs outside every call.
 TEST_F(ScriptHostTest, OnlyAStartUpFunctionOrASafePointCallWithNothingAboveMayChangeTheSession)
 {
     ASSERT_TRUE(start({{"main", std::string(kReset) + "function probe() ask() return true end\n"
@@ -200,6 +201,16 @@ TEST_F(ScriptHostTest, OnlyAStartUpFunctionOrASafePointCallWithNothingAboveMayCh
         {"queued at the safe point", [this] { host.postCall("probe"); host.dispatchAtSafePoint(); }, true},
         {"call from a queued call", [this] { host.postCall("nested"); host.dispatchAtSafePoint(); }, false},
         {"queued, run elsewhere", [this] { host.postCall("probe"); host.dispatch(); }, false},
+        // Script code the engine runs outside every call: a finalizer, a globals' metatable.
+        {"script outside every call", [this] { exec("ask()"); }, false},
+        {"name lookup of a queued call",
+         [this] {
+             exec("setmetatable(_G, {__index = function(t, k) if k == 'missing' then ask() end end})");
+             host.postCall("missing");
+             host.dispatchAtSafePoint();
+             exec("setmetatable(_G, nil)");
+         },
+         false},
     };
     for (const auto& c : cases) {
         ASSERT_TRUE(exec("admitted = nil"));
