@@ -99,12 +99,13 @@ void SaveGame::restorePrevious(int32_t previous, const std::string& previousName
 
 bool SaveGame::loadScene(const char* name)
 {
-    flags &= ~kStateOk;
-    if (!scenes_ || !sceneContext_ || !hooks_)
-        return Log::error("Can't create new scene [%s]", name ? name : "test");
+    // A refused load changes nothing, the game's state included.
     if (!admitRequest("Load NOT enabled from this execution point (called from SCENE object event handler), use "
                       "delayed call instead)"))
         return false;
+    flags &= ~kStateOk;
+    if (!scenes_ || !sceneContext_ || !hooks_)
+        return Log::error("Can't create new scene [%s]", name ? name : "test");
     // Marked before the queued calls run: a load they ask for is not run inside this one.
     loading_ = true;
     hooks_->runQueuedEvents();
@@ -193,13 +194,15 @@ bool SaveGame::loadScene(const char* name)
 
 bool SaveGame::loadFromScript(const char* name)
 {
+    bool loaded = false;
     try {
-        loadScene(name);
+        loaded = loadScene(name);
     } catch (...) {
         Log::error("Exception at load scene");
         flags &= ~kStateOk;
     }
-    if (flags & kStateOk)
+    // A refused load leaves the state as it was: it answers false all the same.
+    if (loaded && (flags & kStateOk))
         return true;
     return Log::error("Can't load scene [%s]", name ? name : "test");
 }

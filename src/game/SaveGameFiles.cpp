@@ -145,10 +145,12 @@ void SaveGame::failRestore()
 
 void SaveGame::loadGame(const char* name)
 {
-    flags &= ~kStateOk;
-    if (!hooks_ ||
-        !admitRequest("Load SAVED GAME NOT enabled from this execution point (called from SCENE object event "
+    // A refused restore changes nothing, the game's state included.
+    if (!admitRequest("Load SAVED GAME NOT enabled from this execution point (called from SCENE object event "
                       "handler), use delayed call instead)"))
+        return;
+    flags &= ~kStateOk;
+    if (!hooks_)
         return;
     // Marked before the queued calls run: a restore they ask for is not run inside this one.
     loading_ = true;

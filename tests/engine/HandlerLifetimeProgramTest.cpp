@@ -53,6 +53,7 @@ function strike(object)
   if c.owner then c.owner() end
   log('life: ' .. c.name .. ' load ' .. tostring(game:load('hall')))
   game:restore('slot1')
+  log('life: ' .. c.name .. ' state ' .. game:state())
   log('life: ' .. c.name .. ' over ' .. tostring(game:gameOver()))
   if c.use then c.use() end
   log('life: ' .. c.name .. ' went on')
@@ -95,10 +96,15 @@ CASES = {
     own = function() stillframe:delete('clip') end,
     owner = function() stillframe:delete(I) end,
     use = function() log('life: image ' .. tostring(I:getName())) end },
+  { name = 'name lookup',
+    arm = function() T = timersAPI:getGlobal():create('n', 0.05); T:setEvent(6, 'looked_up') end,
+    own = function() timersAPI:getGlobal():delete('n') end },
   { name = 'progress start',
     arm = function() game.onStartProgress = 'strike'; sendEvent('loadHall') end,
     own = function() game.onStartProgress = '' end },
 }
+-- An undefined handler's name runs the globals' metatable while the engine looks it up.
+setmetatable(_G, { __index = function(t, k) if k == 'looked_up' then strike() end end })
 function deletePlaying()
   log('life: deleted ' .. tostring(soundManager:delete(0, 'a')))
 end
@@ -161,10 +167,14 @@ TEST(HandlerLifetimeProgram, HandlersThatReleaseAndReloadUnderAWalkAreRefusedAnd
 
     EXPECT_TRUE(inOrder(log, {"log():life: load true", "log():life: save true"})) << joined(log);
     for (const char* name : {"global timer", "scene timer", "timer release", "scene sound end",
-                             "scene sound deleted", "global sound end", "image movie end", "progress start"}) {
+                             "scene sound deleted", "global sound end", "image movie end", "name lookup",
+                             "progress start"}) {
         const std::string c = std::string("log():life: ") + name;
+        // A refused request changes nothing: the loaded game's state stays 1 (0 while the
+        // hall's load that runs the progress handler goes on).
+        const std::string state = c + (std::string(name) == "progress start" ? " state 0" : " state 1");
         EXPECT_TRUE(inOrder(log, {c + " armed", c + " handler", kLoadRefused, c + " load false", kRestoreRefused,
-                                  kOverRefused, c + " over false", c + " went on"}))
+                                  state, kOverRefused, c + " over false", c + " went on"}))
             << name << "\n" << joined(log);
     }
     // Nothing the handlers asked for ran: the only load is the queued one of the hall.
