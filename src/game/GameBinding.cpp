@@ -7,6 +7,7 @@
 
 #include <luabind/luabind.hpp>
 
+#include <algorithm>
 #include <string>
 
 namespace qm {
@@ -16,6 +17,15 @@ namespace {
 std::string textArgument(const luabind::object& value)
 {
     return luabind::type(value) == LUA_TSTRING ? luabind::object_cast<std::string>(value) : std::string();
+}
+
+// A save name as given: a NUL inside it would cut it short to another save's name, so it
+// stands as a control character, which no save name may hold.
+std::string saveNameArgument(const luabind::object& value)
+{
+    std::string name = textArgument(value);
+    std::replace(name.begin(), name.end(), '\0', '\x01');
+    return name;
 }
 
 // A missing or non-text name loads the scene "test".
@@ -29,17 +39,17 @@ bool load(SaveGame& session, luabind::object name)
 
 void restore(SaveGame& session, luabind::object name)
 {
-    session.loadGameFromScript(textArgument(name).c_str());
+    session.loadGameFromScript(saveNameArgument(name).c_str());
 }
 
 bool save(SaveGame& session, luabind::object name)
 {
-    return session.save(textArgument(name).c_str());
+    return session.save(saveNameArgument(name).c_str());
 }
 
 bool deleteSave(SaveGame& session, luabind::object name)
 {
-    return session.deleteSave(textArgument(name).c_str());
+    return session.deleteSave(saveNameArgument(name).c_str());
 }
 
 int32_t state(SaveGame& session)

@@ -183,7 +183,7 @@ function demo_restore_slot()
   input.cursor:set(22, 22); log('names: second ' .. tostring(game:save(names_long('y'))))
   input.cursor:set(33, 33); log('names: fits ' .. tostring(game:save(string.rep('c', 123))))
   log('names: marks ' .. tostring(game:save('a?b')) .. ' ' .. tostring(game:save('a*b')) .. ' '
-      .. tostring(game:save('a\tb')))
+      .. tostring(game:save('a\tb')) .. ' ' .. tostring(game:save('slot1\0x')))
   game:dir_build()
   local listed = {}
   for i = 0, game:dir_count() - 1 do listed[#listed + 1] = game:dir_name(i) end
@@ -212,7 +212,7 @@ TEST(SaveGameProgram, ANameLongerThanItsFileNameHoldsIsRefused)
     const std::string first = std::string(127, 'a') + "x";
     EXPECT_TRUE(inOrder(log, {"Can't use save name [" + first + "]: longer than 123 characters",
                               "log():names: first false", "log():names: second false", "log():names: fits true",
-                              "Fail to create file [a?b]", "log():names: marks false false false",
+                              "Fail to create file [a?b]", "log():names: marks false false false false",
                               "log():names: listed slot1 " + fits, "log():names: first restored 0 44",
                               "log():names: fits restored 1 33"}))
         << joined(log);
