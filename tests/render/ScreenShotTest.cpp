@@ -153,6 +153,15 @@ TEST_F(ScreenShotTest, FailedPngSaveKeepsTheCallersImage)
     EXPECT_EQ(image.height(), 2);
 }
 
+TEST_F(ScreenShotTest, ALostDeviceDrawsNoSavePicture)
+{
+    rig.recording().loseDevice();
+    ImageBuffer image = solidImage(4, 2);
+    EXPECT_FALSE(save().capture(image));
+    EXPECT_TRUE(kinds.empty());
+    EXPECT_EQ(image.width(), 4);
+}
+
 TEST_F(ScreenShotTest, SlotImageIsKeptAcrossUnloadsAndAnEmptyImageKeepsIt)
 {
     ProcSaveScreenShot& slot = save("procsavescreenshot1");

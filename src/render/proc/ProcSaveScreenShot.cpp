@@ -85,7 +85,8 @@ void ProcSaveScreenShot::drawSaveView()
 bool ProcSaveScreenShot::capture(ImageBuffer& image)
 {
     gfx::Device* d = device();
-    if (!d)
+    // A lost device draws nothing: the save goes without its picture.
+    if (!d || gfx::failed(d->testCooperativeLevel()))
         return false;
     unload();
     image_.freePixels();
