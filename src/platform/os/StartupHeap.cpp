@@ -15,9 +15,7 @@ namespace qm::os {
 void StartupHeap::prepare()
 {
 #if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
-    // Every thread allocates from this heap: a worker's heap of its own starts empty and
-    // grows by changing page protections, which stops the process's other threads each time.
-    mallopt(M_ARENA_MAX, 1);
+    // Large blocks (movie frames, decoded sound) come from the heap, not from a mapping each.
     mallopt(M_MMAP_THRESHOLD, 64 << 20);
     mallopt(M_TRIM_THRESHOLD, 256 << 20);
     // The heap grows in large steps; one block grows it now, and the room it leaves (kept:
