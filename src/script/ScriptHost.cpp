@@ -153,11 +153,21 @@ bool ScriptHost::pushFunction(const char* name)
         return Log::error("Can't call NULL Lua function");
     lua_State* L = queue_.state();
     if (L) {
-        // The lookup is a script call of its own: what it runs may not change the session.
-        const CallFrame frame(*this, false);
-        lua_pushcfunction(L, &lookUpGlobal);
         lua_pushstring(L, name);
-        if (lua_pcall(L, 1, 1, 0) == 0 && lua_isfunction(L, -1) && !lua_iscfunction(L, -1))
+        lua_rawget(L, LUA_GLOBALSINDEX);
+        if (lua_isnil(L, -1) && lua_getmetatable(L, LUA_GLOBALSINDEX)) {
+            // Only a name that is not there runs the metatable: that lookup is a script call
+            // of its own, and what it runs may not change the session.
+            lua_pop(L, 2);
+            const CallFrame frame(*this, false);
+            lua_pushcfunction(L, &lookUpGlobal);
+            lua_pushstring(L, name);
+            if (lua_pcall(L, 1, 1, 0) != 0) {
+                lua_pop(L, 1);
+                lua_pushnil(L);
+            }
+        }
+        if (lua_isfunction(L, -1) && !lua_iscfunction(L, -1))
             return true;
         lua_pop(L, 1);
     }
