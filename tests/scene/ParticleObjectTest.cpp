@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "AllocationCounter.h"
 #include "ParticleObjectFixture.h"
 #include "core/math/Random.h"
 #include "core/math/ShortRandom.h"
@@ -27,6 +28,20 @@ protected:
         ASSERT_GE(p.pvsIndex(), 0);
         for (auto& element : scene->visibility().objects[size_t(p.pvsIndex())]->elements)
             element.visible = true;
+    }
+    // Two pushed objects "near" and "far" of one effect, stepped and seen by the areas; their
+    // effect's render-list context.
+    ParticleContext* twoSeenObjects(Particle*& near, Particle*& far)
+    {
+        near = create("near");
+        far = create("far");
+        if (!near->push() || !far->push())
+            return nullptr;
+        step(*near, 0.5);
+        step(*far, 0.5);
+        seenByTheAreas(*near);
+        seenByTheAreas(*far);
+        return static_cast<ParticleContext*>(near->effect()->renderEntry->context());
     }
     // Steps until the layer holds at least n particles, then drops the extra ones.
     void liveParticles(Particle& p, size_t n)
@@ -285,15 +300,10 @@ TEST_F(ParticleObjectTest, QuadsWrittenByTheMotionStepAreThoseOfTheRecords)
 
 TEST_F(ParticleObjectTest, TheContextDrawsLayersLevelByLevel)
 {
-    Particle* near = create("near");
-    Particle* far = create("far");
-    ASSERT_TRUE(near->push());
-    ASSERT_TRUE(far->push());
-    step(*near, 0.5);
-    step(*far, 0.5);
-    seenByTheAreas(*near);
-    seenByTheAreas(*far);
-    auto* context = static_cast<ParticleContext*>(near->effect()->renderEntry->context());
+    Particle* near = nullptr;
+    Particle* far = nullptr;
+    ParticleContext* context = twoSeenObjects(near, far);
+    ASSERT_NE(context, nullptr);
     ASSERT_TRUE(context->isActive());
     near->setRenderKey(5);
     EXPECT_EQ(context->render(2, 0, 0), -1);
@@ -311,6 +321,28 @@ TEST_F(ParticleObjectTest, TheContextDrawsLayersLevelByLevel)
     EXPECT_TRUE(context->isActive());
     EXPECT_FALSE(far->flags() & Particle::kShown); // its area is not seen
     EXPECT_TRUE(near->flags() & Particle::kShown);
+}
+
+// The context walks a copy of its objects, as one may pop itself on the way; a frame's walk
+// allocates nothing once the copy's storage is there, and the last object popping takes the
+// context with it safely.
+TEST_F(ParticleObjectTest, TheContextsWalkAllocatesNothingAndOutlivesItsLastObject)
+{
+    Particle* near = nullptr;
+    Particle* far = nullptr;
+    ParticleContext* context = twoSeenObjects(near, far);
+    ASSERT_NE(context, nullptr);
+    ASSERT_TRUE(context->isActive());
+    const uint64_t before = allocationCount();
+    EXPECT_TRUE(context->isActive());
+    EXPECT_EQ(allocationCount(), before);
+
+    Particle* thin = create("smoke", "thin");
+    ASSERT_TRUE(thin->push());
+    ObjectContext* alone = thin->effect()->renderEntry->context();
+    EXPECT_FALSE(alone->isActive());
+    EXPECT_EQ(thin->effect()->renderEntry, nullptr);
+    EXPECT_FALSE(thin->flags() & Particle::kPushed);
 }
 
 TEST_F(ParticleObjectTest, TeleportAndRenameReportWhatTheyCannotDo)

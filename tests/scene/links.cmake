@@ -18,3 +18,6 @@ add_dependencies(${exe} qm-shaderpack shader_package)
 # The light's script class runs in a script host started as the script tests start theirs.
 target_sources(${exe} PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/script/ScriptFixture.cpp")
 target_include_directories(${exe} PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/script")
+# The particle context's walk counts the allocations it makes.
+target_sources(${exe} PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/pathfind/AllocationCounter.cpp")
+target_include_directories(${exe} PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/pathfind")

@@ -9,6 +9,33 @@
 
 namespace qm {
 
+namespace {
+
+// The listed objects, copied for a walk: an object may pop itself out of the list on the way,
+// and the last one the context with it. The copy's storage is kept for this thread's next
+// walk, so that a frame's walks allocate nothing; a walk inside another takes its own.
+class ListedCopy {
+public:
+    explicit ListedCopy(const std::vector<Particle*>& objects) : copy_(std::move(spare_))
+    {
+        copy_.assign(objects.begin(), objects.end());
+    }
+    ~ListedCopy() { spare_ = std::move(copy_); }
+    ListedCopy(const ListedCopy&) = delete;
+    ListedCopy& operator=(const ListedCopy&) = delete;
+
+    auto begin() const { return copy_.begin(); }
+    auto end() const { return copy_.end(); }
+
+private:
+    static thread_local std::vector<Particle*> spare_;
+    std::vector<Particle*> copy_;
+};
+
+thread_local std::vector<Particle*> ListedCopy::spare_;
+
+} // namespace
+
 bool Particle::registerInstance()
 {
     return ParticleContext::add(*this);
@@ -56,8 +83,7 @@ bool ParticleContext::isActive()
 {
     bool any = false;
     // An object that fails its detail test pops itself out of the list.
-    const std::vector<Particle*> listed = objects;
-    for (Particle* particle : listed)
+    for (Particle* particle : ListedCopy(objects))
         if (!particle->standalone())
             any = particle->updateVisibility() || any;
     return any;
@@ -94,8 +120,7 @@ int32_t ParticleContext::render(int32_t pass, int32_t level, int32_t mode)
 bool ParticleContext::update(const FrameTimeStep& frame)
 {
     bool result = true;
-    const std::vector<Particle*> listed = objects;
-    for (Particle* particle : listed)
+    for (Particle* particle : ListedCopy(objects))
         result = particle->subStepLateUpdate(frame, 0) && result;
     return result;
 }
