@@ -24,10 +24,13 @@ bool RenderList::add(RenderListEntry& entry)
 
 void RenderList::refreshActiveFlags()
 {
-    for (RenderListNode* n = registered_.first; n; n = n->next) {
+    // A context may leave the list while it answers (its last object pops itself).
+    for (RenderListNode* n = registered_.first; n;) {
+        RenderListNode* const next = n->next;
         RenderListEntry& e = *n->entry;
         e.activeNode_.unlink();
         e.active_ = e.context_ && e.context_->isActive();
+        n = next;
     }
     active_ = RenderListEnds{};
 }

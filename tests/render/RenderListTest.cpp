@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <memory>
 #include <string>
@@ -96,6 +97,33 @@ TEST_F(RenderListTest, LevelsAreVisitedInOrderUntilEachEntryAnswersZero)
     collect();
     list.renderPass(nullptr, 2, 0);
     EXPECT_EQ(calls, (Calls{"five:2/0/0", "three:2/0/0", "five:2/3/0", "three:2/3/0", "three:2/5/0"}));
+}
+
+// A context whose last object leaves while the list asks it: its entry leaves the list.
+class LeavingContext : public ObjectContext {
+public:
+    bool isActive() override
+    {
+        entry->detach();
+        return false;
+    }
+    int32_t render(int32_t, int32_t, int32_t) override { return 0; }
+    RenderListEntry* entry = nullptr;
+};
+
+TEST_F(RenderListTest, AnEntryLeavingWhileAskedLeavesTheOthersAsked)
+{
+    auto leaving = std::make_unique<LeavingContext>();
+    LeavingContext* context = leaving.get();
+    entries.push_back(std::make_unique<RenderListEntry>(std::move(leaving)));
+    context->entry = entries.back().get();
+    list.add(*entries.back()); // asked first
+    add("a", {0});
+    add("b", {0});
+    collect();
+    list.renderPass(nullptr, 2, 0);
+    std::sort(calls.begin(), calls.end());
+    EXPECT_EQ(calls, (Calls{"a:2/0/0", "b:2/0/0"}));
 }
 
 TEST_F(RenderListTest, OwnOrLowerLevelAddsNoLevel)

@@ -7,6 +7,7 @@
 #include "render/RenderListEntry.h"
 #include "scene/particle/ParticleContext.h"
 #include "scene/particle/ParticleSimulation.h"
+#include "script/ScriptReleaseQueue.h"
 
 #include <cstring>
 
@@ -343,6 +344,27 @@ TEST_F(ParticleObjectTest, TheContextsWalkAllocatesNothingAndOutlivesItsLastObje
     EXPECT_FALSE(alone->isActive());
     EXPECT_EQ(thin->effect()->renderEntry, nullptr);
     EXPECT_FALSE(thin->flags() & Particle::kPushed);
+}
+
+// The frame asks the render list which effects are active inside its walk: an effect above
+// the detail level whose last object pops itself there leaves the list at once and is freed
+// at the safe point, and the list's walk goes on over the other effects.
+TEST_F(ParticleObjectTest, AnEffectLeavingTheRenderListInItsWalkIsFreedAfterIt)
+{
+    Particle* near = nullptr;
+    Particle* far = nullptr;
+    ASSERT_NE(twoSeenObjects(near, far), nullptr);
+    Particle* thin = create("smoke", "thin");
+    ASSERT_TRUE(thin->push());
+    {
+        const ScriptCallScope walk;
+        host.list.refreshActiveFlags();
+        EXPECT_EQ(thin->effect()->renderEntry, nullptr);
+        EXPECT_EQ(ScriptReleaseQueue::pending(), 1u);
+    }
+    EXPECT_TRUE(near->effect()->renderEntry->active());
+    ScriptReleaseQueue::drain();
+    EXPECT_EQ(ScriptReleaseQueue::pending(), 0u);
 }
 
 TEST_F(ParticleObjectTest, TeleportAndRenameReportWhatTheyCannotDo)

@@ -4,6 +4,7 @@
 #include "render/RenderListEntry.h"
 #include "scene/particle/Particle.h"
 #include "scene/particle/ParticleHost.h"
+#include "script/ScriptReleaseQueue.h"
 
 #include <algorithm>
 
@@ -74,8 +75,10 @@ void ParticleContext::remove(Particle& particle)
     auto* context = static_cast<ParticleContext*>(data->renderEntry->context());
     std::erase(context->objects, &particle);
     if (context->objects.empty()) {
-        data->renderEntry->detach();
-        data->renderEntry.reset();
+        // Out of the render list at once; the entry and this context are freed when no walk
+        // runs (the list's own walk may be asking this context whether it is active).
+        data->renderEntry->unlink();
+        ScriptReleaseQueue::release(std::move(data->renderEntry));
     }
 }
 
