@@ -1,5 +1,4 @@
 // Marking the walk grid's cells that physics bodies stand on.
-#include "objects/ObjectHandle.h"
 #include "pathgrid/KzGridData.h"
 #include "physics/PhysicsModel.h"
 #include "physics/PhysicsPose.h"
@@ -81,13 +80,13 @@ bool PhysicsScene::markPathGrid(std::vector<uint32_t>& blocked, const KzGridData
     const float multiplier = system_ ? system_->gridCollisionMultOffset() : 1.5f;
     const float half = multiplier * grid.cellSize() * 0.5f;
     bool result = true;
-    for (uint32_t modelId : models_) {
-        GameObject* object = resolveObjectHandle(modelId);
-        if (!object || object->kind() != GO_PHYSICS_MODEL) {
+    for (size_t i = 0; i < models_.size(); ++i) {
+        const PhysicsModel* model = modelAt(i);
+        if (!model) {
             result = false;
             continue;
         }
-        static_cast<const PhysicsModel*>(object)->markPathGrid(blocked, grid, tolerance, half, visited);
+        model->markPathGrid(blocked, grid, tolerance, half, visited);
     }
     return result;
 }

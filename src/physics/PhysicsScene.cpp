@@ -146,11 +146,9 @@ void PhysicsScene::forgetSdk()
         controllers_->purgeScene(*nxScene_);
     nxScene_ = nullptr;
     flags_ &= ~SIMULATING;
-    for (uint32_t modelId : models_) {
-        GameObject* object = resolveObjectHandle(modelId);
-        if (object && object->kind() == GO_PHYSICS_MODEL)
-            static_cast<PhysicsModel*>(object)->forgetSdk();
-    }
+    for (size_t i = 0; i < models_.size(); ++i)
+        if (PhysicsModel* model = modelAt(i))
+            model->forgetSdk();
     for (uint32_t triggerId : triggers_) {
         GameObject* object = resolveObjectHandle(triggerId);
         if (object && object->kind() == GO_PHYSICS_TRIGGER)
