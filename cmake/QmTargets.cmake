@@ -17,8 +17,10 @@ if(QM_FUZZ)
     -fno-sanitize-recover=undefined)
   target_link_options(qm_flags INTERFACE -fsanitize=address,undefined)
 elseif(QM_SANITIZE)
-  target_compile_options(qm_flags INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
-  target_link_options(qm_flags INTERFACE -fsanitize=address,undefined)
+  # GCC's undefined group leaves out float-to-integer overflow; clang's includes it.
+  target_compile_options(qm_flags INTERFACE -fsanitize=address,undefined,float-cast-overflow -fno-omit-frame-pointer
+    -fno-sanitize-recover=undefined,float-cast-overflow)
+  target_link_options(qm_flags INTERFACE -fsanitize=address,undefined,float-cast-overflow)
 endif()
 
 set_property(GLOBAL PROPERTY QM_LIBRARIES "")
