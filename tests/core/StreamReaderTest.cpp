@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace qm {
 namespace {
@@ -31,6 +33,28 @@ TEST(StreamReader, RoundTripsLittleEndianFields)
     EXPECT_EQ(r.lengthPrefixedString(), "text");
     EXPECT_TRUE(r.ok());
     EXPECT_EQ(r.remaining(), 0);
+}
+
+TEST(StreamReader, ANonFiniteFloatFailsTheReaderAtItsField)
+{
+    const float values[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                            -std::numeric_limits<float>::infinity()};
+    for (const float bad : values) {
+        MemoryStream s;
+        StreamWriter(s).f32(2.0f).f32(bad).f32(3.0f);
+        s.setPosition(0);
+        StreamReader r(s);
+        EXPECT_EQ(r.f32(), 2.0f);
+        EXPECT_EQ(r.f32(), 0.0f);
+        EXPECT_TRUE(r.failed());
+        EXPECT_EQ(r.failureOffset(), 4);
+
+        s.setPosition(4);
+        StreamReader unchecked(s);
+        const float v = unchecked.f32Unchecked();
+        EXPECT_TRUE(std::isnan(bad) ? std::isnan(v) : v == bad);
+        EXPECT_TRUE(unchecked.ok());
+    }
 }
 
 TEST(StreamReader, FailureIsStickyAndGivesZeros)

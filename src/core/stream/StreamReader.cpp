@@ -1,6 +1,7 @@
 #include "core/stream/StreamReader.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace qm {
@@ -73,6 +74,17 @@ uint64_t StreamReader::u64()
 }
 
 float StreamReader::f32()
+{
+    const int32_t at = stream_.tell();
+    const float v = f32Unchecked();
+    if (!std::isfinite(v)) {
+        failAt(at);
+        return 0.0f;
+    }
+    return v;
+}
+
+float StreamReader::f32Unchecked()
 {
     const uint32_t bits = u32();
     float v;

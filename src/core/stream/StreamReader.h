@@ -19,7 +19,11 @@ public:
     uint32_t u32();
     int32_t i32() { return int32_t(u32()); }
     uint64_t u64();
+    // A NaN or an infinity fails the reader at the field and reads as 0.
     float f32();
+    // Any bit pattern, for a reader that checks the value itself (to refuse one record
+    // and go on, or to clamp).
+    float f32Unchecked();
     bool boolean() { return u8() != 0; }
     bool bytes(void* destination, int32_t length);
     bool skip(int32_t length);
