@@ -36,6 +36,23 @@ bool readU32At(DataStream& stream, int32_t at, uint32_t& value)
     return true;
 }
 
+// The most zlib's compression can make of that many bytes: a longer block is not one, and is
+// refused before it is read.
+uint64_t packedBound(uint32_t unpacked)
+{
+    return uint64_t(unpacked) + (unpacked >> 12) + (unpacked >> 14) + (unpacked >> 25) + 13;
+}
+
+// The layout guarantees a block of exactly this length, so unpack never takes the bytes bare.
+bool unpackBlock(const uint8_t* block, const SaveLayout& layout, MemoryStream& state)
+{
+    const int32_t length = kSaveBlockHeader + int32_t(layout.stored);
+    if (state.unpack(block, length) != length || uint32_t(state.size()) != layout.unpacked)
+        return false;
+    state.setPosition(0);
+    return true;
+}
+
 // A picture smaller than the least save file (a dark frame encodes to a few hundred bytes)
 // gets a comment segment after its start marker: viewers skip it, and the save stays one
 // the reader accepts.
@@ -64,7 +81,8 @@ bool isSaveFile(DataStream& stream)
     const int32_t size = stream.size();
     uint32_t jpegSize = 0;
     uint32_t magic[3] = {};
-    if (size < kSaveMinSize || !readU32At(stream, size - 8, jpegSize) || uint64_t(jpegSize) + 4 > uint64_t(size))
+    if (size < kSaveMinSize || !readU32At(stream, size - 8, jpegSize) || uint64_t(jpegSize) + 4 > uint64_t(size) ||
+        jpegSize > kSaveMaxJpegSize)
         return false;
     if (!readU32At(stream, size - 4, magic[0]) || !readU32At(stream, size - 12, magic[1]) ||
         !readU32At(stream, int32_t(jpegSize), magic[2]))
@@ -72,42 +90,58 @@ bool isSaveFile(DataStream& stream)
     return magic[0] == kSaveMagic && magic[1] == kSaveMagic && magic[2] == kSaveMagic;
 }
 
-SaveFault checkSaveLayout(const uint8_t* bytes, int32_t size, SaveLayout& layout)
+SaveFault checkSaveFile(DataStream& file, SaveLayout& layout)
 {
-    if (!bytes || size < kSaveMinSize)
+    const int32_t size = file.size();
+    if (size < kSaveMinSize || !isSaveFile(file))
         return SaveFault::Header;
-    MemoryStream view(bytes, size);
-    if (!isSaveFile(view))
+    uint32_t n = 0;
+    if (!readU32At(file, size - 8, n) || n < 4 || uint64_t(n) + kSaveHeaderTail + kSaveTrailerSize > uint64_t(size))
         return SaveFault::Header;
-    const uint32_t n = u32At(bytes, size - 8);
-    if (n < 4 || uint64_t(n) + kSaveHeaderTail + kSaveTrailerSize > uint64_t(size))
+    uint8_t tail[kSaveHeaderTail + kSaveBlockHeader];
+    const int32_t tailBytes = uint64_t(n) + kSaveHeaderTail + kSaveBlockHeader + kSaveTrailerSize > uint64_t(size)
+                                  ? kSaveHeaderTail
+                                  : int32_t(sizeof tail);
+    if (file.setPosition(int32_t(n)) != int32_t(n) || file.read(tail, tailBytes) != tailBytes)
         return SaveFault::Header;
     layout.jpegSize = n;
-    layout.headerValue = f64At(bytes, n + 4);
-    if (uint64_t(n) + kSaveHeaderTail + kSaveBlockHeader + kSaveTrailerSize > uint64_t(size))
+    layout.headerValue = f64At(tail, 4);
+    if (tailBytes == kSaveHeaderTail)
         return SaveFault::Block;
-    layout.method = bytes[n + kSaveHeaderTail];
-    layout.stored = u32At(bytes, n + kSaveHeaderTail + 1);
-    layout.unpacked = u32At(bytes, n + kSaveHeaderTail + 5);
+    layout.method = tail[kSaveHeaderTail];
+    layout.stored = u32At(tail, kSaveHeaderTail + 1);
+    layout.unpacked = u32At(tail, kSaveHeaderTail + 5);
     const uint64_t expected =
         uint64_t(n) + kSaveHeaderTail + kSaveBlockHeader + uint64_t(layout.stored) + kSaveTrailerSize;
+    uint32_t blockEnd = 0;
     if (layout.method > 1 || expected != uint64_t(size) || layout.unpacked > MemoryStream::kMaxUnpackedSize ||
-        u32At(bytes, int64_t(expected) - kSaveTrailerSize) != kSaveMagic)
+        !readU32At(file, int32_t(expected) - kSaveTrailerSize, blockEnd) || blockEnd != kSaveMagic)
         return SaveFault::Block;
-    if (layout.method == 0 && layout.unpacked != layout.stored)
+    if (layout.method == 0 ? layout.unpacked != layout.stored : layout.stored > packedBound(layout.unpacked))
         return SaveFault::Block;
     return SaveFault::None;
 }
 
+SaveFault checkSaveLayout(const uint8_t* bytes, int32_t size, SaveLayout& layout)
+{
+    if (!bytes)
+        return SaveFault::Header;
+    MemoryStream view(bytes, size);
+    return checkSaveFile(view, layout);
+}
+
 bool unpackSaveState(const uint8_t* bytes, const SaveLayout& layout, MemoryStream& state)
 {
+    return unpackBlock(bytes + layout.jpegSize + kSaveHeaderTail, layout, state);
+}
+
+bool readSaveState(DataStream& file, const SaveLayout& layout, MemoryStream& state)
+{
     const int32_t start = int32_t(layout.jpegSize) + kSaveHeaderTail;
-    const int32_t length = kSaveBlockHeader + int32_t(layout.stored);
-    // The layout guarantees a block of this exact length, so unpack never takes the bytes bare.
-    if (state.unpack(bytes + start, length) != length || uint32_t(state.size()) != layout.unpacked)
-        return false;
-    state.setPosition(0);
-    return true;
+    std::vector<uint8_t> block(size_t(kSaveBlockHeader) + layout.stored);
+    return file.setPosition(start) == start &&
+           file.read(block.data(), int32_t(block.size())) == int32_t(block.size()) &&
+           unpackBlock(block.data(), layout, state);
 }
 
 int32_t writeSaveHeader(DataStream& stream, SaveHeader& header)

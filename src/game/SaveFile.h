@@ -13,6 +13,9 @@ class MemoryStream;
 // the engine state as a packed block, and a trailer of magic number, JPEG size, magic number.
 constexpr uint32_t kSaveMagic = 0x9A70DE04;
 constexpr int32_t kSaveMinSize = 1024;
+// The largest screenshot a save file holds: the game writes a few kilobytes; a trailer that
+// claims more is not a save's, and its bytes are never read.
+constexpr uint32_t kSaveMaxJpegSize = 64u * 1024 * 1024;
 constexpr int32_t kSaveTrailerSize = 12;
 constexpr int32_t kSaveJpegQuality = 60;
 constexpr int32_t kSaveZlibLevel = 6;
@@ -42,12 +45,18 @@ enum class SaveFault {
     Block,  // the packed block disagrees with the file
 };
 
-// The trailer check of the listing: size, JPEG size within the file, three magic numbers.
+// The trailer check of the listing: size, JPEG size within the file and at most
+// kSaveMaxJpegSize, three magic numbers.
 bool isSaveFile(DataStream& stream);
-// Every length of a whole file in memory checked against the others and the file's size.
+// Every length of a save file checked against the others and the file's size, reading only
+// the trailer, the header value and the block's header: a huge file costs nothing.
+SaveFault checkSaveFile(DataStream& file, SaveLayout& layout);
+// The same over a whole file in memory.
 SaveFault checkSaveLayout(const uint8_t* bytes, int32_t size, SaveLayout& layout);
 // The engine state of a checked file: the block inflated to exactly its unpacked size.
 bool unpackSaveState(const uint8_t* bytes, const SaveLayout& layout, MemoryStream& state);
+// The same, reading only the block from the file.
+bool readSaveState(DataStream& file, const SaveLayout& layout, MemoryStream& state);
 
 // The JPEG of the screenshot (quality 60), the magic number and the header value; -1 when the
 // screenshot has no pixels or cannot be encoded. Sets the header's JPEG size.

@@ -2,13 +2,12 @@
 #include "game/SaveGame.h"
 
 #include "core/file/Directories.h"
-#include "core/file/FilePath.h"
-#include "core/file/PathComponent.h"
 #include "core/log/Log.h"
 #include "core/paths/AppPaths.h"
 #include "core/stream/MemoryStream.h"
 #include "core/stream/WinFileStream.h"
 #include "game/SaveFile.h"
+#include "game/SaveName.h"
 #include "game/SessionHooks.h"
 #include "platform/os/FileSystem.h"
 #include "platform/os/SafeFileWriter.h"
@@ -22,20 +21,6 @@ namespace qm {
 namespace {
 
 constexpr int32_t kStateReserve = 32 * 1024 * 1024;
-// The longest save name whose file name, ".jpg" included, is one whole path component: a
-// longer one would be cut, and two names could share a file.
-constexpr size_t kMaxSaveName = FilePath::kMaxComponent - 4;
-
-// One component as given: not empty, ".", "..", and no character a file name cannot hold
-// (a separator, : * ? " < > | or a control character). Such a character is refused rather
-// than replaced, so that two names never share a file.
-bool validSaveName(const char* name)
-{
-    if (!name || !*name)
-        return false;
-    const auto safe = safePathComponent(name);
-    return safe && *safe == name;
-}
 
 // An engine path from the root ("c:\..."), as scripts give a save outside the save folder.
 bool isAbsolutePath(const char* name)
@@ -44,29 +29,16 @@ bool isAbsolutePath(const char* name)
     return text.size() > 3 && text[1] == ':' && text[2] == '\\';
 }
 
-// The whole file, or nothing when it cannot be read whole.
-bool readWholeFile(const std::string& path, std::vector<uint8_t>& bytes, bool& opened)
-{
-    const auto stream = WinFileStream::openForReading(path);
-    opened = stream != nullptr;
-    if (!stream)
-        return false;
-    const int32_t size = stream->size();
-    if (size <= 0)
-        return false;
-    bytes.resize(size_t(size));
-    return stream->read(bytes.data(), size) == size;
-}
-
 } // namespace
 
 std::string SaveGame::savePathFor(const char* name)
 {
-    if (name && std::strlen(name) > kMaxSaveName) {
-        Log::error("Can't use save name [%s]: longer than %i characters", name, int32_t(kMaxSaveName));
+    const SaveNameFault fault = saveNameFault(name ? name : "");
+    if (fault == SaveNameFault::TooLong) {
+        Log::error("Can't use save name [%s]: %s", name, describe(fault));
         return {};
     }
-    if (!paths_ || !validSaveName(name) || !paths_->setSlot(AppPaths::kSaveName, name))
+    if (!paths_ || fault != SaveNameFault::None || !paths_->setSlot(AppPaths::kSaveName, name))
         return {};
     return paths_->get(AppPaths::kSaveFile);
 }
@@ -84,6 +56,11 @@ bool SaveGame::writeSaveFile(const std::string& path, SaveHeader& header, Memory
     MemoryStream trailer;
     if (writeSaveTrailer(trailer, header) < 0)
         return Log::error("Can't save game footer to file [%s]", path.c_str());
+    // The file replaces what stands at its path only when that is a file.
+    if (os::isDirectory(path)) {
+        Log::error("A folder stands where save file [%s] goes", path.c_str());
+        return Log::error("Fail to create file [%s]", path.c_str());
+    }
     os::SafeFileWriter file(path);
     if (!file.ok())
         return Log::error("Fail to create file [%s]", path.c_str());
@@ -159,29 +136,27 @@ void SaveGame::loadGame(const char* name)
     hooks_->setScriptsDisabled(true);
     const bool asGiven = isAbsolutePath(name) && os::fileExists(name);
     const std::string path = asGiven ? std::string(name) : savePathFor(name);
-    std::vector<uint8_t> bytes;
-    bool opened = false;
-    const bool read = !path.empty() && readWholeFile(path, bytes, opened);
-    if (!opened) {
+    const auto file = path.empty() ? nullptr : WinFileStream::openForReading(path);
+    if (!file) {
         Log::error("Fail to open save file [%s]", path.empty() ? (name ? name : "") : path.c_str());
         return failRestore();
     }
+    // The trailer and the lengths are checked before anything else is read, so a huge or
+    // broken file costs a few reads.
     SaveLayout layout;
-    const SaveFault fault = read ? checkSaveLayout(bytes.data(), int32_t(bytes.size()), layout) : SaveFault::Header;
+    const SaveFault fault = checkSaveFile(*file, layout);
     SaveHeader header;
-    MemoryStream file(bytes.data(), int32_t(bytes.size()));
-    if (fault == SaveFault::Header || readSaveHeader(file, header) < 0) {
+    if (fault == SaveFault::Header || readSaveHeader(*file, header) < 0) {
         Log::error("Can't load game header [%s]: Save file is broken", path.c_str());
         return failRestore();
     }
     header.screenshot.freePixels();
     MemoryStream state;
-    if (fault != SaveFault::None || !unpackSaveState(bytes.data(), layout, state)) {
+    if (fault != SaveFault::None || !readSaveState(*file, layout, state)) {
         hooks_->releaseUnusedSceneData();
         Log::error("Can't read save data");
         return failRestore();
     }
-    bytes = {};
     headerValue_ = layout.headerValue;
     Log::systemInfo("----------------------------------- LOAD GAME [%s] ---------------------------------------------",
                     name ? name : "");
@@ -232,16 +207,13 @@ bool SaveGame::mapListingImage(int32_t index, int32_t slot)
     if (!listing_.validIndex(index))
         return false;
     const std::string& path = listing_.at(index).path;
-    std::vector<uint8_t> bytes;
-    bool opened = false;
-    const bool read = readWholeFile(path, bytes, opened);
-    if (!opened)
+    const auto file = WinFileStream::openForReading(path);
+    if (!file)
         return Log::error("Can't open save file [%s]", path.c_str());
-    if (!read)
+    if (file->size() <= 0)
         return Log::error("Fail to load file [%s]", path.c_str());
     SaveHeader header;
-    MemoryStream file(bytes.data(), int32_t(bytes.size()));
-    if (readSaveHeader(file, header) < 0)
+    if (readSaveHeader(*file, header) < 0)
         return Log::error("Can't read save file header [%s]", path.c_str());
     return hooks_ && hooks_->showSaveImage(header.screenshot, slot);
 }

@@ -3,6 +3,7 @@
 #include "core/log/Log.h"
 #include "core/stream/WinFileStream.h"
 #include "game/SaveFile.h"
+#include "game/SaveName.h"
 #include "platform/os/Cp1251.h"
 #include "platform/os/FileSystem.h"
 #include "platform/os/LocaleDateTime.h"
@@ -82,6 +83,14 @@ bool SaveListing::scanFolder(const std::string& folder)
         if (found.isDirectory || contains(name))
             continue;
         const std::string path = folder + "\\" + name + ".jpg";
+        if (!found.nameFits) {
+            Log::systemError("Ignore save file [%s]: its name has characters the game's code page lacks", path.c_str());
+            continue;
+        }
+        if (const SaveNameFault fault = saveNameFault(name); fault != SaveNameFault::None) {
+            Log::systemError("Ignore save file [%s]: name %s", path.c_str(), describe(fault));
+            continue;
+        }
         if (!found.isRegular) {
             Log::systemError("Ignore save file [%s]: not a regular file", path.c_str());
             continue;

@@ -184,6 +184,7 @@ function demo_restore_slot()
   input.cursor:set(33, 33); log('names: fits ' .. tostring(game:save(string.rep('c', 123))))
   log('names: marks ' .. tostring(game:save('a?b')) .. ' ' .. tostring(game:save('a*b')) .. ' '
       .. tostring(game:save('a\tb')) .. ' ' .. tostring(game:save('slot1\0x')))
+  log('names: in the way ' .. tostring(game:save('dirslot')))
   game:dir_build()
   local listed = {}
   for i = 0, game:dir_count() - 1 do listed[#listed + 1] = game:dir_name(i) end
@@ -204,6 +205,8 @@ TEST(SaveGameProgram, ANameLongerThanItsFileNameHoldsIsRefused)
 {
     ProgramRun run;
     ASSERT_NO_FATAL_FAILURE(installDemoWith(run, "zz_long_names", kLongNames));
+    // A folder where a save's file would go.
+    std::filesystem::create_directories(run.native("data/Games/quenmire demo/save/dirslot.jpg"));
 
     const ProgramExit exit = run.runUntilLogged(kDone, kTimeout);
     ASSERT_TRUE(exit.exited) << "signal " << exit.signal;
@@ -213,14 +216,22 @@ TEST(SaveGameProgram, ANameLongerThanItsFileNameHoldsIsRefused)
     EXPECT_TRUE(inOrder(log, {"Can't use save name [" + first + "]: longer than 123 characters",
                               "log():names: first false", "log():names: second false", "log():names: fits true",
                               "Fail to create file [a?b]", "log():names: marks false false false false",
+                              "log():names: in the way false",
                               "log():names: listed slot1 " + fits, "log():names: first restored 0 44",
                               "log():names: fits restored 1 33"}))
         << joined(log);
+    // What stands in the save's way is named, and the folder is left as it was.
+    const auto inTheWay = std::find_if(log.begin(), log.end(), [](const std::string& line) {
+        return line.starts_with("A folder stands where save file [") && line.ends_with("\\dirslot.jpg] goes");
+    });
+    ASSERT_NE(inTheWay, log.end()) << joined(log);
+    EXPECT_TRUE(std::next(inTheWay)->starts_with("Fail to create file [")) << joined(log);
     std::vector<std::string> files;
     for (const auto& entry : std::filesystem::directory_iterator(run.native("data/Games/quenmire demo/save")))
         files.push_back(entry.path().filename().string());
     std::sort(files.begin(), files.end());
-    EXPECT_EQ(files, (std::vector<std::string>{fits + ".jpg", "slot1.jpg"}));
+    EXPECT_EQ(files, (std::vector<std::string>{fits + ".jpg", "dirslot.jpg", "slot1.jpg"}));
+    EXPECT_TRUE(std::filesystem::is_directory(run.native("data/Games/quenmire demo/save/dirslot.jpg")));
 }
 
 } // namespace

@@ -9,6 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <fstream>
 
 namespace qm::test {
@@ -298,6 +302,78 @@ TEST_F(SaveRestore, AFifoInTheSaveFolderIsNeitherListedNorRestored)
     EXPECT_NE(std::find(texts.begin(), texts.end(), "Ignore save file [" + path + "]: not a regular file"), texts.end());
     EXPECT_EQ(texts.back(), "Fail to open save file [" + path + "]");
     EXPECT_FALSE(session.flags & SaveGame::kStateOk);
+}
+
+// The listing offers only what restore and delete accept: a name too long for them, or one the
+// game's code page cannot hold, is left out with a message, and every listed name restores
+// and deletes.
+TEST_F(SaveRestore, TheListingOffersOnlyNamesRestoreAndDeleteAccept)
+{
+    const std::vector<uint8_t> file = saveFileBytes(sessionBlock(session));
+    const std::string fits(123, 'c');
+    const std::string tooLong(124, 'l');
+    writeNative(nativeSave(fits), file);
+    writeNative(nativeSave(tooLong), file);
+    writeNative(nativeSave("disk_\xE5\xAD\x98\xE6\xA1\xA3"), file); // two CJK letters
+    writeNative(nativeSave("\xD0\xB8\xD0\xB3\xD1\x80\xD0\xB0"), file); // Cyrillic, held by the code page
+
+    session.buildListing();
+    std::vector<std::string> listed;
+    for (int32_t i = 0; i < session.listing().count(); ++i)
+        listed.push_back(session.listing().at(i).name);
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(listed, (std::vector<std::string>{fits, "\xE8\xE3\xF0\xE0"}));
+    const std::vector<std::string> texts = log.texts();
+    for (const std::string& line : {"Ignore save file [" + saveFolder() + "\\" + tooLong +
+                                        ".jpg]: name longer than 123 characters",
+                                    "Ignore save file [" + saveFolder() +
+                                        "\\disk_??.jpg]: its name has characters the game's code page lacks"})
+        EXPECT_NE(std::find(texts.begin(), texts.end(), line), texts.end()) << line;
+
+    for (const std::string& name : listed) {
+        SCOPED_TRACE(name);
+        session.flags &= ~SaveGame::kStateOk;
+        session.loadGame(name.c_str());
+        EXPECT_TRUE(session.flags & SaveGame::kStateOk);
+        EXPECT_TRUE(session.deleteSave(name.c_str()));
+    }
+    EXPECT_EQ(session.listing().count(), 0);
+}
+
+// A restore reads the trailer and the lengths before anything else: a file of 2 GB, or one past
+// what a stream addresses, is refused at once without being read whole, also when its trailer
+// holds a picture's size far beyond any save's.
+TEST_F(SaveRestore, AHugeFileIsRefusedFromItsTrailerWithoutBeingRead)
+{
+    rusage before{};
+    ::getrusage(RUSAGE_SELF, &before);
+    const std::vector<uint8_t> good = saveFileBytes(sessionBlock(session));
+    for (const uint64_t size : {2000000000ull, 3000000000ull}) {
+        SCOPED_TRACE(size);
+        const std::string path = folder.native("big.jpg");
+        writeNative(path, good); // a save's picture and magic number at the start, holes after
+        ASSERT_EQ(::truncate(path.c_str(), off_t(size)), 0);
+        session.loadGame(folder.engine("big.jpg").c_str());
+        EXPECT_EQ(log.texts().back(), "Can't load game header [" + folder.engine("big.jpg") + "]: Save file is broken");
+        // A valid trailer at the end, the JPEG size pointing into the holes.
+        const std::vector<uint8_t> tail = {0x04, 0xDE, 0x70, 0x9A, 0, 0, 0, 0, 0x04, 0xDE, 0x70, 0x9A};
+        std::vector<uint8_t> trailer = tail;
+        const uint32_t n = uint32_t(size / 2);
+        for (int i = 0; i < 4; ++i)
+            trailer[4 + size_t(i)] = uint8_t(n >> (8 * i));
+        std::fstream out(path, std::ios::in | std::ios::out | std::ios::binary);
+        out.seekp(std::streamoff(size - 12));
+        out.write(reinterpret_cast<const char*>(trailer.data()), 12);
+        out.seekp(std::streamoff(n));
+        out.write(reinterpret_cast<const char*>(tail.data()), 4);
+        out.close();
+        session.loadGame(folder.engine("big.jpg").c_str());
+        EXPECT_FALSE(session.flags & SaveGame::kStateOk);
+        EXPECT_EQ(hooks.calls.end(), std::find(hooks.calls.begin(), hooks.calls.end(), "read state"));
+    }
+    rusage after{};
+    ::getrusage(RUSAGE_SELF, &after);
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 256 * 1024) << "peak resident kB grew";
 }
 
 TEST_F(SaveRestore, NamesAreOneComponentAndKeepTheirDots)

@@ -3,6 +3,7 @@
 #include "platform/os/File.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace qm {
 
@@ -65,9 +66,12 @@ int32_t WinFileStream::setPosition(int32_t position)
     return int32_t(position < 0 ? file_->tell() : file_->seek(position));
 }
 
+// A file past what a stream can address (2 GiB) has no size the stream could use: cut to 32
+// bits it would read as some other, smaller file.
 int32_t WinFileStream::size()
 {
-    return int32_t(file_->size());
+    const int64_t bytes = file_->size();
+    return bytes < 0 || bytes > std::numeric_limits<int32_t>::max() ? -1 : int32_t(bytes);
 }
 
 } // namespace qm

@@ -80,13 +80,12 @@ std::vector<DirectoryEntry> listDirectory(std::string_view path)
         const std::string_view name = e->d_name;
         if (name == "." || name == "..")
             continue;
-        // A name the code page cannot hold would come back as "?": it could be neither
-        // told apart from others nor opened again, so it is left out.
+        // A name the code page cannot hold comes back with "?": it can be neither told apart
+        // from others nor opened again, and is marked so.
         std::string narrow = utf8ToCp1251(name);
-        if (cp1251ToUtf8(narrow) != name)
-            continue;
         struct stat st;
         DirectoryEntry entry;
+        entry.nameFits = cp1251ToUtf8(narrow) == name;
         entry.name = std::move(narrow);
         if (::stat((native + "/" + e->d_name).c_str(), &st) == 0) {
             entry.isDirectory = S_ISDIR(st.st_mode);

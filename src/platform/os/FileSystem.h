@@ -23,9 +23,11 @@ struct DirectoryEntry {
     bool isDirectory = false;
     bool isRegular = false; // a plain file (not a folder, FIFO, socket or device)
     uint64_t size = 0;
+    // False when Windows-1251 cannot hold the name: name then has "?" for what it lacks, and
+    // opens no file.
+    bool nameFits = true;
 };
-// The entries of a folder, sorted by name, without "." and "..", and without names that
-// Windows-1251 cannot hold.
+// The entries of a folder, sorted by name, without "." and "..".
 std::vector<DirectoryEntry> listDirectory(std::string_view path);
 
 } // namespace qm::os

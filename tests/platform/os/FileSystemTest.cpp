@@ -46,14 +46,18 @@ TEST(FileSystem, ListsAFolderSorted)
     folder.makeFile("bad\xFF.txt"); // not UTF-8
     fs::create_directory(folder.native("a"));
     const auto entries = listDirectory(folder.engine());
-    ASSERT_EQ(entries.size(), 3u);
-    EXPECT_EQ(entries[0].name, "a");
-    EXPECT_TRUE(entries[0].isDirectory);
-    EXPECT_FALSE(entries[0].isRegular);
-    EXPECT_EQ(entries[1].name, "b.txt");
-    EXPECT_TRUE(entries[1].isRegular);
-    EXPECT_EQ(entries[1].size, 3u);
-    EXPECT_EQ(entries[2].name, "\xDF.txt");
+    ASSERT_EQ(entries.size(), 6u);
+    EXPECT_EQ(entries[0].name, "?.txt");
+    EXPECT_EQ(entries[1].name, "?.txt");
+    EXPECT_EQ(entries[2].name, "a");
+    EXPECT_TRUE(entries[2].isDirectory);
+    EXPECT_FALSE(entries[2].isRegular);
+    EXPECT_EQ(entries[3].name, "b.txt");
+    EXPECT_TRUE(entries[3].isRegular);
+    EXPECT_EQ(entries[3].size, 3u);
+    EXPECT_EQ(entries[5].name, "\xDF.txt");
+    for (size_t i = 0; i < entries.size(); ++i)
+        EXPECT_EQ(entries[i].nameFits, i >= 2 && i != 4) << entries[i].name;
     EXPECT_TRUE(listDirectory(folder.engine("missing")).empty());
 }
 
