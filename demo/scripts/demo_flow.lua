@@ -26,10 +26,13 @@ local function demo_flow_image(name, x, y, width, height, order)
     return image
 end
 
--- The room's corner shows the demo's movie.
+-- The room's corner shows the demo's movie, scaled to 160 x 80: setting a video sizes the
+-- item to the movie's frames, so the size is set after it.
 function demo_flow_movie()
     local movie = demo_flow_image("room_movie", 832, 24, 160, 80, 5)
-    log("demo: movie " .. tostring(movie:setVideo("demo_intro")))
+    local shown = movie:setVideo("demo_intro")
+    movie.width, movie.height = 160, 80
+    log("demo: movie " .. tostring(shown) .. " " .. movie.width .. "x" .. movie.height)
 end
 
 -- The dialog's subtitles: a line of yellow text along the bottom of the screen, hidden

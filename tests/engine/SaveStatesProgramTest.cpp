@@ -3,6 +3,7 @@
 // the save, qm-savedump finds the second save's parts the same as the first's (time fields
 // left out; the fields a restore re-derives named below), and a second cycle finds every
 // part the same.
+#include "HeardTone.h"
 #include "ProgramRun.h"
 #include "WalkData.h"
 
@@ -228,6 +229,8 @@ protected:
     // Restores slot in a fresh run and saves it as again: the logged state is the one given.
     void cycle(const std::string& slot, const std::string& again, const std::string& state)
     {
+        const std::string capture = run.native("mixed-" + again + ".raw");
+        run.setEnvironment("QM_SOUND_CAPTURE=" + capture);
         const std::vector<std::string> log =
             play("ST_MODE = 'restore' ST_SLOT = '" + slot + "' ST_AGAIN = '" + again + "'");
         const std::string loaded = std::string(35, '-') + " SUCCESS LOADED GAME [" + slot + "] " + std::string(45, '-');
@@ -241,6 +244,10 @@ protected:
         if (state.ends_with(" hum true")) {
             EXPECT_EQ(lineAfter(log, "log():save: later hum "), "true") << joined(log);
             EXPECT_EQ(lineAfter(log, "log():save: hum at 5 s "), "true") << joined(log);
+            // And it is heard: the last four seconds, with nothing else playing, hold its tone.
+            const ToneCount tone = tenthsWithTone(capture, 440.0, 4.0);
+            EXPECT_EQ(tone.tenths, 40);
+            EXPECT_EQ(tone.heard, tone.tenths) << slot;
         }
     }
 

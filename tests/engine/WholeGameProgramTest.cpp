@@ -3,6 +3,7 @@
 // applied option, game over and the script's quit; on the recording backend and once on
 // OpenGL under the offscreen driver. What each card draws of the room is checked too.
 #include "DemoRoomDraws.h"
+#include "HeardTone.h"
 #include "ProgramRun.h"
 
 #include <gtest/gtest.h>
@@ -124,7 +125,7 @@ const std::vector<std::string> kGame = {
     "Set camera mode to [2d]. Now camera in [2d]",
     "Assign camera position to screen [main]",
     "log():demo: camera 9 screen main (3 elements, door=open true)",
-    "log():demo: movie true",
+    "log():demo: movie true 160x80",
     "log():demo: door locked",
     "log():demo: trigger trig_door true",
     "log():demo: hero to door_front true",
@@ -248,6 +249,10 @@ void playWholeGame(const char* graphics, ProgramRun::Seconds timeout, const char
     run.setEnvironment("QM_CLOCK=fixed:0.0166667");
     run.setEnvironment(std::string("QM_GFX=") + graphics);
     run.setEnvironment(std::string("QM_SOUND=") + sound);
+    const bool memorySound = std::string(sound) == "memory";
+    const std::string capture = run.native("mixed.raw");
+    if (memorySound)
+        run.setEnvironment("QM_SOUND_CAPTURE=" + capture);
     const bool openGl = std::string(graphics) == "opengl";
     if (openGl)
         run.write(std::string(kUserFolder) + "setup.ini", "[video]\nres_width = 400\nres_height = 300\n");
@@ -323,6 +328,13 @@ void playWholeGame(const char* graphics, ProgramRun::Seconds timeout, const char
         expectRoomShown(shots, fileBytes(run.native(std::string(kUserFolder) + "save/quick.jpg")));
     else
         expectRoomDrawn(transcript);
+
+    // The room hums on its screen, after the restore to the game's end.
+    if (memorySound) {
+        const ToneCount tone = tenthsWithTone(capture, 440.0, 1.0);
+        EXPECT_EQ(tone.tenths, 10);
+        EXPECT_EQ(tone.heard, tone.tenths);
+    }
 }
 
 TEST(WholeGameProgram, TheDemoIsPlayedThroughOnTheRecordingBackend)

@@ -1,5 +1,7 @@
 #include "platform/sound/BackendChoice.h"
 
+#include "platform/sound/memory/MemoryOutput.h"
+
 #include <cstdlib>
 #include <string_view>
 
@@ -8,7 +10,14 @@ namespace qm::sound {
 std::unique_ptr<Output> createOutputFromEnvironment()
 {
     const char* value = std::getenv("QM_SOUND");
-    return createOutput(value && *value ? value : "sdl");
+    const std::string_view name = value && *value ? value : "sdl";
+    const char* capture = std::getenv("QM_SOUND_CAPTURE");
+    if (name == "memory" && capture && *capture) {
+        auto output = std::make_unique<MemoryOutput>();
+        output->captureTo(capture);
+        return output;
+    }
+    return createOutput(name);
 }
 
 } // namespace qm::sound

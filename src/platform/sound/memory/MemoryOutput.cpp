@@ -108,6 +108,23 @@ void MemoryOutput::advance(double seconds)
     mixer_->mix(mixed.data(), frames);
     std::lock_guard lock(mutex_);
     frames_ += frames;
+    if (capture_) {
+        std::vector<std::uint8_t> bytes;
+        bytes.reserve(mixed.size() * 2);
+        for (const std::int16_t sample : mixed) {
+            bytes.push_back(static_cast<std::uint8_t>(sample & 0xFF));
+            bytes.push_back(static_cast<std::uint8_t>((sample >> 8) & 0xFF));
+        }
+        std::fwrite(bytes.data(), 1, bytes.size(), capture_.get());
+        std::fflush(capture_.get());
+    }
+}
+
+bool MemoryOutput::captureTo(const std::string& path)
+{
+    std::lock_guard lock(mutex_);
+    capture_.reset(std::fopen(path.c_str(), "wb"));
+    return capture_ != nullptr;
 }
 
 std::uint64_t MemoryOutput::framesMixed() const

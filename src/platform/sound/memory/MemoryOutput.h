@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -25,8 +26,12 @@ public:
     std::uint32_t rate() const override { return rate_; }
     DeviceCaps caps() const override;
     void start(std::shared_ptr<Mixer> mixer) override;
-    // The program's frame clock: mixes that much more (at most a second), keeping no samples.
+    // The program's frame clock: mixes that much more (at most a second), keeping no samples
+    // but writing them to the capture file when there is one.
     void advance(double seconds) override;
+    // From now on what advance() mixes is appended to the file (16-bit stereo, interleaved,
+    // little-endian, no header), for a program test to hear; false when it cannot be made.
+    bool captureTo(const std::string& path);
     bool framed() const override { return true; }
 
     // What getCaps reports; software caps unless set.
@@ -72,6 +77,7 @@ private:
     std::uint64_t frames_ = 0;
     std::uint64_t carry_ = 0; // milliseconds × rate not yet turned into frames
     FrameCarry advanced_; // frames of advanced time not mixed yet
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> capture_{nullptr, std::fclose};
 };
 
 } // namespace qm::sound
