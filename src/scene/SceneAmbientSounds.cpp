@@ -88,7 +88,7 @@ void Scene::updateAmbientSounds()
         if (ambientCameraMode(kCameraMode2d))
             for (GameObject* object : sprites_.objects()) {
                 auto* sprite = static_cast<Sprite*>(object);
-                if (!sprite->isVisible())
+                if (sprite->isHidden())
                     continue;
                 for (SpriteElementState& element : sprite->elements()) {
                     if (!(element.flags & SpriteElementState::kVisible))

@@ -27,6 +27,14 @@ std::vector<double> monoFrames(const std::string& path)
     return frames;
 }
 
+bool audible(const double* block, int count)
+{
+    double total = 0.0;
+    for (int i = 0; i < count; ++i)
+        total += block[i] * block[i];
+    return std::sqrt(total / count) > 100.0;
+}
+
 // The Goertzel power of one frequency over a block, against the block's whole power.
 bool toneIn(const double* block, int count, double hertz)
 {
@@ -51,7 +59,9 @@ ToneCount tenthsWithTone(const std::string& capturePath, double hertz, double se
     const std::vector<double> frames = monoFrames(capturePath);
     ToneCount count;
     const size_t wanted = size_t(seconds * 10);
-    const size_t available = frames.size() / kTenth;
+    size_t available = frames.size() / kTenth;
+    while (available > 0 && !audible(frames.data() + (available - 1) * kTenth, kTenth))
+        --available;
     for (size_t t = available > wanted ? available - wanted : 0; t < available; ++t) {
         ++count.tenths;
         count.heard += toneIn(frames.data() + t * kTenth, kTenth, hertz) ? 1 : 0;

@@ -222,7 +222,7 @@ TEST(SaveGameProgram, ANameLongerThanItsFileNameHoldsIsRefused)
         << joined(log);
     // What stands in the save's way is named, and the folder is left as it was.
     const auto inTheWay = std::find_if(log.begin(), log.end(), [](const std::string& line) {
-        return line.starts_with("A folder stands where save file [") && line.ends_with("\\dirslot.jpg] goes");
+        return line.starts_with("A folder stands where save file [") && line.ends_with("/dirslot.jpg] goes");
     });
     ASSERT_NE(inTheWay, log.end()) << joined(log);
     EXPECT_TRUE(std::next(inTheWay)->starts_with("Fail to create file [")) << joined(log);

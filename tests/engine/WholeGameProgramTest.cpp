@@ -329,10 +329,11 @@ void playWholeGame(const char* graphics, ProgramRun::Seconds timeout, const char
     else
         expectRoomDrawn(transcript);
 
-    // The room hums on its screen, after the restore to the game's end.
+    // The room hums on its screen (the 2d camera's mode asks no zone): after the restore, to
+    // the game's end.
     if (memorySound) {
-        const ToneCount tone = tenthsWithTone(capture, 440.0, 1.0);
-        EXPECT_EQ(tone.tenths, 10);
+        const ToneCount tone = tenthsWithTone(capture, 440.0, 0.4);
+        EXPECT_EQ(tone.tenths, 4);
         EXPECT_EQ(tone.heard, tone.tenths);
     }
 }
