@@ -14,6 +14,7 @@
 #include <cfloat>
 #include <optional>
 #include <sstream>
+#include <unordered_set>
 
 namespace qm::mkdata {
 namespace {
@@ -80,10 +81,11 @@ bool finishElement(ElementBuild& b, std::string& error)
     level.meshTransform.translation = (high + low) * 0.5f;
     level.streams.push_back(std::move(stream));
     level.indices = b.indices;
+    const std::unordered_set<std::string> motion(b.motionBones.begin(), b.motionBones.end());
     for (const std::string& name : b.bones) {
         MeshBone bone;
         bone.name = name;
-        if (std::find(b.motionBones.begin(), b.motionBones.end(), name) != b.motionBones.end())
+        if (motion.count(name))
             bone.paletteSlot |= MeshBone::kRootMotionBit;
         level.bones.push_back(bone);
     }
