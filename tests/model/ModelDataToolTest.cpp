@@ -121,6 +121,35 @@ TEST_F(ModelDataToolTest, ModelFromTheToolLoadsFromPackagesAndDraws)
     EXPECT_NE(read("out.txt").find("line 3: material kind must be 0..61"), std::string::npos) << read("out.txt");
 }
 
+// Each number of a vertex, a zone and the source, set in turn to a value beyond the streams'
+// bound and to one of a NaN, an infinity and a value no float holds, is refused with its line.
+TEST_F(ModelDataToolTest, ANumberNotFiniteOrOutOfBoundsIsRefusedWithItsLine)
+{
+    struct Line {
+        const char* word;
+        int32_t numbers;
+        const char* after;
+    };
+    const Line lines[] = {{"vertex", 5, ""}, {"zone z", 6, " bone b"}, {"source", 3, ""}};
+    const char* const unreadable[] = {"nan", "-inf", "1e39"};
+    int32_t turn = 0;
+    for (const Line& line : lines) {
+        for (int32_t field = 0; field < line.numbers; ++field) {
+            for (const char* bad : {"-2e6", unreadable[turn++ % 3]}) {
+                std::string text = "element body\n" + std::string(line.word);
+                for (int32_t i = 0; i < line.numbers; ++i)
+                    text += i == field ? std::string(" ") + bad : " 1";
+                text += std::string(line.after) + "\n";
+                write("bad.txt", text);
+                EXPECT_NE(tool("qm-mkdata", "model bad.txt bad.mh4"), 0) << text;
+                EXPECT_NE(read("out.txt").find("line 2: "), std::string::npos) << text << read("out.txt");
+            }
+        }
+    }
+    write("good.txt", "element body\n vertex 1e6 -1e6 0 0.5 2\n vertex 0 0 0\nzone z 0 0 0 1 1 1\n");
+    EXPECT_EQ(tool("qm-mkdata", "model good.txt good.mh4"), 0) << read("out.txt");
+}
+
 // Random skeletons, names repeated and some bones moving the root, then one of 65,536
 // bones: the bone table is sorted by name, a bone moves the root when any of its lines
 // said so, and a skinned element's first 255 bones take the palette places in order.
