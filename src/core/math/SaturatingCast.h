@@ -19,4 +19,11 @@ inline int32_t saturatingInt32(double value, int32_t ifNaN)
     return int32_t(value);
 }
 
+// A colour channel from 0 to 1 as a byte from 0 to 255, truncated; below 0 and a NaN give
+// 0, above 1 gives 255.
+inline uint32_t unitByte(float value)
+{
+    return value > 0.0f ? uint32_t((value < 1.0f ? value : 1.0f) * 255.0f) : 0u;
+}
+
 } // namespace qm
