@@ -7,6 +7,7 @@
 #include "resources/FilePackageDBData.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace qm {
 namespace {
@@ -29,6 +30,8 @@ void writeRecords(StreamWriter& out, const std::vector<T>& records)
     for (const T& record : records)
         record.write(out);
 }
+
+constexpr float kMaxKeyValue = 1.0e6f;
 
 bool malformed(const char* name)
 {
@@ -87,7 +90,7 @@ bool KzAnimData::readArrays(StreamReader& in)
     const uint32_t valueCount = in.count(4);
     values.assign(valueCount, 0.0f);
     for (float& v : values)
-        v = in.f32();
+        v = in.f32Unchecked(); // a key that is not finite makes the file malformed
     readRecords(in, items, AnimationSequenceItem::kBytes);
     readRecords(in, events, AnimationEvent::kBytes);
     readRecords(in, particleLinks, ParticleLink::kBytes);
@@ -95,12 +98,15 @@ bool KzAnimData::readArrays(StreamReader& in)
     return in.ok() && wellFormed();
 }
 
-// A frame count of 0 has no last frame to play toward; channels must index the pool.
+// A frame count of 0 has no last frame to play toward; channels must index the pool; a
+// key that is not finite or beyond ±1e6 (a position, a turn, a scale) would overflow the
+// bone palette.
 bool KzAnimData::wellFormed() const
 {
-    return frameCount > 0 && std::all_of(tracks.begin(), tracks.end(), [this](const AnimationTrack& t) {
-        return t.valuesInside(values.size());
-    });
+    return frameCount > 0 &&
+           std::all_of(tracks.begin(), tracks.end(),
+                       [this](const AnimationTrack& t) { return t.valuesInside(values.size()); }) &&
+           std::all_of(values.begin(), values.end(), [](float v) { return std::fabs(v) <= kMaxKeyValue; });
 }
 
 int32_t KzAnimData::write(DataStream& stream) const

@@ -3,6 +3,10 @@
 #include "core/stream/StreamReader.h"
 #include "core/stream/StreamWriter.h"
 
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+
 namespace qm {
 
 namespace {
@@ -24,6 +28,20 @@ void readLink(StreamReader& in, CameraLink& link)
     readName(in, link.object, CameraLink::kNameSize);
     readName(in, link.bone, CameraLink::kNameSize);
     link.value = in.f32();
+}
+
+constexpr float kMaxCameraValue = 1.0e6f;
+
+// Beyond ±1e6 (metres, degrees, seconds) a shot's pose or blend overflows what the view and
+// the camera's clock compute from it.
+bool inBounds(const CameraCommand& c)
+{
+    const float values[] = {c.hold,          c.shake[0].amplitude, c.shake[0].second, c.shake[1].amplitude,
+                            c.shake[1].second, c.shake[2].amplitude, c.shake[2].second, c.blend,
+                            c.coefficient,     c.target.value,      c.centre.value,    c.yaw,
+                            c.pitch,           c.twist,             c.zoom,            c.panX,
+                            c.panY};
+    return std::all_of(std::begin(values), std::end(values), [](float v) { return std::fabs(v) <= kMaxCameraValue; });
 }
 
 } // namespace
@@ -63,6 +81,8 @@ void CameraCommand::read(StreamReader& in)
     zoom = in.f32();
     panX = in.f32();
     panY = in.f32();
+    if (in.ok() && !inBounds(*this))
+        in.fail();
 }
 
 } // namespace qm

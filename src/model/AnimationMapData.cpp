@@ -5,6 +5,7 @@
 #include "core/stream/StreamWriter.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace qm {
@@ -12,6 +13,7 @@ namespace qm {
 namespace {
 
 constexpr int32_t kNameField = 128;
+constexpr float kMaxWeight = 1.0e6f;
 
 } // namespace
 
@@ -35,8 +37,11 @@ int32_t AnimationMapData::read(DataStream& stream)
     std::vector<BoneWeightRecord> read(count);
     for (BoneWeightRecord& r : read) {
         r.name = in.fixedString(kNameField);
-        for (float& w : r.weight)
+        for (float& w : r.weight) {
             w = in.f32();
+            if (!(std::fabs(w) <= kMaxWeight)) // beyond it a bone's blend overflows
+                in.fail();
+        }
     }
     if (in.failed())
         return -1;

@@ -94,8 +94,11 @@ int32_t KzMesh::readData(DataStream& stream)
             continue;
         stream.setPosition(position);
         const int32_t result = readMeshStream(stream, mesh);
-        if (result < 0)
+        if (result < 0) {
+            // No stream is left half read: a draw or an allocation would meet an empty one.
+            streams.clear();
             return result;
+        }
     }
     indices.resize(in.count(4));
     for (uint32_t& index : indices)

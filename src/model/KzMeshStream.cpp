@@ -3,6 +3,7 @@
 #include "core/stream/DataStream.h"
 #include "core/stream/StreamReader.h"
 #include "core/stream/StreamWriter.h"
+#include "model/VertexBounds.h"
 
 #include <cstring>
 #include <new>
@@ -125,7 +126,8 @@ int32_t KzMeshStream::load(DataStream& stream)
         return 4;
     if (!resizeExactly(count))
         return -1;
-    if (!in.bytes(bytes_.data(), int32_t(bytes_.size()))) {
+    // A float component that is not finite or lies beyond the bound refuses the stream.
+    if (!in.bytes(bytes_.data(), int32_t(bytes_.size())) || firstVertexOutOfBounds(*this) >= 0) {
         freeVertices();
         return -1;
     }

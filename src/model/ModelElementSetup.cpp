@@ -1,6 +1,7 @@
 #include "model/ModelElement.h"
 
 #include "core/log/Log.h"
+#include "core/math/SaturatingCast.h"
 #include "core/stream/StreamReader.h"
 #include "core/stream/StreamWriter.h"
 #include "model/KzModelDefault.h"
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace qm {
 
@@ -359,7 +361,8 @@ void ModelElement::updateDepthKey(const ModelCamera* camera, bool fixedScreen)
     }
     // Single precision, as the sprite elements' keys it is drawn among.
     const float distance = length(box.matrix().translation - camera->position());
-    owner.depthKey = int32_t(100000000.0f - 10000.0f * distance);
+    // A distance beyond the key's range sorts as the farthest.
+    owner.depthKey = saturatingInt32(100000000.0f - 10000.0f * distance, std::numeric_limits<int32_t>::min());
 }
 
 bool ModelElement::visibilityTest(ModelCamera* camera, const KzModelElement* element)

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -78,7 +79,10 @@ struct TrackImport {
         size_t begin = 0;
         for (int32_t field = 0; begin <= line.size(); ++field) {
             const size_t tab = std::min(line.find('\t', begin), line.size());
-            const float value = std::strtof(line.substr(begin, tab - begin).c_str(), nullptr);
+            float value = std::strtof(line.substr(begin, tab - begin).c_str(), nullptr);
+            // A weight that is not finite or beyond ±1e6 counts as text that is no number: 0.
+            if (!(std::fabs(value) <= 1.0e6f))
+                value = 0.0f;
             for (size_t s = 0; s < columns.size(); ++s)
                 if (columns[s] == field)
                     frame[s] = value;

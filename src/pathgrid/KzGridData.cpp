@@ -4,6 +4,7 @@
 #include "core/stream/DataStream.h"
 #include "core/stream/StreamReader.h"
 #include "core/stream/StreamWriter.h"
+#include "pathgrid/GridLatticeBounds.h"
 #include "pathgrid/PathSearch.h"
 #include "resources/FilePackageDBData.h"
 #include "resources/manager/ResourceEntry.h"
@@ -31,14 +32,6 @@ void writeCell(StreamWriter& out, const GridCell& cell)
     out.u16(uint16_t(cell.nextLink)).u8(cell.sides).u8(cell.reserved);
 }
 
-// A cell size that is not finite and above 0, or heights that are not finite, would
-// turn every lookup into nonsense.
-bool usableLattice(const GridLattice& lattice)
-{
-    return std::isfinite(lattice.cellSize) && lattice.cellSize > 0.0f && std::isfinite(lattice.heightOffset) &&
-           std::isfinite(lattice.heightScale);
-}
-
 } // namespace
 
 KzGridData::KzGridData() = default;
@@ -53,7 +46,8 @@ int32_t KzGridData::read(DataStream& stream)
     lattice_.heightOffset = in.f32();
     lattice_.heightScale = in.f32();
     lattice_.cellSize = in.f32();
-    if (in.ok() && !usableLattice(lattice_))
+    // A lattice out of bounds would turn every lookup into nonsense.
+    if (in.ok() && latticeOutOfBounds(lattice_))
         in.fail();
     if (!readRows(in))
         return in.failureResult();

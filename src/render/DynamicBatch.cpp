@@ -1,5 +1,6 @@
 #include "render/DynamicBatch.h"
 
+#include "core/math/SaturatingCast.h"
 #include "platform/gfx/Device.h"
 #include "platform/gfx/RenderStates.h"
 #include "render/DeviceStateCache.h"
@@ -69,7 +70,7 @@ void writeDraw(int32_t& field, bool& applied, int32_t value)
 
 uint32_t channel(float v)
 {
-    return uint32_t(std::clamp(v, 0.0f, 1.0f) * 255.0f) & 0xFF;
+    return unitByte(v);
 }
 
 bool generalQuads = false;

@@ -1,6 +1,7 @@
 #include "render/QuadVertices.h"
 
 #include "core/math/Lanes.h"
+#include "core/math/SaturatingCast.h"
 #include "render/ParticleQuadElement.h"
 
 #include <algorithm>
@@ -19,7 +20,7 @@ namespace {
 
 uint32_t channel(float v)
 {
-    return uint32_t(std::clamp(v, 0.0f, 1.0f) * 255.0f) & 0xFF;
+    return unitByte(v);
 }
 
 // packColorRGB's byte of a value already clamped to [0, 1] (NaN, which clamping keeps, gives 0).

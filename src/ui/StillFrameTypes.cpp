@@ -1,5 +1,7 @@
 #include "ui/StillFrameTypes.h"
 
+#include "core/math/SaturatingCast.h"
+
 #include <algorithm>
 
 namespace qm {
@@ -9,7 +11,7 @@ namespace {
 // Negative values count as 0; the top is 1.
 uint32_t channel(float value)
 {
-    return uint32_t(std::clamp(value, 0.0f, 1.0f) * 255.0f);
+    return unitByte(value);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 
 namespace qm {
 namespace {
@@ -134,6 +135,18 @@ TEST(AnimDataTest, MalformedFilesAreRefused)
     for (const Case& c : cases) {
         KzAnimData data;
         EXPECT_EQ(readBytes(c.file, data), c.result) << c.what;
+    }
+    // Each key of the pool in turn not finite or beyond ±1e6; the bound itself is taken.
+    for (const float key : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                            -std::numeric_limits<float>::infinity(), 1.0e30f, -1.0e7f, 1.0e6f}) {
+        for (int32_t at = 0; at < 2; ++at) {
+            Bytes b;
+            b.u32(26).u32(0).u32(1);
+            putTrack(b, "root", {0, 0, 1}, 0, 25, {});
+            b.u32(2).f32(at == 0 ? key : 0.0f).f32(at == 1 ? key : 1.0f).u32(0).u32(0).u32(0).u32(0);
+            KzAnimData data;
+            EXPECT_EQ(readBytes(b, data) > 0, key == 1.0e6f) << key << " at " << at;
+        }
     }
     KzAnimData fits;
     EXPECT_GT(readBytes(oneTrack(std::string(127, 'n'), {0, 0, 1}), fits), 0);

@@ -57,7 +57,11 @@ TEST_F(AnimDataToolTest, AnimationFromTheToolLoadsAndCompilesIntoSequences)
 TEST_F(AnimDataToolTest, ToolRefusesTextItCannotRead)
 {
     for (const char* text : {"track root\n key 0 0 0\n", "frames 0\n", "frames 2\nkey 1 2 3\n",
-             "frames 2\ntrack root\n key 1 2\n", "frames 2\nevent 1.5 2 a=b\n"}) {
+             "frames 2\ntrack root\n key 1 2\n", "frames 2\nevent 1.5 2 a=b\n",
+             // keys the engine refuses: not finite, beyond what a float holds, beyond ±1e6
+             "frames 2\ntrack root\n key nan 2 3\n", "frames 2\ntrack root\n key 1 inf 3\n",
+             "frames 2\ntrack root\n key 1 2 1e39\n", "frames 2\ntrack root\n key 1 2 3 0 0 0 1 1e30 1 1\n",
+             "frames 2\ntrack root\n key -2e6 2 3\n"}) {
         write("bad.txt", text);
         EXPECT_NE(tool("qm-mkdata", "anim bad.txt bad.ani4"), 0) << text;
     }
@@ -87,7 +91,8 @@ TEST_F(AnimDataToolTest, RulesFromTheToolCarryTheLoopAndSpeedOfTheirItems)
     EXPECT_EQ(walk[1].flags, 0u);
     EXPECT_EQ(walk[1].speed, 2.0);
 
-    for (const char* item : {"item walk 26 0.2 100 fast", "item walk 26 0.2 100 1 2", "item walk 26 0.2 100 1x"}) {
+    for (const char* item : {"item walk 26 0.2 100 fast", "item walk 26 0.2 100 1 2", "item walk 26 0.2 100 1x",
+                             "item walk 26 0.2 100 nan", "item walk 26 0.2 100 inf", "item walk 26 0.2 100 1e400"}) {
         write("bad.txt", std::string("rule 0 * * * * *\n") + item + "\n");
         EXPECT_NE(tool("qm-mkdata", "adb bad.txt bad.adb"), 0) << item;
     }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -177,6 +178,27 @@ TEST(CameraCommandCompileTest, ListStreamFormHasTheRecordLayout)
     EXPECT_EQ(std::strlen(read.commands()[0].name), 127u);
     EXPECT_STREQ(read.commands()[0].target.bone, "bip01 head");
     EXPECT_EQ(read.commands()[0].yaw, 30.0f * kDegrees);
+}
+
+// Each float of the record in turn (hold, the shakes, blend, coefficient, the links' values,
+// the angles, zoom and pan) not finite or beyond ±1e6 refuses the list.
+TEST(CameraCommandCompileTest, ReadingRefusesAFloatNotFiniteOrOutOfBounds)
+{
+    CameraCommandList list;
+    ASSERT_TRUE(list.compile("1.5 [2 hall_cam *hero r 30,10 z 50]"));
+    MemoryStream stream;
+    ASSERT_EQ(list.write(stream), 8 + 720);
+    const int32_t offsets[] = {132, 140, 144, 148, 152, 156, 160, 164, 168, 432, 692, 696, 700, 704, 708, 712, 716};
+    for (const int32_t at : offsets) {
+        for (const float value : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                                  1.0e30f, -2.0e6f, -1.0e6f}) {
+            std::vector<uint8_t> copy(stream.data(), stream.data() + stream.size());
+            std::memcpy(copy.data() + 8 + at, &value, 4);
+            MemoryStream in(copy.data(), int32_t(copy.size()));
+            CameraCommandList read;
+            EXPECT_EQ(read.read(in), value == -1.0e6f ? 728 : -1) << at << " " << value;
+        }
+    }
 }
 
 TEST(CameraCommandCompileTest, ReadingRefusesWrongMagicAndShortCounts)

@@ -43,8 +43,8 @@ std::vector<uint8_t> roundTrip(const Intersection* volume, int32_t expectedSize,
     return bytesOf(first);
 }
 
-// Boxes read from bytes whose pose rows are scaled, not finite or already unit: what the
-// copy writes reads back to the same bytes, and a row that is not finite spans nothing.
+// Boxes read from bytes whose pose rows are scaled or already unit: what the copy writes
+// reads back to the same bytes. A row that is not finite fails the read.
 TEST(IntersectionStream, BoxesReadFromAnyRowsWriteTheSameBytesAgain)
 {
     const float inf = std::numeric_limits<float>::infinity();
@@ -57,7 +57,6 @@ TEST(IntersectionStream, BoxesReadFromAnyRowsWriteTheSameBytesAgain)
     const Case cases[] = {
         {"scaled", {{2.0000002f, 0, 0}, {0, 0.3f, 0.4f}, {0, -0.8f, 0.6f}}, {1.0000001f, 0.5f, 2}},
         {"nearly unit", {{0.6f, 0.8000001f, 0}, {-0.8f, 0.6f, 0}, {0, 0, 1.0000001f}}, {0.5f, 1, 2}},
-        {"not finite", {{inf, 0, 0}, {0, nan, 0}, {0, 0, 1}}, {0, 0, 2}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -79,6 +78,18 @@ TEST(IntersectionStream, BoxesReadFromAnyRowsWriteTheSameBytesAgain)
         EXPECT_NEAR(obb.box().halfExtents.z, c.half[2], 1e-6f);
         std::unique_ptr<Intersection> copy;
         roundTrip(read.get(), 4 + 112, copy);
+    }
+    for (const Vector3 row : {Vector3{inf, 0, 0}, Vector3{0, nan, 0}}) {
+        IntersectionOBBox box;
+        MemoryStream source;
+        ASSERT_EQ(writeIntersection(source, &box), 4 + 112);
+        std::vector<uint8_t> bytes = bytesOf(source);
+        std::memcpy(bytes.data() + 4 + 12, &row, 12);
+        MemoryStream input;
+        input.write(bytes.data(), int32_t(bytes.size()));
+        input.setPosition(0);
+        std::unique_ptr<Intersection> read;
+        EXPECT_LT(readIntersection(input, read), 0);
     }
 }
 

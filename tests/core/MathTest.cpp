@@ -2,8 +2,10 @@
 
 #include "core/math/BoneTransform.h"
 #include "core/math/ConstantMatrices.h"
+#include "core/math/MathStream.h"
 #include "core/math/Matrix4.h"
 #include "core/math/PoseXml.h"
+#include "core/stream/MemoryStream.h"
 #include "core/xml/XmlNode.h"
 
 #include <algorithm>
@@ -302,6 +304,24 @@ TEST(Math, PoseXmlHasThreeRowsAndTheTranslation)
                     "\n    <v-z class='Vector' x='0.000000' y='0.000000' z='1.000000'/>"
                     "\n    <c class='Vector' x='1.500000' y='-2.000000' z='1000000.000000'/>"
                     "\n  </pose>");
+}
+
+// A stored double that is a NaN or an infinity fails the reader at its field, as a float does.
+TEST(Math, AStoredDoubleThatIsNotFiniteFailsTheReaderAtItsField)
+{
+    for (const double bad : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                             -std::numeric_limits<double>::infinity()}) {
+        MemoryStream s;
+        StreamWriter w(s);
+        writeF64(w, 2.5);
+        writeF64(w, bad);
+        s.setPosition(0);
+        StreamReader r(s);
+        EXPECT_EQ(readF64(r), 2.5);
+        EXPECT_EQ(readF64(r), 0.0);
+        EXPECT_TRUE(r.failed());
+        EXPECT_EQ(r.failureOffset(), 8);
+    }
 }
 
 } // namespace

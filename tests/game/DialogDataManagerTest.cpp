@@ -194,6 +194,10 @@ TEST_F(DialogDataManagerTest, TheToolRefusesWhatTheFormatCannotHold)
         {"label l\nphrase a\\b\nanim 0 hero [fly]\n", "bad anim text [[fly]]"},
         {"label l\nphrase a\\b\nwave 0 hero\n", "unknown command [wave]"},
         {"phrase a\\b\n", "phrase outside a label"},
+        // delays the engine refuses: not finite, beyond ±1e6 s
+        {"label l\nphrase a\\b nan\n", "bad phrase delay [nan]"},
+        {"label l\nphrase a\\b\nhide inf hero\n", "a command needs a delay and an object"},
+        {"label l\nphrase a\\b\nhide 1e30 hero\n", "a command needs a delay and an object"},
     };
     for (const auto& [source, message] : bad) {
         test::writeText(folder, "bad.txt", source);

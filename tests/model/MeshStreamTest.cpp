@@ -3,12 +3,16 @@
 #include "model/KzMeshStream.h"
 #include "model/MeshStreamRecord.h"
 #include "model/MeshStreamUpload.h"
+#include "model/VertexBounds.h"
 #include "platform/gfx/Device.h"
 #include "render/RecordingRenderer.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <limits>
+#include <vector>
 
 namespace qm {
 namespace {
@@ -54,6 +58,38 @@ TEST(MeshStreamRecord, BadRecordsGiveNoStream)
         std::unique_ptr<KzMeshStream> mesh = KzMeshStream::create(0);
         EXPECT_LT(readMeshStream(file, mesh), 0) << c.typeId;
         EXPECT_EQ(mesh, nullptr);
+    }
+}
+
+// Every float of every component of every kind, set in turn to a NaN, an infinity or a
+// value beyond the bound, refuses the stream; the bound itself is taken.
+TEST(MeshStreamRecord, AFloatComponentNotFiniteOrBeyondTheBoundRefusesTheStream)
+{
+    const float bad[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                         -std::numeric_limits<float>::infinity(), 1.0e30f, -2.0f * kMaxVertexComponent};
+    const VC floats[] = {VC::Position, VC::Normal, VC::Binormal, VC::TexCoord0, VC::TexCoord1, VC::BlendWeights};
+    for (int32_t kind = 0; kind < kMeshStreamKinds; ++kind) {
+        const VertexLayout& layout = *vertexLayout(kind);
+        for (const VC c : floats) {
+            if (!layout.has(c))
+                continue;
+            for (uint32_t slot = 0; slot < componentBytes(c) / 4; ++slot) {
+                for (const float value : {bad[0], bad[1], bad[2], bad[3], bad[4], -kMaxVertexComponent}) {
+                    // Two vertices of zeros; the second one's float takes the value.
+                    MemoryStream file;
+                    StreamWriter out(file);
+                    out.u32(KzMeshStream::kRecordMagic).u32(uint32_t(kind)).u32(2);
+                    std::vector<uint8_t> vertices(size_t(layout.stride) * 2, 0);
+                    std::memcpy(vertices.data() + layout.stride + size_t(layout.offset(c)) + 4 * slot, &value, 4);
+                    out.bytes(vertices.data(), int32_t(vertices.size()));
+                    file.setPosition(0);
+                    std::unique_ptr<KzMeshStream> mesh;
+                    const bool taken = std::fabs(value) <= kMaxVertexComponent;
+                    EXPECT_EQ(readMeshStream(file, mesh) >= 0, taken) << kind << " " << int32_t(c) << " " << value;
+                    EXPECT_EQ(mesh != nullptr, taken);
+                }
+            }
+        }
     }
 }
 

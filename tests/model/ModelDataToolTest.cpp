@@ -3,6 +3,9 @@
 #include "model/KzModelDefault.h"
 #include "model/MeshInstance.h"
 #include "model/ModelDataManager.h"
+#include "model/ModelFactory.h"
+#include "model/ModelHeader.h"
+#include "model/ModelKinds.h"
 #include "platform/gfx/Device.h"
 #include "render/DeviceStateCache.h"
 #include "render/RecordingRenderer.h"
@@ -10,9 +13,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <random>
+#include <set>
 #include <sstream>
+#include <vector>
 
 namespace qm {
 namespace {
@@ -112,6 +119,76 @@ TEST_F(ModelDataToolTest, ModelFromTheToolLoadsFromPackagesAndDraws)
     write("odd.txt", "element body\n vertex 0 0 0\n material 62\n");
     EXPECT_NE(tool("qm-mkdata", "model odd.txt odd.mh4"), 0);
     EXPECT_NE(read("out.txt").find("line 3: material kind must be 0..61"), std::string::npos) << read("out.txt");
+}
+
+// Each number of a vertex, a zone and the source, set in turn to a value beyond the streams'
+// bound and to one of a NaN, an infinity and a value no float holds, is refused with its line.
+TEST_F(ModelDataToolTest, ANumberNotFiniteOrOutOfBoundsIsRefusedWithItsLine)
+{
+    struct Line {
+        const char* word;
+        int32_t numbers;
+        const char* after;
+    };
+    const Line lines[] = {{"vertex", 5, ""}, {"zone z", 6, " bone b"}, {"source", 3, ""}};
+    const char* const unreadable[] = {"nan", "-inf", "1e39"};
+    int32_t turn = 0;
+    for (const Line& line : lines) {
+        for (int32_t field = 0; field < line.numbers; ++field) {
+            for (const char* bad : {"-2e6", unreadable[turn++ % 3]}) {
+                std::string text = "element body\n" + std::string(line.word);
+                for (int32_t i = 0; i < line.numbers; ++i)
+                    text += i == field ? std::string(" ") + bad : " 1";
+                text += std::string(line.after) + "\n";
+                write("bad.txt", text);
+                EXPECT_NE(tool("qm-mkdata", "model bad.txt bad.mh4"), 0) << text;
+                EXPECT_NE(read("out.txt").find("line 2: "), std::string::npos) << text << read("out.txt");
+            }
+        }
+    }
+    write("good.txt", "element body\n vertex 1e6 -1e6 0 0.5 2\n vertex 0 0 0\nzone z 0 0 0 1 1 1\n");
+    EXPECT_EQ(tool("qm-mkdata", "model good.txt good.mh4"), 0) << read("out.txt");
+}
+
+// Random skeletons, names repeated and some bones moving the root, then one of 65,536
+// bones: the bone table is sorted by name, a bone moves the root when any of its lines
+// said so, and a skinned element's first 255 bones take the palette places in order.
+TEST_F(ModelDataToolTest, BoneTablesOfRandomAndLargeSkeletonsKeepTheirOrderAndFlags)
+{
+    std::mt19937 random(85);
+    for (int32_t round = 0; round < 7; ++round) {
+        const int32_t count = round == 6 ? 65536 : std::uniform_int_distribution<int32_t>(1, 400)(random);
+        const int32_t names = round == 6 ? count : std::uniform_int_distribution<int32_t>(1, count)(random);
+        std::string text = "element body\n vertex 0 0 0\n vertex 1 0 0\n vertex 0 1 0\n triangle 0 1 2\n";
+        std::vector<std::string> bones;
+        std::set<std::string> motion;
+        for (int32_t i = 0; i < count; ++i) {
+            bones.push_back("b" + std::to_string(std::uniform_int_distribution<int32_t>(0, names - 1)(random)));
+            const bool moves = random() % 4 == 0;
+            if (moves)
+                motion.insert(bones.back());
+            text += " bone " + bones.back() + (moves ? " motion\n" : "\n");
+        }
+        write("skeleton.txt", text);
+        ASSERT_EQ(tool("qm-mkdata", "model skeleton.txt skeleton.mh4"), 0) << read("out.txt");
+
+        const std::string bytes = read("skeleton.mh4");
+        MemoryStream stream(static_cast<const void*>(bytes.data()), int32_t(bytes.size()));
+        ModelFactory factory;
+        registerBuiltInModelKinds(factory, nullptr);
+        std::unique_ptr<KzModel> model;
+        ASSERT_GT(readModelHeader(stream, factory, model, "skeleton"), 0);
+        const std::vector<MeshBone>& table = static_cast<KzModelDefault&>(*model).elements[0]->levels[0].bones;
+        std::sort(bones.begin(), bones.end());
+        ASSERT_EQ(table.size(), bones.size());
+        for (size_t i = 0; i < bones.size(); ++i) {
+            EXPECT_EQ(table[i].name, bones[i]);
+            const bool moves = motion.count(bones[i]) > 0;
+            const uint32_t place = i < 255 ? uint32_t(i + 1) : 0u;
+            EXPECT_EQ(table[i].paletteSlot, place | (moves ? MeshBone::kRootMotionBit : 0u)) << i;
+        }
+        model->release(0);
+    }
 }
 
 } // namespace

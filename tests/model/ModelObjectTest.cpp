@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 
 namespace qm {
 namespace {
@@ -171,6 +172,23 @@ TEST_F(ModelObjectTest, OnAFixedScreenElementsAreKeyedByTheirDistanceAndTheScree
     EXPECT_EQ(farBody.owner.depthKey, 0);
     a.setPvsIndex(-1);
     b.setPvsIndex(-1);
+}
+
+// A distance whose key lies beyond the key's range sorts as the farthest: a model placed
+// 1e30 away, or at a distance that is no number at all.
+TEST_F(ModelObjectTest, OnAFixedScreenAnElementTooFarForTheKeySortsAsTheFarthest)
+{
+    ModelDataManager::Record& record = chest();
+    host.fixedScreenMode = true;
+    for (const float z : {1e30f, -1e30f, std::numeric_limits<float>::quiet_NaN()}) {
+        Pose pose;
+        pose.translation = {0.0f, 0.0f, z};
+        Model& m = place(record, "far", pose);
+        ASSERT_TRUE(m.push());
+        static_cast<ModelContext&>(*record.entry().data()->model->gameContext).isActive();
+        EXPECT_EQ(m.elements()[0]->owner.depthKey, std::numeric_limits<int32_t>::min()) << z;
+        m.pop();
+    }
 }
 
 TEST_F(ModelObjectTest, AHiddenModelIsNotPushedAndShowingItPushesIt)

@@ -43,6 +43,16 @@ TEST(MorphTrackImport, ColumnsMapShapesInAnyCaseAndMissingFieldsStayZero)
     }
 }
 
+// A weight that is not finite or beyond ±1e6 counts as a field that is no number: 0.
+TEST(MorphTrackImport, WeightsNotFiniteOrOutOfBoundsReadAsZero)
+{
+    for (const char* value : {"nan", "inf", "-infinity", "1e39", "1e30", "-2e6"}) {
+        KzMorphAnimationDataInstance morph;
+        ASSERT_TRUE(importMorphTrack(track("A\nZ\n", 2, std::string(value) + "\t0.25"), morph)) << value;
+        EXPECT_EQ(morph.frames[0], (MorphFrame{0.0f, 0.25f, 0, 0, 0, 0, 0, 0})) << value;
+    }
+}
+
 TEST(MorphTrackImport, ErrorsStopTheImportWithTheirLine)
 {
     test::LogCapture log;

@@ -105,6 +105,10 @@ TEST(GridFormat, TruncatedAndHostileFilesAreRefused)
         {"cell count beyond the bytes", lattice(0, 1, 1).u32(1).u32(3).cell(0, 0, -1, -1, 0, 0)},
         {"wrong magic", GridBytes().u32(0xFA840098u).u32(2)},
         {"model kind 0", GridBytes().u32(0xFA840097u).u32(0)},
+        {"cell size below 1 mm", lattice(0, 1, 0.0009f).u32(0).u16(0).u16(0).u16(0)},
+        {"cell size beyond 1 km", lattice(0, 1, 1.0e30f).u32(0).u16(0).u16(0).u16(0)},
+        {"offset beyond 1e6", lattice(-1.0e30f, 1, 1).u32(0).u16(0).u16(0).u16(0)},
+        {"scale beyond 1e6", lattice(0, 3.0e38f, 1).u32(0).u16(0).u16(0).u16(0)},
     };
     // 32768 empty rows would fit: the count alone is refused.
     for (int i = 0; i < 32768; ++i)

@@ -8,7 +8,9 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <sstream>
+#include <vector>
 
 namespace qm::test {
 namespace {
@@ -62,6 +64,35 @@ TEST_F(MakeGridToolTest, BadTextIsRefusedWithItsLine)
     EXPECT_NE(read("out.txt").find("line 2"), std::string::npos) << read("out.txt");
     write("none.txt", "cell 1\n");
     EXPECT_NE(tool("qm-mkdata", "grid none.txt none.grid"), 0);
+
+    // Each number of each line in turn beyond what its field takes, and not finite or beyond
+    // what a double holds.
+    const std::vector<std::string> lines = {"lattice 4 4", "cell 0.5", "first_row 0", "height 0 8", "step 0.5",
+                                            "extra 0 0 0", "hole 1 1 2 2", "ground 0 0 1 1 2", "layer 0 0 1 1 3"};
+    const char* const unreadable[] = {"nan", "inf", "1e400"};
+    int32_t turn = 0;
+    for (size_t l = 0; l < lines.size(); ++l) {
+        std::istringstream words(lines[l]);
+        std::vector<std::string> parts{std::istream_iterator<std::string>(words), {}};
+        for (size_t field = 1; field < parts.size(); ++field) {
+            for (const char* value : {"-2e6", unreadable[turn++ % 3]}) {
+                std::string text;
+                for (size_t k = 0; k < lines.size(); ++k) {
+                    std::istringstream w(lines[k]);
+                    std::vector<std::string> own{std::istream_iterator<std::string>(w), {}};
+                    if (k == l)
+                        own[field] = value;
+                    for (const std::string& word : own)
+                        text += word + " ";
+                    text += "\n";
+                }
+                write("huge.txt", text);
+                EXPECT_NE(tool("qm-mkdata", "grid huge.txt huge.grid"), 0) << text;
+                EXPECT_NE(read("out.txt").find("line " + std::to_string(l + 1)), std::string::npos)
+                    << text << read("out.txt");
+            }
+        }
+    }
 }
 
 } // namespace

@@ -90,6 +90,17 @@ TEST(FontData, MalformedFilesAreRefusedAndLeaveTheFontAsItWas)
         {"bytes past the end", [&](auto& b) { put(b, 60, 3); }},
         {"cut short", [&](auto& b) { b.resize(30); }},
     };
+    // Each float in turn (line height, the glyph's four coordinates and advance) not finite
+    // or beyond ±1e6.
+    const uint32_t nan = 0x7FC00000, inf = 0x7F800000, negativeInf = 0xFF800000, huge = 0x7149F2CA; // 1e30
+    for (const size_t at : {8, 16, 20, 24, 28, 32}) {
+        for (const uint32_t bits : {nan, inf, negativeInf, huge, 0xCB189680u /* -1e7 */}) {
+            std::vector<uint8_t> bytes = golden();
+            put(bytes, at, bits);
+            FontData font;
+            EXPECT_LT(readBytes(bytes, font), 0) << at << " " << bits;
+        }
+    }
     for (const Case& c : cases) {
         std::vector<uint8_t> bytes = golden();
         c.change(bytes);

@@ -71,6 +71,21 @@ TEST_F(FontToolTest, FontsFromTextLinesAndTheirErrors)
     writeText(folder, "bad.txt", "glyph 0 1 0 1 4\nrange A B 0\n");
     EXPECT_NE(tool("qm-mkdata", "font bad.txt bad.font4"), 0);
     EXPECT_THAT(readText(folder, "out.txt"), ::testing::HasSubstr("line 2"));
+
+    // Each number of the line height and of a glyph in turn beyond ±1e6, and not finite or
+    // beyond what a float holds.
+    const char* const unreadable[] = {"nan", "inf", "1e39"};
+    for (int32_t field = 0; field < 6; ++field) {
+        for (const char* value : {"-2e6", unreadable[field % 3]}) {
+            std::string glyph = "glyph";
+            for (int32_t i = 1; i < 6; ++i)
+                glyph += std::string(" ") + (i == field ? value : "1");
+            writeText(folder, "huge.txt",
+                      "builtin\nline_height " + std::string(field == 0 ? value : "8") + "\n" + glyph + "\n");
+            EXPECT_NE(tool("qm-mkdata", "font huge.txt huge.font4"), 0) << field << value;
+            EXPECT_THAT(readText(folder, "out.txt"), ::testing::HasSubstr(field == 0 ? "line 2" : "line 3"));
+        }
+    }
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <optional>
 #include <sstream>
 #include <vector>
@@ -22,7 +23,8 @@ std::optional<float> number(const std::string& word)
 {
     std::istringstream in(word);
     float v = 0.0f;
-    if (!(in >> v) || !in.eof())
+    // The engine refuses a key beyond ±1e6.
+    if (!(in >> v) || !in.eof() || !(std::fabs(v) <= 1.0e6f))
         return std::nullopt;
     return v;
 }

@@ -7,6 +7,7 @@
 #include "game/KzDialogCommandDataAnimation.h"
 #include "game/KzDialogData.h"
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -57,7 +58,8 @@ bool parseFloat(const std::string& word, float& out)
     try {
         size_t used = 0;
         out = std::stof(word, &used);
-        return used == word.size();
+        // The engine refuses a delay that is not finite or beyond ±1e6 s.
+        return used == word.size() && std::fabs(out) <= 1.0e6f;
     } catch (...) {
         return false;
     }

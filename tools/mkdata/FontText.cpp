@@ -3,6 +3,7 @@
 #include "Font8x8.h"
 #include "render/font/FontData.h"
 
+#include <cmath>
 #include <sstream>
 
 namespace qm::mkdata {
@@ -44,6 +45,11 @@ bool readCode(std::istringstream& in, uint32_t& out)
     return used == word.size();
 }
 
+bool inBounds(float v)
+{
+    return std::fabs(v) <= FontData::kMaxMetric;
+}
+
 } // namespace
 
 bool buildFont(const std::string& text, FontData& font, std::string& error)
@@ -59,12 +65,13 @@ bool buildFont(const std::string& text, FontData& font, std::string& error)
         if (word == "builtin") {
             addBuiltin(font);
         } else if (word == "line_height") {
-            ok = static_cast<bool>(in >> font.lineHeight);
+            ok = static_cast<bool>(in >> font.lineHeight) && inBounds(font.lineHeight);
         } else if (word == "value") {
             ok = readCode(in, font.value);
         } else if (word == "glyph") {
             FontGlyph g;
-            ok = static_cast<bool>(in >> g.uLeft >> g.uRight >> g.vTop >> g.vBottom >> g.advance);
+            ok = static_cast<bool>(in >> g.uLeft >> g.uRight >> g.vTop >> g.vBottom >> g.advance) && inBounds(g.uLeft) &&
+                 inBounds(g.uRight) && inBounds(g.vTop) && inBounds(g.vBottom) && inBounds(g.advance);
             font.glyphs.push_back(g);
         } else if (word == "range") {
             FontRange r;

@@ -1,9 +1,11 @@
 #include "GridText.h"
 
 #include "pathgrid/GridBuilder.h"
+#include "pathgrid/GridLatticeBounds.h"
 #include "pathgrid/KzGridData.h"
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <map>
 #include <memory>
@@ -38,7 +40,9 @@ std::vector<Line> linesOf(const std::string& text)
     return lines;
 }
 
-bool numbers(const Line& line, size_t least, size_t most, std::vector<double>& out, std::string& error)
+// The numbers of a line, each within ±bound (a place or a count fits an int16_t).
+bool numbers(const Line& line, size_t least, size_t most, std::vector<double>& out, std::string& error,
+             double bound = 32767.0)
 {
     out.clear();
     for (const std::string& w : line.words) {
@@ -46,6 +50,10 @@ bool numbers(const Line& line, size_t least, size_t most, std::vector<double>& o
         double v;
         if (!(in >> v) || !in.eof()) {
             error = "line " + std::to_string(line.number) + ": not a number: " + w;
+            return false;
+        }
+        if (!(std::fabs(v) <= bound)) {
+            error = "line " + std::to_string(line.number) + ": out of range: " + w;
             return false;
         }
         out.push_back(v);
@@ -85,7 +93,7 @@ bool buildGrid(const std::string& text, KzGridData& grid, std::string& error)
             rows = int32_t(v[1]);
             firstColumn = v.size() > 2 ? int32_t(v[2]) : 0;
         } else if (line.keyword == "cell") {
-            if (!numbers(line, 1, 1, v, error))
+            if (!numbers(line, 1, 1, v, error, kMaxGridCellSize))
                 return false;
             lattice.cellSize = float(v[0]);
         } else if (line.keyword == "first_row") {
@@ -93,12 +101,12 @@ bool buildGrid(const std::string& text, KzGridData& grid, std::string& error)
                 return false;
             lattice.firstRow = int16_t(v[0]);
         } else if (line.keyword == "height") {
-            if (!numbers(line, 2, 2, v, error))
+            if (!numbers(line, 2, 2, v, error, kMaxGridHeight))
                 return false;
             lattice.heightOffset = float(v[0]);
             lattice.heightScale = float(v[1]);
         } else if (line.keyword == "step") {
-            if (!numbers(line, 1, 1, v, error))
+            if (!numbers(line, 1, 1, v, error, kMaxGridHeight))
                 return false;
             step = float(v[0]);
         } else if (line.keyword == "extra") {
@@ -111,8 +119,8 @@ bool buildGrid(const std::string& text, KzGridData& grid, std::string& error)
         error = "a lattice line with COLUMNS and ROWS from 1 to 32767 is needed";
         return false;
     }
-    if (!(lattice.cellSize > 0.0f) || !(lattice.heightScale > 0.0f)) {
-        error = "cell size and height scale must be above 0";
+    if (!(lattice.cellSize >= kMinGridCellSize) || !(lattice.heightScale > 0.0f)) {
+        error = "cell size must be at least 0.001 and height scale above 0";
         return false;
     }
     GridBuilder builder(columns, rows, lattice, int16_t(firstColumn));
@@ -124,8 +132,12 @@ bool buildGrid(const std::string& text, KzGridData& grid, std::string& error)
                 return false;
             eachPlace(v, [&](int32_t r, int32_t c) { k == "hole" ? builder.makeHole(r, c) : builder.block(r, c); });
         } else if (k == "ground" || k == "layer") {
-            if (!numbers(line, 5, 5, v, error))
+            if (!numbers(line, 5, 5, v, error, kMaxGridHeight))
                 return false;
+            if (std::any_of(v.begin(), v.begin() + 4, [](double p) { return std::fabs(p) > 32767.0; })) {
+                error = "line " + std::to_string(line.number) + ": place out of range";
+                return false;
+            }
             const float h = float(v[4]);
             eachPlace(v, [&](int32_t r, int32_t c) { k == "ground" ? builder.setGround(r, c, h) : builder.addFloor(r, c, h); });
         } else if (k != "lattice" && k != "cell" && k != "first_row" && k != "height" && k != "step" && k != "extra") {

@@ -8,12 +8,15 @@
 #include "model/ModelFactory.h"
 #include "model/ModelHeader.h"
 #include "model/ModelKinds.h"
+#include "model/VertexBounds.h"
 #include "render/material/MaterialKindTable.h"
 
 #include <algorithm>
 #include <cfloat>
+#include <initializer_list>
 #include <optional>
 #include <sstream>
+#include <unordered_set>
 
 namespace qm::mkdata {
 namespace {
@@ -37,6 +40,14 @@ bool fail(std::string& error, int32_t line, const std::string& what)
 {
     error = "line " + std::to_string(line) + ": " + what;
     return false;
+}
+
+// The stream's reader refuses what lies beyond its bound; the text is held to the same one.
+const std::string kOutOfBounds = "a value beyond +-1e6";
+
+bool withinBounds(std::initializer_list<float> values)
+{
+    return std::all_of(values.begin(), values.end(), vertexValueInBounds);
 }
 
 // Level 0 gets the geometry as one subset over one stream; levels 1 and 2 stay empty.
@@ -80,10 +91,11 @@ bool finishElement(ElementBuild& b, std::string& error)
     level.meshTransform.translation = (high + low) * 0.5f;
     level.streams.push_back(std::move(stream));
     level.indices = b.indices;
+    const std::unordered_set<std::string> motion(b.motionBones.begin(), b.motionBones.end());
     for (const std::string& name : b.bones) {
         MeshBone bone;
         bone.name = name;
-        if (std::find(b.motionBones.begin(), b.motionBones.end(), name) != b.motionBones.end())
+        if (motion.count(name))
             bone.paletteSlot |= MeshBone::kRootMotionBit;
         level.bones.push_back(bone);
     }
@@ -102,13 +114,21 @@ bool parseModelLine(std::istringstream& in, const std::string& word, KzModelDefa
     if (word == "source") {
         Vector3& t = model.sourceTransform.translation;
         in >> t.x >> t.y >> t.z;
+        if (!in.fail() && !withinBounds({t.x, t.y, t.z}))
+            return fail(error, line, kOutOfBounds);
     } else if (word == "zone") {
         KzActionZone zone;
         in >> zone.name >> zone.action2parent.translation.x >> zone.action2parent.translation.y >>
             zone.action2parent.translation.z >> zone.size.x >> zone.size.y >> zone.size.z;
+        const bool numbers = !in.fail();
         std::string key;
-        if (in >> key && key == "bone")
+        if (numbers && in >> key && key == "bone")
             in >> zone.bone;
+        if (!numbers || (key == "bone" && in.fail()))
+            return fail(error, line, "bad values for 'zone'");
+        if (!withinBounds({zone.action2parent.translation.x, zone.action2parent.translation.y,
+                           zone.action2parent.translation.z, zone.size.x, zone.size.y, zone.size.z}))
+            return fail(error, line, kOutOfBounds);
         model.actionZones.push_back(zone);
         return true;
     } else if (word == "element") {
@@ -126,7 +146,12 @@ bool parseModelLine(std::istringstream& in, const std::string& word, KzModelDefa
     } else if (word == "vertex") {
         float f[5] = {};
         in >> f[0] >> f[1] >> f[2];
-        in >> f[3] >> f[4];
+        if (!in.fail() && !in.eof() && !(in >> std::ws).eof()) // texture coordinates, when given
+            in >> f[3] >> f[4];
+        if (in.fail())
+            return fail(error, line, "bad values for 'vertex'");
+        if (!withinBounds({f[0], f[1], f[2], f[3], f[4]}))
+            return fail(error, line, kOutOfBounds);
         b.vertices.insert(b.vertices.end(), f, f + 5);
         return true;
     } else if (word == "triangle") {

@@ -6,6 +6,7 @@
 #include "model/KzMorphAnimationDataInstance.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -53,7 +54,7 @@ bool itemOptions(std::istringstream& words, AnimationSequenceItem& item)
         }
         char* end = nullptr;
         const double speed = std::strtod(word.c_str(), &end);
-        if (speedSeen || end == word.c_str() || *end != '\0')
+        if (speedSeen || end == word.c_str() || *end != '\0' || !std::isfinite(speed))
             return false;
         item.speed = speed;
         speedSeen = true;
@@ -145,7 +146,9 @@ int amapCommand(const std::string& text, const std::string& input, const std::st
         char* end = nullptr;
         record.weight[4] = last == std::string::npos ? 0.0f : std::strtof(line.c_str() + last + 1, &end);
         record.name = last == std::string::npos ? std::string() : line.substr(0, last);
-        if (record.name.empty() || record.name.size() > 127 || !end || end == line.c_str() + last + 1) {
+        // The engine refuses a weight that is not finite or beyond ±1e6.
+        if (record.name.empty() || record.name.size() > 127 || !end || end == line.c_str() + last + 1 ||
+            !(std::fabs(record.weight[4]) <= 1.0e6f)) {
             std::fprintf(stderr, "%s: bad bone at line %d\n", input.c_str(), number);
             return 1;
         }

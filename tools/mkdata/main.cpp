@@ -231,8 +231,9 @@ int exportScene(const std::string& bytes, const std::string& input, const std::s
 
 int model(const std::string& text, const std::string& input, const std::string& output)
 {
-    qm::MemoryStream header;
-    qm::MemoryStream data;
+    // Doubling as they grow: a fixed step would copy a large skeleton's header once a step.
+    qm::MemoryStream header(true);
+    qm::MemoryStream data(true);
     std::string error;
     if (!qm::mkdata::buildModel(text, header, data, error)) {
         std::fprintf(stderr, "%s: %s\n", input.c_str(), error.c_str());

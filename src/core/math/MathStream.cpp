@@ -1,6 +1,7 @@
 #include "core/math/MathStream.h"
 
 #include <bit>
+#include <cmath>
 
 namespace qm {
 
@@ -43,7 +44,16 @@ void writeMatrix4(StreamWriter& out, const Matrix4& m)
 
 double readF64(StreamReader& in)
 {
-    return std::bit_cast<double>(in.u64());
+    const int32_t at = in.stream().tell();
+    const double v = std::bit_cast<double>(in.u64());
+    if (std::isfinite(v))
+        return v;
+    // As a float's: a NaN or an infinity fails the reader at the field.
+    if (in.ok()) {
+        in.stream().setPosition(at);
+        in.fail();
+    }
+    return 0.0;
 }
 
 Vector3 readVector(StreamReader& in)

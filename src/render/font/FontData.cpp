@@ -3,7 +3,21 @@
 #include "core/stream/StreamReader.h"
 #include "core/stream/StreamWriter.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace qm {
+namespace {
+
+bool metricsInBounds(const FontData& font)
+{
+    const auto in = [](float v) { return std::fabs(v) <= FontData::kMaxMetric; };
+    return in(font.lineHeight) && std::all_of(font.glyphs.begin(), font.glyphs.end(), [&](const FontGlyph& g) {
+               return in(g.uLeft) && in(g.uRight) && in(g.vTop) && in(g.vBottom) && in(g.advance);
+           });
+}
+
+} // namespace
 
 int32_t FontData::read(DataStream& stream)
 {
@@ -25,7 +39,7 @@ int32_t FontData::read(DataStream& stream)
     font.bytes.resize(in.count(1));
     if (!font.bytes.empty())
         in.bytes(font.bytes.data(), int32_t(font.bytes.size()));
-    if (in.failed() || font.glyphs.empty() || !font.rangesInside())
+    if (in.failed() || font.glyphs.empty() || !font.rangesInside() || !metricsInBounds(font))
         return -1;
     *this = std::move(font);
     return stream.tell() - start;

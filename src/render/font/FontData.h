@@ -27,6 +27,9 @@ class FontData {
 public:
     static constexpr uint32_t kMagic = 0x239AD4FF;
     static constexpr int32_t kGlyphBytes = 24;
+    // The largest magnitude of a line height, texture coordinate or advance a font takes:
+    // beyond it the text's quads lie beyond what the device draws.
+    static constexpr float kMaxMetric = 1.0e6f;
     static constexpr int32_t kRangeBytes = 16;
 
     // Bytes read, or negative: a wrong magic, a count beyond the bytes left, no glyph, or a

@@ -1,6 +1,7 @@
 #include "render/material/Material.h"
 
 #include "core/log/Log.h"
+#include "core/math/SaturatingCast.h"
 #include "platform/gfx/Records.h"
 #include "render/material/MaterialEnvironment.h"
 #include "render/material/MaterialKindTable.h"
@@ -38,7 +39,7 @@ bool anySpecular(const std::array<float, 4>& c)
 
 uint32_t channel(float v)
 {
-    return uint32_t(std::clamp(v, 0.0f, 1.0f) * 255.0f) & 0xFF;
+    return unitByte(v);
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "core/math/SaturatingCast.h"
 #include "platform/gfx/RenderStates.h"
 #include "render/DeviceStateCache.h"
 #include "render/material/Material.h"
@@ -59,7 +60,7 @@ void disable(Cache& cache, int32_t s)
 uint32_t packed(float r, float g, float b, float a, float scale)
 {
     const auto c = [](float v) { return std::min(v, 1.0f); };
-    const uint32_t alpha = uint32_t(std::clamp(a, 0.0f, 1.0f) * 255.0f) & 0xFF;
+    const uint32_t alpha = unitByte(a);
     return alpha << 24 | packColorRGB(c(r * scale), c(g * scale), c(b * scale));
 }
 
@@ -149,7 +150,7 @@ int32_t renderElementFixedLightmapLitPass(PassElement& element, int32_t material
     cache->setRenderState(Cache::COLORVERTEX, 0);
     const uint32_t ambient = m->clampedAmbient();
     cache->setRenderState(Cache::TEXTUREFACTOR, (ambient & 0x00FFFFFFu) |
-                                                    (uint32_t(std::clamp(m->opacityCopy(), 0.0f, 1.0f) * 255.0f) << 24));
+                                                    (unitByte(m->opacityCopy()) << 24));
     cache->setRenderState(Cache::AMBIENT, 0);
     PassState::solidFill();
     PassState::blend(7);

@@ -1,6 +1,7 @@
 #include "render/proc/ProcDeph.h"
 
 #include "core/log/Log.h"
+#include "core/math/SaturatingCast.h"
 #include "platform/gfx/texture/TextureTypes.h"
 #include "render/RenderCore.h"
 #include "render/proc/RenderTargetContext.h"
@@ -37,8 +38,7 @@ bool ProcDeph::render()
         return false;
     if (!texture() && !allocate())
         return false;
-    const float v = std::min(context_.sceneRenderSettings[4], 1.0f);
-    const uint32_t c = uint32_t(std::max(v, 0.0f) * 255.0f);
+    const uint32_t c = unitByte(context_.sceneRenderSettings[4]);
     setOwnClearColor(c << 24 | c << 16 | c << 8 | c);
     if (!begin(true))
         return false;

@@ -253,6 +253,11 @@ TEST(ShaderCodeTest, FlowControlMustNestInWholePrograms)
         "vs_2_0\ncall l0\nret\nlabel l0\ncall l1\nret\nlabel l1\ncall l2\nret\nlabel l2\ncall l3\nret\nlabel l3\n"
         "call l4\nret\nlabel l4\nret\n",
         "vs_2_0\nloop aL, i0\ncall l0\nendloop\nret\nlabel l0\nmov r0, c0[aL]\nret\n",
+        // Each float of a definition in turn a NaN or an infinity.
+        "ps_2_0\ndef c0, 0x7fc00000, 0, 0, 0\n",
+        "ps_2_0\ndef c0, 0, inf, 0, 0\n",
+        "vs_2_0\ndef c3, 0, 0, -inf, 0\n",
+        "vs_2_0\ndef c3, 0, 0, 0, 0xff800001\n",
     };
     for (const char* text : refused) {
         ShaderProgram program;

@@ -1,6 +1,8 @@
 #include "platform/gfx/shader/ShaderStructure.h"
 
 #include <algorithm>
+#include <bit>
+#include <cmath>
 
 namespace qm::gfx {
 
@@ -99,6 +101,11 @@ std::string ShaderStructure::step(const ShaderInstruction& ins)
         || std::any_of(ins.destinations.begin(), ins.destinations.end(), relativeByLoop);
     if (usesCounter && !insideLoop(true))
         return "aL used outside a loop";
+    // A constant that is not finite would reach every draw of the shader.
+    if (ins.opcode == 81 && !std::all_of(ins.literal.begin(), ins.literal.end(), [](std::uint32_t w) {
+            return std::isfinite(std::bit_cast<float>(w));
+        }))
+        return "a float definition that is not finite";
     switch (ins.opcode) {
     case 40: case 41: return open(Block::If);       // if, ifc
     case 42:                                        // else

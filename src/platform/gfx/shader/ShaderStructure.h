@@ -14,7 +14,8 @@ namespace qm::gfx {
 // no deeper than the models allow, break and aL are used only inside loops, and subroutines
 // follow main: main ends with ret, each label opens a subroutine that ends with ret, labels
 // are defined once, every call names a defined label and calls nest at most four deep without
-// recursion. The parser reads single instructions too; devices and the translator check
+// recursion; every float definition is finite. The parser reads single instructions too
+// (a disassembler shows any bits); devices and the translator check
 // whole programs with this.
 class ShaderStructure {
 public:
