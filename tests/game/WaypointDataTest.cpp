@@ -286,6 +286,27 @@ TEST_F(WaypointSetTest, TheSceneAnswersItsAimObjectsBeforeTheWaypointData)
     destroy(scene);
 }
 
+// A particle waypoint whose effect cannot be made leaves its waypoint without an instance;
+// the waypoints still count as initialised, so their release runs.
+TEST_F(WaypointSetTest, AParticleThatCannotBeMadeDoesNotFailTheWaypoints)
+{
+    Bytes fire;
+    fire.u32(kMagic).u32(KzPose::TYPE_PARTICLE).name8("fire").identityPose();
+    fire.u32(0).f32(1).f32(1).f32(1).name8("no_such_effect");
+    Bytes wp;
+    wp.i32(2).append(fire).append(record(KzPose::TYPE_POINT, "spawn", 1));
+    ASSERT_TRUE(buildPackage({file(".wp", "town", wp.data)}));
+    Scene* scene = makeScene("town");
+    ASSERT_NE(scene, nullptr);
+    EXPECT_FALSE(loggedContaining("Waypoints initialize"));
+    EXPECT_FALSE(loggedContaining("Can't initialize waypoint"));
+    const auto* placed =
+        dynamic_cast<const KzPose_Particle*>(scene->findWaypointOfKind(KzPose::TYPE_PARTICLE, "fire", false));
+    ASSERT_NE(placed, nullptr);
+    EXPECT_EQ(placed->handle, 0u);
+    destroy(scene);
+}
+
 TEST_F(WaypointSetTest, AMissingFileLeavesTheSceneWithoutWaypoints)
 {
     ASSERT_TRUE(buildPackage());
