@@ -2,6 +2,7 @@
 // tool that makes them from text, and a scene's waypoint set over its record.
 #include "SceneFixture.h"
 #include "SceneTestBytes.h"
+#include "SpoiledFloats.h"
 #include "game/WaypointDataInstance.h"
 #include "game/WaypointDataManager.h"
 #include "game/WaypointSet.h"
@@ -101,6 +102,32 @@ TEST(WaypointData, RefusesCountsAndRecordsThatDoNotFit)
         WaypointDataInstance data;
         EXPECT_LT(data.read(in), 0) << what;
         EXPECT_TRUE(data.waypoints.empty()) << what;
+    }
+}
+
+// Each float of each record spoiled in turn: the file loads without that waypoint alone,
+// which the log names.
+TEST(WaypointData, ABadFloatLeavesOutItsWaypointAlone)
+{
+    test::MarkedBytes file;
+    const std::vector<test::MarkedBytes> records = test::waypointRecords();
+    file.bytes.i32(int32_t(records.size()));
+    for (const test::MarkedBytes& r : records)
+        file.append(r);
+    for (const test::MarkedBytes::Field& field : file.floats) {
+        for (float bad : test::kSpoilers) {
+            const std::vector<uint8_t> bytes = test::spoiled(file.bytes.data, field.offset, bad);
+            MemoryStream in(static_cast<const void*>(bytes.data()), int32_t(bytes.size()));
+            test::LogCapture log;
+            WaypointDataInstance data;
+            ASSERT_EQ(data.read(in), int32_t(bytes.size())) << field.owner;
+            EXPECT_EQ(data.waypoints.size(), records.size() - 1) << field.owner;
+            EXPECT_EQ(data.find(field.owner), nullptr) << field.owner << " at " << field.offset;
+            const std::vector<std::string> texts = log.texts();
+            EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [&](const std::string& t) {
+                return t.starts_with("Waypoint [" + field.owner + "]: ") && t.ends_with(" out of range");
+            })) << field.owner;
+        }
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/math/MathStream.h"
 #include "core/stream/DataStream.h"
+#include "scene/data/SceneFloats.h"
 #include "scene/waypoint/WaypointTextReader.h"
 
 namespace qm {
@@ -16,6 +17,13 @@ void writePoints(StreamWriter& out, const KzPose_Volume::Points& points)
 {
     for (const Vector3& p : points)
         writeVector(out, p);
+}
+
+// A volume's points are checked with its record, which is refused alone.
+void readPointsUnchecked(KzPose_Volume::Points& points, StreamReader& in)
+{
+    for (Vector3& p : points)
+        p = readVectorUnchecked(in);
 }
 
 Vector3 flat(Vector3 v)
@@ -66,7 +74,19 @@ void KzPose_Volume::writeBinaryPart(StreamWriter& out) const
 
 void KzPose_Volume::readBinaryPart(StreamReader& in)
 {
-    readPoints(points, in);
+    points.clear();
+    points.resize(in.count(kPointBytes));
+    readPointsUnchecked(points, in);
+}
+
+const char* KzPose_Volume::outOfRange() const
+{
+    if (const char* what = KzPose::outOfRange())
+        return what;
+    for (const Vector3& p : points)
+        if (!withinScene(p))
+            return "items";
+    return nullptr;
 }
 
 bool KzPose_Volume::readPoints(Points& points, StreamReader& in)
@@ -110,12 +130,11 @@ int32_t KzPose_Volume::readTextPart(WaypointTextReader& reader)
     if (digits > uint64_t(reader.stream().remaining()))
         return -1;
     points.assign(count, Vector3{});
-    const int32_t result = readFieldsLine(
-        reader, "items", size_t(count * kPointBytes), [&](StreamReader& in) {
-            for (Vector3& p : points)
-                p = readVector(in);
-        },
+    int32_t result = readFieldsLine(
+        reader, "items", size_t(count * kPointBytes), [&](StreamReader& in) { readPointsUnchecked(points, in); },
         size_t(count) * 48 + WaypointTextReader::kLineValue);
+    if (result == 0 && outOfRange())
+        result = reader.refuse(name, "items");
     return result == -1 ? -1 : 0;
 }
 
