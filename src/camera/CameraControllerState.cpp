@@ -37,7 +37,7 @@ int32_t readTypePart(DataStream& stream, KzPose_Camera& camera)
 {
     StreamReader in(stream);
     camera.readBinaryPart(in);
-    return in.ok() ? kTypePartSize : -1;
+    return in.ok() && !camera.outOfRange() ? kTypePartSize : -1;
 }
 
 int32_t writeName(DataStream& stream, const std::string& name)

@@ -67,10 +67,12 @@ int32_t WaypointDataInstance::read(DataStream& stream)
     waypoints.reserve(size_t(count));
     for (int32_t i = 0; i < count; ++i) {
         std::unique_ptr<KzPose> waypoint;
-        if (KzPose::readBinary(stream, waypoint) < 0 || !waypoint) {
+        if (KzPose::readBinary(stream, waypoint) < 0) {
             waypoints.clear();
             return -1;
         }
+        if (!waypoint)
+            continue; // refused with its message; the others load
         // The stored instance handle is a placeholder: the instance is made with the scene.
         if (auto* instance = dynamic_cast<KzPose_Instance*>(waypoint.get()))
             instance->handle = 0;

@@ -1,9 +1,12 @@
 #include "model/KzModelSprite.h"
 
+#include "core/log/Log.h"
 #include "core/stream/RecordNames.h"
 #include "core/stream/StreamReader.h"
 #include "core/stream/StreamWriter.h"
 #include "core/xml/XmlNode.h"
+
+#include <cmath>
 
 namespace qm {
 
@@ -26,7 +29,7 @@ void SpriteElement::write(StreamWriter& out) const
     out.u16(uint16_t(x)).u16(uint16_t(y)).u16(uint16_t(dx)).u16(uint16_t(dy)).f32(depth).u32(spriteFlags);
 }
 
-int32_t KzModelSprite::read(DataStream& stream, bool isHeader, const char* /*modelName*/)
+int32_t KzModelSprite::read(DataStream& stream, bool isHeader, const char* modelName)
 {
     if (!isHeader)
         return 0;
@@ -34,8 +37,14 @@ int32_t KzModelSprite::read(DataStream& stream, bool isHeader, const char* /*mod
     StreamReader in(stream);
     sprites.clear();
     sprites.resize(in.count(SpriteElement::kMinBytes));
-    for (SpriteElement& sprite : sprites)
+    for (SpriteElement& sprite : sprites) {
         sprite.read(in);
+        // A depth becomes a render key of 100000000 - depth * 10000 in 32 bits.
+        if (in.ok() && !(std::fabs(sprite.depth) <= SpriteElement::kMaxDepth)) {
+            Log::error("Sprite [%s] of [%s]: depth out of range", sprite.id.c_str(), modelName ? modelName : "");
+            in.fail();
+        }
+    }
     return in.ok() ? stream.tell() - start : -1;
 }
 

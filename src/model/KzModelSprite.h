@@ -16,6 +16,8 @@ struct SpriteElement {
     static constexpr uint32_t kAnimated = 1u << 0;
     static constexpr uint32_t kHasAlpha = 1u << 1;
     static constexpr uint64_t kMinBytes = 2 + 2 + 8 + 4 + 4;
+    // Depths beyond 100 km either way are refused.
+    static constexpr float kMaxDepth = 100000.0f;
 
     std::string id;
     std::string texture;

@@ -1,6 +1,7 @@
 #include "scene/LightSet.h"
 
 #include "core/math/MathStream.h"
+#include "scene/data/SceneFloats.h"
 
 namespace qm {
 namespace {
@@ -8,7 +9,7 @@ namespace {
 void readColours(StreamReader& in, LightSetColours& set)
 {
     for (Vector3& c : set.colour)
-        c = readVector(in);
+        c = readVectorUnchecked(in);
 }
 
 void writeColours(StreamWriter& out, const LightSetColours& set)
@@ -25,11 +26,11 @@ void LightSet::read(StreamReader& in)
     flags = in.u32();
     readColours(in, exterior);
     readColours(in, interior);
-    shadowPower = in.f32();
-    shadowDensity = in.f32();
-    shadowLength = in.f32();
-    shadowSoftness = in.f32();
-    shadowColour = readVector(in);
+    shadowPower = in.f32Unchecked();
+    shadowDensity = in.f32Unchecked();
+    shadowLength = in.f32Unchecked();
+    shadowSoftness = in.f32Unchecked();
+    shadowColour = readVectorUnchecked(in);
 }
 
 void LightSet::write(StreamWriter& out) const

@@ -33,6 +33,7 @@ struct LightSet {
     float shadowSoftness = 0.0f;
     Vector3 shadowColour;
 
+    // The values are read as stored; lightSetOutOfRange tells whether they may be used.
     void read(StreamReader& in);
     void write(StreamWriter& out) const;
 };

@@ -5,6 +5,8 @@
 #include <limits>
 #include <string>
 
+#include "scene/light/LightBounds.h"
+
 namespace qm {
 namespace {
 
@@ -58,6 +60,24 @@ float readNumber(std::string_view text, size_t& p)
     return leadingNumber(collected);
 }
 
+int32_t lineAt(std::string_view text, size_t position)
+{
+    position = std::min(position, text.size());
+    return 1 + int32_t(std::count(text.begin(), text.begin() + std::ptrdiff_t(position), '\n'));
+}
+
+// Keeps the first value out of range as the error, with the line it stands on.
+struct RangeReport {
+    std::string_view text;
+    std::string& error;
+
+    void check(bool within, const char* what, size_t position) const
+    {
+        if (!within && error.empty())
+            error = "line " + std::to_string(lineAt(text, position)) + ": " + what + " out of range";
+    }
+};
+
 // The position right after the key, searched from the section word on; npos when absent.
 size_t findKey(std::string_view text, std::string_view section, std::string_view key)
 {
@@ -68,46 +88,58 @@ size_t findKey(std::string_view text, std::string_view section, std::string_view
     return k == std::string_view::npos ? k : k + key.size();
 }
 
-void readColour(std::string_view text, std::string_view section, std::string_view key, Vector3& out)
+void readColour(const RangeReport& report, std::string_view section, std::string_view key, Vector3& out)
 {
-    size_t p = findKey(text, section, key);
+    size_t p = findKey(report.text, section, key);
     if (p == std::string_view::npos)
         return;
-    out.x = readNumber(text, p) / 255.0f;
-    out.y = readNumber(text, p) / 255.0f;
-    out.z = readNumber(text, p) / 255.0f;
+    out.x = readNumber(report.text, p) / 255.0f;
+    out.y = readNumber(report.text, p) / 255.0f;
+    out.z = readNumber(report.text, p) / 255.0f;
+    report.check(lightColourWithin(out), "colour", p);
 }
 
-void readValue(std::string_view text, std::string_view section, std::string_view key, float& out)
+void readValue(const RangeReport& report, std::string_view section, std::string_view key, float& out)
 {
-    size_t p = findKey(text, section, key);
-    if (p != std::string_view::npos)
-        out = readNumber(text, p);
+    size_t p = findKey(report.text, section, key);
+    if (p == std::string_view::npos)
+        return;
+    out = readNumber(report.text, p);
+    report.check(out <= kMaxLightSetValue, "shadow", p);
 }
 
-void readColours(std::string_view text, std::string_view section, LightSetColours& set)
+void readColours(const RangeReport& report, std::string_view section, LightSetColours& set)
 {
     static constexpr std::string_view kKeys[LightSetColours::COUNT] = {"global",  "main",     "ambient",
                                                                          "diffuse", "specular", "env"};
     for (int i = 0; i < LightSetColours::COUNT; ++i)
-        readColour(text, section, kKeys[i], set.colour[size_t(i)]);
+        readColour(report, section, kKeys[i], set.colour[size_t(i)]);
 }
 
 } // namespace
 
 void parseLightSetSource(std::string_view source, LightSet& set)
 {
+    std::string error;
+    parseLightSetSource(source, set, error);
+}
+
+bool parseLightSetSource(std::string_view source, LightSet& set, std::string& error)
+{
     std::string text(source);
     for (char& c : text)
         if (c >= 'A' && c <= 'Z')
             c = char(c - 'A' + 'a');
-    readColours(text, "exterior", set.exterior);
-    readColours(text, "interior", set.interior);
-    readColour(text, "shadow", "color", set.shadowColour);
-    readValue(text, "shadow", "power", set.shadowPower);
-    readValue(text, "shadow", "density", set.shadowDensity);
-    readValue(text, "shadow", "length", set.shadowLength);
-    readValue(text, "shadow", "soft", set.shadowSoftness);
+    error.clear();
+    const RangeReport report{text, error};
+    readColours(report, "exterior", set.exterior);
+    readColours(report, "interior", set.interior);
+    readColour(report, "shadow", "color", set.shadowColour);
+    readValue(report, "shadow", "power", set.shadowPower);
+    readValue(report, "shadow", "density", set.shadowDensity);
+    readValue(report, "shadow", "length", set.shadowLength);
+    readValue(report, "shadow", "soft", set.shadowSoftness);
+    return error.empty();
 }
 
 } // namespace qm

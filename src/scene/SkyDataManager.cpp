@@ -31,7 +31,9 @@ bool SkyDataManager::compile(const char* sourcePath, const char* destinationPath
     if (!fileExists(source.toString()))
         return Log::error("Sky: Can't open source file [%s]", sourcePath ? sourcePath : "");
     KzSkyDataInstance sky;
-    parseSkySource(readFileText(source), skyName, sky);
+    std::string error;
+    if (!parseSkySource(readFileText(source), skyName, sky, error))
+        return Log::error("Sky [%s]: [%s] %s", skyName, sourcePath, error.c_str());
     MemoryStream data;
     if (sky.write(data) < 0)
         return Log::error("Can't write sky %s data to RAM package", skyName);

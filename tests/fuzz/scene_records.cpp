@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     switch (data[0] % 5) {
     case 0: {
         std::unique_ptr<qm::KzPose> waypoint;
-        if (qm::KzPose::readBinary(in, waypoint) >= 0 && qm::KzPose::writeBinary(out, *waypoint) < 0)
+        if (qm::KzPose::readBinary(in, waypoint) >= 0 && waypoint && qm::KzPose::writeBinary(out, *waypoint) < 0)
             std::abort();
         break;
     }
@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     case 2: {
         std::unique_ptr<qm::KzLight> light;
-        if (qm::KzLight::readBinary(in, light) >= 0 && qm::KzLight::writeBinary(out, *light) < 0)
+        if (qm::KzLight::readBinary(in, light) >= 0 && light && qm::KzLight::writeBinary(out, *light) < 0)
             std::abort();
         break;
     }

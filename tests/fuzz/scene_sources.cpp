@@ -16,7 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     qm::LightSet set;
     qm::parseLightSetSource(text, set);
     qm::KzSkyDataInstance sky;
-    qm::parseSkySource(text, "fuzz", sky);
+    std::string error;
+    qm::parseSkySource(text, "fuzz", sky, error);
     qm::Log::setCurrent(nullptr);
     return 0;
 }

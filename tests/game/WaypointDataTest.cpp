@@ -2,6 +2,7 @@
 // tool that makes them from text, and a scene's waypoint set over its record.
 #include "SceneFixture.h"
 #include "SceneTestBytes.h"
+#include "SpoiledFloats.h"
 #include "game/WaypointDataInstance.h"
 #include "game/WaypointDataManager.h"
 #include "game/WaypointSet.h"
@@ -101,6 +102,32 @@ TEST(WaypointData, RefusesCountsAndRecordsThatDoNotFit)
         WaypointDataInstance data;
         EXPECT_LT(data.read(in), 0) << what;
         EXPECT_TRUE(data.waypoints.empty()) << what;
+    }
+}
+
+// Each float of each record spoiled in turn: the file loads without that waypoint alone,
+// which the log names.
+TEST(WaypointData, ABadFloatLeavesOutItsWaypointAlone)
+{
+    test::MarkedBytes file;
+    const std::vector<test::MarkedBytes> records = test::waypointRecords();
+    file.bytes.i32(int32_t(records.size()));
+    for (const test::MarkedBytes& r : records)
+        file.append(r);
+    for (const test::MarkedBytes::Field& field : file.floats) {
+        for (float bad : test::kSpoilers) {
+            const std::vector<uint8_t> bytes = test::spoiled(file.bytes.data, field.offset, bad);
+            MemoryStream in(static_cast<const void*>(bytes.data()), int32_t(bytes.size()));
+            test::LogCapture log;
+            WaypointDataInstance data;
+            ASSERT_EQ(data.read(in), int32_t(bytes.size())) << field.owner;
+            EXPECT_EQ(data.waypoints.size(), records.size() - 1) << field.owner;
+            EXPECT_EQ(data.find(field.owner), nullptr) << field.owner << " at " << field.offset;
+            const std::vector<std::string> texts = log.texts();
+            EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [&](const std::string& t) {
+                return t.starts_with("Waypoint [" + field.owner + "]: ") && t.ends_with(" out of range");
+            })) << field.owner;
+        }
     }
 }
 
@@ -283,6 +310,27 @@ TEST_F(WaypointSetTest, TheSceneAnswersItsAimObjectsBeforeTheWaypointData)
     EXPECT_EQ(scene->findWaypoint("eye", true), nullptr);
     EXPECT_TRUE(logged("Can't find [Model] with name [eye]"));
     EXPECT_FALSE(logged("Can't find [Point] with name [eye]"));
+    destroy(scene);
+}
+
+// A particle waypoint whose effect cannot be made leaves its waypoint without an instance;
+// the waypoints still count as initialised, so their release runs.
+TEST_F(WaypointSetTest, AParticleThatCannotBeMadeDoesNotFailTheWaypoints)
+{
+    Bytes fire;
+    fire.u32(kMagic).u32(KzPose::TYPE_PARTICLE).name8("fire").identityPose();
+    fire.u32(0).f32(1).f32(1).f32(1).name8("no_such_effect");
+    Bytes wp;
+    wp.i32(2).append(fire).append(record(KzPose::TYPE_POINT, "spawn", 1));
+    ASSERT_TRUE(buildPackage({file(".wp", "town", wp.data)}));
+    Scene* scene = makeScene("town");
+    ASSERT_NE(scene, nullptr);
+    EXPECT_FALSE(loggedContaining("Waypoints initialize"));
+    EXPECT_FALSE(loggedContaining("Can't initialize waypoint"));
+    const auto* placed =
+        dynamic_cast<const KzPose_Particle*>(scene->findWaypointOfKind(KzPose::TYPE_PARTICLE, "fire", false));
+    ASSERT_NE(placed, nullptr);
+    EXPECT_EQ(placed->handle, 0u);
     destroy(scene);
 }
 

@@ -144,7 +144,9 @@ TEST(LightDataTest, ColoursAndSizesBeyondTheirRangesAreRefused)
             EXPECT_TRUE(log.texts().empty()) << c.what;
             continue;
         }
-        EXPECT_EQ(result, -1) << c.what;
+        // Read whole and refused: the scene goes on with its next record.
+        EXPECT_EQ(result, int32_t(c.bytes.data.size())) << c.what;
+        EXPECT_EQ(light, nullptr) << c.what;
         EXPECT_EQ(log.texts(), std::vector<std::string>{c.message}) << c.what;
     }
 }

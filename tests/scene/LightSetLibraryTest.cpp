@@ -6,6 +6,7 @@
 
 #include "SceneDataFixture.h"
 #include "SceneTestBytes.h"
+#include "SpoiledFloats.h"
 #include "core/stream/StreamWriter.h"
 #include "scene/LightSetLibrary.h"
 #include "scene/LightSetSource.h"
@@ -152,6 +153,29 @@ TEST_F(LightSetLibraryTest, ColoursAndShadowValuesOutOfRangeAreRefused)
         if (c.message) {
             EXPECT_TRUE(logged(c.message)) << c.name;
         }
+    }
+}
+
+// Every float of the stored record spoiled in turn refuses the set by name, saying which
+// kind of value was out of range.
+TEST_F(LightSetLibraryTest, EveryStoredFloatIsCheckedWhenRead)
+{
+    const test::Bytes record = storedRecord();
+    constexpr size_t kFirstFloat = 132, kShadowValues = 132 + 36 * 4, kShadowColour = kShadowValues + 16;
+    std::vector<PackageWriter::File> files;
+    std::vector<std::pair<std::string, const char*>> expected;
+    for (size_t offset = kFirstFloat; offset < record.data.size(); offset += 4) {
+        for (size_t k = 0; k < std::size(test::kSpoilers); ++k) {
+            const std::string name = "set" + std::to_string(offset) + "_" + std::to_string(k);
+            files.push_back(file(".ls", name, packed(test::spoiled(record.data, offset, test::kSpoilers[k]))));
+            const bool shadow = offset >= kShadowValues && offset < kShadowColour;
+            expected.emplace_back(name, shadow ? "shadow" : "colour");
+        }
+    }
+    ASSERT_TRUE(build(files));
+    for (const auto& [name, what] : expected) {
+        EXPECT_EQ(library.request(name.c_str()), nullptr) << name;
+        EXPECT_TRUE(logged("Lightset [" + name + "]: " + what + " out of range")) << name;
     }
 }
 

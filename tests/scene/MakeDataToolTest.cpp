@@ -190,7 +190,15 @@ TEST_F(MakeDataToolTest, BadTextIsReported)
         {"name X\nlight point torch -5 0 1 0\n", "line 2: light torch: radius out of range"},
         {"light point torch 2 0 1 0 colour 1e30 1 1\n", "line 1: light torch: colour out of range"},
         {"light direct sun 3 0 0 10 0\n", "line 1: light sun: distance out of range"},
+        {"name X\nobject door door01 1e30 0 0\n", "line 2: object door: position out of range"},
+        {"sprite moon moon 0 -200000 0\n", "line 1: sprite moon: position out of range"},
+        {"light point torch 2 0 1e30 0\n", "line 1: light torch: pose out of range"},
+        {"waypoints spoiled.wp\n", "spoiled.wp at line 6"},
     };
+    // A trigger whose size has a NaN, on the record's sixth line.
+    write("spoiled.wp", "\r\n\r\ntype Trigger\r\nid t\r\npose "
+                        "0000803F0000000000000000000000000000803F0000000000000000000000000000803F000000000000000000000000"
+                        "\r\nsize 0000C07F0000803F0000803F\r\n");
     for (const Case& c : cases) {
         write("bad.txt", c.text);
         EXPECT_NE(tool("qm-mkdata", "scene bad.txt bad.ms4"), 0) << c.text;
@@ -199,7 +207,32 @@ TEST_F(MakeDataToolTest, BadTextIsReported)
     // A light set's colour beyond 0..10 (2550 on the source's scale).
     write("hot.txt", "exterior\n diffuse 2551 0 0\n");
     EXPECT_NE(tool("qm-mkdata", "lightset hot.txt hot.ls"), 0);
-    EXPECT_NE(read("out.txt").find("hot.txt: colour out of range"), std::string::npos) << read("out.txt");
+    EXPECT_NE(read("out.txt").find("hot.txt: line 2: colour out of range"), std::string::npos) << read("out.txt");
+    write("long.txt", "exterior\n diffuse 1 1 1\nshadow\n\n length 999999999\n");
+    EXPECT_NE(tool("qm-mkdata", "lightset long.txt long.ls"), 0);
+    EXPECT_NE(read("out.txt").find("long.txt: line 5: shadow out of range"), std::string::npos) << read("out.txt");
+    // Sky values out of range, the clouds' speed among them, name their line.
+    const std::pair<const char*, const char*> skies[] = {
+        {"[day]\n(clouds)\ncloudsspeed 1e39\n", "sky.txt: line 3: cloudsspeed out of range"},
+        {"[day]\n(clouds)\ncloudsspeed 1e30\n", "sky.txt: line 3: cloudsspeed out of range"},
+        {"[day]\n(clear)\n\nfogtime 100, 1e30\n", "sky.txt: line 4: fogtime out of range"},
+    };
+    for (const auto& [text, message] : skies) {
+        write("sky.txt", text);
+        EXPECT_NE(tool("qm-mkdata", "sky sky.txt room.sky"), 0) << text;
+        EXPECT_NE(read("out.txt").find(message), std::string::npos) << text << read("out.txt");
+    }
+    // Rain values beyond the scene's bound, and drops too high for their 16 bits.
+    write("rain.txt", "splash_texture s\nuser_min 0 1e30 0\n");
+    EXPECT_NE(tool("qm-mkdata", "rain rain.txt room.rain"), 0);
+    EXPECT_NE(read("out.txt").find("line 2: can't read [user_min]"), std::string::npos) << read("out.txt");
+    write("raindata.txt", "grid 1 1\norigin 0 0 0\ncell 0 0 5000\n");
+    EXPECT_NE(tool("qm-mkdata", "raindata raindata.txt room.raindata"), 0);
+    EXPECT_NE(read("out.txt").find("line 3: can't read [cell]"), std::string::npos) << read("out.txt");
+    // A sprite's depth past the bound of its render key.
+    write("screen.txt", "sprite back back 0 0 1024 768 1e30\n");
+    EXPECT_NE(tool("qm-mkdata", "sprite screen.txt screen.sprite"), 0);
+    EXPECT_NE(read("out.txt").find("depth out of range"), std::string::npos) << read("out.txt");
     // Areas may be named, or come after the portal.
     write("good.txt", "portal p hall -1 0 0 0 1 1 1 door d\narea hall box 0 0 0 1 1 1\n");
     EXPECT_EQ(tool("qm-mkdata", "scene good.txt good.ms4"), 0) << read("out.txt");

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <cstring>
 #include <limits>
 
 #include "SceneDataFixture.h"
 #include "SceneTestBytes.h"
+#include "SpoiledFloats.h"
 #include "core/stream/MemoryStream.h"
 #include "support/LogCapture.h"
 #include "support/ToolRun.h"
@@ -263,6 +266,60 @@ TEST(ParticleDataTest, CountsLifetimesAndEmissionsBeyondTheirBoundsAreRefused)
         const auto texts = log.texts();
         ASSERT_FALSE(texts.empty()) << c.what;
         EXPECT_NE(texts.back().find(c.message), std::string::npos) << c.what << ": " << texts.back();
+    }
+}
+
+// Each kind of float of the header and of a layer spoiled in turn refuses the effect; a value
+// past the bound that the field reader lets through is named with the effect, layer and
+// group it belongs to.
+TEST(ParticleDataTest, EveryFloatIsBoundedWhenRead)
+{
+    const Bytes header = effectHeader(1);
+    const size_t l = header.data.size();
+    const size_t c = l + 14616 + 12184;
+    const size_t curveEnd = 800 - 8;
+    const struct {
+        size_t offset;
+        bool isDouble;
+        const char* what;
+    } fields[] = {
+        {39, false, "kill box or scale"}, {59, false, "kill box or scale"}, {91, false, "kill box or scale"},
+        {l + 128, false, "shape"}, {l + 148, false, "shape"}, {l + 152, false, "shape"}, {l + 156, false, "shape"},
+        {l + 168, false, "shape"}, {l + 2592, false, "shape"},
+        {l + 184, true, "velocity"}, {l + 184 + 1600 + curveEnd, true, "velocity"},
+        {l + 2600, true, "speed"}, {l + 5000 + 800 + curveEnd, true, "lifetime"}, {l + 7400, true, "emission"},
+        {l + 9800, false, "cycle"}, {l + 9804, false, "cycle"},
+        {l + 9816, true, "size"}, {l + 12216 + 800 + curveEnd, true, "rotation"},
+        {l + 14744, false, "motion"}, {l + 14748, false, "motion"}, {l + 14764, false, "motion"},
+        {l + 14768, false, "motion"}, {l + 14780, false, "motion"}, {l + 14784, false, "motion"},
+        {l + 14792, true, "motion"}, {l + 14792 + 800 * 14 + curveEnd, true, "motion"},
+        {c + 16, false, "layout"}, {c + 28, false, "layout"}, {c + 32, false, "layout"},
+        {l + kBlocks + 120, false, "material"}, {l + kBlocks + 132, false, "material"},
+    };
+    Bytes effect = header;
+    effect.append(layerBytes());
+    int32_t result = 0;
+    ASSERT_NE(read(effect, result), nullptr);
+    for (const auto& f : fields) {
+        for (float bad : test::kSpoilers) {
+            Bytes spoiled = effect;
+            if (f.isDouble)
+                putF64(spoiled.data, f.offset, double(bad));
+            else
+                putF32(spoiled.data, f.offset, bad);
+            test::LogCapture log;
+            EXPECT_EQ(read(spoiled, result), nullptr) << f.what << " at " << f.offset << " = " << bad;
+            EXPECT_LT(result, 0);
+            if (!std::isfinite(bad) && !f.isDouble)
+                continue; // the field reader refuses it
+            const std::string message =
+                std::string(f.offset < l ? "Particle data [fire]: " : "Particle data [fire]: layer [flame] ") + f.what +
+                " out of range";
+            if (std::string_view(f.what) == "cycle" && !(bad > 0.0f))
+                continue; // a cycle that is not positive is refused as before
+            const std::vector<std::string> texts = log.texts();
+            EXPECT_TRUE(std::find(texts.begin(), texts.end(), message) != texts.end()) << message << " = " << bad;
+        }
     }
 }
 

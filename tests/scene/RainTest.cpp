@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -6,6 +7,7 @@
 
 #include "SceneDataFixture.h"
 #include "SceneTestBytes.h"
+#include "SpoiledFloats.h"
 #include "core/stream/MemoryStream.h"
 #include "scene/rain/KzRainMapData.h"
 #include "scene/rain/RainCells.h"
@@ -95,6 +97,40 @@ TEST(RainDataTest, GoldenFilesReadAndWriteBack)
     MemoryStream dataOut;
     ASSERT_EQ(rain.write(dataOut, false), int32_t(data.data.size()));
     EXPECT_EQ(test::bytesOf(dataOut), data.data);
+}
+
+// Each float of the setup, and of the grid's origin, spoiled in turn refuses the rain map
+// by name, saying which group of values was out of range.
+TEST(RainDataTest, EveryFloatIsCheckedWhenRead)
+{
+    const Bytes header = rainFile("town");
+    const std::pair<size_t, const char*> setupFloats[] = {
+        {0, "cycle"}, {4, "cycle"}, {20, "splash"}, {24, "splash"}, {36, "splash"}, {40, "splash"},
+        {44, "splash"}, {48, "splash"}, {52, "streak"}, {56, "streak"}, {60, "streak"}, {68, "streak"},
+        {72, "streak"}, {76, "streak"}, {80, "streak"}, {84, "user bounds"}, {88, "user bounds"},
+        {92, "user bounds"}, {96, "user bounds"}, {100, "user bounds"}, {104, "user bounds"},
+    };
+    for (const auto& [offset, what] : setupFloats) {
+        for (float bad : test::kSpoilers) {
+            const std::vector<uint8_t> bytes = test::spoiled(header.data, 6 + offset, bad);
+            MemoryStream in(static_cast<const void*>(bytes.data()), int32_t(bytes.size()));
+            test::LogCapture log;
+            KzRainMapData rain("town");
+            EXPECT_LT(rain.read(in, true), 0) << offset;
+            EXPECT_THAT(log.texts(), testing::Contains(std::string("Rain map [town]: ") + what + " out of range"));
+        }
+    }
+    const Bytes data = rainData();
+    for (size_t offset : {8, 12, 16}) {
+        for (float bad : test::kSpoilers) {
+            const std::vector<uint8_t> bytes = test::spoiled(data.data, offset, bad);
+            MemoryStream in(static_cast<const void*>(bytes.data()), int32_t(bytes.size()));
+            test::LogCapture log;
+            KzRainMapData rain("town");
+            EXPECT_LT(rain.read(in, false), 0) << offset;
+            EXPECT_THAT(log.texts(), testing::Contains("Rain map [town]: origin out of range"));
+        }
+    }
 }
 
 TEST(RainDataTest, BrokenDataIsRefused)

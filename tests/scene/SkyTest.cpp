@@ -5,10 +5,12 @@
 
 #include "SceneDataFixture.h"
 #include "SceneTestBytes.h"
+#include "SpoiledFloats.h"
 #include "support/LogCapture.h"
 #include "core/time/FrameTimeStep.h"
 #include "scene/SkyDataManager.h"
 #include "scene/sky/Sky.h"
+#include "scene/sky/SkyBounds.h"
 #include "scene/sky/SkySource.h"
 
 namespace qm {
@@ -160,14 +162,77 @@ TEST_F(SkyTest, CompilingParsesButWritesNothing)
     EXPECT_EQ(kept, "old");
 }
 
+// Each of the 368 values spoiled in turn refuses the sky with the value's key, weather and
+// time of day; values at their bounds load.
+TEST(SkyBoundsTest, EveryValueIsCheckedWhenTheFileIsRead)
+{
+    static constexpr const char* kTimes[4] = {"morning", "day", "evening", "nighttime"};
+    static constexpr const char* kWeathers[4] = {"clear", "clouds", "rain", "fog"};
+    const Bytes file = skyFile();
+    for (int32_t entry = 0; entry < KzSkyDataInstance::kEntryCount; ++entry) {
+        for (int32_t value = 0; value < SkyEntry::COUNT; ++value) {
+            const size_t offset = size_t(entry * SkyEntry::COUNT + value) * 4;
+            for (float bad : test::kSpoilers) {
+                const std::vector<uint8_t> bytes = test::spoiled(file.data, offset, bad);
+                MemoryStream stream(static_cast<const void*>(bytes.data()), int32_t(bytes.size()));
+                test::LogCapture log;
+                std::unique_ptr<KzSkyDataInstance> sky;
+                ASSERT_EQ(KzSkyDataInstance::readFromStream("room", stream, sky), -1) << entry << ":" << value;
+                EXPECT_EQ(sky, nullptr);
+                const std::string message = std::string("Sky [room]: ") + skyValueKey(value) + " out of range (" +
+                                            kWeathers[entry % 4] + ":" + kTimes[entry / 4] + ")";
+                EXPECT_THAT(log.texts(), testing::ElementsAre(message, "Can't load sky [room] data"));
+            }
+        }
+    }
+    const struct {
+        int32_t value;
+        float v;
+        bool kept;
+    } bounds[] = {
+        {SkyEntry::CLOUDS_SPEED, 10.0f, true},  {SkyEntry::CLOUDS_SPEED, -10.0f, true},
+        {SkyEntry::CLOUDS_SPEED, 10.5f, false}, {SkyEntry::SKY_COLOR, 10.0f, true},
+        {SkyEntry::SKY_COLOR, -0.01f, false},   {SkyEntry::FOG_TIME + 1, 100000.0f, true},
+        {SkyEntry::FOG_TIME + 1, 200000.0f, false},
+    };
+    for (const auto& b : bounds) {
+        const std::vector<uint8_t> bytes = test::spoiled(file.data, size_t(5 * SkyEntry::COUNT + b.value) * 4, b.v);
+        MemoryStream stream(static_cast<const void*>(bytes.data()), int32_t(bytes.size()));
+        test::LogCapture log;
+        std::unique_ptr<KzSkyDataInstance> sky;
+        EXPECT_EQ(KzSkyDataInstance::readFromStream("room", stream, sky) >= 0, b.kept) << b.value << " = " << b.v;
+    }
+}
+
+// The source refuses a value out of range with its line, a number too large for a float too.
+TEST(SkySourceTest, AValueOutOfRangeIsRefusedWithItsLine)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"[day]\n(clouds)\ncloudsspeed 1e39\n", "line 3: cloudsspeed out of range"},
+        {"[day]\n(clouds)\n\ncloudsspeed 20\n", "line 4: cloudsspeed out of range"},
+        {"[day]\n(clear)\nfogtime 1, 1e30\n", "line 3: fogtime out of range"},
+        {"[nighttime]\n(fog)\nskycolor 255 9999 0\n", "line 3: skycolor out of range"},
+        {"[day]\n(clouds)\ncloudsspeed 0.02\n", ""},
+    };
+    for (const auto& [text, expected] : cases) {
+        test::LogCapture log;
+        KzSkyDataInstance sky;
+        std::string error;
+        EXPECT_EQ(parseSkySource(text, "test", sky, error), *expected == 0) << text;
+        EXPECT_EQ(error, expected) << text;
+    }
+}
+
 TEST(SkySourceTest, NumbersAreReadAsTheSettingsTextReadsThem)
 {
     test::LogCapture log;
     KzSkyDataInstance sky;
+    std::string error;
     parseSkySource("[DAY]\r\n(Clear)\r\nskycolor 128 128 255\r\ncloudsspeed 0.02\r\ndeph 0.5, 6, 50, 0.5\r\n"
                    "skyfog0.5\r\n"
                    "[evening]\r\n(clear)\r\nstarscolor -5 .5 1.5\r\ndeph 0.5,6,50,0.5\r\nfogtime 7\r\n",
-                   "test", sky);
+                   "test", sky, error);
+    EXPECT_EQ(error, "");
     const SkyEntry& day = sky.entries[4];
     EXPECT_FLOAT_EQ(day[SkyEntry::SKY_COLOR], 128 * 0.003921569f);
     EXPECT_FLOAT_EQ(day[SkyEntry::SKY_COLOR + 2], 255 * 0.003921569f);

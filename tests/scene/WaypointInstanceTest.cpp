@@ -109,7 +109,7 @@ TEST_F(WaypointInstanceTest, ADashedEffectNameCreatesTheParticleHidden)
     EXPECT_FALSE(smoke->isVisible());
 
     KzPose_Particle missing = particleWaypoint("ghost", "nothing");
-    EXPECT_FALSE(missing.createInstance()); // a failed creation is reported
+    EXPECT_TRUE(missing.createInstance()); // the scene reports it; the waypoints go on
     EXPECT_EQ(missing.handle, 0u);
     KzPose_Particle empty = particleWaypoint("bare", "");
     EXPECT_TRUE(empty.createInstance());

@@ -320,7 +320,13 @@ bool Parser::line(const Line& line)
         effect_.layers.push_back(newLayer(line.words[0]));
         return true;
     }
-    return effect_.layers.empty() ? global() : emitter();
+    if (!(effect_.layers.empty() ? global() : emitter()))
+        return false;
+    // Whatever the line set is checked as the engine checks it, so the line is named.
+    if (!effect_.killBoxAndScaleWithin())
+        return fail("kill box or scale out of range");
+    const char* what = effect_.layers.empty() ? nullptr : effect_.layers.back().outOfRange();
+    return !what || fail(std::string(what) + " out of range");
 }
 
 } // namespace

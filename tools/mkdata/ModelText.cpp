@@ -1,5 +1,7 @@
 #include "ModelText.h"
 
+#include <cmath>
+
 #include "core/stream/MemoryStream.h"
 #include "core/xml/XmlDocument.h"
 #include "core/xml/XmlNode.h"
@@ -218,6 +220,8 @@ bool buildSprites(const std::string& text, MemoryStream& header, std::string& er
         in >> s.id >> s.texture >> s.x >> s.y >> s.dx >> s.dy >> s.depth;
         if (in.fail())
             return fail(error, line, "bad sprite");
+        if (!(std::fabs(s.depth) <= SpriteElement::kMaxDepth))
+            return fail(error, line, "depth out of range");
         for (std::string flag; in >> flag;)
             s.spriteFlags |= flag == "animated" ? SpriteElement::kAnimated : flag == "alpha" ? SpriteElement::kHasAlpha : 0;
         model.sprites.push_back(s);

@@ -1,7 +1,9 @@
 #include "RainText.h"
 
+#include "scene/data/SceneFloats.h"
 #include "scene/rain/KzRainMapData.h"
 
+#include <cmath>
 #include <sstream>
 
 namespace qm::mkdata {
@@ -30,6 +32,15 @@ bool eachLine(const std::string& text, std::string& error, Line line)
     return true;
 }
 
+// Reads a float that is finite and within the scene's bound.
+bool readWithin(std::istringstream& in, float& value)
+{
+    return (in >> value) && withinScene(value);
+}
+
+// A drop height is stored in 1/32 units in 16 bits.
+constexpr float kMaxDropHeight = 1000.0f;
+
 } // namespace
 
 bool buildRainSetup(const std::string& text, KzRainMapData& rain, std::string& error)
@@ -49,9 +60,9 @@ bool buildRainSetup(const std::string& text, KzRainMapData& rain, std::string& e
         if (key == "streak_texture")
             return bool(in >> s.streakTexture);
         if (key == "user_min")
-            return bool(in >> s.userMin[0] >> s.userMin[1] >> s.userMin[2]);
+            return readWithin(in, s.userMin[0]) && readWithin(in, s.userMin[1]) && readWithin(in, s.userMin[2]);
         if (key == "user_max")
-            return bool(in >> s.userMax[0] >> s.userMax[1] >> s.userMax[2]);
+            return readWithin(in, s.userMax[0]) && readWithin(in, s.userMax[1]) && readWithin(in, s.userMax[2]);
         return false;
     });
 }
@@ -66,13 +77,14 @@ bool buildRainGrid(const std::string& text, KzRainMapData& rain, std::string& er
             return true;
         }
         if (key == "origin")
-            return bool(in >> rain.origin.x >> rain.origin.y >> rain.origin.z);
+            return readWithin(in, rain.origin.x) && readWithin(in, rain.origin.y) && readWithin(in, rain.origin.z);
         if (key != "cell")
             return false;
         int32_t column = 0;
         int32_t row = 0;
         float height = 0.0f;
-        if (!(in >> column >> row >> height) || rain.cellEntry(column, row) != -1 || column < 0 || row < 0 ||
+        if (!(in >> column >> row) || !readWithin(in, height) || std::fabs(height) > kMaxDropHeight ||
+            rain.cellEntry(column, row) != -1 || column < 0 || row < 0 ||
             column >= rain.gridWidth || row >= rain.gridHeight)
             return false;
         std::array<int16_t, KzRainMapData::kDrops> heights;

@@ -12,6 +12,7 @@
 #include "core/math/MathStream.h"
 #include "model/ModelProperty.h"
 #include "scene/data/KzSceneDataInstance.h"
+#include "scene/data/SceneFloats.h"
 #include "scene/light/KzLight.h"
 #include "scene/light/LightBounds.h"
 #include "scene/pvs/ScenePvs.h"
@@ -128,7 +129,7 @@ bool readWaypoints(const std::string& path, SceneSource& scene, std::string& err
         if (result == -2)
             return true;
         if (result < 0 || !waypoint)
-            return error = "bad waypoint record in " + path, false;
+            return error = "bad waypoint record in " + path + " at line " + std::to_string(stream.lineNumber), false;
         scene.waypoints.push_back(std::move(waypoint));
     }
 }
@@ -189,6 +190,8 @@ bool readLine(const std::string& line, const std::string& folder, SceneSource& s
         placed.pose = at(vec(in));
         if (!complete(in, key == "object" ? "object NAME MODEL X Y Z" : "sprite NAME SOURCE X Y Z", error))
             return false;
+        if (!withinScene(placed.pose))
+            return error = key + " " + placed.name + ": position out of range", false;
         for (std::string option; in >> option;) {
             if (option != "texture")
                 return error = "unknown object key " + option, false;

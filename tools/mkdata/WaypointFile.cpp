@@ -35,7 +35,7 @@ int waypoints(const std::string& original, const std::string& input, const std::
     source.setPosition(0);
     WaypointDataInstance data;
     if (!WaypointDataManager::readText(source, input, data)) {
-        std::fprintf(stderr, "%s: bad waypoint record\n", input.c_str());
+        std::fprintf(stderr, "%s: bad waypoint record at line %d\n", input.c_str(), int(source.lineNumber));
         return 1;
     }
     MemoryStream binary;

@@ -153,7 +153,11 @@ int lightSet(const std::string& text, const std::string& input, const std::strin
 {
     qm::LightSet set;
     set.name = stem(output);
-    qm::parseLightSetSource(text, set);
+    std::string error;
+    if (!qm::parseLightSetSource(text, set, error)) {
+        std::fprintf(stderr, "%s: %s\n", input.c_str(), error.c_str());
+        return 1;
+    }
     if (const char* what = qm::lightSetOutOfRange(set)) {
         std::fprintf(stderr, "%s: %s out of range\n", input.c_str(), what);
         return 1;
@@ -167,11 +171,15 @@ int lightSet(const std::string& text, const std::string& input, const std::strin
     return writeStream(output, file) ? 0 : 1;
 }
 
-int sky(const std::string& text, const std::string& output)
+int sky(const std::string& text, const std::string& input, const std::string& output)
 {
     qm::KzSkyDataInstance settings;
     const std::string name = stem(output);
-    qm::parseSkySource(text, name.c_str(), settings);
+    std::string error;
+    if (!qm::parseSkySource(text, name.c_str(), settings, error)) {
+        std::fprintf(stderr, "%s: %s\n", input.c_str(), error.c_str());
+        return 1;
+    }
     qm::MemoryStream file;
     if (settings.write(file) < 0)
         return 1;
@@ -399,7 +407,7 @@ int main(int argc, char** argv)
     if (kind == "lightset")
         return lightSet(text, input, output);
     if (kind == "sky")
-        return sky(text, output);
+        return sky(text, input, output);
     if (kind == "rain" || kind == "raindata")
         return rain(text, output, kind == "raindata");
     if (kind == "model")

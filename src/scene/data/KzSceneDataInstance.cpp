@@ -4,6 +4,7 @@
 #include "core/math/MathStream.h"
 #include "core/stream/DataStream.h"
 #include "core/stream/RecordNames.h"
+#include "scene/data/SceneFloats.h"
 #include "scene/light/KzLight.h"
 #include "scene/light/KzLightData.h"
 #include "scene/waypoint/KzPose.h"
@@ -67,7 +68,7 @@ int32_t KzSceneDataInstance::read(DataStream& stream)
         object.property.clearRules();
         object.name = readName8(in);
         object.modelName = readName8(in);
-        object.pose = readPose(in);
+        object.pose = readPoseUnchecked(in);
         if (in.failed() || object.property.read(stream) < 0)
             return -1;
     }
@@ -75,7 +76,7 @@ int32_t KzSceneDataInstance::read(DataStream& stream)
     for (Sprite& sprite : sprites) {
         sprite.name = readName8(in);
         sprite.sourceName = readName8(in);
-        sprite.pose = readPose(in);
+        sprite.pose = readPoseUnchecked(in);
     }
     lights.resize(in.count(kMinLightBytes));
     for (auto& light : lights)
@@ -87,7 +88,29 @@ int32_t KzSceneDataInstance::read(DataStream& stream)
             return -1;
     if (in.failed() || visibility.read(stream) < 0)
         return -1;
+    dropRefusedRecords();
     return stream.tell() - start;
+}
+
+// Records read whole but out of range are left out one by one, by name; the lights and
+// waypoints readers have refused theirs already.
+void KzSceneDataInstance::dropRefusedRecords()
+{
+    std::erase_if(objects, [](Object& object) {
+        if (withinScene(object.pose))
+            return false;
+        object.property.clearRules();
+        Log::error("Scene object [%s]: pose out of range", object.name.c_str());
+        return true;
+    });
+    std::erase_if(sprites, [](const Sprite& sprite) {
+        if (withinScene(sprite.pose))
+            return false;
+        Log::error("Scene sprite [%s]: pose out of range", sprite.name.c_str());
+        return true;
+    });
+    std::erase(lights, nullptr);
+    std::erase(waypoints, nullptr);
 }
 
 void KzSceneDataInstance::registerLights(const char* resourceName) const

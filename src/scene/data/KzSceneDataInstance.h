@@ -38,7 +38,8 @@ public:
     ~KzSceneDataInstance();
 
     // Reads a scene into a new record and registers its lights; on failure nothing is
-    // kept. Bytes read or negative (-1 for a wrong magic).
+    // kept. Bytes read or negative (-1 for a wrong magic). An object, sprite, light or
+    // waypoint read whole whose values are out of range is left out with its message.
     static int32_t readFromStream(const char* resourceName, DataStream& stream,
                                   std::unique_ptr<KzSceneDataInstance>& out);
     // The resource template's header reader.
@@ -56,6 +57,7 @@ public:
 
 private:
     int32_t read(DataStream& stream);
+    void dropRefusedRecords();
     void registerLights(const char* resourceName) const;
 };
 

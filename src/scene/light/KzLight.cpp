@@ -13,6 +13,7 @@
 #include "scene/light/KzLight_DIRECT.h"
 #include "scene/light/LightBounds.h"
 #include "scene/SceneSettings.h"
+#include "scene/data/SceneFloats.h"
 #include "scene/light/KzLight_POINT.h"
 
 namespace qm {
@@ -56,7 +57,7 @@ int32_t KzLight::readBinary(DataStream& stream, std::unique_ptr<KzLight>& out)
     if (!out)
         return -1;
     KzLight& light = *out;
-    light.colour = readVector(in);
+    light.colour = readVectorUnchecked(in);
     light.flags = in.u32() & ~kClearedOnRead;
     in.skip(kReservedBytes);
     light.name = readName8(in);
@@ -65,7 +66,7 @@ int32_t KzLight::readBinary(DataStream& stream, std::unique_ptr<KzLight>& out)
     else
         light.flags &= ~FLAG_SHADOW;
     light.bone = readName8(in);
-    light.basePose = readPose(in);
+    light.basePose = readPoseUnchecked(in);
     for (std::string& set : light.lightsets)
         set = readName8(in);
     light.material = in.u32();
@@ -77,7 +78,7 @@ int32_t KzLight::readBinary(DataStream& stream, std::unique_ptr<KzLight>& out)
         return -1;
     if (const char* what = lightOutOfRange(light)) {
         Log::error("Light [%s]: %s out of range", light.name.c_str(), what);
-        return -1;
+        out.reset();
     }
     return stream.tell() - start;
 }

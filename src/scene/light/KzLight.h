@@ -36,7 +36,8 @@ public:
     virtual ~KzLight();
 
     // Bytes read or negative; the light is handed out as soon as it exists and stays the
-    // caller's even when a later field fails.
+    // caller's even when a later field fails. A light read whole whose values are out of
+    // range is refused with its message: null with the bytes read.
     static int32_t readBinary(DataStream& stream, std::unique_ptr<KzLight>& out);
     static int32_t writeBinary(DataStream& stream, const KzLight& light);
 

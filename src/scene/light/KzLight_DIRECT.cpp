@@ -6,6 +6,7 @@
 #include "core/xml/XmlNode.h"
 #include "platform/gfx/Records.h"
 #include "render/texture/TextureHandle.h"
+#include "scene/data/SceneFloats.h"
 #include "scene/light/LightTextureRecord.h"
 
 namespace qm {
@@ -112,9 +113,9 @@ void KzLight_DIRECT::readTypePart(StreamReader& in)
 {
     readLightTexture(in, *textures_[0]);
     readLightTexture(in, *textures_[1]);
-    radius_ = in.f32();
-    distance_ = in.f32();
-    pose_ = readPose(in);
+    radius_ = in.f32Unchecked();
+    distance_ = in.f32Unchecked();
+    pose_ = readPoseUnchecked(in);
     update();
 }
 

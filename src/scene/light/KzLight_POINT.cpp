@@ -6,6 +6,7 @@
 #include "core/math/PoseXml.h"
 #include "platform/gfx/Records.h"
 #include "render/texture/TextureHandle.h"
+#include "scene/data/SceneFloats.h"
 #include "scene/light/LightTextureRecord.h"
 
 namespace qm {
@@ -89,8 +90,8 @@ void KzLight_POINT::writeTypePart(StreamWriter& out) const
 void KzLight_POINT::readTypePart(StreamReader& in)
 {
     readLightTexture(in, *texture_);
-    pose_ = readPose(in);
-    radius_ = in.f32();
+    pose_ = readPoseUnchecked(in);
+    radius_ = in.f32Unchecked();
     update();
 }
 

@@ -1,6 +1,7 @@
 #include "scene/light/LightBounds.h"
 
 #include "scene/LightSet.h"
+#include "scene/data/SceneFloats.h"
 #include "scene/light/KzLight_DIRECT.h"
 #include "scene/light/KzLight_POINT.h"
 
@@ -31,6 +32,8 @@ const char* lightOutOfRange(const KzLight& light)
 {
     if (!lightColourWithin(light.colour))
         return "colour";
+    if (!withinScene(light.basePose) || !withinScene(light.pose()))
+        return "pose";
     if (const auto* point = dynamic_cast<const KzLight_POINT*>(&light))
         return sizeWithin(point->radius()) ? nullptr : "radius";
     if (const auto* direct = dynamic_cast<const KzLight_DIRECT*>(&light)) {
@@ -50,7 +53,7 @@ const char* lightSetOutOfRange(const LightSet& set)
     if (!lightColourWithin(set.shadowColour))
         return "colour";
     for (float v : {set.shadowPower, set.shadowDensity, set.shadowLength, set.shadowSoftness})
-        if (!(std::isfinite(v) && v >= 0.0f))
+        if (!within(v, 0.0f, kMaxLightSetValue))
             return "shadow";
     return nullptr;
 }

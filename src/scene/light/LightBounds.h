@@ -14,13 +14,16 @@ struct LightSet;
 inline constexpr float kMaxLightColour = 10.0f;
 inline constexpr float kMinLightSize = 0.001f;
 inline constexpr float kMaxLightSize = 100000.0f;
+// A light set's shadow values are at most this (100 km).
+inline constexpr float kMaxLightSetValue = 100000.0f;
 
 // Every component finite and within 0..kMaxLightColour.
 bool lightColourWithin(const Vector3& colour);
-// "colour", "radius" or "distance" when that value of the light is out of range; else null.
+// "colour", "pose", "radius" or "distance" when that value of the light is out of range
+// (poses as scene records keep them); else null.
 const char* lightOutOfRange(const KzLight& light);
 // "colour" when a colour of the set is out of range, "shadow" when a shadow value is negative
-// or not finite (the source text cannot write a minus sign); else null.
+// (the source text cannot write a minus sign), not finite or beyond 100 km; else null.
 const char* lightSetOutOfRange(const LightSet& set);
 
 } // namespace qm

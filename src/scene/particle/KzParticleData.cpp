@@ -4,6 +4,7 @@
 #include "core/stream/DataStream.h"
 #include "core/stream/StreamReader.h"
 #include "core/stream/StreamWriter.h"
+#include "scene/data/SceneFloats.h"
 
 #include <cmath>
 
@@ -29,6 +30,14 @@ int32_t KzParticleData::readHeader(DataStream& stream, ResourceEntry<KzParticleD
 bool KzParticleData::timeScaleValid(float scale)
 {
     return std::isfinite(scale) && std::fabs(scale) <= kMaxTimeScale;
+}
+
+bool KzParticleData::killBoxAndScaleWithin() const
+{
+    for (size_t i = 0; i < 3; ++i)
+        if (!withinScene(killBoxMin[i]) || !withinScene(killBoxMax[i]))
+            return false;
+    return withinScene(scale);
 }
 
 bool KzParticleData::maxParticlesValid(int32_t count)
@@ -69,6 +78,10 @@ int32_t KzParticleData::readFields(DataStream& stream)
         Log::error("Particle data [%s]: time scale %g out of range", name.c_str(), double(timeScale));
         return -1;
     }
+    if (!killBoxAndScaleWithin()) {
+        Log::error("Particle data [%s]: kill box or scale out of range", name.c_str());
+        return -1;
+    }
     if (!maxParticlesValid(maxParticles)) {
         Log::error("Particle data [%s]: max particles %d out of range", name.c_str(), int(maxParticles));
         return -1;
@@ -78,7 +91,7 @@ int32_t KzParticleData::readFields(DataStream& stream)
         const int32_t r = layer.read(stream);
         if (r < 0)
             return r;
-        if (const char* what = layer.emitter.outOfRange()) {
+        if (const char* what = layer.outOfRange()) {
             Log::error("Particle data [%s]: layer [%s] %s out of range", name.c_str(), layer.emitter.name.c_str(), what);
             return -1;
         }

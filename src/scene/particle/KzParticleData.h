@@ -30,6 +30,8 @@ public:
     static bool timeScaleValid(float scale);
     // A max particles count within 0..kMaxParticles.
     static bool maxParticlesValid(int32_t count);
+    // The kill box and the scale finite and within 100 km either way.
+    bool killBoxAndScaleWithin() const;
 
     // Reads a new record into out; on a negative result out is cleared. Bytes read, or
     // the first negative result.

@@ -3,6 +3,7 @@
 #include "core/stream/DataStream.h"
 #include "core/stream/StreamReader.h"
 #include "core/stream/StreamWriter.h"
+#include "scene/data/SceneFloats.h"
 
 #include <cmath>
 
@@ -34,6 +35,29 @@ void writeTriple(StreamWriter& out, const ParticleCurveTriple& curves)
 {
     for (const ParticleCurve& c : curves)
         c.write(out);
+}
+
+bool curvesWithin(const ParticleCurve* first, size_t count, double limit)
+{
+    for (size_t c = 0; c < count; ++c)
+        for (double v : first[c].samples)
+            if (!(std::fabs(v) <= limit))
+                return false;
+    return true;
+}
+
+// The two bounds of a triple; the third curve is not used.
+bool boundsWithin(const ParticleCurveTriple& curves, double limit = kMaxSceneValue)
+{
+    return curvesWithin(curves.data(), 2, limit);
+}
+
+bool floatsWithin(std::initializer_list<float> values)
+{
+    for (float v : values)
+        if (!withinScene(v))
+            return false;
+    return true;
 }
 
 } // namespace
@@ -85,19 +109,22 @@ void ParticleEmitterBlock::write(StreamWriter& out) const
 
 const char* ParticleEmitterBlock::outOfRange() const
 {
-    const auto within = [](const ParticleCurveTriple& bounds, double limit) {
-        // The third curve is not used.
-        for (size_t i = 0; i < 2; ++i)
-            for (double v : bounds[i].samples)
-                if (!(std::fabs(v) <= limit))
-                    return false;
-        return true;
-    };
-    if (!within(lifetime, kMaxLifetime))
+    if (!boundsWithin(lifetime, kMaxLifetime))
         return "lifetime";
-    if (!within(emission, kMaxEmission))
+    if (!boundsWithin(emission, kMaxEmission))
         return "emission";
-    return nullptr;
+    if (!floatsWithin({boxMin[0], boxMin[1], boxMin[2], boxMax[0], boxMax[1], boxMax[2], innerRadius, outerRadius,
+                       offset[0], offset[1], offset[2], jitter[0], jitter[1], jitter[2]}))
+        return "shape";
+    if (!curvesWithin(velocity.data(), velocity.size(), kMaxSceneValue))
+        return "velocity";
+    if (!boundsWithin(randomSpeed))
+        return "speed";
+    if (!floatsWithin({cycleDuration, cycleVariation}))
+        return "cycle";
+    if (!boundsWithin(size))
+        return "size";
+    return boundsWithin(rotation) ? nullptr : "rotation";
 }
 
 void ParticleMotionBlock::read(StreamReader& in)
@@ -188,6 +215,20 @@ int32_t ParticleLayerData::read(DataStream& stream)
     if (layout.columnCount < 1)
         layout.columnCount = 1;
     return stream.tell() - start;
+}
+
+const char* ParticleLayerData::outOfRange() const
+{
+    if (const char* what = emitter.outOfRange())
+        return what;
+    if (!floatsWithin({motion.gravity, motion.drag, motion.animationSpeedMin, motion.animationSpeedMax,
+                       motion.angleMin, motion.angleMax}) ||
+        !curvesWithin(motion.curves.data(), motion.curves.size(), kMaxSceneValue))
+        return "motion";
+    if (!floatsWithin({layout.frameHeight, layout.columnWidth, layout.billboardOffset}))
+        return "layout";
+    const auto& m = materialParameters;
+    return floatsWithin({m[0], m[1], m[2], m[3]}) ? nullptr : "material";
 }
 
 int32_t ParticleLayerData::write(DataStream& stream) const

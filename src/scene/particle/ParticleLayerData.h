@@ -48,7 +48,8 @@ struct ParticleEmitterBlock {
     void read(StreamReader& in);
     void write(StreamWriter& out) const;
     // "lifetime" or "emission" when a sample of either bound is not finite or beyond its
-    // limit; null when both are within.
+    // limit; "shape", "velocity", "speed", "cycle", "size" or "rotation" when a value of
+    // that group is not finite or beyond 100 km either way; null when all are within.
     const char* outOfRange() const;
 };
 
@@ -123,6 +124,9 @@ struct ParticleLayerData {
     // cycle duration that is not positive and lifts frame and column counts below 1 to 1.
     int32_t read(DataStream& stream);
     int32_t write(DataStream& stream) const;
+    // The emitter's group out of range, or "motion", "layout" or "material" when a value
+    // of that block is not finite or beyond 100 km either way; null when all are within.
+    const char* outOfRange() const;
     void releaseTextures();
 };
 

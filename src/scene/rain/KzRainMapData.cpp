@@ -8,6 +8,7 @@
 #include "model/MeshStreamRecord.h"
 #include "model/MeshStreamUpload.h"
 #include "core/stream/RecordNames.h"
+#include "scene/data/SceneFloats.h"
 
 #include <cstdlib>
 
@@ -59,6 +60,10 @@ int32_t KzRainMapData::read(DataStream& stream, bool headerMode)
     if (headerMode) {
         name = readName16(in);
         setup.read(in);
+        if (const char* what = in.ok() ? setup.outOfRange() : nullptr) {
+            Log::error("Rain map [%s]: %s out of range", name.c_str(), what);
+            in.fail();
+        }
     } else if (readGrid(in) < 0) {
         freeAll();
         return -1;
@@ -80,7 +85,9 @@ int32_t KzRainMapData::readGrid(StreamReader& in)
 {
     gridWidth = in.i32();
     gridHeight = in.i32();
-    origin = {in.f32(), in.f32(), in.f32()};
+    origin = readVectorUnchecked(in);
+    if (in.ok() && !withinScene(origin))
+        return Log::error("Rain map [%s]: origin out of range", name.c_str()), -1;
     const uint32_t cells = in.count(4);
     // The table covers the grid exactly.
     if (in.failed() || gridWidth <= 0 || gridHeight <= 0 ||

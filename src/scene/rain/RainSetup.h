@@ -35,8 +35,12 @@ struct RainSetup {
     std::string splashTexture = "p_liquid_splat";
     std::string streakTexture = "p_spark_tail";
 
+    // The values are read as stored; outOfRange tells whether they may be used.
     void read(StreamReader& in);
     void write(StreamWriter& out) const;
+    // "cycle", "splash", "streak" or "user bounds" when a value of that group is not finite
+    // or beyond 100 km either way; else null.
+    const char* outOfRange() const;
 };
 
 } // namespace qm

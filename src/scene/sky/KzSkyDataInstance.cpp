@@ -6,6 +6,7 @@
 #include "core/stream/DataStream.h"
 #include "core/stream/StreamReader.h"
 #include "core/stream/StreamWriter.h"
+#include "scene/sky/SkyBounds.h"
 
 namespace qm {
 
@@ -19,8 +20,10 @@ int32_t KzSkyDataInstance::readFromStream(const char* name, DataStream& stream,
         if (!in.fits(1, SkyEntry::kStoredSize))
             in.fail();
         for (float& v : entry.values)
-            v = in.f32();
+            v = in.f32Unchecked();
     }
+    if (in.ok() && !sky->withinRange(name))
+        in.fail();
     if (in.failed()) {
         Log::error("Can't load sky [%s] data", name);
         out.reset();
@@ -45,6 +48,19 @@ int32_t KzSkyDataInstance::write(DataStream& stream) const
         for (float v : entry.values)
             out.f32(v);
     return out.result();
+}
+
+bool KzSkyDataInstance::withinRange(const char* name) const
+{
+    static constexpr const char* kTimes[4] = {"morning", "day", "evening", "nighttime"};
+    static constexpr const char* kWeathers[4] = {"clear", "clouds", "rain", "fog"};
+    for (int32_t i = 0; i < kEntryCount; ++i) {
+        const int32_t value = skyEntryOutOfRange(entries[size_t(i)]);
+        if (value >= 0)
+            return Log::error("Sky [%s]: %s out of range (%s:%s)", name, skyValueKey(value), kWeathers[i % 4],
+                              kTimes[i / 4]);
+    }
+    return true;
 }
 
 const SkyEntry& KzSkyDataInstance::entry(uint32_t timeOfDay, uint32_t weather) const

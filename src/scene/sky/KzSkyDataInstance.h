@@ -20,13 +20,16 @@ public:
     static constexpr int32_t kStoredSize = kEntryCount * SkyEntry::kStoredSize;
 
     // Reads a new instance (defaults first); on a negative result logs "Can't load sky
-    // [%s] data" and keeps nothing.
+    // [%s] data" and keeps nothing. A value out of range (SkyBounds) is such a failure,
+    // logged with its key, weather and time of day first.
     static int32_t readFromStream(const char* name, DataStream& stream, std::unique_ptr<KzSkyDataInstance>& out);
     static int32_t readHeader(DataStream& stream, ResourceEntry<KzSkyDataInstance>& entry);
     int32_t write(DataStream& stream) const;
 
     // The entry of a time of day and weather; values outside 0..3 are clamped into the table.
     const SkyEntry& entry(uint32_t timeOfDay, uint32_t weather) const;
+    // False, logged with the key of the first value out of range, when one is.
+    bool withinRange(const char* name) const;
 
     std::array<SkyEntry, kEntryCount> entries;
 };

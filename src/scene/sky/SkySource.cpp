@@ -1,9 +1,12 @@
 #include "scene/sky/SkySource.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <string>
 
 #include "core/log/Log.h"
+#include "scene/sky/SkyBounds.h"
 
 namespace qm {
 namespace {
@@ -25,6 +28,7 @@ bool endsNumber(char c)
 
 // The character at p is never part of the number: the number begins at the first digit
 // after it and runs to the next blank, tab, carriage return or comma, where p is left.
+// A number too large for a float reads as an infinity, which no value may hold.
 float readNumber(std::string_view text, size_t& p)
 {
     while (p + 1 < text.size() && !isDigit(text[p + 1]))
@@ -38,9 +42,16 @@ float readNumber(std::string_view text, size_t& p)
     while (end < text.size() && !endsNumber(text[end]))
         ++end;
     p = end;
-    float value = 0.0f;
-    std::from_chars(text.data() + start, text.data() + end, value);
-    return value;
+    double value = 0.0;
+    if (std::from_chars(text.data() + start, text.data() + end, value).ec == std::errc::result_out_of_range)
+        return HUGE_VALF;
+    return float(value);
+}
+
+int32_t lineAt(std::string_view text, size_t position)
+{
+    position = std::min(position, text.size());
+    return 1 + int32_t(std::count(text.begin(), text.begin() + std::ptrdiff_t(position), '\n'));
 }
 
 struct SkyKeyReader {
@@ -48,6 +59,20 @@ struct SkyKeyReader {
     const char* name;
     int time;
     int weather;
+    std::string& error;
+
+    // Stores the value read last; the first value out of range is the error, on the line
+    // where its number began (the number may run on past its line's end).
+    void store(SkyEntry& entry, int32_t index, float value, size_t p) const
+    {
+        if (!skyValueWithin(index, value) && error.empty()) {
+            size_t start = std::min(p, text.size());
+            while (start > 0 && !endsNumber(text[start - 1]))
+                --start;
+            error = "line " + std::to_string(lineAt(text, start)) + ": " + skyValueKey(index) + " out of range";
+        }
+        entry[index] = value;
+    }
 
     // Right after the key in this entry's subsection (or a later one); npos when absent.
     size_t find(std::string_view key) const
@@ -67,13 +92,15 @@ struct SkyKeyReader {
         size_t p = find(key);
         if (p == npos)
             return;
-        for (int32_t i = 0; i < 3; ++i)
-            entry[first + i] = readNumber(text, p) * kByteToUnit;
+        for (int32_t i = 0; i < 3; ++i) {
+            const float value = readNumber(text, p) * kByteToUnit;
+            store(entry, first + i, value, p);
+        }
     }
 
     // Value n of a comma-separated list: the key is found again and the values before
     // it are read and dropped.
-    float listValue(std::string_view key, int32_t n, size_t p) const
+    float listValue(std::string_view key, int32_t n, size_t& p) const
     {
         float value = readNumber(text, p);
         for (int32_t k = 1; k <= n; ++k) {
@@ -91,31 +118,36 @@ struct SkyKeyReader {
     void list(std::string_view key, SkyEntry& entry, int32_t first, int32_t count) const
     {
         for (int32_t n = 0; n < count; ++n) {
-            const size_t p = find(key);
-            if (p != npos)
-                entry[first + n] = listValue(key, n, p);
+            size_t p = find(key);
+            if (p != npos) {
+                const float value = listValue(key, n, p);
+                store(entry, first + n, value, p);
+            }
         }
     }
 
     void single(std::string_view key, SkyEntry& entry, int32_t index) const
     {
         size_t p = find(key);
-        if (p != npos)
-            entry[index] = readNumber(text, p);
+        if (p != npos) {
+            const float value = readNumber(text, p);
+            store(entry, index, value, p);
+        }
     }
 };
 
 } // namespace
 
-void parseSkySource(std::string_view source, const char* name, KzSkyDataInstance& sky)
+bool parseSkySource(std::string_view source, const char* name, KzSkyDataInstance& sky, std::string& error)
 {
+    error.clear();
     std::string text(source);
     for (char& c : text)
         if (c >= 'A' && c <= 'Z')
             c = char(c - 'A' + 'a');
     for (int time = 0; time < 4; ++time) {
         for (int weather = 0; weather < 4; ++weather) {
-            const SkyKeyReader keys{text, name, time, weather};
+            const SkyKeyReader keys{text, name, time, weather, error};
             SkyEntry& entry = sky.entries[size_t(time * 4 + weather)];
             keys.list("deph", entry, SkyEntry::DEPH, 4);
             keys.list("bloom", entry, SkyEntry::BLOOM, 3);
@@ -128,6 +160,7 @@ void parseSkySource(std::string_view source, const char* name, KzSkyDataInstance
             keys.single("cloudsspeed", entry, SkyEntry::CLOUDS_SPEED);
         }
     }
+    return error.empty();
 }
 
 } // namespace qm

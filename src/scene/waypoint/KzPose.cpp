@@ -6,6 +6,7 @@
 #include "core/stream/DataStream.h"
 #include "core/stream/RecordNames.h"
 #include "core/xml/XmlNode.h"
+#include "scene/data/SceneFloats.h"
 #include "scene/waypoint/KzPose_Camera.h"
 #include "scene/waypoint/KzPose_Instance.h"
 #include "scene/waypoint/KzPose_Volume.h"
@@ -56,11 +57,18 @@ int32_t KzPose::readBinary(DataStream& stream, std::unique_ptr<KzPose>& out)
     if (!waypoint)
         return -1;
     waypoint->name = readName8(in);
-    waypoint->pose = readPose(in);
+    waypoint->pose = readPoseUnchecked(in);
     if (in.ok())
         waypoint->readBinaryPart(in);
-    out = std::move(waypoint);
-    return in.ok() ? stream.tell() - start : -1;
+    if (!in.ok()) {
+        out = std::move(waypoint);
+        return -1;
+    }
+    if (const char* what = waypoint->outOfRange())
+        Log::error("Waypoint [%s]: %s out of range", waypoint->name.c_str(), what);
+    else
+        out = std::move(waypoint);
+    return stream.tell() - start;
 }
 
 int32_t KzPose::writeBinary(DataStream& stream, const KzPose& waypoint)
@@ -90,7 +98,10 @@ int32_t KzPose::readText(DataStream& stream, std::string_view context, std::uniq
     std::unique_ptr<KzPose> waypoint = create(type);
     if (reader.value("id", value) == 0) {
         waypoint->name = recordName(value);
-        result = readFieldsLine(reader, "pose", kPoseBytes, [&](StreamReader& in) { waypoint->pose = readPose(in); });
+        result = readFieldsLine(reader, "pose", kPoseBytes,
+                                [&](StreamReader& in) { waypoint->pose = readPoseUnchecked(in); });
+        if (result == 0 && !withinScene(waypoint->pose))
+            result = reader.refuse(waypoint->name, "pose");
         if (result == -1)
             return -1;
         if (result == 0 && waypoint->readTextPart(reader) < 0)
@@ -110,6 +121,11 @@ int32_t KzPose::writeText(DataStream& stream, const KzPose& waypoint)
     StreamWriter out(stream);
     out.bytes(text.data(), int32_t(text.size()));
     return out.result();
+}
+
+const char* KzPose::outOfRange() const
+{
+    return withinScene(pose) ? nullptr : "pose";
 }
 
 XmlNode& KzPose::exportCommon(XmlNode& parent, std::string_view node) const

@@ -40,11 +40,14 @@ public:
     static const char* typeName(uint32_t type);
 
     // Bytes read or a negative error. When the type part fails after the waypoint was
-    // created, the waypoint is still handed out with the negative result.
+    // created, the waypoint is still handed out with the negative result. A record read
+    // whole whose values are out of range is refused with its message: null with the
+    // bytes read.
     static int32_t readBinary(DataStream& stream, std::unique_ptr<KzPose>& out);
     static int32_t writeBinary(DataStream& stream, const KzPose& waypoint);
     // Bytes consumed; -2 when no further "type" line; other negative values on errors,
-    // after which nothing is handed out.
+    // after which nothing is handed out. A value out of range is an error reported with
+    // its line.
     static int32_t readText(DataStream& stream, std::string_view context, std::unique_ptr<KzPose>& out);
     static int32_t writeText(DataStream& stream, const KzPose& waypoint);
 
@@ -79,6 +82,9 @@ public:
     virtual bool takeInstance(KzPose&) { return false; }
     // Copies the type part only; the caller copies name and pose.
     virtual void copyTo(KzPose&) const {}
+    // The key of the first value that scene records may not hold (not finite, or beyond
+    // the scene's bound: "pose", "size", "limit", ...); null when every value is kept.
+    virtual const char* outOfRange() const;
 
     std::string name; // at most 127 characters
     Pose pose{};

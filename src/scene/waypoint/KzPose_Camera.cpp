@@ -4,6 +4,7 @@
 
 #include "core/math/MathStream.h"
 #include "core/xml/XmlNode.h"
+#include "scene/data/SceneFloats.h"
 #include "scene/waypoint/WaypointTextReader.h"
 
 namespace qm {
@@ -41,7 +42,16 @@ void KzPose_Camera::readLimits(StreamReader& in)
 {
     for (Limit& limit : limits)
         for (float& v : limit)
-            v = in.f32();
+            v = in.f32Unchecked();
+}
+
+bool KzPose_Camera::limitsWithinScene() const
+{
+    for (const Limit& limit : limits)
+        for (float v : limit)
+            if (!withinScene(v))
+                return false;
+    return true;
 }
 
 void KzPose_Camera::writeBinaryPart(StreamWriter& out) const
@@ -54,9 +64,9 @@ void KzPose_Camera::writeBinaryPart(StreamWriter& out) const
 void KzPose_Camera::readBinaryPart(StreamReader& in)
 {
     readLimits(in);
-    minRange = in.f32();
-    maxRange = in.f32();
-    pose2 = readPose(in);
+    minRange = in.f32Unchecked();
+    maxRange = in.f32Unchecked();
+    pose2 = readPoseUnchecked(in);
 }
 
 void KzPose_Camera::writeTextPart(std::string& out) const
@@ -69,14 +79,22 @@ void KzPose_Camera::writeTextPart(std::string& out) const
 
 int32_t KzPose_Camera::readTextPart(WaypointTextReader& reader)
 {
-    const std::pair<const char*, std::function<int32_t()>> keys[] = {
-        {"limit", [&] { return readFieldsLine(reader, "limit", kLimitBytes, [&](StreamReader& in) { readLimits(in); }); }},
-        {"min_range", [&] { return readFieldsLine(reader, "min_range", 4, [&](StreamReader& in) { minRange = in.f32(); }); }},
-        {"max_range", [&] { return readFieldsLine(reader, "max_range", 4, [&](StreamReader& in) { maxRange = in.f32(); }); }},
-        {"pose2", [&] { return readFieldsLine(reader, "pose2", 48, [&](StreamReader& in) { pose2 = readPose(in); }); }},
+    // Each key with its size, its reader and whether what it read is kept.
+    const struct {
+        const char* key;
+        size_t bytes;
+        std::function<void(StreamReader&)> read;
+        std::function<bool()> within;
+    } keys[] = {
+        {"limit", kLimitBytes, [&](StreamReader& in) { readLimits(in); }, [&] { return limitsWithinScene(); }},
+        {"min_range", 4, [&](StreamReader& in) { minRange = in.f32Unchecked(); }, [&] { return withinScene(minRange); }},
+        {"max_range", 4, [&](StreamReader& in) { maxRange = in.f32Unchecked(); }, [&] { return withinScene(maxRange); }},
+        {"pose2", 48, [&](StreamReader& in) { pose2 = readPoseUnchecked(in); }, [&] { return withinScene(pose2); }},
     };
     for (const auto& key : keys) {
-        const int32_t result = key.second();
+        int32_t result = readFieldsLine(reader, key.key, key.bytes, key.read);
+        if (result == 0 && !key.within())
+            result = reader.refuse(name, key.key);
         if (result == -1)
             return -1;
         if (result < 0)
@@ -104,6 +122,19 @@ void KzPose_Camera::copyTo(KzPose& other) const
         target->minRange = minRange;
         target->maxRange = maxRange;
     }
+}
+
+const char* KzPose_Camera::outOfRange() const
+{
+    if (const char* what = KzPose::outOfRange())
+        return what;
+    if (!limitsWithinScene())
+        return "limit";
+    if (!withinScene(minRange))
+        return "min_range";
+    if (!withinScene(maxRange))
+        return "max_range";
+    return withinScene(pose2) ? nullptr : "pose2";
 }
 
 int32_t KzPose_Camera::modeFromName(const KzPose_Camera& camera)

@@ -21,6 +21,7 @@ public:
     int32_t readTextPart(WaypointTextReader& reader) override;
     void exportXml(XmlNode& parent) const override;
     void copyTo(KzPose& other) const override;
+    const char* outOfRange() const override;
 
     // 0..4 from the name's suffix: none, ".fixed", ".line", ".pair", ".flyer".
     static int32_t modeFromName(const KzPose_Camera& camera);
@@ -33,6 +34,7 @@ public:
 private:
     void writeLimits(StreamWriter& out) const;
     void readLimits(StreamReader& in);
+    bool limitsWithinScene() const;
 };
 
 } // namespace qm

@@ -7,6 +7,7 @@
 #include "core/stream/RecordNames.h"
 #include "core/text/StringHelper.h"
 #include "core/xml/XmlNode.h"
+#include "scene/data/SceneFloats.h"
 #include "scene/waypoint/WaypointTextReader.h"
 
 namespace qm {
@@ -49,6 +50,13 @@ bool KzPose_Instance::takeInstance(KzPose& other)
     return true;
 }
 
+const char* KzPose_Instance::outOfRange() const
+{
+    if (const char* what = KzPose::outOfRange())
+        return what;
+    return withinScene(size) ? nullptr : "size";
+}
+
 void KzPose_Instance::makeSizeNonNegative()
 {
     size = {std::fabs(size.x), std::fabs(size.y), std::fabs(size.z)};
@@ -56,8 +64,10 @@ void KzPose_Instance::makeSizeNonNegative()
 
 void KzPose_Instance::readSizeLine(WaypointTextReader& reader, int32_t& result)
 {
-    result = readFieldsLine(reader, "size", kSizeBytes, [&](StreamReader& in) { size = readVector(in); });
+    result = readFieldsLine(reader, "size", kSizeBytes, [&](StreamReader& in) { size = readVectorUnchecked(in); });
     makeSizeNonNegative();
+    if (result == 0 && !withinScene(size))
+        result = reader.refuse(name, "size");
 }
 
 XmlNode& KzPose_Instance::exportWithSize(XmlNode& parent, std::string_view node) const
@@ -77,7 +87,7 @@ void KzPose_Trigger::writeBinaryPart(StreamWriter& out) const
 
 void KzPose_Trigger::readBinaryPart(StreamReader& in)
 {
-    size = readVector(in);
+    size = readVectorUnchecked(in);
     handle = in.u32();
     makeSizeNonNegative();
 }
@@ -117,7 +127,7 @@ void KzPose_Model::writeBinaryPart(StreamWriter& out) const
 void KzPose_Model::readBinaryPart(StreamReader& in)
 {
     handle = in.u32();
-    size = readVector(in);
+    size = readVectorUnchecked(in);
     textureSet = in.i32();
     modelName.clear();
     animation.clear();
@@ -244,7 +254,7 @@ void KzPose_Named::writeBinaryPart(StreamWriter& out) const
 void KzPose_Named::readBinaryPart(StreamReader& in)
 {
     handle = in.u32();
-    size = readVector(in);
+    size = readVectorUnchecked(in);
     resourceName = readName8(in);
     makeSizeNonNegative();
 }

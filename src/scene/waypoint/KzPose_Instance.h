@@ -28,6 +28,7 @@ public:
     }
     bool setSize(const Vector3& value) override;
     bool takeInstance(KzPose& other) override;
+    const char* outOfRange() const override;
 
     // Where waypoints place their objects; without one nothing is placed.
     static void setInstanceHost(WaypointInstanceHost* host);

@@ -216,7 +216,7 @@ bool KzPose_Particle::createInstance()
     GameObject* made = scene ? scene->createParticle(name.c_str(), effect.c_str(), size, pose) : nullptr;
     auto* particle = dynamic_cast<Particle*>(made);
     if (!particle)
-        return false;
+        return true; // the scene reported it; the waypoint stays without an instance
     handle = makeObjectHandle(particle);
     applyToInstance(true);
     particle->setVisible(!hidden, false);

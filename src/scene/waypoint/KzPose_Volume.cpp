@@ -1,16 +1,17 @@
 #include "scene/waypoint/KzPose_Volume.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "core/math/MathStream.h"
 #include "core/stream/DataStream.h"
+#include "scene/data/SceneFloats.h"
 #include "scene/waypoint/WaypointTextReader.h"
 
 namespace qm {
 namespace {
 
 constexpr uint64_t kPointBytes = 12;
-// How far past a spoke a point may lie in barycentric terms and still count for the
-// triangle: rounding must not open a seam between two triangles of the fan.
-constexpr float kSpokeTolerance = 1e-5f;
 
 void writePoints(StreamWriter& out, const KzPose_Volume::Points& points)
 {
@@ -18,10 +19,31 @@ void writePoints(StreamWriter& out, const KzPose_Volume::Points& points)
         writeVector(out, p);
 }
 
-Vector3 flat(Vector3 v)
+// A volume's points are checked with its record, which is refused alone.
+void readPointsUnchecked(KzPose_Volume::Points& points, StreamReader& in)
 {
-    v.y = 0.0f;
-    return v;
+    for (Vector3& p : points)
+        p = readVectorUnchecked(in);
+}
+
+// Twice the signed area of (a, b, p) over the ground (x, z). Each spoke is tested with the
+// same operands from both triangles that share it, so the two agree on which side a point
+// lies and no point falls between them.
+float orientation(const Vector3& a, const Vector3& b, const Vector3& p)
+{
+    return (b.x - a.x) * (p.z - a.z) - (b.z - a.z) * (p.x - a.x);
+}
+
+// Inside the triangle of fan points a, b and the centre over the ground: on or between the
+// two spokes (centre to a, centre to b) and strictly inside the outline a-b.
+bool overTriangle(const Vector3& a, const Vector3& b, const Vector3& centre, const Vector3& point)
+{
+    const float winding = orientation(centre, a, b);
+    if (winding == 0.0f || !std::isfinite(winding))
+        return false;
+    const float side = winding > 0.0f ? 1.0f : -1.0f;
+    return side * orientation(centre, a, point) >= 0.0f && side * orientation(centre, b, point) <= 0.0f &&
+           side * orientation(a, b, point) > 0.0f;
 }
 
 // The kept height when the triangle qualifies and holds the point, else nothing.
@@ -36,24 +58,10 @@ bool heightInTriangle(const Vector3 (&corner)[3], const Vector3& point, float mi
             best = std::min(best, d);
         }
     }
-    if (!qualifies)
+    if (!qualifies || !overTriangle(corner[0], corner[1], corner[2], point))
         return false;
-    const Vector3 a = flat(corner[0]);
-    const Vector3 e0 = flat(corner[2]) - a;
-    const Vector3 e1 = flat(corner[1]) - a;
-    const Vector3 w = flat(point) - a;
-    const float d00 = dot(e0, e0), d01 = dot(e0, e1), d11 = dot(e1, e1);
-    const float d02 = dot(w, e0), d12 = dot(w, e1);
-    const float k = 1.0f / (d00 * d11 - d01 * d01);
-    const float u = (d11 * d02 - d01 * d12) * k;
-    const float v = (d00 * d12 - d01 * d02) * k;
-    // v = 0 and u + v = 1 are the spokes to the pose's position, shared with the next
-    // triangles: a point on one, or at the position itself, is inside. u = 0 is the outline.
-    if (u > 0.0f && v >= -kSpokeTolerance && u + v <= 1.0f + kSpokeTolerance) {
-        height = best;
-        return true;
-    }
-    return false;
+    height = best;
+    return true;
 }
 
 } // namespace
@@ -66,7 +74,19 @@ void KzPose_Volume::writeBinaryPart(StreamWriter& out) const
 
 void KzPose_Volume::readBinaryPart(StreamReader& in)
 {
-    readPoints(points, in);
+    points.clear();
+    points.resize(in.count(kPointBytes));
+    readPointsUnchecked(points, in);
+}
+
+const char* KzPose_Volume::outOfRange() const
+{
+    if (const char* what = KzPose::outOfRange())
+        return what;
+    for (const Vector3& p : points)
+        if (!withinScene(p))
+            return "items";
+    return nullptr;
 }
 
 bool KzPose_Volume::readPoints(Points& points, StreamReader& in)
@@ -110,12 +130,11 @@ int32_t KzPose_Volume::readTextPart(WaypointTextReader& reader)
     if (digits > uint64_t(reader.stream().remaining()))
         return -1;
     points.assign(count, Vector3{});
-    const int32_t result = readFieldsLine(
-        reader, "items", size_t(count * kPointBytes), [&](StreamReader& in) {
-            for (Vector3& p : points)
-                p = readVector(in);
-        },
+    int32_t result = readFieldsLine(
+        reader, "items", size_t(count * kPointBytes), [&](StreamReader& in) { readPointsUnchecked(points, in); },
         size_t(count) * 48 + WaypointTextReader::kLineValue);
+    if (result == 0 && outOfRange())
+        result = reader.refuse(name, "items");
     return result == -1 ? -1 : 0;
 }
 

@@ -19,6 +19,7 @@ public:
     int32_t readTextPart(WaypointTextReader& reader) override;
     void setPose(const Pose&) override {}
     void copyTo(KzPose& other) const override;
+    const char* outOfRange() const override;
 
     // Replaces the points with a u32 count and count points; the count is checked
     // against the bytes left first. False when the read fails.

@@ -25,6 +25,13 @@ int32_t WaypointTextReader::hexValue(std::string_view key, void* out, size_t cou
     return hexDecode(text, count, out) ? 0 : -1;
 }
 
+int32_t WaypointTextReader::refuse(std::string_view waypoint, std::string_view key)
+{
+    reportTextLineError(stream_, context_, "Waypoint [%.*s]: %.*s out of range", int(waypoint.size()), waypoint.data(),
+                        int(key.size()), key.data());
+    return -1;
+}
+
 void appendHexLine(std::string& out, std::string_view key, const void* bytes, size_t count)
 {
     out.append(key).append(" ").append(hexEncode(bytes, count)).append("\r\n");

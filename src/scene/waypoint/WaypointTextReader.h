@@ -23,6 +23,8 @@ public:
     // line reader's result when the key is missing.
     int32_t hexValue(std::string_view key, void* out, size_t count, size_t maxValue = kLineValue);
     DataStream& stream() { return stream_; }
+    // Reports the value of `key` just read as out of range, with its line: -1.
+    int32_t refuse(std::string_view waypoint, std::string_view key);
 
 private:
     DataStream& stream_;
