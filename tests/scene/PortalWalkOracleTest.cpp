@@ -34,17 +34,6 @@ private:
     std::mt19937 random_;
 };
 
-// A unit-row rotation looking along `forward`, its backward axis in row 2.
-Pose looking(const Vector3& eye, const Vector3& forward)
-{
-    Pose pose;
-    pose.rotation.row[2] = normalize(forward * -1.0f);
-    pose.rotation.row[0] = normalize(cross({0, 1, 0}, pose.rotation.row[2]));
-    pose.rotation.row[1] = cross(pose.rotation.row[2], pose.rotation.row[0]);
-    pose.translation = eye;
-    return pose;
-}
-
 Vector3 randomDirection(Draw& draw)
 {
     for (;;) {
@@ -59,7 +48,7 @@ Pose portalPose(Draw& draw, const Vector3& centre)
 {
     Pose pose;
     if (draw.chance(0.15f))
-        pose = looking({}, randomDirection(draw));
+        pose = lookingAlong({}, randomDirection(draw));
     pose.translation = centre;
     return pose;
 }
@@ -141,7 +130,7 @@ RandomScene::RandomScene(Draw& draw)
     for (auto& door : doors)
         pvs.registerObject(*door);
     const float yaw = draw.between(-0.6f, 0.6f), pitch = draw.between(-0.2f, 0.2f);
-    camera.place(looking({}, {std::cos(yaw) * std::cos(pitch), std::sin(pitch), std::sin(yaw) * std::cos(pitch)}));
+    camera.place(lookingAlong({}, {std::cos(yaw) * std::cos(pitch), std::sin(pitch), std::sin(yaw) * std::cos(pitch)}));
 }
 
 TEST(PortalWalkOracle, TheWalkSeesWhatEveryPathOfTheLiteralWalkSees)
