@@ -2,6 +2,7 @@
 
 #include "core/math/Vector3.h"
 #include "core/math/Pose.h"
+#include "scene/PortalCutMemo.h"
 #include "scene/PortalPlanes.h"
 #include "scene/PortalRoutes.h"
 
@@ -100,6 +101,8 @@ private:
     bool letsThrough(int32_t route, int32_t portal, int32_t area, bool& revisits) const;
     bool inViewAndOpen(int32_t portal);
     bool cutByNearPlane(int32_t portal) const;
+    // Whether the planes of portal `passed` cut portal `ahead` off.
+    bool cutsOff(int32_t passed, int32_t ahead) const;
     size_t sideOf(int32_t portal, int32_t area) const;
     const PortalPlanes& planesOf(int32_t portal) const;
     bool recordsMatchScene() const;
@@ -123,6 +126,7 @@ private:
     PortalRoutes routes_;
     mutable std::vector<PortalTests> tests_;
     mutable std::vector<PortalPlanes> planes_;
+    mutable PortalCutMemo cuts_;
     Pose pose_;
     ClipPlane near_;
     mutable bool seenThroughPending_ = false;

@@ -49,6 +49,7 @@ void CameraVisibility::startFrame()
     routes_.clear(count);
     tests_.assign(count, {});
     planes_.resize(count);
+    cuts_.newFrame();
     pose_ = camera_.viewpointPose();
     near_ = PortalPlanes::nearPlane(pose_);
     seenThroughPending_ = false;
@@ -195,7 +196,7 @@ bool CameraVisibility::letsThrough(int32_t route, int32_t portal, int32_t area, 
     for (; route >= 0; route = routes_[size_t(route)].parent) {
         const int32_t passed = routes_[size_t(route)].portal;
         revisits = revisits || passed == portal;
-        if (blocks(*pvs_.portals[size_t(passed)], portal, area) || planesOf(passed).cutOff(ahead.box))
+        if (blocks(*pvs_.portals[size_t(passed)], portal, area) || cutsOff(passed, portal))
             return false;
     }
     return true;
@@ -214,6 +215,14 @@ bool CameraVisibility::cutByNearPlane(int32_t portal) const
     int8_t& known = tests_[size_t(portal)].cutByNear;
     if (known < 0)
         known = PortalPlanes::cutsOff(near_, pvs_.portals[size_t(portal)]->box);
+    return known != 0;
+}
+
+bool CameraVisibility::cutsOff(int32_t passed, int32_t ahead) const
+{
+    int8_t& known = cuts_.at(passed, ahead);
+    if (known < 0)
+        known = planesOf(passed).cutOff(pvs_.portals[size_t(ahead)]->box) ? 1 : 0;
     return known != 0;
 }
 

@@ -8,7 +8,7 @@ void PortalRoutes::clear(size_t portalCount)
 {
     routes_.clear();
     kept_.resize(portalCount * 2);
-    for (std::vector<int32_t>& side : kept_)
+    for (std::vector<Kept>& side : kept_)
         side.clear();
     taken_.assign(portalCount * 2, 0);
     closed_.assign(portalCount * 2, 0);
@@ -18,34 +18,59 @@ void PortalRoutes::clear(size_t portalCount)
     }
 }
 
+namespace {
+
+uint64_t portalBit(int32_t portal)
+{
+    return uint64_t(1) << ((uint32_t(portal) * 0x9E3779B1u) >> 26);
+}
+
+} // namespace
+
 int32_t PortalRoutes::offer(size_t side, int32_t portal, int32_t area, int32_t parent)
 {
-    const int32_t length = parent < 0 ? 0 : routes_[size_t(parent)].length + 1;
-    std::vector<int32_t>& kept = kept_[side];
     if (closed(side))
         return -1;
-    mark(parent);
-    shared_.clear();
-    for (int32_t other : kept) {
-        const Route& route = routes_[size_t(other)];
-        const int32_t shared = countMarked(route.parent);
-        if (shared == route.length)
+    const Route* from = parent < 0 ? nullptr : &routes_[size_t(parent)];
+    const int32_t length = from ? from->length + 1 : 0;
+    const uint64_t bits = from ? from->portalBits | portalBit(from->portal) : 0;
+    std::vector<Kept>& kept = kept_[side];
+    // The portal bits rule most pairs out; the others count the kept route's portals among
+    // the new one's.
+    bool marked = false;
+    bool covers = false;
+    coveredByNew_.assign(kept.size(), 0);
+    for (size_t i = 0; i < kept.size(); ++i) {
+        const Kept& other = kept[i];
+        const bool mayCover = other.length <= length && (other.portalBits & ~bits) == 0;
+        const bool mayBeCovered = length <= other.length && (bits & ~other.portalBits) == 0;
+        if (!mayCover && !mayBeCovered)
+            continue;
+        if (!marked) {
+            mark(parent);
+            marked = true;
+        }
+        const int32_t shared = countMarked(routes_[size_t(other.route)].parent);
+        if (shared == other.length)
             return -1;
-        shared_.push_back(shared);
+        coveredByNew_[i] = shared == length ? 1 : 0;
+        covers = covers || shared == length;
     }
     // Kept routes whose portals include all of the new one's are covered by it.
-    size_t out = 0;
-    for (size_t i = 0; i < kept.size(); ++i) {
-        if (shared_[i] == length)
-            routes_[size_t(kept[i])].dropped = true;
-        else
-            kept[out++] = kept[i];
+    if (covers) {
+        size_t out = 0;
+        for (size_t i = 0; i < kept.size(); ++i) {
+            if (coveredByNew_[i])
+                routes_[size_t(kept[i].route)].dropped = true;
+            else
+                kept[out++] = kept[i];
+        }
+        kept.resize(out);
     }
-    kept.resize(out);
     if (taken_[side] < kRoutesPerSide)
-        return add(side, {portal, area, parent, length});
-    for (int32_t other : kept)
-        routes_[size_t(other)].dropped = true;
+        return add(side, {portal, area, parent, length, false, false, bits});
+    for (const Kept& other : kept)
+        routes_[size_t(other.route)].dropped = true;
     kept.clear();
     return add(side, {portal, area, -1, 0});
 }
@@ -54,7 +79,7 @@ int32_t PortalRoutes::add(size_t side, const Route& route)
 {
     const auto index = int32_t(routes_.size());
     routes_.push_back(route);
-    kept_[side].push_back(index);
+    kept_[side].push_back({route.portalBits, route.length, index});
     ++taken_[side];
     if (route.length == 0)
         closed_[side] = 1;

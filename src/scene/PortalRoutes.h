@@ -22,6 +22,9 @@ public:
         int32_t length;       // portals of its parents
         bool dropped = false; // covered before it was passed
         bool passed = false;
+        // A bit for each portal of its parents (many portals share a bit): a route whose
+        // bits are not all among another's bits cannot have all its portals among the other's.
+        uint64_t portalBits = 0;
     };
 
     static constexpr int32_t kRoutesPerSide = 64;
@@ -45,11 +48,18 @@ private:
     void mark(int32_t route);
     int32_t countMarked(int32_t route) const;
 
+    // A kept route with what the cover test reads first, side by side.
+    struct Kept {
+        uint64_t portalBits;
+        int32_t length;
+        int32_t route;
+    };
+
     std::vector<Route> routes_;
-    std::vector<std::vector<int32_t>> kept_;
+    std::vector<std::vector<Kept>> kept_;
     std::vector<int32_t> taken_;
     std::vector<uint8_t> closed_;
-    std::vector<int32_t> shared_;
+    std::vector<uint8_t> coveredByNew_;
     std::vector<uint32_t> marks_;
     uint32_t stamp_ = 0;
 };

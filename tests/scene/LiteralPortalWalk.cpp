@@ -119,4 +119,14 @@ std::vector<std::vector<int32_t>> sortedSeenThrough(const CameraVisibility& walk
     return lists;
 }
 
+std::vector<int32_t> areasHolding(const VisibilityViewpoint& camera, const ScenePvs& pvs)
+{
+    std::vector<int32_t> holding;
+    for (size_t k = 0; k < pvs.areas.size(); ++k)
+        if (std::any_of(pvs.areas[k]->boxes.begin(), pvs.areas[k]->boxes.end(),
+                        [&](const auto& box) { return box->intersects(camera.pointVolume()); }))
+            holding.push_back(int32_t(k));
+    return holding;
+}
+
 } // namespace qm::test

@@ -52,5 +52,7 @@ private:
 std::vector<bool> visibleAreas(const CameraVisibility& walk);
 std::vector<bool> visiblePortals(const CameraVisibility& walk);
 std::vector<std::vector<int32_t>> sortedSeenThrough(const CameraVisibility& walk);
+// The areas one of whose boxes holds the camera's point volume, in index order.
+std::vector<int32_t> areasHolding(const VisibilityViewpoint& camera, const ScenePvs& pvs);
 
 } // namespace qm::test

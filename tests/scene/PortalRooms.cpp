@@ -2,6 +2,9 @@
 
 #include "PortalBlock.h"
 
+#include <cmath>
+#include <string>
+
 #include <random>
 
 namespace qm::test {
@@ -31,13 +34,23 @@ PortalRooms::PortalRooms(int32_t portalCount)
         const int32_t row = wall % side_, column = (wall * 7) % (side_ - 1);
         addOpening(row, column, false, along() - 2.5f, {0.1f, 0.6f, 0.6f}, 1.5f);
     }
-    Pose pose;
-    pose.translation = {1.5f, 1.6f, 1.5f};
-    const Vector3 forward = normalize(Vector3{1.0f, -0.05f, 0.8f});
-    pose.rotation.row[2] = forward * -1.0f;
-    pose.rotation.row[0] = normalize(cross({0, 1, 0}, pose.rotation.row[2]));
-    pose.rotation.row[1] = cross(pose.rotation.row[2], pose.rotation.row[0]);
-    camera.place(pose);
+    for (size_t p = 3; p < pvs.portals.size(); p += 6) {
+        doors.push_back(std::make_unique<PortalDoor>("door" + std::to_string(p)));
+        pvs.portals[p]->door.name = doors.back()->name();
+    }
+    for (auto& door : doors)
+        pvs.registerObject(*door);
+    camera.place(lookingAlong({1.5f, 1.6f, 1.5f}, {1.0f, -0.05f, 0.8f}));
+}
+
+void PortalRooms::setFrame(int32_t frame)
+{
+    const float s = float(frame - frame / 4);
+    const float turn = 0.2f * std::sin(s * 0.13f);
+    camera.place(lookingAlong({1.5f + 0.8f * std::sin(s * 0.05f), 1.6f, 1.5f + 0.8f * std::sin(s * 0.07f)},
+                              {std::cos(0.67f + turn), -0.05f, std::sin(0.67f + turn)}));
+    for (size_t d = 0; d < doors.size(); ++d)
+        doors[d]->open = (d * 5 + size_t(frame)) % 4 != 0;
 }
 
 void PortalRooms::addOpening(int32_t row, int32_t column, bool acrossX, float along, const Vector3& extents,

@@ -12,6 +12,16 @@ Pose lookingAlongX(const Vector3& eye)
     return pose;
 }
 
+Pose lookingAlong(const Vector3& eye, const Vector3& forward)
+{
+    Pose pose;
+    pose.rotation.row[2] = normalize(forward * -1.0f);
+    pose.rotation.row[0] = normalize(cross({0, 1, 0}, pose.rotation.row[2]));
+    pose.rotation.row[1] = cross(pose.rotation.row[2], pose.rotation.row[0]);
+    pose.translation = eye;
+    return pose;
+}
+
 void PortalViewpoint::place(const Pose& pose)
 {
     pose_ = pose;

@@ -8,6 +8,8 @@ namespace qm::test {
 
 // A pose looking along +x (backward axis -x) from a point.
 Pose lookingAlongX(const Vector3& eye);
+// A pose at `eye` looking along `forward`, y up.
+Pose lookingAlong(const Vector3& eye, const Vector3& forward);
 
 // A camera of the portal walk: an eye sphere and a 90-degree frustum that follow its pose;
 // at the origin looking along +x until placed.

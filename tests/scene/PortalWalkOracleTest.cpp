@@ -34,17 +34,6 @@ private:
     std::mt19937 random_;
 };
 
-// A unit-row rotation looking along `forward`, its backward axis in row 2.
-Pose looking(const Vector3& eye, const Vector3& forward)
-{
-    Pose pose;
-    pose.rotation.row[2] = normalize(forward * -1.0f);
-    pose.rotation.row[0] = normalize(cross({0, 1, 0}, pose.rotation.row[2]));
-    pose.rotation.row[1] = cross(pose.rotation.row[2], pose.rotation.row[0]);
-    pose.translation = eye;
-    return pose;
-}
-
 Vector3 randomDirection(Draw& draw)
 {
     for (;;) {
@@ -59,7 +48,7 @@ Pose portalPose(Draw& draw, const Vector3& centre)
 {
     Pose pose;
     if (draw.chance(0.15f))
-        pose = looking({}, randomDirection(draw));
+        pose = lookingAlong({}, randomDirection(draw));
     pose.translation = centre;
     return pose;
 }
@@ -91,17 +80,30 @@ RandomScene::RandomScene(Draw& draw)
     for (int32_t a = 1; a < areaCount; ++a)
         block.addArea(a == 1 && draw.chance(0.25f) ? Vector3{0.5f, 0, 0} : Vector3{40.0f + 5.0f * float(a), 0, 0},
                       {1, 1, 1});
-    // Walls of one or two windows, each wall leading one area further, then portals back,
-    // across and to nowhere, eight portals at most.
+    // Walls of one or two windows, each wall leading one area further, or layers: walls of
+    // up to four wide windows in one plane that all frame the camera's axis, so that ways
+    // zigzag through a wall and every choice of windows reaches the last area. Then portals
+    // back, across and to nowhere, eight portals at most.
+    const bool layered = draw.chance(0.3f);
     const auto window = [&](int32_t a, int32_t b) {
         const Vector3 extents{draw.between(0.02f, 0.3f), draw.between(1, 4), draw.between(0.5f, 3)};
         if (draw.chance(0.5f))
             std::swap(a, b);
         block.addPortalAt(a, b, windowPose(draw, std::min(a, b)), extents);
     };
-    for (int32_t a = 0; a + 1 < areaCount && pvs.portals.size() < 8; ++a)
-        for (int32_t n = 1 + draw.below(2); n > 0 && pvs.portals.size() < 8; --n)
-            window(a, a + 1);
+    const auto layer = [&](int32_t a, float depth) {
+        const Vector3 centre{depth, draw.between(-0.4f, 0.4f), draw.between(-0.4f, 0.4f)};
+        const Vector3 extents{draw.between(0.02f, 0.1f), draw.between(1.2f, 2.5f), draw.between(1.2f, 2.5f)};
+        if (draw.chance(0.8f))
+            block.addPortal(a, a + 1, centre, extents);
+        else
+            block.addPortal(a + 1, a, centre, extents);
+    };
+    for (int32_t a = 0; a + 1 < areaCount && pvs.portals.size() < 8; ++a) {
+        const float depth = 1.5f + 2.5f * float(a);
+        for (int32_t n = layered ? 2 + draw.below(3) : 1 + draw.below(2); n > 0 && pvs.portals.size() < 8; --n)
+            layered ? layer(a, depth) : window(a, a + 1);
+    }
     for (int32_t n = draw.below(4); n > 0 && pvs.portals.size() < 8; --n)
         window(draw.below(areaCount), draw.chance(0.1f) ? -1 : draw.below(areaCount));
     const auto portalCount = int32_t(pvs.portals.size());
@@ -128,7 +130,7 @@ RandomScene::RandomScene(Draw& draw)
     for (auto& door : doors)
         pvs.registerObject(*door);
     const float yaw = draw.between(-0.6f, 0.6f), pitch = draw.between(-0.2f, 0.2f);
-    camera.place(looking({}, {std::cos(yaw) * std::cos(pitch), std::sin(pitch), std::sin(yaw) * std::cos(pitch)}));
+    camera.place(lookingAlong({}, {std::cos(yaw) * std::cos(pitch), std::sin(pitch), std::sin(yaw) * std::cos(pitch)}));
 }
 
 TEST(PortalWalkOracle, TheWalkSeesWhatEveryPathOfTheLiteralWalkSees)

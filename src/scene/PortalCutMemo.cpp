@@ -1,0 +1,47 @@
+#include "scene/PortalCutMemo.h"
+
+namespace qm {
+
+void PortalCutMemo::newFrame()
+{
+    used_ = 0;
+    if (++frame_ == 0) {
+        for (Entry& entry : entries_)
+            entry.frame = 0;
+        frame_ = 1;
+    }
+}
+
+size_t PortalCutMemo::slotOf(uint64_t key) const
+{
+    const size_t mask = entries_.size() - 1;
+    size_t slot = size_t((key * 0x9E3779B97F4A7C15ull) >> 32) & mask;
+    while (entries_[slot].frame == frame_ && entries_[slot].key != key)
+        slot = (slot + 1) & mask;
+    return slot;
+}
+
+int8_t& PortalCutMemo::at(int32_t passed, int32_t ahead)
+{
+    if ((used_ + 1) * 2 > entries_.size())
+        grow();
+    const uint64_t key = (uint64_t(uint32_t(passed)) << 32) | uint32_t(ahead);
+    Entry& entry = entries_[slotOf(key)];
+    if (entry.frame != frame_) {
+        entry = {key, frame_, -1};
+        ++used_;
+    }
+    return entry.value;
+}
+
+// Doubles the table, keeping this frame's answers.
+void PortalCutMemo::grow()
+{
+    const std::vector<Entry> old = std::move(entries_);
+    entries_.assign(old.empty() ? 1024 : old.size() * 2, {});
+    for (const Entry& entry : old)
+        if (entry.frame == frame_)
+            entries_[slotOf(entry.key)] = entry;
+}
+
+} // namespace qm
