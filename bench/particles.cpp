@@ -181,6 +181,10 @@ public:
     {
         return !camera || camera->inViewVolume(volume);
     }
+    const IntersectionFrustum* viewFrustum(const Scene&) const override
+    {
+        return camera ? static_cast<const IntersectionFrustum*>(&camera->viewFrustum()) : nullptr;
+    }
     void playSound(const char*, const Vector3*) override {}
     void captureTime(FrameTimeStep& out, double) const override
     {
@@ -640,8 +644,11 @@ std::map<ParticleKey, Taken> retake(Bare& bare, Engine& engine)
     for (size_t g = 0; g < bare.groups.size(); ++g)
         for (size_t i = 0; i < bare.groups[g].points.size(); ++i) {
             const Bare::Point& p = bare.groups[g].points[i];
-            taken[keyOf(p.lifeRate, p.size, p.angle, p.u)] = {g, i, p.t, taken.size()};
+            taken[keyOf(p.lifeRate, p.size, p.angle, p.u)] = {g, i, p.t, 0};
         }
+    size_t index = 0;
+    for (auto& entry : taken)
+        entry.second.index = index++;
     return taken;
 }
 
@@ -864,9 +871,12 @@ bool hostileEffect(Graphics& graphics, Engine& engine, const Hostile& h)
 // objects), then the timed runs and their checks.
 void timeRow(Graphics& graphics, Engine& engine, const char* row)
 {
-    // Two seconds to fill the layers and grow their arrays.
-    for (int f = 0; f < 120; ++f)
+    // Two seconds to fill the layers and grow their arrays, the camera along the timed runs' path.
+    for (int f = 0; f < 120; ++f) {
+        if (engine.camera)
+            engine.camera->setPose(cameraPath(f / kFramesPerRun, f % kFramesPerRun));
         engine.warmUp(graphics.d());
+    }
     graphics.trianglesDrawn();
     const int32_t live = engine.live();
     const int32_t seen = engine.live(true);

@@ -4,7 +4,9 @@
 #include "core/stream/StreamReader.h"
 #include "core/stream/StreamWriter.h"
 #include "core/time/FrameTimeStep.h"
+#include "core/volume/IntersectionFrustum.h"
 #include "core/volume/IntersectionSphere.h"
+#include "core/volume/Overlap.h"
 #include "scene/Scene.h"
 #include "scene/particle/Particle.h"
 #include "scene/particle/ParticleHost.h"
@@ -168,15 +170,25 @@ bool ParticleLayer::testVisibility()
         // Every one drawn.
         any = simulation_->markAllDrawn();
     } else {
-        for (ParticleRecord& p : simulation_->recordsToMark()) {
-            IntersectionSphere sphere;
-            Pose at;
-            at.translation = p.worldCopy;
-            sphere.setMatrixAndSize(at, p.width + p.height);
-            const bool drawn = owner_.host().inView(*scene, sphere);
-            p.drawn = drawn ? 1 : 0;
-            any = any || drawn;
-            every = every && drawn;
+        // Each particle's sphere: its world position, radius width + height.
+        const auto mark = [&](auto inView) {
+            for (ParticleRecord& p : simulation_->recordsToMark()) {
+                const bool drawn = inView(p);
+                p.drawn = drawn ? 1 : 0;
+                any = any || drawn;
+                every = every && drawn;
+            }
+        };
+        ParticleHost& host = owner_.host();
+        if (const IntersectionFrustum* frustum = host.viewFrustum(*scene)) {
+            // The frustum's own test of the sphere a translated pose gives, without the pose.
+            mark([frustum](const ParticleRecord& p) { return sphereInFrustum(*frustum, p.worldCopy, p.width + p.height); });
+        } else {
+            mark([&host, scene](const ParticleRecord& p) {
+                IntersectionSphere sphere;
+                sphere.setCentreAndRadius(p.worldCopy, p.width + p.height);
+                return host.inView(*scene, sphere);
+            });
         }
         simulation_->setAllDrawn(every);
     }
