@@ -255,12 +255,13 @@ void ParticleLayer::draw()
     if (!allocateMaterial() || !material.allocated())
         return;
     // The quads the last motion step wrote when every particle is drawn and they were not
-    // drawn yet; else the drawn records' quads written in place (the array only grows).
+    // drawn yet; else the drawn records' quads written in place (the array only grows, to
+    // the records' capacity: it grows no more once they have theirs, whichever are drawn).
     std::span<ParticleQuadElement> quads = simulation_->takePlacedQuads();
     if (quads.empty()) {
         const std::vector<ParticleRecord>& list = simulation_->records();
         if (quads_.size() < list.size())
-            quads_.resize(list.size());
+            quads_.resize(list.capacity());
         ParticleQuadElement* q = quads_.data();
         for (const ParticleRecord& p : list)
             if (p.drawn)
