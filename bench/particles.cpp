@@ -393,6 +393,18 @@ public:
                 r.u, r.uWidth, r.vHeight, r.verticalFlip ? 1.0f : 0.0f};
     }
 
+    // The alpha ramp's two samples around the age, interpolated.
+    [[gnu::always_inline]] float alphaAt(float age) const
+    {
+        double t = age > 0.0f ? std::min(double(age), 1.0) : 0.0;
+        int32_t i = int32_t(t * 99.0);
+        double f = t * 99.0 - double(i);
+        int32_t j = i + 1;
+        if (j >= ParticleCurve::kSamples)
+            i = j = ParticleCurve::kSamples - 1, f = 1.0;
+        return std::clamp(float((1.0 - f) * alpha_[size_t(i)] + f * alpha_[size_t(j)]), 0.0f, 1.0f);
+    }
+
     // What a frame draws of a point, worked out as advance() does: its alpha, the top of its
     // animation frame, its quad's size and up direction.
     struct Look {
@@ -401,14 +413,8 @@ public:
     };
     Look lookOf(const Point& p, float meanScale) const
     {
-        double t = p.t > 0.0f ? std::min(double(p.t), 1.0) : 0.0;
-        int32_t i = int32_t(t * 99.0);
-        double f = t * 99.0 - double(i);
-        int32_t j = i + 1;
-        if (j >= ParticleCurve::kSamples)
-            i = j = ParticleCurve::kSamples - 1, f = 1.0;
         Look out;
-        out.alpha = std::clamp(float((1.0 - f) * alpha_[size_t(i)] + f * alpha_[size_t(j)]), 0.0f, 1.0f);
+        out.alpha = alphaAt(p.t);
         out.top = std::floor(p.t * frames_ + p.flip) * frameHeight_;
         out.size = p.size * sizeValue_ * meanScale;
         out.up = p.angle == 0.0f ? Vector3{0.0f, 1.0f, 0.0f} : normalize(Vector3{std::sin(p.angle), std::cos(p.angle), 0.0f});
@@ -432,14 +438,7 @@ public:
                 p.velocity.y = p.velocity.y - steps_.gravityStep[k];
                 p.position = p.position + p.velocity * dt;
             }
-            // The ramp's two samples around the age.
-            double t = p.t > 0.0f ? std::min(double(p.t), 1.0) : 0.0;
-            int32_t i = int32_t(t * 99.0);
-            double f = t * 99.0 - double(i);
-            int32_t j = i + 1;
-            if (j >= ParticleCurve::kSamples)
-                i = j = ParticleCurve::kSamples - 1, f = 1.0;
-            const float alpha = std::clamp(float((1.0 - f) * alpha_[size_t(i)] + f * alpha_[size_t(j)]), 0.0f, 1.0f);
+            const float alpha = alphaAt(p.t);
             const uint32_t colour = (uint32_t(alpha * 255.0f) & 0xFF) << 24 | rgb_;
             const float top = std::floor(p.t * frames_ + p.flip) * frameHeight_;
             const Vector3 d = p.angle == 0.0f ? Vector3{0.0f, 1.0f, 0.0f}
