@@ -82,16 +82,7 @@ struct Interpreter {
         quests.stack.pending = kCalls;
     }
     // The script defines the quest function again, with another weight.
-    bool redefine(int weight)
-    {
-        lua_State* L = host.state();
-        lua_getglobal(L, "define_work");
-        lua_pushinteger(L, weight);
-        if (lua_pcall(L, 1, 0, 0) == 0)
-            return true;
-        lua_pop(L, 1);
-        return false;
-    }
+    bool redefine(int weight) { return callScript(host.state(), "define_work", weight); }
     void runQuests() { quests.runStack(); }
     // The quest function by lua_pcall, its arguments where quest:arg1..3() read them. A run
     // is in progress, as for the interpreter's calls: quest:run() asks for one more.

@@ -90,17 +90,6 @@ double countOf(lua_State* L)
     return value;
 }
 
-// The script defines the handler again, with another weight.
-bool redefine(lua_State* L, int weight)
-{
-    lua_getglobal(L, "define_handler");
-    lua_pushinteger(L, weight);
-    if (lua_pcall(L, 1, 0, 0) == 0)
-        return true;
-    lua_pop(L, 1);
-    return false;
-}
-
 // Best of five rounds of each, measured side by side, the handler defined anew before each.
 void printRatio()
 {
@@ -112,7 +101,7 @@ void printRatio()
     for (int round = 0; round < 5; ++round) {
         const int weight = round + 2;
         const double expected = double(kCalls) * (14 + 6) * weight;
-        wrong += !redefine(L, weight);
+        wrong += !callScript(L, "define_handler", weight); // the script defines the handler again
         double before = countOf(L);
         queued = std::min(queued, secondsOf([&] { dispatchQueued(h.host); }));
         wrong += countOf(L) - before != expected;
