@@ -3,6 +3,8 @@
 #include "core/stream/MemoryStream.h"
 #include "script/ScriptDataSource.h"
 
+#include <lua.hpp>
+
 #include <cstring>
 
 class BenchScriptSource : public qm::ScriptDataSource {
@@ -20,3 +22,14 @@ public:
 private:
     const char* source_;
 };
+
+// Calls the script's global function with one integer; false when the call fails.
+inline bool callScript(lua_State* L, const char* function, int argument)
+{
+    lua_getglobal(L, function);
+    lua_pushinteger(L, argument);
+    if (lua_pcall(L, 1, 0, 0) == 0)
+        return true;
+    lua_pop(L, 1);
+    return false;
+}

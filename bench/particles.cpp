@@ -5,21 +5,25 @@
 // each, the batch's vertex layout) into one dynamic buffer.
 // Checks: from the same particles, one frame of the engine's motion and batch and one of the
 // bare loop write the same vertices; each timed run starts the bare loop from the engine's
-// particles, and after it every particle that outlived the run on either side must be on both
-// with the same position, velocity and age, as many on each; every timed frame of both sides
-// draws two triangles per particle it holds; the engine's part of a frame (everything but the
-// recording backend's calls) allocates nothing.
+// particles, and after every frame of it each particle taken at the start must be on both
+// sides or on neither, with the same position, velocity and age (the engine's state after each
+// timed frame is kept, untimed, and compared with the bare loop's after the same frame); after
+// every engine frame each particle its update drew holds the alpha, animation frame, size and
+// turn the bare loop works out from its age; every timed frame of both sides draws two
+// triangles per particle it holds (in a scene, in the camera's view); the engine's part of a
+// frame (everything but the recording backend's calls) allocates nothing.
 // Both sides lock a dynamic buffer of the recording backend with discard and so pay its fill
 // of what they wrote since their last discard: the bare loop once a frame, the batch at each
 // frame's first quads (the frame ends the batch's as the program's does) and each time its
 // buffer runs full.
 // The time inside the backend's calls is printed for each side, and the sides without it.
-// A second row puts the objects in a scene whose camera hides about a third of the particles:
+// A second row puts the objects in a scene whose camera hides about a third of the particles,
+// the camera panning and turning along a path through each run's frames that the bare loop's
+// frames replay:
 // the engine tests each particle against the camera's view, as the engine's particle host
 // answers, and draws those seen through the render list in world space; the bare loop tests
-// each against the same frustum and writes only those. Its check is the survivors' and the
-// triangles drawn for the particles each side holds in view (the frame's vertices are not
-// compared).
+// each against the same frustum and writes only those. Its checks are those above but the
+// one frame's vertices.
 // Goal: the engine at most 1.5 times the bare loop. Apart: an object on an effect of time
 // scale 1e30, and one on an effect of 2e9 particles that live 1e30 s and are emitted 1e30 a
 // second (both of which the loader refuses), each timed a frame; goal: within a 60 Hz frame.
@@ -44,6 +48,7 @@
 #include "scene/particle/Particle.h"
 #include "scene/particle/ParticleDataManager.h"
 #include "scene/particle/ParticleHost.h"
+#include "scene/particle/ParticleLayer.h"
 #include "scene/particle/ParticleQuad.h"
 #include "scene/particle/ParticleSimulation.h"
 #include "camera/SceneCamera.h"
@@ -175,6 +180,10 @@ public:
     bool inView(const Scene&, const Intersection& volume) const override
     {
         return !camera || camera->inViewVolume(volume);
+    }
+    const IntersectionFrustum* viewFrustum(const Scene&) const override
+    {
+        return camera ? static_cast<const IntersectionFrustum*>(&camera->viewFrustum()) : nullptr;
     }
     void playSound(const char*, const Vector3*) override {}
     void captureTime(FrameTimeStep& out, double) const override
@@ -384,6 +393,34 @@ public:
                 r.u, r.uWidth, r.vHeight, r.verticalFlip ? 1.0f : 0.0f};
     }
 
+    // The alpha ramp's two samples around the age, interpolated.
+    [[gnu::always_inline]] float alphaAt(float age) const
+    {
+        double t = age > 0.0f ? std::min(double(age), 1.0) : 0.0;
+        int32_t i = int32_t(t * 99.0);
+        double f = t * 99.0 - double(i);
+        int32_t j = i + 1;
+        if (j >= ParticleCurve::kSamples)
+            i = j = ParticleCurve::kSamples - 1, f = 1.0;
+        return std::clamp(float((1.0 - f) * alpha_[size_t(i)] + f * alpha_[size_t(j)]), 0.0f, 1.0f);
+    }
+
+    // What a frame draws of a point, worked out as advance() does: its alpha, the top of its
+    // animation frame, its quad's size and up direction.
+    struct Look {
+        float alpha, top, size;
+        Vector3 up;
+    };
+    Look lookOf(const Point& p, float meanScale) const
+    {
+        Look out;
+        out.alpha = alphaAt(p.t);
+        out.top = std::floor(p.t * frames_ + p.flip) * frameHeight_;
+        out.size = p.size * sizeValue_ * meanScale;
+        out.up = p.angle == 0.0f ? Vector3{0.0f, 1.0f, 0.0f} : normalize(Vector3{std::sin(p.angle), std::cos(p.angle), 0.0f});
+        return out;
+    }
+
     // One frame of a group's points, their quads written from `out` on; past the last.
     [[gnu::always_inline]] inline Vertex* advance(Group& g, Vertex* out) const
     {
@@ -401,14 +438,7 @@ public:
                 p.velocity.y = p.velocity.y - steps_.gravityStep[k];
                 p.position = p.position + p.velocity * dt;
             }
-            // The ramp's two samples around the age.
-            double t = p.t > 0.0f ? std::min(double(p.t), 1.0) : 0.0;
-            int32_t i = int32_t(t * 99.0);
-            double f = t * 99.0 - double(i);
-            int32_t j = i + 1;
-            if (j >= ParticleCurve::kSamples)
-                i = j = ParticleCurve::kSamples - 1, f = 1.0;
-            const float alpha = std::clamp(float((1.0 - f) * alpha_[size_t(i)] + f * alpha_[size_t(j)]), 0.0f, 1.0f);
+            const float alpha = alphaAt(p.t);
             const uint32_t colour = (uint32_t(alpha * 255.0f) & 0xFF) << 24 | rgb_;
             const float top = std::floor(p.t * frames_ + p.flip) * frameHeight_;
             const Vector3 d = p.angle == 0.0f ? Vector3{0.0f, 1.0f, 0.0f}
@@ -602,6 +632,7 @@ ParticleKey keyOf(float lifeRate, float size, float angle, float u)
 struct Taken {
     size_t group = 0, point = 0;
     float startAge = 0.0f;
+    size_t index = 0; // in the order taken
 };
 
 // The bare loop's groups take the engine's particles again.
@@ -612,8 +643,11 @@ std::map<ParticleKey, Taken> retake(Bare& bare, Engine& engine)
     for (size_t g = 0; g < bare.groups.size(); ++g)
         for (size_t i = 0; i < bare.groups[g].points.size(); ++i) {
             const Bare::Point& p = bare.groups[g].points[i];
-            taken[keyOf(p.lifeRate, p.size, p.angle, p.u)] = {g, i, p.t};
+            taken[keyOf(p.lifeRate, p.size, p.angle, p.u)] = {g, i, p.t, 0};
         }
+    size_t index = 0;
+    for (auto& entry : taken)
+        entry.second.index = index++;
     return taken;
 }
 
@@ -646,6 +680,86 @@ size_t differingSurvivors(Engine& engine, const Bare& bare, const std::map<Parti
     return differing + (engineSide > bareSide ? engineSide - bareSide : bareSide - engineSide);
 }
 
+// A taken particle as the engine held it after one frame of a run.
+struct Held {
+    bool held = false;
+    float t = 0.0f;
+    Vector3 position, velocity;
+};
+
+bool nearVector(const Vector3& a, const Vector3& b)
+{
+    return near(a.x, b.x) && near(a.y, b.y) && near(a.z, b.z);
+}
+
+// After one engine frame: where each taken particle is, into `frame`; and the records of the
+// layers that were shown in the frame's update (those the update draws) must hold what the
+// bare loop works out from their ages: alpha, animation frame, size and turn. The records
+// that differ.
+size_t engineFrame(Engine& engine, const Bare& bare, const std::map<ParticleKey, Taken>& taken,
+                   const std::vector<uint8_t>& shown, std::vector<Held>& frame)
+{
+    std::fill(frame.begin(), frame.end(), Held{});
+    size_t differing = 0, layerIndex = 0;
+    for (auto& object : engine.particles)
+        for (auto& layer : object->layers()) {
+            const bool drawn = shown[layerIndex++] != 0;
+            for (const ParticleRecord& r : *layer->particles()) {
+                const Bare::Point p = bare.pointOf(r);
+                if (drawn) {
+                    const Bare::Look look = bare.lookOf(p, r.meanScale);
+                    differing += !(near(r.colour[3], look.alpha) && near(r.v, look.top) && near(r.width, look.size) &&
+                                   near(r.orientation.x, look.up.x) && near(r.orientation.y, look.up.y));
+                }
+                const auto found = taken.find(keyOf(p.lifeRate, p.size, p.angle, p.u));
+                if (found != taken.end())
+                    frame[found->second.index] = {true, r.t, r.position, r.velocity};
+            }
+        }
+    return differing;
+}
+
+// The layers the next update draws (enabled and shown by the last visibility test).
+std::vector<uint8_t> shownLayers(Engine& engine)
+{
+    std::vector<uint8_t> out;
+    for (auto& object : engine.particles)
+        for (auto& layer : object->layers())
+            out.push_back((layer->flags & (ParticleLayer::kEnabled | ParticleLayer::kVisible)) ==
+                          (ParticleLayer::kEnabled | ParticleLayer::kVisible));
+    return out;
+}
+
+// After the same frame of the bare loop: each taken particle it has not started again is held
+// by the engine after that frame at the same age, place and velocity, and each it started
+// again is gone from the engine. The particles that differ.
+size_t bareFrame(const Bare& bare, const std::map<ParticleKey, Taken>& taken, const std::vector<Held>& frame)
+{
+    size_t differing = 0;
+    for (const auto& [key, at] : taken) {
+        const Bare::Point& p = bare.groups[at.group].points[at.point];
+        const Held& e = frame[at.index];
+        if (p.t >= at.startAge)
+            differing += !(e.held && near(e.t, p.t) && nearVector(e.position, p.position) &&
+                           nearVector(e.velocity, p.velocity));
+        else
+            differing += e.held;
+    }
+    return differing;
+}
+
+// The camera's pose at frame f of run r: it pans and turns a little from frame to frame.
+Pose cameraPath(int r, int f)
+{
+    const float phase = 0.37f * float(r * kFramesPerRun + f);
+    const float turn = 0.5f + 0.08f * std::sin(phase);
+    Pose pose;
+    pose.rotation.row[0] = {std::cos(turn), 0.0f, -std::sin(turn)};
+    pose.rotation.row[2] = {std::sin(turn), 0.0f, std::cos(turn)};
+    pose.translation = {4.0f + 0.6f * std::cos(phase), 2.0f + 0.2f * std::sin(0.5f * phase), 16.0f};
+    return pose;
+}
+
 // Each of `repeats` runs times kFramesPerRun frames of both sides, one after the other, the
 // bare loop starting from the engine's particles; checks that every frame of each drew two
 // triangles per particle it holds, and that both sides' survivors of each run agree.
@@ -654,6 +768,7 @@ struct Runs {
     int64_t engineTriangles = 0, engineExpected = 0, bareTriangles = 0, bareExpected = 0;
     uint64_t engineAllocations = 0, backendAllocations = 0;
     size_t survivors = 0, differing = 0;
+    size_t differingDrawn = 0, differingFrames = 0; // records, particles
 };
 
 Runs run(int repeats, Graphics& graphics, Engine& engine, Bare& bare)
@@ -662,8 +777,12 @@ Runs run(int repeats, Graphics& graphics, Engine& engine, Bare& bare)
     for (int r = 0; r < repeats; ++r) {
         const std::map<ParticleKey, Taken> taken = retake(bare, engine);
         const int32_t bareCount = bare.count();
+        std::vector<std::vector<Held>> frames(kFramesPerRun, std::vector<Held>(taken.size()));
         double a = 0.0, b = 0.0, insideA = 0.0, insideB = 0.0;
         for (int f = 0; f < kFramesPerRun; ++f) {
+            if (engine.camera)
+                engine.camera->setPose(cameraPath(r, f));
+            const std::vector<uint8_t> shown = shownLayers(engine);
             const uint64_t before = test::allocationCount();
             const uint64_t backend = gfx::CountingFactory::allocationsInside();
             const double backendSeconds = gfx::CountingFactory::secondsInside();
@@ -674,13 +793,18 @@ Runs run(int repeats, Graphics& graphics, Engine& engine, Bare& bare)
             out.engineAllocations += test::allocationCount() - before - inside;
             out.engineExpected += 2 * int64_t(engine.live(true));
             out.engineTriangles += graphics.trianglesDrawn();
+            out.differingDrawn += engineFrame(engine, bare, taken, shown, frames[size_t(f)]);
         }
+        // The bare loop replays the camera's path.
         for (int f = 0; f < kFramesPerRun; ++f) {
+            if (engine.camera)
+                engine.camera->setPose(cameraPath(r, f));
             const double backendSeconds = gfx::CountingFactory::secondsInside();
             b += bench::secondsOf([&] { bare.frame(graphics.d()); });
             insideB += gfx::CountingFactory::secondsInside() - backendSeconds;
             out.bareExpected += 2 * int64_t(bare.seen(bareCount));
             out.bareTriangles += graphics.trianglesDrawn();
+            out.differingFrames += bareFrame(bare, taken, frames[size_t(f)]);
         }
         size_t survivors = 0;
         out.differing += differingSurvivors(engine, bare, taken, survivors);
@@ -746,9 +870,12 @@ bool hostileEffect(Graphics& graphics, Engine& engine, const Hostile& h)
 // objects), then the timed runs and their checks.
 void timeRow(Graphics& graphics, Engine& engine, const char* row)
 {
-    // Two seconds to fill the layers and grow their arrays.
-    for (int f = 0; f < 120; ++f)
+    // Two seconds to fill the layers and grow their arrays, the camera along the timed runs' path.
+    for (int f = 0; f < 120; ++f) {
+        if (engine.camera)
+            engine.camera->setPose(cameraPath(f / kFramesPerRun, f % kFramesPerRun));
         engine.warmUp(graphics.d());
+    }
     graphics.trianglesDrawn();
     const int32_t live = engine.live();
     const int32_t seen = engine.live(true);
@@ -769,6 +896,14 @@ void timeRow(Graphics& graphics, Engine& engine, const char* row)
                          std::to_string(runs.differing) + " of the " + std::to_string(runs.survivors) +
                              " particles that outlived a timed run differ between the sides or are on one "
                              "side only") &&
+            bench::check(runs.differingFrames == 0,
+                         std::to_string(runs.differingFrames) + " times a particle taken at a run's start differed "
+                                                                "after a timed frame from the bare loop's after the "
+                                                                "same frame, or was on one side only") &&
+            bench::check(runs.differingDrawn == 0,
+                         std::to_string(runs.differingDrawn) + " times a shown particle's colour, animation frame, "
+                                                               "size or turn after a timed frame differed from what "
+                                                               "its age gives") &&
             bench::check(runs.engineTriangles == runs.engineExpected,
                          "every engine frame draws two triangles a particle it holds in view (" +
                              std::to_string(runs.engineTriangles) + " of " +

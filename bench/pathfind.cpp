@@ -4,10 +4,14 @@
 // Boost at its best, breadth_first_visit with the A* visitor over a heap whose index and
 // storage are kept between queries (astar_search_no_init makes a fresh index map each query,
 // zero-filled up to the highest vertex it touches).
+// Inputs move between repeats: before each, the cells blocked for the last are freed and
+// others blocked through the grid's setBlocked (Boost's graph is built again without them),
+// and the queries are shuffled.
 // Checks: the engine's routes and expansion counts equal the literal search's
 // (tests/pathfind) on every query, limited or not, and it reaches the goal exactly when
-// Boost does; every timed run of the engine finds routes of the literal search's lengths,
-// ends and middle cells; the three Boost forms find routes of equal costs.
+// Boost does; in every timed run each of the engine's routes (its length, last and middle
+// cell, weighted by its place in the run) sums as the literal search's on the same blocked
+// cells and order, searched untimed; the three Boost forms find routes of equal costs.
 // Goals: the engine at most half the kept-index form's time per query on every grid, no
 // allocation in a search, and at most 32 bytes of search arrays per cell.
 // Arguments: [repeats [grid...]] (default 7 and every grid); engineRun and BoostSearch's
@@ -51,8 +55,8 @@ struct BenchGrid {
     Graph graph;
     std::vector<int32_t> column, row;
     std::vector<Query> connected, across;
+    std::vector<uint32_t> blocked; // cells blocked for the current repeat
     bool literalEqual = true;
-    int64_t literalRoutes = 0; // the literal search's routes without a limit, as routeSum adds them
     std::vector<Query> all; // connected then across
 };
 
@@ -160,6 +164,17 @@ GridBuilder galleryGrid()
     return b;
 }
 
+// Boost's graph of the grid's moves between the cells not blocked now.
+void buildGraph(BenchGrid& b)
+{
+    const int32_t n = b.grid.cellCount();
+    b.graph = Graph(size_t(n));
+    for (int32_t d = 0; d < n; ++d)
+        eachMove(b.grid, b.grid.idOfDense(d), [&](uint32_t to, int32_t cost) {
+            boost::add_edge(Vertex(d), Vertex(b.grid.denseIndex(to)), cost, b.graph);
+        });
+}
+
 // Components over the moves, then 1,000 connected pairs and 100 across components.
 void drawQueries(BenchGrid& b)
 {
@@ -207,14 +222,11 @@ std::unique_ptr<BenchGrid> makeGrid(const std::string& name, const GridBuilder& 
     file.setPosition(0);
     b->grid.readFile(file);
     const int32_t n = b->grid.cellCount();
-    b->graph = Graph(size_t(n));
     for (int32_t d = 0; d < n; ++d) {
         b->column.push_back(b->grid.denseCell(d).column);
         b->row.push_back(b->grid.links().row(d));
-        eachMove(b->grid, b->grid.idOfDense(d), [&](uint32_t to, int32_t cost) {
-            boost::add_edge(Vertex(d), Vertex(b->grid.denseIndex(to)), cost, b->graph);
-        });
     }
+    buildGraph(*b);
     drawQueries(*b);
     b->all = b->connected;
     b->all.insert(b->all.end(), b->across.begin(), b->across.end());
@@ -264,7 +276,6 @@ void checkAgainstLiteral(BenchGrid& b)
             const int32_t expanded = b.grid.lastExpanded();
             literal.find(b.grid, q.start, q.goal, theirs, maximum);
             differing += mine != theirs || expanded != literal.expanded();
-            b.literalRoutes += maximum == 0.0f ? routeSum(theirs) : 0;
         }
     b.literalEqual = bench::check(differing == 0, b.name + ": " + std::to_string(differing) +
                                                       " of the engine's searches differ from the literal one");
@@ -442,15 +453,50 @@ void checkAgainstBoost(BenchGrid& b)
                                      " queries reach the goal on one side only");
 }
 
-// Sums of routes and route costs make both sides' work visible to the compiler and to the check.
+// Sums of routes and route costs make both sides' work visible to the compiler and to the check;
+// each route weighted by its place in the run, so that a route given to another query counts.
 [[gnu::noinline]] int64_t engineRun(BenchGrid& b, std::vector<uint32_t>& route)
 {
-    int64_t total = 0;
+    int64_t total = 0, place = 1;
     for (const Query& q : b.all) {
         b.grid.findPath(q.start, q.goal, route, 0.0f);
-        total += routeSum(route);
+        total += place * routeSum(route);
+        place += 2;
     }
     return total;
+}
+
+// The literal search's sum of the run, as engineRun adds it, on the grid as it is now.
+int64_t literalRun(BenchGrid& b)
+{
+    test::LiteralPathSearch literal;
+    std::vector<uint32_t> route;
+    int64_t total = 0, place = 1;
+    for (const Query& q : b.all) {
+        literal.find(b.grid, q.start, q.goal, route, 0.0f);
+        total += place * routeSum(route);
+        place += 2;
+    }
+    return total;
+}
+
+// The next repeat's inputs: the cells blocked for the last freed and about 2% of the others,
+// no query's start or goal, blocked through the grid; Boost's graph built again; the queries
+// shuffled.
+void moveInputs(BenchGrid& b)
+{
+    b.grid.setBlocked(false, b.blocked);
+    b.blocked.clear();
+    std::vector<uint8_t> endpoint(size_t(b.grid.cellCount()), 0);
+    for (const Query& q : b.all)
+        endpoint[size_t(b.grid.denseIndex(q.start))] = endpoint[size_t(b.grid.denseIndex(q.goal))] = 1;
+    for (int32_t d = 0; d < b.grid.cellCount(); ++d)
+        if (!endpoint[size_t(d)] && !b.grid.denseCell(d).blocked() && randomUnit() < 0.02)
+            b.blocked.push_back(b.grid.idOfDense(d));
+    b.grid.setBlocked(true, b.blocked);
+    buildGraph(b);
+    for (size_t i = b.all.size(); i > 1; --i)
+        std::swap(b.all[i - 1], b.all[std::min(size_t(randomUnit() * double(i)), i - 1)]);
 }
 
 int64_t boostRun(BenchGrid& b, BoostSearch& search)
@@ -469,29 +515,36 @@ void timeGrid(BenchGrid& b, int repeats)
     route.reserve(size_t(b.grid.cellCount()));
     BoostSearch full(b, BoostSearch::Full), fromTouched(b, BoostSearch::FromTouched), kept(b, BoostSearch::KeptIndex);
     engineRun(b, route); // sizes the search's arrays
+    seedRandom(977);
     std::vector<double> engine, boostFull, boostTouched, boostKept, ratios;
     uint64_t allocations = 0;
     int64_t engineSum = 0, fullSum = 0, touchedSum = 0, keptSum = 0;
-    int otherRoutes = 0;
+    int otherRoutes = 0, otherCosts = 0;
     const double queries = double(b.all.size());
     for (int r = 0; r < repeats; ++r) {
+        moveInputs(b);
+        const int64_t literalSum = literalRun(b);
         const uint64_t before = test::allocationCount();
         const double e = bench::secondsOf([&] { engineSum = engineRun(b, route); }) / queries;
         allocations += test::allocationCount() - before;
         const double f = bench::secondsOf([&] { fullSum = boostRun(b, full); }) / queries;
         const double t = bench::secondsOf([&] { touchedSum = boostRun(b, fromTouched); }) / queries;
         const double k = bench::secondsOf([&] { keptSum = boostRun(b, kept); }) / queries;
-        otherRoutes += engineSum != b.literalRoutes;
+        otherRoutes += engineSum != literalSum;
+        otherCosts += fullSum != touchedSum || fullSum != keptSum;
         engine.push_back(e);
         boostFull.push_back(f);
         boostTouched.push_back(t);
         boostKept.push_back(k);
         ratios.push_back(e / k);
     }
+    b.grid.setBlocked(false, b.blocked);
+    b.blocked.clear();
+    buildGraph(b);
     if (!bench::check(otherRoutes == 0, b.name + ": " + std::to_string(otherRoutes) + " of " + std::to_string(repeats) +
                                             " timed runs of the engine found other routes than the literal search") ||
-        !bench::check(fullSum == touchedSum && fullSum == keptSum,
-                      b.name + ": Boost's three forms find routes of the same costs"))
+        !bench::check(otherCosts == 0, b.name + ": in " + std::to_string(otherCosts) +
+                                           " timed runs Boost's three forms found routes of other costs"))
         return;
     std::printf("%s: %zu queries; per query: engine %s us, Boost %s us, Boost without init %s us, Boost with its "
                 "index kept %s us\n",

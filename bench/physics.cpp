@@ -1,6 +1,9 @@
 // 200 boxes dropped on a floor, stepped 0.0125 s at a time through the engine's physics
-// scene and through Bullet directly with the same bodies, materials and steps. Both sides
-// must end with the same box positions; goal: the engine's layer at most 1.1 times Bullet.
+// scene and through Bullet directly with the same bodies, materials and steps, in a new scene
+// for each of nine repeats. The sides take turns on slices of eight steps.
+// Checks, in every repeat: after every slice each box's pose (its centre and a corner) is the
+// same on both sides, and at the end the boxes rest on the floor.
+// Goal: the engine's layer at most 1.1 times Bullet.
 #include "core/log/Log.h"
 #include "core/paths/AppPaths.h"
 #include "core/session/LoadingSession.h"
@@ -105,11 +108,15 @@ struct EngineWorld {
             scene.fetchResults();
         }
     }
-    std::vector<phys::Vec3> positions() const
+    // Each box's centre and its corner (+x, +y, +z).
+    std::vector<phys::Vec3> poses() const
     {
         std::vector<phys::Vec3> out;
-        for (const phys::Actor* box : boxes)
-            out.push_back(box->globalPose().pos);
+        for (const phys::Actor* box : boxes) {
+            const phys::Pose pose = box->globalPose();
+            out.push_back(pose.pos);
+            out.push_back(phys::transformPoint(pose, {kHalf, kHalf, kHalf}));
+        }
         return out;
     }
 };
@@ -177,34 +184,40 @@ struct BulletWorld {
         gCalculateCombinedFrictionCallback = friction;
         gCalculateCombinedRestitutionCallback = restitution;
     }
-    std::vector<phys::Vec3> positions() const
+    std::vector<phys::Vec3> poses() const
     {
         std::vector<phys::Vec3> out;
         for (size_t i = 1; i < bodies.size(); ++i) {
-            const btVector3& p = bodies[i]->getWorldTransform().getOrigin();
+            const btTransform& t = bodies[i]->getWorldTransform();
+            const btVector3& p = t.getOrigin();
+            const btVector3 c = t * btVector3(kHalf, kHalf, kHalf);
             out.push_back({p.x(), p.y(), p.z()});
+            out.push_back({c.x(), c.y(), c.z()});
         }
         return out;
     }
 };
 
-// The boxes must rest on the floor and end where Bullet alone puts them.
-bool sameEnd(const std::vector<phys::Vec3>& engine, const std::vector<phys::Vec3>& bullet)
+// The largest difference between the sides' centres and corners; infinite when they hold
+// other counts.
+double largestDifference(const std::vector<phys::Vec3>& engine, const std::vector<phys::Vec3>& bullet)
 {
-    double engineHeight = 0, bulletHeight = 0, worst = 0;
-    for (size_t i = 0; i < engine.size() && i < bullet.size(); ++i) {
-        engineHeight += engine[i].y / double(engine.size());
-        bulletHeight += bullet[i].y / double(bullet.size());
+    if (engine.size() != bullet.size() || engine.size() != size_t(2 * kBodies))
+        return INFINITY;
+    double worst = 0;
+    for (size_t i = 0; i < engine.size(); ++i)
         worst = std::max({worst, std::fabs(double(engine[i].x - bullet[i].x)),
                           std::fabs(double(engine[i].y - bullet[i].y)),
                           std::fabs(double(engine[i].z - bullet[i].z))});
-    }
-    std::printf("mean box height: engine %.3f m, bullet %.3f m; largest position difference %.4f m\n", engineHeight,
-                bulletHeight, worst);
-    return bench::check(engine.size() == size_t(kBodies) && bullet.size() == size_t(kBodies),
-                        "both sides step 200 boxes") &&
-        bench::check(bulletHeight > 0.4, "the boxes rest on the floor") &&
-        bench::check(worst < 0.01, "the engine's boxes end where Bullet's do");
+    return std::isnan(worst) ? INFINITY : worst;
+}
+
+double meanHeight(const std::vector<phys::Vec3>& poses)
+{
+    double height = 0;
+    for (size_t i = 0; i < poses.size(); i += 2)
+        height += poses[i].y / double(kBodies);
+    return height;
 }
 
 } // namespace
@@ -215,13 +228,14 @@ int main()
     qm::Log::setCurrent(&quiet);
     constexpr int kRepeats = 9;
     std::vector<double> engineTimes, bulletTimes, ratios;
-    bool same = true;
+    int differingSlices = 0, slices = 0, unsettled = 0;
+    double worst = 0, engineHeight = 0, bulletHeight = 0;
     for (int r = 0; r < kRepeats; ++r) {
         EngineWorld engine;
         BulletWorld bullet;
         // The sides take turns on slices of a few steps, each going first in every other
         // slice, so that a change in the machine's speed lasting a fraction of a second
-        // falls on both.
+        // falls on both. After each slice, untimed, the poses of both.
         double e = 0.0, b = 0.0;
         for (int done = 0, slice = 0; done < kSteps; done += kSliceSteps, ++slice) {
             const int steps = std::min(kSliceSteps, kSteps - done);
@@ -232,13 +246,27 @@ int main()
                 b += bench::secondsOf([&] { bullet.run(steps); });
                 e += bench::secondsOf([&] { engine.run(steps); });
             }
+            const double difference = largestDifference(engine.poses(), bullet.poses());
+            worst = std::max(worst, difference);
+            differingSlices += !(difference < 0.01);
+            ++slices;
         }
         engineTimes.push_back(e / kSteps);
         bulletTimes.push_back(b / kSteps);
         ratios.push_back(e / b);
-        if (r == 0)
-            same = sameEnd(engine.positions(), bullet.positions());
+        engineHeight = meanHeight(engine.poses());
+        bulletHeight = meanHeight(bullet.poses());
+        unsettled += !(engineHeight > 0.4 && bulletHeight > 0.4);
     }
+    std::printf("mean box height at the end of the last repeat: engine %.3f m, bullet %.3f m; largest difference of "
+                "a box's centre or corner after a slice, in any repeat: %.4f m\n",
+                engineHeight, bulletHeight, worst);
+    const bool same =
+        bench::check(differingSlices == 0, "after " + std::to_string(differingSlices) + " of " +
+                                               std::to_string(slices) +
+                                               " slices of all repeats a box's pose differs between the sides") &&
+        bench::check(unsettled == 0, "the boxes rest on the floor at the end of every repeat (" +
+                                         std::to_string(unsettled) + " repeats otherwise)");
     const bench::Spread ratio = bench::spreadOf(ratios);
     std::printf("per step: engine %s ms, bullet %s ms\n", bench::formatSpread(bench::spreadOf(engineTimes), "%.3f", 1e3).c_str(),
                 bench::formatSpread(bench::spreadOf(bulletTimes), "%.3f", 1e3).c_str());

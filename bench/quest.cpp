@@ -3,8 +3,12 @@
 // arguments through quest:arg1..3() and calls quest:run(), as the game's quests do; the bare
 // side passes it the same three arguments the way those reads find them (the quest's current
 // call, set before each lua_pcall, inside a run as the interpreter's calls are), so the two
-// sides differ by the interpreter's own work alone. Both sides add up the same lengths and
-// ask for the same runs, which must match.
+// sides differ by the interpreter's own work alone.
+// Inputs move: the calls' arguments differ from call to call and from repeat to repeat, and
+// before each repeat the script defines the quest function anew with another weight.
+// Checks, for every repeat: both sides add up the arguments' lengths times the weight of that
+// repeat's function, each side exactly as the sum worked out here, and every call asked for
+// a run.
 // Goal: the interpreter at most 1.5 times the bare calls, and no allocation in its calls once
 // the first run has met their names. Apart, for reference: a bare lua_pcall of a function
 // given the three strings as its parameters, which reads them without a quest call.
@@ -22,21 +26,33 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace {
 
 constexpr int kCalls = 10000;
 constexpr int kRepeats = 15;
-const char* const kArgs[] = {"first argument", "second", "third"};
+// Arguments of several lengths (all short enough to stay in a string's own storage).
+const char* const kArgs[] = {"first argument", "second", "third", "a", "fourth one", "", "fifth arg"};
+constexpr int kArgCount = int(sizeof kArgs / sizeof kArgs[0]);
+
+// The arguments of call i of repeat r.
+const char* argOf(int r, int i, int k)
+{
+    return kArgs[(i * 3 + k * 5 + r) % kArgCount];
+}
 
 const char* const kSource =
     "quest_total = 0\n"
     "parameters_total = 0\n"
-    "function quest_work()\n"
-    "  local a, b, c = quest:arg1(), quest:arg2(), quest:arg3()\n"
-    "  quest_total = quest_total + #a + #b + #c\n"
-    "  quest:run()\n"
+    "function define_work(weight)\n"
+    "  function quest_work()\n"
+    "    local a, b, c = quest:arg1(), quest:arg2(), quest:arg3()\n"
+    "    quest_total = quest_total + (#a + #b + #c) * weight\n"
+    "    quest:run()\n"
+    "  end\n"
     "end\n"
+    "define_work(1)\n"
     "function parameters_work(a, b, c) parameters_total = parameters_total + #a + #b + #c end\n"
     "function system_reset() end\n";
 
@@ -49,25 +65,33 @@ struct Interpreter {
         BenchScriptSource source(kSource);
         ok = host.initialize(source);
     }
-    // The calls an event with kCalls entries would push, before the run.
+    // The calls of repeat r, in the order they run.
+    void prepare(int r)
+    {
+        records.clear();
+        for (int i = 0; i < kCalls; ++i)
+            records.push_back(qm::QuestCallRecord{
+                i + 1, qm::QuestCall{"work", {argOf(r, i, 0), argOf(r, i, 1), argOf(r, i, 2)}}, "door1", "use"});
+    }
+    // The calls an event with kCalls entries would push, before the run (the last runs first).
     void push()
     {
         quests.stack.calls.clear();
-        for (int i = kCalls; i > 0; --i)
-            quests.stack.calls.push_back(
-                qm::QuestCallRecord{i, qm::QuestCall{"work", {kArgs[0], kArgs[1], kArgs[2]}}, "door1", "use"});
+        for (int i = kCalls; i-- > 0;)
+            quests.stack.calls.push_back(records[size_t(i)]);
         quests.stack.pending = kCalls;
     }
+    // The script defines the quest function again, with another weight.
+    bool redefine(int weight) { return callScript(host.state(), "define_work", weight); }
     void runQuests() { quests.runStack(); }
     // The quest function by lua_pcall, its arguments where quest:arg1..3() read them. A run
     // is in progress, as for the interpreter's calls: quest:run() asks for one more.
     void callBare()
     {
         lua_State* L = host.state();
-        const qm::QuestCallRecord record{1, qm::QuestCall{"work", {kArgs[0], kArgs[1], kArgs[2]}}, "door1", "use"};
         quests.stack.flags |= qm::QuestStack::kRunning;
         for (int i = 0; i < kCalls; ++i) {
-            quests.stack.current = record;
+            quests.stack.current = records[size_t(i)];
             lua_getglobal(L, "quest_work");
             if (lua_pcall(L, 0, 0, 0) != 0)
                 lua_pop(L, 1);
@@ -79,9 +103,10 @@ struct Interpreter {
         lua_State* L = host.state();
         for (int i = 0; i < kCalls; ++i) {
             lua_getglobal(L, "parameters_work");
-            lua_pushstring(L, kArgs[0]);
-            lua_pushstring(L, kArgs[1]);
-            lua_pushstring(L, kArgs[2]);
+            const qm::QuestCall& call = records[size_t(i)].call;
+            lua_pushstring(L, call.args[0].c_str());
+            lua_pushstring(L, call.args[1].c_str());
+            lua_pushstring(L, call.args[2].c_str());
             if (lua_pcall(L, 3, 0, 0) != 0)
                 lua_pop(L, 1);
         }
@@ -96,6 +121,7 @@ struct Interpreter {
 
     qm::ScriptHost host;
     qm::QuestLogic quests;
+    std::vector<qm::QuestCallRecord> records;
     bool ok = false;
 };
 
@@ -112,9 +138,16 @@ int main()
         if (bench::check(q.ok, "the script host starts")) {
             std::vector<double> questTimes, bareTimes, parameterTimes;
             uint64_t allocations = 0;
-            double questRead = 0.0, bareRead = 0.0;
-            int64_t bareRuns = 0;
+            int wrongQuest = 0, wrongBare = 0, wrongParameters = 0, wrongRuns = 0, notDefined = 0;
             for (int r = 0; r < kRepeats; ++r) {
+                // Repeat r: its own arguments, and the quest function defined anew with weight r + 1.
+                q.prepare(r);
+                notDefined += !q.redefine(r + 1);
+                double lengths = 0.0;
+                for (const QuestCallRecord& record : q.records)
+                    for (const std::string& arg : record.call.args)
+                        lengths += double(arg.size());
+                const double expected = lengths * double(r + 1);
                 q.push(); // an event pushes its calls before the run
                 double read = q.total("quest_total");
                 const uint64_t before = test::allocationCount();
@@ -122,23 +155,25 @@ int main()
                 if (r > 0)
                     allocations += test::allocationCount() - before;
                 questTimes.push_back(questTime);
-                questRead += q.total("quest_total") - read;
+                wrongQuest += q.total("quest_total") - read != expected ||
+                              q.quests.stack.pending != 0 || !q.quests.stack.calls.empty();
                 read = q.total("quest_total");
                 bareTimes.push_back(bench::secondsOf([&] { q.callBare(); }) / kCalls);
-                bareRead += q.total("quest_total") - read;
-                bareRuns += q.quests.stack.pending; // each call asked for one more run
+                wrongBare += q.total("quest_total") - read != expected;
+                wrongRuns += q.quests.stack.pending != kCalls; // each call asked for one more run
                 q.quests.stack.pending = 0;
+                read = q.total("parameters_total");
                 parameterTimes.push_back(bench::secondsOf([&] { q.callWithParameters(); }) / kCalls);
+                wrongParameters += q.total("parameters_total") - read != lengths;
             }
-            const double expected = double(kRepeats) * kCalls * (14 + 6 + 5);
-            const auto characters = [&](double read) {
-                return " (" + std::to_string(read) + " of " + std::to_string(expected) + " characters)";
-            };
-            bench::check(questRead == expected, "the interpreter's calls read every argument" + characters(questRead));
-            bench::check(bareRead == expected, "the bare calls read every argument" + characters(bareRead));
-            bench::check(q.total("parameters_total") == expected, "the calls with parameters read every argument");
-            bench::check(bareRuns == int64_t(kRepeats) * kCalls, "every bare call asked for a run");
-            bench::check(q.quests.stack.pending == 0 && q.quests.stack.calls.empty(), "the stack ran to its end");
+            const auto of = [](int wrong) { return " (" + std::to_string(wrong) + " of " + std::to_string(kRepeats) + " repeats)"; };
+            bench::check(notDefined == 0, "the script defines the quest function anew before each repeat" + of(notDefined));
+            bench::check(wrongQuest == 0, "the interpreter's calls of every repeat read every argument with that "
+                                          "repeat's function and run the stack to its end" + of(wrongQuest));
+            bench::check(wrongBare == 0, "the bare calls of every repeat read every argument with that repeat's "
+                                         "function" + of(wrongBare));
+            bench::check(wrongParameters == 0, "the calls with parameters read every argument" + of(wrongParameters));
+            bench::check(wrongRuns == 0, "every bare call asked for a run" + of(wrongRuns));
             bench::Interleaved sides{questTimes, bareTimes};
             bench::Interleaved parameters{questTimes, parameterTimes};
             std::printf("per call: quest interpreter %s us, bare lua_pcall of the quest function %s us, bare "

@@ -1,8 +1,12 @@
 // Dispatching queued script calls with two string arguments, compared in the same
 // run with calling the same Lua function directly through lua_pcall.
+// The side-by-side rounds: before each, the script defines the handler anew with another
+// weight; check: each round of each side adds up the arguments' lengths times that round's
+// weight, for every call.
 #include "core/log/Log.h"
 #include "script/ScriptHost.h"
 
+#include "BenchReport.h"
 #include "BenchScriptSource.h"
 
 #include <benchmark/benchmark.h>
@@ -10,13 +14,17 @@
 
 #include <chrono>
 #include <cstdio>
+#include <string>
 
 namespace {
 
 constexpr int kCalls = 100000;
 
 const char* const kSource = "count = 0\n"
-                            "function handler(a, b) count = count + #a + #b end\n"
+                            "function define_handler(weight)\n"
+                            "  function handler(a, b) count = count + (#a + #b) * weight end\n"
+                            "end\n"
+                            "define_handler(1)\n"
                             "function system_reset() end\n";
 
 struct Host {
@@ -74,16 +82,35 @@ void BM_DirectPcall(benchmark::State& state)
 }
 BENCHMARK(BM_DirectPcall)->Unit(benchmark::kMillisecond);
 
-// Best of five rounds of each, measured side by side.
+double countOf(lua_State* L)
+{
+    lua_getglobal(L, "count");
+    const double value = lua_tonumber(L, -1);
+    lua_pop(L, 1);
+    return value;
+}
+
+// Best of five rounds of each, measured side by side, the handler defined anew before each.
 void printRatio()
 {
     Host h;
+    lua_State* L = h.host.state();
     double queued = 1e9;
     double direct = 1e9;
+    int wrong = 0;
     for (int round = 0; round < 5; ++round) {
+        const int weight = round + 2;
+        const double expected = double(kCalls) * (14 + 6) * weight;
+        wrong += !callScript(L, "define_handler", weight); // the script defines the handler again
+        double before = countOf(L);
         queued = std::min(queued, secondsOf([&] { dispatchQueued(h.host); }));
-        direct = std::min(direct, secondsOf([&] { callDirectly(h.host.state()); }));
+        wrong += countOf(L) - before != expected;
+        before = countOf(L);
+        direct = std::min(direct, secondsOf([&] { callDirectly(L); }));
+        wrong += countOf(L) - before != expected;
     }
+    qm::bench::check(wrong == 0, std::to_string(wrong) + " of 10 rounds did not call the handler of their round "
+                                                         "once for each call");
     std::printf("%d calls: queued dispatch %.2f ms, direct lua_pcall %.2f ms, ratio %.2f\n", kCalls, queued * 1e3,
                 direct * 1e3, queued / direct);
 }
@@ -96,5 +123,5 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     printRatio();
-    return 0;
+    return qm::bench::exitCode();
 }

@@ -1,6 +1,7 @@
 #include "engine/EngineParticleHost.h"
 
 #include "camera/SceneCamera.h"
+#include "core/volume/IntersectionFrustum.h"
 #include "core/time/FrameTimeStep.h"
 #include "core/time/TimeManager.h"
 #include "engine/EngineCore.h"
@@ -53,6 +54,13 @@ bool EngineParticleHost::inView(const Scene& scene, const Intersection& volume) 
 {
     const SceneCamera* camera = cameraOf(scene);
     return camera && camera->inViewVolume(volume);
+}
+
+// The camera's view volume test is its frustum's: the same answers for a particle's sphere.
+const IntersectionFrustum* EngineParticleHost::viewFrustum(const Scene& scene) const
+{
+    const SceneCamera* camera = cameraOf(scene);
+    return camera ? static_cast<const IntersectionFrustum*>(&camera->viewFrustum()) : nullptr;
 }
 
 void EngineParticleHost::playSound(const char* name, const Vector3* position)

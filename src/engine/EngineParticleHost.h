@@ -18,6 +18,7 @@ public:
     bool visibleOnScreen(const GameObject& object) const override;
     bool cameraPosition(const Scene& scene, Vector3& out) const override;
     bool inView(const Scene& scene, const Intersection& volume) const override;
+    const IntersectionFrustum* viewFrustum(const Scene& scene) const override;
     void playSound(const char* name, const Vector3* position) override;
     void captureTime(FrameTimeStep& out, double override) const override;
     void drawQuads(std::span<ParticleQuadElement> quads, Material& material, int32_t kind, bool overlay) override;

@@ -194,6 +194,8 @@ void KzGridData::setBlocked(bool blocked, std::span<const uint32_t> ids)
             continue;
         uint16_t& height = cells_[size_t(d)].height;
         height = blocked ? uint16_t(height | GridCell::kBlocked) : uint16_t(height & GridCell::kHeightMask);
+        if (search_)
+            search_->setBlocked(d, blocked);
     }
 }
 

@@ -35,7 +35,6 @@ struct PathSearch::Run {
     Node* const nodes;
     const Place* const place;
     const GridLinks::Link* const links;
-    const GridCell* const cells;
     const uint16_t number;
     const int32_t goalColumn, goalRow;
     int32_t* heads = nullptr;
@@ -63,10 +62,7 @@ struct PathSearch::Run {
     }
 
     // The linked cell unless it is blocked; -1 otherwise.
-    [[gnu::always_inline]] int32_t open(int32_t d) const
-    {
-        return d >= 0 && !(cells[d].height & GridCell::kBlocked) ? d : -1;
-    }
+    [[gnu::always_inline]] int32_t open(int32_t d) const { return d >= 0 && !nodes[d].blocked ? d : -1; }
 
     // Among equal f a new node goes right after the first.
     [[gnu::always_inline]] void insert(int32_t n, Node& node)
@@ -214,11 +210,12 @@ PathSearch::PathSearch(KzGridData& grid) : grid_(grid), links_(grid.links())
 {
     const int32_t count = grid.cellCount();
     cells_ = count > 0 ? &grid.denseCell(0) : nullptr;
-    nodes_.assign(size_t(count), Node{0, 0, -1, -1, kClosed, 0});
+    nodes_.assign(size_t(count), Node{0, 0, -1, -1, kClosed, 0, 0});
     place_.resize(size_t(count));
     int32_t columnLow = 0, columnHigh = 0;
     for (int32_t d = 0; d < count; ++d) {
         const GridCell& cell = grid.denseCell(d);
+        nodes_[size_t(d)].blocked = cell.blocked() ? 1 : 0;
         place_[size_t(d)] = Place{cell.column, int16_t(grid.links().row(d))};
         columnLow = d == 0 ? cell.column : std::min<int32_t>(columnLow, cell.column);
         columnHigh = d == 0 ? cell.column : std::max<int32_t>(columnHigh, cell.column);
@@ -261,13 +258,12 @@ int32_t PathSearch::search(int32_t start, int32_t goal, int32_t maxCells, int32_
             nodes_.data(),
             place_.data(),
             &links_.of(0),
-            cells_,
             nextSearch(),
             place_[size_t(goal)].column,
             place_[size_t(goal)].row};
     run.readRing();
     Node* const nodes = run.nodes;
-    nodes[start] = Node{0, run.heuristic(start), -1, -1, kClosed, run.number};
+    nodes[start] = Node{0, run.heuristic(start), -1, -1, kClosed, run.number, nodes[start].blocked};
     run.insert(start, nodes[start]);
     int32_t best = -1, bestH = 0, expanded = 0, end = -1;
     while (run.count > 0) {

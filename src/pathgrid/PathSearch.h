@@ -17,8 +17,9 @@ class KzGridData;
 // nearest the goal on the goal's floor. Its results, ties included, are those of a
 // search over a sorted open list where a node joins after the first node of its f.
 //
-// Layout: one 24-byte node per cell in a dense array; a node belongs to the current
-// search only when it carries the search's number, so nothing is reset between searches.
+// Layout: one 24-byte node per cell in a dense array, holding the cell's blocked bit (the
+// grid passes its changes on); a node belongs to the current search only when it carries the
+// search's number, so nothing is reset between searches.
 // Moves read from the grid's links; the open list is one intrusive list per integer f (a
 // node joins right after its bucket's head), the bucket heads in a ring indexed by f
 // modulo its size, with a bitmap of the non-empty buckets. The ring covers the spread of
@@ -33,6 +34,8 @@ public:
     int32_t find(int32_t start, int32_t goal, std::vector<uint32_t>& out, float maximumDistance);
 
     int32_t expanded() const { return expanded_; }
+    // The grid's setBlocked, for the dense cell d.
+    void setBlocked(int32_t d, bool blocked) { nodes_[size_t(d)].blocked = blocked ? 1 : 0; }
     size_t memoryBytes() const;
 
 private:
@@ -41,7 +44,8 @@ private:
 
     struct Node {
         int32_t g, f, parent, next, prev;
-        uint16_t search; // the number of the search that reached the node
+        uint16_t search;  // the number of the search that reached the node
+        uint16_t blocked; // the cell's blocked bit, kept here beside what a move reads next
     };
     // Lattice column and row index of each cell, for the heuristic.
     struct Place {
@@ -58,8 +62,8 @@ private:
     void growRing(int64_t spread);
 
     KzGridData& grid_;
-    // The grid's cells, whose blocked bits change between searches, and its links; both
-    // arrays stay until the grid is read again, which drops this search.
+    // The grid's cells (for floor heights) and its links; both arrays stay until the grid is
+    // read again, which drops this search.
     const GridCell* cells_;
     const GridLinks& links_;
     std::vector<Node> nodes_;

@@ -3,11 +3,13 @@
 #include "core/volume/IntersectionFrustum.h"
 #include "core/volume/IntersectionOBBox.h"
 #include "core/volume/IntersectionSphere.h"
+#include "core/volume/Overlap.h"
 
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <numbers>
+#include <random>
 
 namespace qm {
 namespace {
@@ -126,6 +128,60 @@ TEST(Intersection, SphereByCentreMatchesTranslatedPose)
                 << centre.x << " " << centre.y << " " << centre.z << " radius " << radius;
         }
     }
+}
+
+// A particle's sphere tested by its centre and radius against the frustum answers as the
+// sphere of a translated pose asked of the frustum: random frusta and spheres, spheres that
+// touch a side plane, the eye's plane or the far distance, and radii of zero, below zero,
+// huge, infinite and NaN.
+TEST(Intersection, SphereByCentreInFrustumMatchesPosedSphere)
+{
+    std::mt19937 random(86);
+    std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    const float oddRadii[] = {0.0f, -0.0f, -1.0f, 1e30f, inf, -inf, nan};
+    int inside = 0, outside = 0;
+    for (int f = 0; f < 200; ++f) {
+        IntersectionFrustum view;
+        view.setPerspective(10.0f + 160.0f * std::fabs(unit(random)), 10.0f + 160.0f * std::fabs(unit(random)), 0.5f,
+                            5.0f + 200.0f * std::fabs(unit(random)));
+        const Vector3 axis = normalize(Vector3{unit(random), unit(random), unit(random)} + Vector3{0.0f, 0.01f, 0.0f});
+        const Pose world = makePose(axisAngle(kPi * unit(random), axis), {20 * unit(random), 5 * unit(random), 20 * unit(random)});
+        Pose viewPose;
+        invertRigidPose(world, viewPose);
+        view.setView(viewPose, world);
+        for (int i = 0; i < 60; ++i) {
+            float radius = 3.0f * std::fabs(unit(random));
+            Vector3 centre = view.eye() + Vector3{unit(random), unit(random), unit(random)} * (view.farDistance() * 1.2f);
+            switch (i % 6) {
+            case 1: // touching a side plane from outside
+                centre = view.eye() + view.worldNormals()[size_t(i / 6) % 4] * radius - view.worldBack() * (5.0f * std::fabs(unit(random)));
+                break;
+            case 2: // touching the eye's plane from behind
+                centre = view.eye() + view.worldBack() * radius;
+                break;
+            case 3: // at the far distance
+                centre = view.eye() - view.worldBack() * view.farDistance();
+                break;
+            case 4:
+                radius = oddRadii[size_t(i / 6) % std::size(oddRadii)];
+                break;
+            default:
+                break;
+            }
+            Pose at;
+            at.translation = centre;
+            IntersectionSphere posed;
+            posed.setMatrixAndSize(at, radius);
+            const bool expected = view.intersects(posed);
+            EXPECT_EQ(sphereInFrustum(view, centre, radius), expected)
+                << "frustum " << f << " sphere " << i << " at " << centre.x << " " << centre.y << " " << centre.z
+                << " radius " << radius;
+            (expected ? inside : outside) += 1;
+        }
+    }
+    EXPECT_GT(inside, 1000);
+    EXPECT_GT(outside, 1000);
 }
 
 TEST(Intersection, FrustumPairs)

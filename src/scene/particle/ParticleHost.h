@@ -9,6 +9,7 @@ namespace qm {
 
 class GameObject;
 class Intersection;
+class IntersectionFrustum;
 class Material;
 class RenderList;
 class Scene;
@@ -34,6 +35,10 @@ public:
     virtual bool cameraPosition(const Scene& scene, Vector3& out) const = 0;
     // The volume lies in the scene's current camera's view volume; false without a camera.
     virtual bool inView(const Scene& scene, const Intersection& volume) const = 0;
+    // The frustum inView tests volumes against, when it answers by the scene's current
+    // camera's frustum alone: layers then test their particles against it directly. Null
+    // (the default) sends each particle through inView.
+    virtual const IntersectionFrustum* viewFrustum(const Scene&) const { return nullptr; }
     // A 3D sound at the position, or a global one at volume 0.2 without a position.
     virtual void playSound(const char* name, const Vector3* position) = 0;
     // The current frame's time record; an override of 0 or more replaces its steps.

@@ -4,7 +4,9 @@
 #include "core/stream/StreamReader.h"
 #include "core/stream/StreamWriter.h"
 #include "core/time/FrameTimeStep.h"
+#include "core/volume/IntersectionFrustum.h"
 #include "core/volume/IntersectionSphere.h"
+#include "core/volume/Overlap.h"
 #include "scene/Scene.h"
 #include "scene/particle/Particle.h"
 #include "scene/particle/ParticleHost.h"
@@ -168,15 +170,25 @@ bool ParticleLayer::testVisibility()
         // Every one drawn.
         any = simulation_->markAllDrawn();
     } else {
-        for (ParticleRecord& p : simulation_->recordsToMark()) {
-            IntersectionSphere sphere;
-            Pose at;
-            at.translation = p.worldCopy;
-            sphere.setMatrixAndSize(at, p.width + p.height);
-            const bool drawn = owner_.host().inView(*scene, sphere);
-            p.drawn = drawn ? 1 : 0;
-            any = any || drawn;
-            every = every && drawn;
+        // Each particle's sphere: its world position, radius width + height.
+        const auto mark = [&](auto inView) {
+            for (ParticleRecord& p : simulation_->recordsToMark()) {
+                const bool drawn = inView(p);
+                p.drawn = drawn ? 1 : 0;
+                any = any || drawn;
+                every = every && drawn;
+            }
+        };
+        ParticleHost& host = owner_.host();
+        if (const IntersectionFrustum* frustum = host.viewFrustum(*scene)) {
+            // The frustum's own test of the sphere a translated pose gives, without the pose.
+            mark([frustum](const ParticleRecord& p) { return sphereInFrustum(*frustum, p.worldCopy, p.width + p.height); });
+        } else {
+            mark([&host, scene](const ParticleRecord& p) {
+                IntersectionSphere sphere;
+                sphere.setCentreAndRadius(p.worldCopy, p.width + p.height);
+                return host.inView(*scene, sphere);
+            });
         }
         simulation_->setAllDrawn(every);
     }
@@ -243,12 +255,13 @@ void ParticleLayer::draw()
     if (!allocateMaterial() || !material.allocated())
         return;
     // The quads the last motion step wrote when every particle is drawn and they were not
-    // drawn yet; else the drawn records' quads written in place (the array only grows).
+    // drawn yet; else the drawn records' quads written in place (the array only grows, to
+    // the records' capacity: it grows no more once they have theirs, whichever are drawn).
     std::span<ParticleQuadElement> quads = simulation_->takePlacedQuads();
     if (quads.empty()) {
         const std::vector<ParticleRecord>& list = simulation_->records();
         if (quads_.size() < list.size())
-            quads_.resize(list.size());
+            quads_.resize(list.capacity());
         ParticleQuadElement* q = quads_.data();
         for (const ParticleRecord& p : list)
             if (p.drawn)
