@@ -1,6 +1,7 @@
 #include "game/Trigger.h"
 
 #include "game/SceneTriggers.h"
+#include "objects/ObjectHandle.h"
 #include "scene/Scene.h"
 
 namespace qm {
@@ -32,6 +33,7 @@ void Trigger::onObjectEnter(GameObject& object, GameObject&)
 {
     if (holding_) {
         ++held_;
+        noteHeld(object, 1);
         return;
     }
     if (SceneTriggers* handlers = SceneTriggers::instance())
@@ -43,11 +45,34 @@ void Trigger::onObjectLeave(GameObject& object, GameObject&)
 {
     if (holding_) {
         --held_;
+        noteHeld(object, -1);
         return;
     }
     if (SceneTriggers* handlers = SceneTriggers::instance())
         handlers->queue(handlers->onLeave, object.displayName(), triggerName_);
     --inside_;
+}
+
+void Trigger::noteHeld(GameObject& object, int32_t change)
+{
+    const uint32_t handle = makeObjectHandle(&object);
+    for (auto& [held, count] : heldEnters_)
+        if (held == handle) {
+            count += change;
+            return;
+        }
+    heldEnters_.emplace_back(handle, change);
+}
+
+void Trigger::enterHeld()
+{
+    SceneTriggers* handlers = SceneTriggers::instance();
+    for (const auto& [handle, count] : heldEnters_) {
+        GameObject* object = handlers && count > 0 ? resolveObjectHandle(handle) : nullptr;
+        for (int32_t i = 0; object && i < count; ++i)
+            handlers->queue(handlers->onEnter, object->displayName(), triggerName_);
+    }
+    heldEnters_.clear();
 }
 
 } // namespace qm

@@ -5,6 +5,8 @@
 #include "physics/PhysicsTriggerEvents.h"
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace qm {
 
@@ -50,6 +52,10 @@ public:
     const Vector3& size() const { return size_; }
 
 protected:
+    // Enabled again while held: the bodies that came in meanwhile and are still inside get
+    // their enter, once for each time they were counted.
+    void enterHeld();
+
     Scene* scene_;
     bool enabled_ = false;
     Pose pose_;
@@ -61,6 +67,11 @@ protected:
     // trigger takes the count back.
     bool holding_ = false;
     int32_t held_ = 0;
+    // What came in (+) and went out (-) while held, by object handle: one entry an object.
+    std::vector<std::pair<uint32_t, int32_t>> heldEnters_;
+
+private:
+    void noteHeld(GameObject& object, int32_t change);
 };
 
 } // namespace qm

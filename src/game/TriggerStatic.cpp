@@ -73,12 +73,15 @@ bool TriggerStatic::setEnabled(bool on)
         return Log::error(" Can't find assigned physics trigger object for trigger [%s]", triggerName_.c_str());
     if (on) {
         // A box whose take-down waits for the safe point goes on, with what it counted.
-        if (holding_ && physics->actor())
+        if (holding_ && physics->actor()) {
             inside_ = held_;
-        else if (!physics->create())
+            enterHeld();
+        } else if (!physics->create()) {
             return false;
+        }
         holding_ = false;
         held_ = 0;
+        heldEnters_.clear();
         if (!physics->isPushed())
             physics->push();
         enabled_ = true;
@@ -91,7 +94,20 @@ bool TriggerStatic::setEnabled(bool on)
     held_ = inside_;
     inside_ = 0;
     holding_ = true;
+    heldEnters_.clear();
     releaseWhenSafe();
+    return true;
+}
+
+bool TriggerStatic::push()
+{
+    PhysicsTrigger* physics = enabled_ || holding_ ? nullptr : physicsTrigger();
+    if (physics && physics->actor()) {
+        holding_ = true;
+        held_ = 0;
+        heldEnters_.clear();
+        releaseWhenSafe();
+    }
     return true;
 }
 
@@ -117,6 +133,7 @@ void TriggerStatic::releaseIfDisabled()
         physics->releaseTrigger();
     holding_ = false;
     held_ = 0;
+    heldEnters_.clear();
 }
 
 int32_t TriggerStatic::writeState(DataStream& stream)
@@ -153,6 +170,7 @@ int32_t TriggerStatic::readState(DataStream& stream)
     inside_ = inside;
     holding_ = false;
     held_ = 0;
+    heldEnters_.clear();
     triggerName_ = name.c_str();
     return stream.tell() - start;
 }

@@ -23,7 +23,9 @@ public:
 
     static TriggerStatic* createForLoading(Scene& scene, std::string_view objectName);
 
-    bool push() override { return true; }
+    // A disabled trigger whose box a save brought back (saved while the box waited for its
+    // take-down) holds it as the save's frame did, and takes it down at the safe point.
+    bool push() override;
     bool pop() override { return true; }
     // u32 physics trigger id, u8 enabled, pose, size, u32 inside, u8 length + own name.
     int32_t writeState(DataStream& stream) override;

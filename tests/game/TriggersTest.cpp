@@ -13,7 +13,9 @@
 #include "scene/parts/SceneTriggersPart.h"
 #include "scene/waypoint/KzPose_Instance.h"
 #include "scene/waypoint/WaypointInstanceHost.h"
+#include "core/stream/MemoryStream.h"
 #include "script/ScriptApiObjects.h"
+#include "script/ScriptHost.h"
 #include "script/ScriptReleaseQueue.h"
 
 #include <gtest/gtest.h>
@@ -137,11 +139,17 @@ TEST_F(TriggersTest, ReportsCountObjectsInside)
 }
 
 // Turned off and on again inside a script call (an onEnter handler does it), a trigger keeps
-// its actor and its count, so what is inside stays counted once. Turned off, it counts nothing
-// at once, and its actor goes at the drain, however often it was switched before; what the
-// actor reports meanwhile is counted aside.
+// its actor and its count, so what is inside stays counted once and enters once. Turned off,
+// it counts nothing at once, and its actor goes at the drain, however often it was switched
+// before; what the actor reports meanwhile is counted aside, and what came in meanwhile and is
+// still inside when it is turned on again gets its enter then.
 TEST_F(TriggersTest, OffAndOnInsideACallKeepsTheActorAndWhatIsInside)
 {
+    ScriptHost host; // not started: the handler calls wait in its queue
+    SceneTriggers handlers(&host, nullptr);
+    handlers.onEnter = "entered";
+    SceneTriggers::setInstance(&handlers);
+    auto enters = [&] { return host.queue().pending(); };
     load(Bytes().i32(1).append(triggerRecord("gate", 4)));
     TriggerStatic* gate = trigger("gate");
     ASSERT_NE(gate, nullptr);
@@ -149,9 +157,10 @@ TEST_F(TriggersTest, OffAndOnInsideACallKeepsTheActorAndWhatIsInside)
     ASSERT_TRUE(gate->setEnabled(true));
     phys::Actor* actor = physics->actor();
     ASSERT_NE(actor, nullptr);
-    test::Member crate(GO_MODEL, "crate", nullptr);
+    test::Member crate(GO_MODEL, "crate", nullptr), barrel(GO_MODEL, "barrel", nullptr), keg(GO_MODEL, "keg", nullptr);
     gate->onObjectEnter(crate, *gate);
     gate->onObjectEnter(crate, *gate);
+    EXPECT_EQ(enters(), 2u);
     {
         const ScriptCallScope call;
         ASSERT_TRUE(gate->setEnabled(false));
@@ -166,14 +175,23 @@ TEST_F(TriggersTest, OffAndOnInsideACallKeepsTheActorAndWhatIsInside)
         ASSERT_TRUE(gate->setEnabled(true));
         EXPECT_TRUE(physics->isPushed());
         EXPECT_EQ(gate->inside(), 1);
+        EXPECT_EQ(enters(), 2u); // the crate inside was entered before
         gate->onObjectEnter(crate, *gate);
+        EXPECT_EQ(enters(), 3u);
         ASSERT_TRUE(gate->setEnabled(false));
+        gate->onObjectEnter(barrel, *gate); // came in while held: entered when turned on
+        gate->onObjectEnter(keg, *gate); // came and went: nothing
+        gate->onObjectLeave(keg, *gate);
         ASSERT_TRUE(gate->setEnabled(true));
+        EXPECT_EQ(gate->inside(), 3);
+        EXPECT_EQ(enters(), 4u);
     }
     ScriptReleaseQueue::drain();
     EXPECT_TRUE(gate->enabled());
     EXPECT_EQ(physics->actor(), actor);
-    EXPECT_EQ(gate->inside(), 2);
+    EXPECT_EQ(gate->inside(), 3);
+    EXPECT_EQ(enters(), 4u);
+    MemoryStream saved;
     {
         const ScriptCallScope call;
         for (bool on : {false, true, false})
@@ -181,10 +199,28 @@ TEST_F(TriggersTest, OffAndOnInsideACallKeepsTheActorAndWhatIsInside)
         EXPECT_EQ(physics->actor(), actor);
         EXPECT_EQ(gate->inside(), 0);
         EXPECT_EQ(ScriptReleaseQueue::pending(), 1u);
+        ASSERT_GT(gate->writeState(saved), 0); // a queued call saves in the hold
     }
     ScriptReleaseQueue::drain();
     EXPECT_EQ(physics->actor(), nullptr);
     EXPECT_EQ(gate->inside(), 0);
+
+    // Loaded (from a script call), the save's snapshot brings the waiting box back: the
+    // disabled trigger counts and enters nothing, and its box goes at the drain.
+    ASSERT_TRUE(physics->create());
+    saved.setPosition(0);
+    ASSERT_EQ(gate->readState(saved), saved.size());
+    {
+        const ScriptCallScope call;
+        ASSERT_TRUE(gate->push());
+        gate->onObjectEnter(barrel, *gate);
+        EXPECT_EQ(gate->inside(), 0);
+        EXPECT_FALSE(gate->enabled());
+    }
+    ScriptReleaseQueue::drain();
+    EXPECT_EQ(physics->actor(), nullptr);
+    EXPECT_EQ(enters(), 4u);
+    SceneTriggers::setInstance(nullptr);
 }
 
 // Without a physics scene the trigger has no physics trigger: enabling says so.

@@ -69,6 +69,8 @@ TEST_F(MakePhysicsDataTool, ValuesOutOfTheBodiesBoundsAreRefused)
         const char* what;
     } cases[] = {
         {"rigit box crate 0.5 0.5 0.5 mass 1e-40", "mass"},
+        {"rigit box crate 0.01 0.01 0.01 mass 0.0004", "mass"},
+        {"rigit box crate 0.01 0.0004 0.01", "size"},
         {"rigit box crate 0.5 0.5 0.5 mass 1e9", "mass"},
         {"rigit box crate 0 0.5 0.5", "size"},
         {"rigit box crate -0 -0 -0", "size"},
@@ -83,7 +85,7 @@ TEST_F(MakePhysicsDataTool, ValuesOutOfTheBodiesBoundsAreRefused)
                   std::string::npos)
             << c.line << ": " << read("out.txt");
     }
-    write("fine.txt", "rigit box crate 0.01 0.01 0.01 mass 0.001\nrigit sphere ball 500 mass 1e6\n");
+    write("fine.txt", "rigit box coin 0.01 0.0005 0.01 mass 0.0005\nrigit sphere ball 500 mass 1e6\n");
     EXPECT_EQ(tool("qm-mkdata", "physics fine.txt fine.fh4"), 0) << read("out.txt");
 }
 

@@ -15,6 +15,10 @@ namespace {
 
 const BodyDesc kNoBody{};
 
+// The sphere swept for a fast body, as a share of its thinnest extent: inside the body, so
+// one resting or sliding on a surface does not touch it.
+constexpr float kSweptSphereShare = 0.5f;
+
 bool isIdentity(const Pose& p)
 {
     return p.rows[0].x == 1 && p.rows[1].y == 1 && p.rows[2].z == 1 && p.rows[0].y == 0 && p.rows[0].z == 0
@@ -63,6 +67,7 @@ BulletActor::BulletActor(BulletScene& scene, const ActorDesc& desc) : scene_(sce
             body_->setFlags(body_->getFlags() | BT_DISABLE_WORLD_GRAVITY);
     }
     applyCollisionFlags();
+    applyContinuousCollision();
 }
 
 BulletActor::~BulletActor()
@@ -111,6 +116,26 @@ void BulletActor::applyCollisionFlags()
     body_->setCollisionFlags(flags);
 }
 
+float BulletActor::thinnestExtent() const
+{
+    if (compound_)
+        return 0.0f; // Bullet sweeps convex shapes only
+    const ShapeDesc& d = shapes_.front()->desc();
+    switch (d.type) {
+    case ShapeType::Box: return std::min({d.dimensions.x, d.dimensions.y, d.dimensions.z});
+    case ShapeType::Sphere:
+    case ShapeType::Capsule: return d.radius;
+    default: return 0.0f;
+    }
+}
+
+void BulletActor::applyContinuousCollision()
+{
+    const float extent = moves_ ? thinnestExtent() : 0.0f;
+    body_->setCcdMotionThreshold(extent);
+    body_->setCcdSweptSphereRadius(extent * kSweptSphereShare);
+}
+
 void BulletActor::readShapeFlags()
 {
     hasTrigger_ = std::any_of(shapes_.begin(), shapes_.end(), [](const auto& s) { return s->isTrigger(); });
@@ -127,6 +152,7 @@ void BulletActor::shapesChanged()
     buildCollisionShape();
     body_->setCollisionShape(compound_ ? compound_.get() : shapes_.front()->collisionShape());
     applyCollisionFlags();
+    applyContinuousCollision();
     scene_.refreshBody(*this);
 }
 

@@ -85,6 +85,12 @@ private:
     void readShapeFlags();
     float computeMass() const;
     void applyCollisionFlags();
+    // A moving body whose travel in one step is longer than its thinnest extent is swept
+    // from where it was to where it goes, so it stops at what it meets instead of passing
+    // through; slower bodies and every other actor are not.
+    void applyContinuousCollision();
+    // Half the thinnest size of the actor's one convex shape; 0 for other actors.
+    float thinnestExtent() const;
     void addImpulse(Vec3 impulse, Vec3 relPos, ForceMode mode);
 
     BulletScene& scene_;

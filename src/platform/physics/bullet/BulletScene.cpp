@@ -57,6 +57,9 @@ BulletScene::BulletScene(BulletSdk& sdk, const SceneDesc& desc) : sdk_(sdk), des
     // Boxes meet triangles by separating axes and clipping: a box landing flat on a large
     // triangle gets its four corners at once, not one point a step that tips it over.
     world_->getDispatchInfo().m_enableSatConvex = true;
+    // A swept body stops at a surface however little of its step goes into it: the sweep is
+    // for bodies thinner than Bullet's default tolerance of 4 cm.
+    world_->getDispatchInfo().m_allowedCcdPenetration = 0.0f;
     world_->setGravity(toBt(desc_.gravity));
     std::fill(std::begin(groupCollision_), std::end(groupCollision_), 0xffffffffu);
     MaterialDesc fallback;
@@ -342,7 +345,9 @@ std::uint32_t BulletScene::stepsToTake()
 
 void BulletScene::step(float dt)
 {
+    noteSweptBodies();
     world_->stepSimulation(dt, 0, dt);
+    stopSweptBodies();
     // Once every pair passed the filter as it is now, each later pair is one the broadphase's
     // filter let in: Bullet's own callback does. A refused pair, which may pass again, keeps
     // the filtering one.

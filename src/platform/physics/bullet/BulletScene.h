@@ -123,6 +123,10 @@ private:
     using ActorPair = std::pair<BulletActor*, BulletActor*>;
 
     void step(float dt);
+    // Before a step: where the bodies that may be swept are (BulletActor::applyContinuousCollision).
+    void noteSweptBodies();
+    // After it: a body whose centre passed through a surface goes back in front of it.
+    void stopSweptBodies();
     std::uint32_t stepsToTake();
     void reportTriggers();
     void reportContacts();
@@ -154,6 +158,11 @@ private:
     bool simulating_ = false;
     std::set<ShapePair> triggerPairs_;
     std::set<ActorPair> touching_;
+    struct Swept {
+        BulletActor* actor;
+        Vec3 from;
+    };
+    std::vector<Swept> swept_; // this step's, kept for its storage
 };
 
 } // namespace qm::phys::bullet
