@@ -158,7 +158,7 @@ TEST_F(PhysicsModel_, RigitsOutsideSaneBoundsRefuseTheirModel)
         {"ball", RigitType::Capsule, [](KzPhysicsRigit& r) { capsule(r).capsuleHeight = 0.0f; }, nullptr},
         {"far", RigitType::Box, [](KzPhysicsRigit& r) { r.rigitToParent.translation.z = 1e30f; }, "pose"},
         {"edge", RigitType::Box, [](KzPhysicsRigit& r) { r.rigitToParent.translation.z = -1000.0f; }, nullptr},
-        {"tilted", RigitType::Box, [](KzPhysicsRigit& r) { r.rigitToParent.rotation.row[1].y = NAN; }, "pose"},
+        {"tilted", RigitType::Box, [](KzPhysicsRigit& r) { r.rigitToParent.rotation.row[1].y = 0.99f; }, "pose"},
         {"stretched", RigitType::Box, [](KzPhysicsRigit& r) { r.rigitToParent.rotation.row[0] = {1e30f, 0, 0}; },
          "pose"},
         {"sheared", RigitType::Box, [](KzPhysicsRigit& r) { r.rigitToParent.rotation.row[1] = {0.6f, 0.8f, 0}; },
