@@ -347,7 +347,10 @@ bool checkedStep(Rig& r, LeanQuads& lean, test::DrawStateTrace& trace, int step,
     const std::vector<test::DrawState> after = newDraws(r, trace);
     r.core->stateCache().invalidate();
     sceneDraw(r);
-    const std::vector<test::DrawState> resent = newDraws(r, trace);
+    std::vector<test::DrawState> resent = newDraws(r, trace);
+    // The batch draws on from where it was: the vertices differ, not the states.
+    if (after.size() == 1 && resent.size() == 1)
+        resent[0].draw = after[0].draw;
     return bench::check(after.size() == 1 && resent.size() == 1 && after[0] == resent[0],
                         at + "the scene's draw after the overlay: " +
                             (after.size() == 1 && resent.size() == 1 ? after[0].firstDifference(resent[0])
@@ -390,6 +393,9 @@ int main()
         LeanQuads lean(r);
         test::DrawStateTrace trace;
         bool same = bench::check(r.ok && lean.ok(), "the overlay and the lean loop start on the recording device");
+        // The overlay makes its vertex declaration at its first frame, which no twin repeats.
+        if (same)
+            overlayFrame(r);
         std::vector<double> overlaySeconds, leanSeconds, ratios;
         gfx::CountingFactory::Tally shown;
         for (int rep = 0; rep < kRepeats && same; ++rep) {
