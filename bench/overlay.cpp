@@ -1,13 +1,16 @@
-// 300 plain image items drawn a frame through the overlay, and the same 300 textured quads
-// drawn straight through the graphics layer by a lean loop that sets the states they share
-// once and then, per quad, its world transform and draw.
-// Check: on the recording backend both sides issue the same draws with the same world
-// transforms, every draw accepted; so does a direct loop that sets every state per quad, as
-// the overlay does. Then both sides are timed on a device that passes none of a frame's calls
-// on and only counts them (the backend's cost left out of both), and every timed frame of
-// each side must issue as many calls as its checked frame, and 300 draws at the same world
-// positions, so a side that skips states is seen as well as one that skips quads.
-// Goal: the overlay at most 1.5 times the lean loop. The per-quad loop is timed beside them.
+// 300 image items drawn a frame through the overlay, and the same 300 textured quads drawn
+// straight through the graphics layer by a lean loop that sets the states they share once a
+// frame and then, per quad, its world transform and draw. The items follow a path: each frame
+// moves, turns and resizes them, changes their colour and hides a few; every repeat takes
+// another stretch of the path. Between frames the scene draws through the state cache.
+// Check, untimed, every frame of the path on the recording backend: at each draw the device
+// holds, in every state the lean loop sets (states, samplers, stages, transforms, textures,
+// stream), what it holds at the lean loop's draw of that quad; and the scene's draw after the
+// overlay finds the device as it does when the cache sends everything again. Then the path is
+// played again on a device that passes none of a frame's calls on and only counts them, each
+// frame timed on its own, and every timed frame of each side must make the calls, draws and
+// world positions of its untimed twin and set the same values in the same places.
+// Goal: the overlay at most 1.5 times the lean loop.
 #include "ImageMaker.h"
 #include "core/config/IniFile.h"
 #include "core/log/Log.h"
@@ -16,10 +19,13 @@
 #include "platform/gfx/VertexDeclaration.h"
 #include "platform/gfx/recording/RecordingFactory.h"
 #include "platform/os/NativePath.h"
+#include "render/DeviceStateCache.h"
+#include "render/DynamicBatch.h"
 #include "render/RenderCore.h"
 #include "render/RenderDevice.h"
 #include "render/texture/DXTextureHandler.h"
 #include "render/texture/SplashImage.h"
+#include "support/DrawStateTrace.h"
 #include "ui/GuiSystem.h"
 
 #include "BenchReport.h"
@@ -27,6 +33,7 @@
 
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -39,6 +46,37 @@ namespace {
 using namespace qm;
 
 constexpr int kItems = 300;
+constexpr int kFrames = 20;
+constexpr int kRepeats = 15;
+constexpr float kDegrees = 0.017453292f;
+
+// Where item `item` is at step `step` of the path, how it is turned, whether it shows.
+struct PathPose {
+    float x, y, width, height, angle;
+    bool visible;
+};
+
+PathPose poseAt(int item, int step)
+{
+    const float t = float(step) * 0.05f + float(item) * 0.37f;
+    PathPose p;
+    p.width = 40.0f + 8.0f * std::sin(t);
+    p.height = 40.0f + 8.0f * std::cos(t * 1.3f);
+    p.x = float(item % 20) * 50.0f + 6.0f * std::cos(t);
+    p.y = float(item / 20) * 50.0f + 6.0f * std::sin(t * 0.7f);
+    p.angle = item % 3 == 0 ? std::fmod(float(step * 3 + item * 7), 360.0f) : 0.0f;
+    p.visible = (item + step) % 37 != 0;
+    return p;
+}
+
+// The colour every item has at the step.
+ScriptColor colourAt(int step)
+{
+    ScriptColor c;
+    c.r = c.g = c.b = 0.5f;
+    c.a = 0.5f + 0.25f * std::sin(float(step) * 0.1f);
+    return c;
+}
 
 struct Rig {
     Rig()
@@ -68,7 +106,7 @@ struct Rig {
         for (int i = 0; i < kItems && ok; ++i) {
             StillFrameDataItem* item = gui->stillFrames().create(("item" + std::to_string(i)).c_str());
             ok = item->setTexture("splash_screen", 0, false, false);
-            item->setRect(float(i % 20) * 50.0f, float(i / 20) * 50.0f, 48.0f, 48.0f);
+            items.push_back(item);
         }
     }
     ~Rig()
@@ -78,11 +116,26 @@ struct Rig {
         std::filesystem::remove_all(folder);
     }
 
+    // The items where the path has them at the step.
+    void moveTo(int step)
+    {
+        const ScriptColor colour = colourAt(step);
+        for (int i = 0; i < kItems; ++i) {
+            const PathPose p = poseAt(i, step);
+            StillFrameDataItem& item = *items[size_t(i)];
+            item.setRect(p.x, p.y, p.width, p.height);
+            item.angle = p.angle;
+            item.visible = p.visible;
+            item.setColor(colour.r, colour.g, colour.b, colour.a);
+        }
+    }
+
     std::filesystem::path folder;
     gfx::RecordingFactory* factory = nullptr;
     std::unique_ptr<RenderDevice> device;
     std::unique_ptr<RenderCore> core;
     GuiSystem* gui = nullptr;
+    std::vector<StillFrameDataItem*> items;
     bool ok = false;
 };
 
@@ -99,12 +152,26 @@ void overlayFrame(Rig& r)
     d.endScene();
 }
 
+// A draw of the scene through the state cache, as the scene's draws before and after the
+// overlay are made.
+void sceneDraw(Rig& r)
+{
+    gfx::Device& d = *r.device->device();
+    d.beginScene();
+    const float positions[9] = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+    const uint32_t colour = 0xFFFFFFFFu;
+    DynamicBatch& batch = r.core->environment().batch();
+    batch.add(DynamicBatch::Triangles, nullptr, positions, nullptr, 3, &colour, 1, nullptr);
+    batch.flush();
+    d.endScene();
+}
+
 // The same quads drawn with the graphics layer alone: one unit quad, the same fixed
-// transforms and the states, texture and colour a plain item takes; `lean` sets those once
-// for all quads, otherwise each quad sets them again. Each quad sets its world matrix.
-class DirectQuads {
+// transforms and the states, texture and colour a plain item takes, set once a frame; each
+// visible quad sets its world matrix (the item's transform without a pivot) and draws.
+class LeanQuads {
 public:
-    DirectQuads(Rig& r, bool lean) : d_(*r.device->device()), lean_(lean)
+    explicit LeanQuads(Rig& r) : d_(*r.device->device())
     {
         texture_ = r.core->textures().find("splash_screen")->texture();
         alpha_ = r.core->textures().find("splash_screen")->hasAlpha();
@@ -127,18 +194,21 @@ public:
     }
     bool ok() const { return ok_; }
 
-    void frame()
+    void frame(int step)
     {
         d_.beginScene();
-        begin();
-        for (int i = 0; i < kItems; ++i)
-            draw(float(i % 20) * 50.0f + 24.0f, float(i / 20) * 50.0f + 24.0f);
+        begin(colourAt(step).packed(1.0f));
+        for (int i = 0; i < kItems; ++i) {
+            const PathPose p = poseAt(i, step);
+            if (p.visible)
+                draw(p);
+        }
         end();
         d_.endScene();
     }
 
 private:
-    void begin()
+    void begin(uint32_t colour)
     {
         gfx::Matrix view = gfx::Matrix::identity();
         view.m[0][0] = 1.0f / 512.0f;
@@ -161,23 +231,6 @@ private:
         d_.setRenderState(RenderState::AlphaTestEnable, 0);
         d_.setVertexDeclaration(declaration_.get());
         d_.setStreamSource(0, quad_.get(), 0, 20);
-        if (lean_)
-            itemStates();
-    }
-    void draw(float x, float y)
-    {
-        if (!lean_)
-            itemStates();
-        gfx::Matrix world = gfx::Matrix::identity();
-        world.m[0][0] = 48.0f;
-        world.m[1][1] = 48.0f;
-        world.m[3][0] = x;
-        world.m[3][1] = y;
-        d_.setTransform(gfx::TransformSlot::World, world);
-        d_.drawPrimitive(gfx::PrimitiveType::TriangleList, 0, 2);
-    }
-    void itemStates()
-    {
         d_.setRenderState(RenderState::SrcBlend, uint32_t(gfx::Blend::SrcAlpha));
         d_.setRenderState(RenderState::DestBlend, uint32_t(gfx::Blend::InvSrcAlpha));
         d_.setTextureStageState(0, TextureStageState::ColorOp, uint32_t(gfx::TextureOp::Modulate2x));
@@ -200,7 +253,21 @@ private:
         d_.setTexture(0, texture_);
         d_.setTextureStageState(1, TextureStageState::ColorOp, uint32_t(gfx::TextureOp::Disable));
         d_.setTextureStageState(1, TextureStageState::AlphaOp, uint32_t(gfx::TextureOp::Disable));
-        d_.setRenderState(RenderState::TextureFactor, 0xFF7F7F7Fu);
+        d_.setRenderState(RenderState::TextureFactor, colour);
+    }
+    void draw(const PathPose& p)
+    {
+        const float radians = p.angle * kDegrees;
+        const float c = std::cos(radians), s = std::sin(radians);
+        gfx::Matrix world = gfx::Matrix::identity();
+        world.m[0][0] = p.width * c;
+        world.m[0][1] = p.width * s;
+        world.m[1][0] = p.height * -s;
+        world.m[1][1] = p.height * c;
+        world.m[3][0] = p.x + p.width / 2;
+        world.m[3][1] = p.y + p.height / 2;
+        d_.setTransform(gfx::TransformSlot::World, world);
+        d_.drawPrimitive(gfx::PrimitiveType::TriangleList, 0, 2);
     }
     void end()
     {
@@ -213,7 +280,6 @@ private:
     }
 
     gfx::Device& d_;
-    bool lean_;
     gfx::BaseTexture* texture_ = nullptr;
     bool alpha_ = false;
     gfx::Ref<gfx::VertexBuffer> quad_;
@@ -221,72 +287,97 @@ private:
     bool ok_ = false;
 };
 
-// The draws of one frame as the backend recorded them: world transforms and draw calls.
-std::vector<std::string> drawsOf(gfx::Transcript& transcript)
+// The draws the transcript gained since the last call, read on by one trace.
+std::vector<test::DrawState> newDraws(Rig& r, test::DrawStateTrace& trace)
 {
-    std::vector<std::string> out;
-    for (const std::string& line : transcript.lines())
-        if (line.rfind("drawPrimitive", 0) == 0 || (line.rfind("setTransform", 0) == 0 && line.find("World") != std::string::npos))
-            out.push_back(line);
-    transcript.clear();
-    return out;
+    trace.feedAll(r.factory->transcript().lines());
+    r.factory->transcript().clear();
+    return trace.take();
 }
 
-// The overlay's frame and a direct loop's give the same draws, each accepted by the backend.
-bool sameDraws(Rig& r, DirectQuads& direct, const char* name)
+// What each timed frame must repeat: its untimed twin's tallies, by frame.
+struct Twins {
+    std::vector<gfx::CountingFactory::Tally> overlay, lean;
+};
+
+std::string describe(const gfx::CountingFactory::Tally& t)
 {
-    gfx::Transcript& transcript = r.factory->transcript();
-    transcript.clear();
+    return std::to_string(t.calls) + " calls, " + std::to_string(t.draws) + " draws, " +
+           std::to_string(t.primitives) + " primitives, placed " + std::to_string(t.placed) + ", values " +
+           std::to_string(t.values);
+}
+
+// One step of the path played untimed on the recording backend: the lean loop's quads, then
+// the scene (the cache learns the device), the overlay, the scene again. The overlay's draws
+// must hold at each draw what the lean loop's do in every place the lean loop sets, and the
+// scene's draw after the overlay what it holds when the cache sends everything again.
+bool checkedStep(Rig& r, LeanQuads& lean, test::DrawStateTrace& trace, int step, Twins& twins)
+{
+    const std::string at = "step " + std::to_string(step) + ": ";
+    newDraws(r, trace);
+    gfx::CountingFactory::takeTally();
+    lean.frame(step);
+    twins.lean.push_back(gfx::CountingFactory::takeTally());
+    trace.forgetPlaces();
+    const std::vector<test::DrawState> leanDraws = newDraws(r, trace);
+    r.core->stateCache().invalidate();
+    sceneDraw(r);
+    newDraws(r, trace);
+    r.moveTo(step);
+    gfx::CountingFactory::takeTally();
     overlayFrame(r);
-    const std::vector<std::string> overlay = drawsOf(transcript);
-    direct.frame();
-    const std::vector<std::string> bare = drawsOf(transcript);
-    size_t draws = 0, directDraws = 0;
-    for (const std::string& line : overlay)
-        draws += line.rfind("drawPrimitive", 0) == 0 && line.find("-> OK") != std::string::npos;
-    for (const std::string& line : bare)
-        directDraws += line.rfind("drawPrimitive", 0) == 0 && line.find("-> OK") != std::string::npos;
-    if (!bench::check(draws == size_t(kItems) && directDraws == size_t(kItems),
-                      std::string("the overlay and the ") + name + " draw 300 quads (they drew " +
-                          std::to_string(draws) + " and " + std::to_string(directDraws) + ")"))
+    twins.overlay.push_back(gfx::CountingFactory::takeTally());
+    const std::vector<test::DrawState> overlayDraws = newDraws(r, trace);
+    if (!bench::check(overlayDraws.size() == leanDraws.size(),
+                      at + "the overlay drew " + std::to_string(overlayDraws.size()) + " quads, the lean loop " +
+                          std::to_string(leanDraws.size())))
         return false;
-    for (size_t i = 0; i < overlay.size() || i < bare.size(); ++i) {
-        const std::string a = i < overlay.size() ? overlay[i] : "(none)";
-        const std::string b = i < bare.size() ? bare[i] : "(none)";
-        if (!bench::check(a == b, "draw " + std::to_string(i) + ": overlay " + a + ", " + name + " " + b))
+    for (size_t i = 0; i < leanDraws.size(); ++i) {
+        test::DrawState seen = leanDraws[i];
+        for (auto& [place, value] : seen.places) {
+            const auto found = overlayDraws[i].places.find(place);
+            value = found == overlayDraws[i].places.end() ? "(unset)" : found->second;
+        }
+        seen.draw = overlayDraws[i].draw;
+        if (!bench::check(seen == leanDraws[i], at + "draw " + std::to_string(i) + ": " +
+                                                     seen.firstDifference(leanDraws[i]) + " (overlay / lean loop)"))
             return false;
     }
-    return true;
+    sceneDraw(r);
+    const std::vector<test::DrawState> after = newDraws(r, trace);
+    r.core->stateCache().invalidate();
+    sceneDraw(r);
+    std::vector<test::DrawState> resent = newDraws(r, trace);
+    // The batch draws on from where it was: the vertices differ, not the states.
+    if (after.size() == 1 && resent.size() == 1)
+        resent[0].draw = after[0].draw;
+    return bench::check(after.size() == 1 && resent.size() == 1 && after[0] == resent[0],
+                        at + "the scene's draw after the overlay: " +
+                            (after.size() == 1 && resent.size() == 1 ? after[0].firstDifference(resent[0])
+                                                                     : std::string("not drawn once")) +
+                            " (as drawn / with every state sent)");
 }
 
-// `frames` frames of one side, each frame's tally kept; outside the caller's timing they are
-// compared with the checked frame's.
-struct Side {
-    template <typename Frame>
-    void run(int frames, Frame&& frame)
-    {
-        for (int f = 0; f < frames; ++f) {
-            frame();
-            tallies.push_back(gfx::CountingFactory::takeTally());
-        }
-    }
-    // Every frame run made the checked frame's calls and draws; clears the tallies.
-    bool same(const char* name)
-    {
-        size_t differing = 0;
-        for (const gfx::CountingFactory::Tally& t : tallies)
-            differing += !(t == checked);
-        const size_t frames = tallies.size();
-        tallies.clear();
-        return bench::check(differing == 0, std::string(name) + ": " + std::to_string(differing) + " of " +
-                                                std::to_string(frames) +
-                                                " timed frames differ from the checked frame in their calls or "
-                                                "draws");
-    }
-
-    gfx::CountingFactory::Tally checked;
-    std::vector<gfx::CountingFactory::Tally> tallies;
-};
+// The same step timed on the counting device, each side on its own, the scene between.
+bool timedStep(Rig& r, LeanQuads& lean, int step, size_t twin, const Twins& twins, double& overlaySeconds,
+               double& leanSeconds)
+{
+    gfx::CountingFactory::takeTally();
+    leanSeconds += bench::secondsOf([&] { lean.frame(step); });
+    const gfx::CountingFactory::Tally leanTally = gfx::CountingFactory::takeTally();
+    r.core->stateCache().invalidate();
+    sceneDraw(r);
+    r.moveTo(step);
+    gfx::CountingFactory::takeTally();
+    overlaySeconds += bench::secondsOf([&] { overlayFrame(r); });
+    const gfx::CountingFactory::Tally overlayTally = gfx::CountingFactory::takeTally();
+    sceneDraw(r);
+    const std::string at = "timed step " + std::to_string(step) + ": ";
+    return bench::check(overlayTally == twins.overlay[twin], at + "the overlay made " + describe(overlayTally) +
+                                                                 ", its untimed twin " + describe(twins.overlay[twin])) &&
+           bench::check(leanTally == twins.lean[twin], at + "the lean loop made " + describe(leanTally) +
+                                                           ", its untimed twin " + describe(twins.lean[twin]));
+}
 
 } // namespace
 
@@ -297,48 +388,45 @@ int main()
     int status = 1;
     {
         gfx::CountingFactory::setMode(gfx::CountingFactory::Mode::Passed);
+        gfx::CountingFactory::hashValues(true);
         Rig r;
-        DirectQuads lean(r, true), perQuad(r, false);
-        if (bench::check(r.ok && lean.ok() && perQuad.ok(), "the overlay and the direct quads start on the recording device") &&
-            sameDraws(r, lean, "lean loop") && sameDraws(r, perQuad, "per-quad loop")) {
-            // The checked frames' tallies, on the recording backend.
-            Side overlay, leanSide, perQuadSide;
-            gfx::CountingFactory::takeTally();
+        LeanQuads lean(r);
+        test::DrawStateTrace trace;
+        bool same = bench::check(r.ok && lean.ok(), "the overlay and the lean loop start on the recording device");
+        // The overlay makes its vertex declaration at its first frame, which no twin repeats.
+        if (same)
             overlayFrame(r);
-            overlay.checked = gfx::CountingFactory::takeTally();
-            lean.frame();
-            leanSide.checked = gfx::CountingFactory::takeTally();
-            perQuad.frame();
-            perQuadSide.checked = gfx::CountingFactory::takeTally();
-            r.factory->transcript().clear();
-            std::printf("device calls a frame: overlay %llu, lean loop %llu, per-quad loop %llu\n",
-                        static_cast<unsigned long long>(overlay.checked.calls),
-                        static_cast<unsigned long long>(leanSide.checked.calls),
-                        static_cast<unsigned long long>(perQuadSide.checked.calls));
-            gfx::CountingFactory::setMode(gfx::CountingFactory::Mode::Tallied);
-            constexpr int kFrames = 20;
-            constexpr int kRepeats = 15;
-            std::vector<double> overlaySeconds, leanSeconds, perQuadSeconds, ratios;
-            bool same = true;
-            for (int rep = 0; rep < kRepeats && same; ++rep) {
-                overlaySeconds.push_back(bench::secondsOf([&] { overlay.run(kFrames, [&] { overlayFrame(r); }); }) / kFrames);
-                leanSeconds.push_back(bench::secondsOf([&] { leanSide.run(kFrames, [&] { lean.frame(); }); }) / kFrames);
-                perQuadSeconds.push_back(
-                    bench::secondsOf([&] { perQuadSide.run(kFrames, [&] { perQuad.frame(); }); }) / kFrames);
-                ratios.push_back(overlaySeconds.back() / leanSeconds.back());
-                same = overlay.same("the overlay") && leanSide.same("the lean loop") &&
-                    perQuadSide.same("the per-quad loop");
-            }
+        std::vector<double> overlaySeconds, leanSeconds, ratios;
+        gfx::CountingFactory::Tally shown;
+        for (int rep = 0; rep < kRepeats && same; ++rep) {
+            // Each repeat takes the next stretch of the path.
+            const int first = rep * kFrames;
+            Twins twins;
             gfx::CountingFactory::setMode(gfx::CountingFactory::Mode::Passed);
-            if (same) {
-                std::printf("per frame on the counting device: overlay %s us, lean loop %s us, per-quad loop %s us\n",
-                            bench::formatSpread(bench::spreadOf(overlaySeconds), "%.1f", 1e6).c_str(),
-                            bench::formatSpread(bench::spreadOf(leanSeconds), "%.1f", 1e6).c_str(),
-                            bench::formatSpread(bench::spreadOf(perQuadSeconds), "%.1f", 1e6).c_str());
-                const bench::Spread ratio = bench::spreadOf(ratios);
-                bench::printGoal("overlay", bench::formatSpread(ratio, "%.2fx") + " the lean loop",
-                                 "<= 1.50x the lean loop", ratio.median <= 1.5);
-            }
+            for (int f = 0; f < kFrames && same; ++f)
+                same = checkedStep(r, lean, trace, first + f, twins);
+            if (!same)
+                break;
+            if (rep == 0)
+                shown = twins.overlay.front();
+            gfx::CountingFactory::setMode(gfx::CountingFactory::Mode::Tallied);
+            double overlayTime = 0.0, leanTime = 0.0;
+            for (int f = 0; f < kFrames && same; ++f)
+                same = timedStep(r, lean, first + f, size_t(f), twins, overlayTime, leanTime);
+            gfx::CountingFactory::setMode(gfx::CountingFactory::Mode::Passed);
+            r.factory->transcript().clear();
+            overlaySeconds.push_back(overlayTime / kFrames);
+            leanSeconds.push_back(leanTime / kFrames);
+            ratios.push_back(overlayTime / leanTime);
+        }
+        if (same) {
+            std::printf("device calls in the first frame: overlay %llu\n", static_cast<unsigned long long>(shown.calls));
+            std::printf("per frame on the counting device: overlay %s us, lean loop %s us\n",
+                        bench::formatSpread(bench::spreadOf(overlaySeconds), "%.1f", 1e6).c_str(),
+                        bench::formatSpread(bench::spreadOf(leanSeconds), "%.1f", 1e6).c_str());
+            const bench::Spread ratio = bench::spreadOf(ratios);
+            bench::printGoal("overlay", bench::formatSpread(ratio, "%.2fx") + " the lean loop",
+                             "<= 1.50x the lean loop", ratio.median <= 1.5);
         }
         status = bench::exitCode();
     }

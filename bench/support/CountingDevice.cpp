@@ -6,6 +6,8 @@
 #include "platform/gfx/VertexBuffer.h"
 
 #include <chrono>
+#include <cstring>
+#include <iterator>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -21,6 +23,25 @@ int depth = 0;
 CountingFactory::Mode mode = CountingFactory::Mode::Timed;
 CountingFactory::Tally tally;
 float worldX = 0.0f, worldY = 0.0f, worldZ = 0.0f;
+bool hashingValues = false;
+
+// Mixes a set call's place and value into the tally's value sum (when asked for).
+void noteValue(uint64_t kind, uint64_t place, uint64_t value)
+{
+    if (!hashingValues || mode == CountingFactory::Mode::Timed)
+        return;
+    uint64_t h = tally.values ^ (kind << 56 | place << 32 | value);
+    h *= 0x9E3779B97F4A7C15ull;
+    tally.values = h ^ (h >> 29);
+}
+
+void noteMatrix(uint64_t place, const Matrix& m)
+{
+    uint32_t words[sizeof(Matrix) / sizeof(uint32_t)];
+    std::memcpy(words, &m, sizeof words);
+    for (size_t i = 0; i < std::size(words); ++i)
+        noteValue(4, place << 4 | i, words[i]);
+}
 
 // Counts what the outermost backend call allocates and the time it takes (backend calls
 // may nest); untimed modes only count the call.
@@ -125,6 +146,8 @@ double CountingFactory::secondsInside() { return secondsIn; }
 uint64_t CountingFactory::callsInside() { return calls; }
 
 void CountingFactory::setMode(Mode chosen) { mode = chosen; }
+
+void CountingFactory::hashValues(bool on) { hashingValues = on; }
 
 CountingFactory::Tally CountingFactory::takeTally()
 {
@@ -239,6 +262,7 @@ Result CountingDevice::getClipPlane(std::uint32_t index, float plane[4])
 
 Result CountingDevice::setRenderState(RenderState state, std::uint32_t value)
 {
+    noteValue(1, uint64_t(state), value);
     return frameCall([&] { return inner_->setRenderState(state, value); });
 }
 
@@ -250,6 +274,7 @@ Result CountingDevice::getRenderState(RenderState state, std::uint32_t& value)
 
 Result CountingDevice::setSamplerState(std::uint32_t sampler, SamplerState state, std::uint32_t value)
 {
+    noteValue(2, uint64_t(sampler) << 8 | uint64_t(state), value);
     return frameCall([&] { return inner_->setSamplerState(sampler, state, value); });
 }
 
@@ -261,6 +286,7 @@ Result CountingDevice::getSamplerState(std::uint32_t sampler, SamplerState state
 
 Result CountingDevice::setTextureStageState(std::uint32_t stage, TextureStageState state, std::uint32_t value)
 {
+    noteValue(3, uint64_t(stage) << 8 | uint64_t(state), value);
     return frameCall([&] { return inner_->setTextureStageState(stage, state, value); });
 }
 
@@ -274,6 +300,7 @@ Result CountingDevice::setTransform(TransformSlot slot, const Matrix& matrix)
 {
     if (slot == TransformSlot::World)
         noteWorld(matrix);
+    noteMatrix(uint64_t(slot), matrix);
     return frameCall([&] { return inner_->setTransform(slot, matrix); });
 }
 
@@ -470,6 +497,7 @@ Result CountingDevice::createCubeTexture(
 
 Result CountingDevice::setTexture(std::uint32_t stage, BaseTexture* texture)
 {
+    noteValue(5, stage, reinterpret_cast<uintptr_t>(texture));
     return frameCall([&] { return inner_->setTexture(stage, texture); });
 }
 

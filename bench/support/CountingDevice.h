@@ -133,6 +133,9 @@ public:
     // creations and queries are still passed on.
     enum class Mode { Timed, Passed, Tallied };
     static void setMode(Mode mode);
+    // Whether the untimed modes also sum the places and values the set calls write (render,
+    // stage and sampler states, transforms, textures) into the tally; off at first.
+    static void hashValues(bool on);
     // What the calls since the last take amounted to (untimed modes): calls, draws, their
     // primitives, and a sum over the draws of a hash of the world position set for each.
     struct Tally {
@@ -140,6 +143,7 @@ public:
         uint64_t draws = 0;
         uint64_t primitives = 0;
         uint64_t placed = 0;
+        uint64_t values = 0;
         bool operator==(const Tally&) const = default;
     };
     static Tally takeTally();

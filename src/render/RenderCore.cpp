@@ -103,6 +103,10 @@ bool RenderCore::allocateRenderObjects()
         overlay_->createVertexBuffer();
     }
     stateCache_.applyDefaults(device_.current().aa > 0);
+    // The cache wants its defaults again: the draw settings the shader set had applied go
+    // again at the next commit.
+    if (shaders_)
+        shaders_->resetFrame();
     allocated_ = true;
     return true;
 }

@@ -61,6 +61,8 @@ public:
     void render(const FrameTimeStep& frame);
 
     StillFrameRenderer* renderer() { return renderer_.get(); }
+    // Another way of drawing the items (the tests' literal one); between frames only.
+    void replaceRenderer(std::unique_ptr<StillFrameRenderer> renderer) { renderer_ = std::move(renderer); }
     bool createVertexBuffer();
     bool restoreDeviceResources();
     void releaseDeviceResources();

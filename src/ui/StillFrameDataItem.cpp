@@ -75,7 +75,11 @@ bool StillFrameDataItem::setTexture(const std::string& name, int32_t variant, bo
     }
     handle.release(true);
     stored = variant;
-    return allocateHandle(handle, name, variant, animated, quiet);
+    const bool ok = allocateHandle(handle, name, variant, animated, quiet);
+    if (!mask)
+        if (const DXTextureHandler* current = handle.currentHandler(); current && current->isScreenShot())
+            blur = 1;
+    return ok;
 }
 
 bool StillFrameDataItem::allocateHandle(TextureHandle& handle, const std::string& name, int32_t variant,
@@ -93,9 +97,6 @@ bool StillFrameDataItem::allocateHandle(TextureHandle& handle, const std::string
             ok = false;
         }
     }
-    if (&handle == &image_)
-        if (const DXTextureHandler* current = handle.currentHandler(); current && current->isScreenShot())
-            blur = 1;
     return ok && handle.handler() != nullptr;
 }
 
@@ -104,22 +105,34 @@ bool StillFrameDataItem::setVideo(const std::string& name)
     releaseAll();
     if (name.empty())
         return Log::error("Can't set empty video name for stillframe [%s]", name_.c_str());
+    DXTextureHandler* movie = openVideo(name);
+    if (!movie)
+        return false;
+    width = float(movie->width());
+    height = float(movie->height());
+    blur = 1;
+    return true;
+}
+
+// The movie surface on the image handle, the movie playing from its first frame.
+DXTextureHandler* StillFrameDataItem::openVideo(const std::string& name)
+{
     image_.init(name.c_str(), TextureHandle::kFlat, 0, 0, 0);
     DXTextureHandler* movie = nullptr;
     if (image_.allocate(TextureHandle::kNormal, 0, 0, true))
         movie = image_.handler();
     if (!movie || movie->kindId() != DXTextureHandler::kMovie) {
         image_.release(true);
-        return Log::error("Can't create video surface [%s] for stillframe [%s]", name.c_str(), name_.c_str());
+        Log::error("Can't create video surface [%s] for stillframe [%s]", name.c_str(), name_.c_str());
+        return nullptr;
     }
-    if (!movie->openMovie())
-        return Log::error("Can't play video [%s] on stillframe [%s]", name.c_str(), name_.c_str());
+    if (!movie->openMovie()) {
+        Log::error("Can't play video [%s] on stillframe [%s]", name.c_str(), name_.c_str());
+        return nullptr;
+    }
     imageMovie_ = true;
     imageAnimated_ = false;
-    width = float(movie->width());
-    height = float(movie->height());
-    blur = 1;
-    return true;
+    return movie;
 }
 
 bool StillFrameDataItem::setParticle(const std::string& name)
@@ -216,25 +229,30 @@ void StillFrameDataItem::releaseAllButImage()
     mask_.release(true);
 }
 
+// Notes which textures the device takes with it: only those come back.
 void StillFrameDataItem::releaseDeviceResources()
 {
     if (glyphs_)
         glyphs_->releaseBuffer();
+    imageLost_ = imageLost_ || image_.handler() != nullptr;
+    maskLost_ = maskLost_ || mask_.handler() != nullptr;
     image_.release(true);
     mask_.release(true);
 }
 
-// Animated textures come back animated; a movie comes back as a movie surface.
+// What lost its texture is allocated again; the item's size, blur, particle and text stay.
+// Animated textures come back animated, a movie as a movie surface.
 bool StillFrameDataItem::restoreDeviceResources()
 {
-    if (image_.name()[0] && !image_.handler()) {
+    if (imageLost_ && image_.name()[0] && !image_.handler()) {
         if (imageMovie_)
-            setVideo(image_.name());
+            openVideo(image_.name());
         else
             allocateHandle(image_, image_.name(), imageVariant_, imageAnimated_);
     }
-    if (mask_.name()[0] && !mask_.handler())
+    if (maskLost_ && mask_.name()[0] && !mask_.handler())
         allocateHandle(mask_, mask_.name(), maskVariant_, false);
+    imageLost_ = maskLost_ = false;
     return true;
 }
 
@@ -349,10 +367,23 @@ int32_t StillFrameDataItem::setAnimFrames(int32_t frames)
     return animFrames;
 }
 
+// Scaled, moved by (-rx, -ry), rotated, moved back and placed: the product of those five
+// matrices written out, each value computed with the product's own operations in its order
+// (its terms that are zero left out).
 ItemMatrix StillFrameDataItem::buildTransform(float dx, float dy, float w, float h) const
 {
-    return ItemMatrix::scale(w, h) * ItemMatrix::translate(-rx, -ry) * ItemMatrix::rotate(angle * kDegrees) *
-           ItemMatrix::translate(rx, ry) * ItemMatrix::translate(x + w / 2 + dx, y + h / 2 + dy);
+    const float radians = angle * kDegrees;
+    const float c = std::cos(radians), s = std::sin(radians);
+    ItemMatrix r;
+    r.m[0][0] = w * c;
+    r.m[0][1] = w * s;
+    r.m[1][0] = h * -s;
+    r.m[1][1] = h * c;
+    const float turnedX = -rx * c + -ry * -s;
+    const float turnedY = -rx * s + -ry * c;
+    r.m[3][0] = x + w / 2 + dx + (rx + turnedX);
+    r.m[3][1] = y + h / 2 + dy + (ry + turnedY);
+    return r;
 }
 
 bool StillFrameDataItem::hitTest(int32_t px, int32_t py) const

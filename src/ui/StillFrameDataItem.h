@@ -14,6 +14,7 @@
 
 namespace qm {
 
+class DXTextureHandler;
 class KzMeshStream;
 class ScriptVariable;
 class StillFrameData;
@@ -143,6 +144,7 @@ private:
     friend class StillFrameItemEffects;
     bool allocateHandle(TextureHandle& handle, const std::string& name, int32_t variant, bool animated,
                         bool quiet = false);
+    DXTextureHandler* openVideo(const std::string& name);
     void updateParticle(const FrameTimeStep& frame);
     void followTargets(float& px, float& py);
     void drawImage(const FrameTimeStep& frame);
@@ -174,6 +176,9 @@ private:
     int32_t maskVariant_ = 0;
     bool imageAnimated_ = false;
     bool imageMovie_ = false;
+    // The device took the texture away; the restore brings back these only.
+    bool imageLost_ = false;
+    bool maskLost_ = false;
     ScriptEvents events_;
     std::unique_ptr<KzMeshStream> glyphs_;
     std::string text_;

@@ -1,8 +1,11 @@
 // The real program loses its graphics device with a room loaded (a sky, a skinned model, an
-// overlay image, a movie image, bloom on): the device is re-created, everything comes back on
-// the new one and the frames after draw what the frames before drew, on each backend, without
-// an error.
+// overlay of a masked image, a line of text, a movie image sized other than its frames and an
+// image with a particle effect, bloom on): the device is re-created, everything comes back on
+// the new one, the items keep their sizes, blur and particles, and the frames after draw
+// what the frames before drew, each draw with the same transforms, textures and states, on
+// each backend, without an error.
 #include "ProgramRun.h"
+#include "support/DrawStateTrace.h"
 
 #include "render/image/ImageBuffer.h"
 #include "render/image/JpegCodec.h"
@@ -41,8 +44,23 @@ function start()
   log('device: rain ' .. tostring(world:rain(true)))
   PIC = stillframe:create('pic')
   log('device: image ' .. tostring(PIC:set('menu_button')))
+  log('device: mask ' .. tostring(PIC:setMask('menu_button')))
+  LABEL = stillframe:create('label')
+  LABEL.x = 300
+  log('device: text ' .. tostring(LABEL:setText('Go on', 1, 'demo')))
   CLIP = stillframe:create('clip')
   log('device: video ' .. tostring(CLIP:setVideo('clip')))
+  CLIP.x = 600
+  CLIP.width = 160
+  CLIP.height = 120
+  CLIP.blur = 0
+  -- Paused before they emit: the frames compared draw no sparks, whose number changes.
+  log('device: clip particle ' .. tostring(CLIP:setParticle('flame') and CLIP:pauseParticle(true)))
+  SPARK = stillframe:create('spark')
+  SPARK.x = 450
+  SPARK.y = 300
+  log('device: spark ' .. tostring(SPARK:set('menu_button')))
+  log('device: particle ' .. tostring(SPARK:setParticle('flame') and SPARK:pauseParticle(true)))
   local t = timersAPI:getGlobal():create('before', 0.3); t:setEvent(6, 'before')
 end
 function before(timer)
@@ -58,6 +76,8 @@ function lose(timer)
 end
 function reloaded()
   log('device: reloaded')
+  log(string.format('device: size %dx%d blur %d particle %s', CLIP.width, CLIP.height, CLIP.blur,
+                    tostring(CLIP:pauseParticle(true))))
   local t = timersAPI:getGlobal():create('after', 0.3); t:setEvent(6, 'after')
 end
 function after(timer)
@@ -106,6 +126,22 @@ std::vector<std::vector<std::string>> presentedFrameDraws(const std::vector<std:
         if (line.ends_with("-> OK"))
             frames.push_back(draws);
         draws.clear();
+    }
+    return frames;
+}
+
+// The state at each draw of each frame the device presented, in order.
+std::vector<std::vector<DrawState>> presentedFrameStates(const std::vector<std::string>& transcript)
+{
+    std::vector<std::vector<DrawState>> frames;
+    DrawStateTrace trace;
+    for (const std::string& line : transcript) {
+        trace.feed(line);
+        if (line.rfind("present(", 0) != 0)
+            continue;
+        std::vector<DrawState> draws = trace.take();
+        if (line.ends_with("-> OK"))
+            frames.push_back(std::move(draws));
     }
     return frames;
 }
@@ -217,6 +253,10 @@ protected:
         ASSERT_TRUE(run.addScript(writer, "device", script));
         ASSERT_TRUE(writer.add({".bik", "movie", "clip", clip, 0, false}));
         ASSERT_TRUE(writer.add({".dds", "", "menu_button", builtFile("demo/images/menu_button.dds")}));
+        ASSERT_TRUE(writer.add({".font4", "", "demo", builtFile("demo/fonts/demo.font4")}));
+        ASSERT_TRUE(writer.add({".dds", "", "demo", builtFile("demo/fonts/demo.dds")}));
+        ASSERT_TRUE(run.addData(writer, "effect", "effect", "flame",
+                                "name flame\nmax 50\nlayer sparks\n  velocity 0 1 0\n  lifetime 2\n  emission 0:20\n"));
         const std::string hero = run.makeData("model", "mh4", "hero", kSkinned);
         ASSERT_TRUE(writer.add({".mh4", "", "hero", fileBytes(hero)}));
         ASSERT_TRUE(writer.add({".mkz", "", "hero", fileBytes(hero.substr(0, hero.size() - 3) + "mkz")}));
@@ -255,9 +295,13 @@ protected:
         ASSERT_TRUE(exit.exited) << exit;
         EXPECT_EQ(exit.code, 0) << exit;
         const std::vector<std::string> log = run.logMessages();
-        EXPECT_TRUE(inOrder(log, {"log():device: load true", "log():device: image true", "log():device: video true",
-                                  "log():device: saved before true", "log():device: lost true",
-                                  "log():device: reloaded", "log():device: saved after true"}))
+        EXPECT_TRUE(inOrder(log, {"log():device: load true", "log():device: image true", "log():device: mask true",
+                                  "log():device: text true", "log():device: video true",
+                                  "log():device: clip particle true", "log():device: spark true",
+                                  "log():device: particle true", "log():device: saved before true",
+                                  "log():device: lost true", "log():device: reloaded",
+                                  "log():device: size 160x120 blur 0 particle true",
+                                  "log():device: saved after true"}))
             << joined(log);
         // Made at the start and once more after the loss.
         EXPECT_EQ(countStartingWith(log, "Screen ["), 2u) << joined(log);
@@ -284,6 +328,24 @@ TEST_P(DeviceRecreationProgram, TheFramesAfterTheNewDeviceDrawWhatTheFramesBefor
     // ones draw as before (the save's own frame aside).
     EXPECT_EQ(frames.after[frames.after.size() - 2], before);
     EXPECT_EQ(frames.after.back(), before);
+    // Each of those draws finds the device set as it was before the loss: transforms,
+    // textures (named by how they were made), render, stage and sampler states; the texture
+    // transforms aside, which scroll the sky's clouds with the time.
+    const std::vector<std::vector<DrawState>> states = presentedFrameStates(fileLines(run.native("transcript.txt")));
+    ASSERT_EQ(states.size(), frames.before.size() + frames.after.size());
+    auto steady = [](DrawState state) {
+        std::erase_if(state.places, [](const auto& place) { return place.first.starts_with("setTransform(TEXTURE"); });
+        return state;
+    };
+    const std::vector<DrawState>& last = states[frames.before.size() - 1];
+    for (const size_t after : {frames.after.size() - 2, frames.after.size() - 1}) {
+        const std::vector<DrawState>& seen = states[frames.before.size() + after];
+        ASSERT_EQ(seen.size(), last.size()) << "frame " << after << " after the loss";
+        for (size_t d = 0; d < seen.size(); ++d)
+            EXPECT_EQ(steady(seen[d]), steady(last[d]))
+                << "frame " << after << " after the loss, draw " << d << " " << last[d].draw << ": "
+                << steady(seen[d]).firstDifference(steady(last[d])) << " (after / before)";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(RecordingCards, DeviceRecreationProgram, ::testing::Values("recording", "recording-fixed"));

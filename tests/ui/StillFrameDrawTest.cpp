@@ -4,6 +4,7 @@
 
 #include "core/paths/AppPaths.h"
 #include "platform/gfx/recording/RecordedObject.h"
+#include "render/DeviceStateCache.h"
 #include "render/DynamicBatch.h"
 #include "render/material/TextureBinding.h"
 #include "render/texture/DXTextureHandler.h"
@@ -261,6 +262,54 @@ TEST_F(StillFrameDrawTest, SceneOnlyItemsAreSkippedInModesWithoutTheScene)
     EXPECT_EQ(frame().size(), 1u);
     fake->scene = false;
     EXPECT_TRUE(frame().empty());
+}
+
+} // namespace
+} // namespace qm::test
+
+namespace qm::test {
+namespace {
+
+// An overlay particle draws through the state cache with the shader set's draw settings.
+// The render objects made again after a device loss set the cache back to its defaults; the
+// particle's culling and blend must still reach it, as they did before the loss.
+struct OverlayParticleAfterLossTest : OverlayFixture {
+    void SetUp() override
+    {
+        OverlayFixture::SetUp();
+        core->attachShaders(paths);
+        ASSERT_TRUE(startOverlay({{"white", dds(0xFFFFFFFFu)}}));
+        fake->particleDraws = [this] {
+            const float positions[9] = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+            const uint32_t colour = 0xFFFFFFFFu;
+            DynamicBatch& batch = core->environment().batch();
+            EXPECT_TRUE(batch.add(DynamicBatch::Triangles, nullptr, positions, nullptr, 3, &colour, 1, nullptr));
+            EXPECT_TRUE(batch.flush());
+            const DeviceStateCache& cache = core->stateCache();
+            particleStates.push_back({cache.sentRenderState(DeviceStateCache::CULLMODE),
+                                      cache.sentRenderState(DeviceStateCache::DESTBLEND)});
+        };
+    }
+    AppPaths paths;
+    std::vector<std::pair<uint32_t, uint32_t>> particleStates;
+};
+
+TEST_F(OverlayParticleAfterLossTest, TheParticleDrawsWithItsCullingAndBlendAfterTheRenderObjectsAreMadeAgain)
+{
+    StillFrameDataItem* item = overlay().create("spark");
+    ASSERT_TRUE(item->setTexture("white", 0, false, false));
+    item->setRect(100, 100, 64, 64);
+    ASSERT_TRUE(item->setParticle("sparks"));
+    frame();
+    frame();
+    core->deallocate();
+    ASSERT_TRUE(core->allocateRenderObjects());
+    ASSERT_TRUE(core->allocateAll(0));
+    frame();
+    ASSERT_EQ(particleStates.size(), 3u);
+    EXPECT_EQ(particleStates[1], particleStates[0]);
+    EXPECT_EQ(particleStates[2], particleStates[0]);
+    EXPECT_EQ(particleStates[0].first, uint32_t(gfx::Cull::None));
 }
 
 } // namespace
