@@ -21,6 +21,28 @@ int depth = 0;
 CountingFactory::Mode mode = CountingFactory::Mode::Timed;
 CountingFactory::Tally tally;
 float worldX = 0.0f, worldY = 0.0f, worldZ = 0.0f;
+bool recording = false;
+std::vector<std::uint8_t> values;
+
+// The call's tag and its values, kept while recording; copied now, digested at the take.
+template <typename... Parts>
+void note(std::uint8_t tag, const Parts&... parts)
+{
+    if (!recording || mode == CountingFactory::Mode::Timed)
+        return;
+    values.push_back(tag);
+    (values.insert(values.end(), reinterpret_cast<const std::uint8_t*>(&parts),
+                   reinterpret_cast<const std::uint8_t*>(&parts) + sizeof parts), ...);
+}
+
+void noteArray(std::uint8_t tag, std::uint32_t start, const void* data, std::size_t bytes)
+{
+    if (!recording || mode == CountingFactory::Mode::Timed)
+        return;
+    note(tag, start);
+    const auto* p = static_cast<const std::uint8_t*>(data);
+    values.insert(values.end(), p, p + bytes);
+}
 
 // Counts what the outermost backend call allocates and the time it takes (backend calls
 // may nest); untimed modes only count the call.
@@ -133,6 +155,22 @@ CountingFactory::Tally CountingFactory::takeTally()
     return taken;
 }
 
+void CountingFactory::recordValues(bool on)
+{
+    recording = on;
+    values.clear();
+    values.reserve(std::size_t(1) << 22);
+}
+
+uint64_t CountingFactory::takeValues()
+{
+    uint64_t h = 0xcbf29ce484222325ull;
+    for (std::uint8_t b : values)
+        h = (h ^ b) * 0x100000001b3ull;
+    values.clear();
+    return h;
+}
+
 CountingFactory::BracketCost CountingFactory::bracketCost()
 {
     constexpr int kRuns = 15;
@@ -197,6 +235,7 @@ std::uint32_t CountingDevice::getAvailableTextureMem()
 
 Result CountingDevice::setViewport(const Viewport& viewport)
 {
+    note(1, viewport);
     return frameCall([&] { return inner_->setViewport(viewport); });
 }
 
@@ -209,6 +248,7 @@ Result CountingDevice::getViewport(Viewport& out)
 Result CountingDevice::clear(
     std::span<const Rect> rects, std::uint32_t flags, Color color, float z, std::uint32_t stencil)
 {
+    note(2, flags, color, z, stencil);
     return frameCall([&] { return inner_->clear(rects, flags, color, z, stencil); });
 }
 
@@ -228,6 +268,7 @@ void CountingDevice::getGammaRamp(std::uint32_t swapChain, GammaRamp& out)
 
 Result CountingDevice::setClipPlane(std::uint32_t index, const float plane[4])
 {
+    noteArray(3, index, plane, 4 * sizeof(float));
     return frameCall([&] { return inner_->setClipPlane(index, plane); });
 }
 
@@ -239,6 +280,7 @@ Result CountingDevice::getClipPlane(std::uint32_t index, float plane[4])
 
 Result CountingDevice::setRenderState(RenderState state, std::uint32_t value)
 {
+    note(4, state, value);
     return frameCall([&] { return inner_->setRenderState(state, value); });
 }
 
@@ -250,6 +292,7 @@ Result CountingDevice::getRenderState(RenderState state, std::uint32_t& value)
 
 Result CountingDevice::setSamplerState(std::uint32_t sampler, SamplerState state, std::uint32_t value)
 {
+    note(5, sampler, state, value);
     return frameCall([&] { return inner_->setSamplerState(sampler, state, value); });
 }
 
@@ -261,6 +304,7 @@ Result CountingDevice::getSamplerState(std::uint32_t sampler, SamplerState state
 
 Result CountingDevice::setTextureStageState(std::uint32_t stage, TextureStageState state, std::uint32_t value)
 {
+    note(6, stage, state, value);
     return frameCall([&] { return inner_->setTextureStageState(stage, state, value); });
 }
 
@@ -272,6 +316,7 @@ Result CountingDevice::getTextureStageState(std::uint32_t stage, TextureStageSta
 
 Result CountingDevice::setTransform(TransformSlot slot, const Matrix& matrix)
 {
+    note(7, slot, matrix);
     if (slot == TransformSlot::World)
         noteWorld(matrix);
     return frameCall([&] { return inner_->setTransform(slot, matrix); });
@@ -285,6 +330,7 @@ Result CountingDevice::getTransform(TransformSlot slot, Matrix& out)
 
 Result CountingDevice::setLight(std::uint32_t index, const Light& light)
 {
+    note(8, index, light);
     return frameCall([&] { return inner_->setLight(index, light); });
 }
 
@@ -296,6 +342,7 @@ Result CountingDevice::getLight(std::uint32_t index, Light& out)
 
 Result CountingDevice::lightEnable(std::uint32_t index, bool enable)
 {
+    note(9, index, enable);
     return frameCall([&] { return inner_->lightEnable(index, enable); });
 }
 
@@ -307,6 +354,7 @@ Result CountingDevice::getLightEnable(std::uint32_t index, bool& out)
 
 Result CountingDevice::setMaterial(const Material& material)
 {
+    note(10, material);
     return frameCall([&] { return inner_->setMaterial(material); });
 }
 
@@ -340,6 +388,7 @@ Result CountingDevice::setPixelShader(PixelShader* shader)
 
 Result CountingDevice::setVertexShaderConstantF(std::uint32_t start, const float* data, std::uint32_t count)
 {
+    noteArray(11, start, data, 16u * count);
     return frameCall([&] { return inner_->setVertexShaderConstantF(start, data, count); });
 }
 
@@ -351,6 +400,7 @@ Result CountingDevice::getVertexShaderConstantF(std::uint32_t start, float* data
 
 Result CountingDevice::setVertexShaderConstantI(std::uint32_t start, const std::int32_t* data, std::uint32_t count)
 {
+    noteArray(12, start, data, 16u * count);
     return frameCall([&] { return inner_->setVertexShaderConstantI(start, data, count); });
 }
 
@@ -362,6 +412,7 @@ Result CountingDevice::getVertexShaderConstantI(std::uint32_t start, std::int32_
 
 Result CountingDevice::setVertexShaderConstantB(std::uint32_t start, const std::int32_t* data, std::uint32_t count)
 {
+    noteArray(13, start, data, 4u * count);
     return frameCall([&] { return inner_->setVertexShaderConstantB(start, data, count); });
 }
 
@@ -373,6 +424,7 @@ Result CountingDevice::getVertexShaderConstantB(std::uint32_t start, std::int32_
 
 Result CountingDevice::setPixelShaderConstantF(std::uint32_t start, const float* data, std::uint32_t count)
 {
+    noteArray(14, start, data, 16u * count);
     return frameCall([&] { return inner_->setPixelShaderConstantF(start, data, count); });
 }
 
@@ -384,6 +436,7 @@ Result CountingDevice::getPixelShaderConstantF(std::uint32_t start, float* data,
 
 Result CountingDevice::setPixelShaderConstantI(std::uint32_t start, const std::int32_t* data, std::uint32_t count)
 {
+    noteArray(15, start, data, 16u * count);
     return frameCall([&] { return inner_->setPixelShaderConstantI(start, data, count); });
 }
 
@@ -395,6 +448,7 @@ Result CountingDevice::getPixelShaderConstantI(std::uint32_t start, std::int32_t
 
 Result CountingDevice::setPixelShaderConstantB(std::uint32_t start, const std::int32_t* data, std::uint32_t count)
 {
+    noteArray(16, start, data, 4u * count);
     return frameCall([&] { return inner_->setPixelShaderConstantB(start, data, count); });
 }
 
@@ -435,6 +489,7 @@ Result CountingDevice::createIndexBuffer(
 Result CountingDevice::setStreamSource(
     std::uint32_t stream, VertexBuffer* buffer, std::uint32_t offset, std::uint32_t stride)
 {
+    note(17, stream, offset, stride);
     return frameCall([&] { return inner_->setStreamSource(stream, unwrapped(buffer), offset, stride); });
 }
 
@@ -445,12 +500,14 @@ Result CountingDevice::setIndices(IndexBuffer* buffer)
 
 Result CountingDevice::drawPrimitive(PrimitiveType type, std::uint32_t startVertex, std::uint32_t primitiveCount)
 {
+    note(18, type, startVertex, primitiveCount);
     return drawCall(primitiveCount, [&] { return inner_->drawPrimitive(type, startVertex, primitiveCount); });
 }
 
 Result CountingDevice::drawIndexedPrimitive(PrimitiveType type, std::int32_t baseVertex, std::uint32_t minIndex,
     std::uint32_t numVertices, std::uint32_t startIndex, std::uint32_t primitiveCount)
 {
+    note(19, type, baseVertex, minIndex, numVertices, startIndex, primitiveCount);
     return drawCall(primitiveCount, [&] { return inner_->drawIndexedPrimitive(type, baseVertex, minIndex, numVertices, startIndex, primitiveCount); });
 }
 
@@ -470,6 +527,7 @@ Result CountingDevice::createCubeTexture(
 
 Result CountingDevice::setTexture(std::uint32_t stage, BaseTexture* texture)
 {
+    note(20, stage, texture != nullptr);
     return frameCall([&] { return inner_->setTexture(stage, texture); });
 }
 
