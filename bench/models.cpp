@@ -304,9 +304,9 @@ public:
         return scene->applyLightSetToObject(volume, scene->lightMode());
     }
     const char* lightSetName(const LightSet& s) const override { return s.name.c_str(); }
-    std::vector<MaterialColorSet> lightSetColours(const LightSet& set) const override
+    void lightSetColours(const LightSet& set, std::vector<MaterialColorSet>& out) const override
     {
-        return lightSetColourGroups(set);
+        lightSetColourGroups(set, out);
     }
     bool collectLights(const Model&, std::vector<uint32_t>& out, const Intersection& volume,
                        const LightSet* set) override
