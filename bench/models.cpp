@@ -7,7 +7,8 @@
 // Two rows: the card the game runs on (the OpenGL backend reports a shader-model-2 card)
 // with the video settings the game's set-up gives it (detail 2) and the shader package
 // attached as the engine attaches it, which skins on the card; and a fixed-function card
-// (detail 0), which skins on the CPU.
+// (detail 0), which skins on the CPU. A point light reaches twice its radius at detail 0 and
+// its radius above it, so the fixed-function row has about twice the lit models.
 // The inputs move: before each frame the camera takes the next place of a path that shows and
 // hides models, the lights move, change colour and one goes out and on again, and every 25th
 // model walks to and fro through the lights.
