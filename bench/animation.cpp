@@ -2,9 +2,13 @@
 // blending instances, advanced one fixed step, sampled, blended and turned into bone
 // matrices; beside it a bare sampler over the same tracks and frames (two keys per
 // channel, interpolation, one quaternion slerp per sample, the samples added by weight the
-// short way from the bone's rotation, the model-space poses). Check: after the timed
-// frames both sides hold the same poses. Goal: the engine at most twice the bare sampler
-// per bone.
+// short way from the bone's rotation, the model-space poses). The bare sampler keeps its own
+// clock: each frame it moves every instance's play position on by the step, 25 frames a
+// second over the animation's length, wrapping, and takes its keys from there (the fade
+// weights it reads from the engine's instances). Check: after every timed frame (outside the
+// timing) every instance's play position equals the bare clock's and both sides hold the same
+// poses, so a frame skipped or a pose kept fails. Goal: the engine at most twice the bare
+// sampler per bone.
 #include "animation/AnimationController.h"
 #include "animation/AnimationDataManager.h"
 #include "animation/AnimationInstance.h"
@@ -197,11 +201,30 @@ BoneTransform bareSample(const KzAnimData& anim, size_t track, int32_t a, int32_
     return out;
 }
 
-// A playing instance with the data it plays and its layer, resolved before the timing.
+constexpr double kStep = 0.0125;
+
+// A playing instance with the data it plays and its layer, resolved before the timing, and
+// the bare clock's play position and keys of it.
 struct Playing {
     const AnimationInstance* instance;
     const KzAnimData* anim;
     size_t layer;
+    double position = 0.0;
+    int32_t frameA = 0;
+    int32_t frameB = 0;
+    double fraction = 0.0;
+
+    // One step on: 25 frames a second over the last frame, wrapping past the end.
+    void advance(double step)
+    {
+        const AnimationInstance& i = *instance;
+        position += double(i.speed) * double(i.direction) * step * i.inverseLastFrame * 25.0;
+        if (position > 1.0)
+            position -= std::ceil(position) - 1.0;
+        frameA = int32_t(double(i.lastFrame) * position);
+        frameB = frameA + 1;
+        fraction = double(i.lastFrame) * (position - double(frameA) * i.inverseLastFrame);
+    }
 };
 
 std::vector<std::vector<Playing>> playingOf(const std::vector<std::unique_ptr<AnimationController>>& controllers,
@@ -213,7 +236,7 @@ std::vector<std::vector<Playing>> playingOf(const std::vector<std::unique_ptr<An
         for (size_t layer = 0; layer < 2; ++layer)
             for (const auto& instance : c->layer(layer).instances)
                 if (const KzAnimData* anim = animations.findOrCreate(instance->name().c_str()).entry().data())
-                    out.back().push_back({instance.get(), anim, layer});
+                    out.back().push_back({instance.get(), anim, layer, instance->position});
     }
     return out;
 }
@@ -238,11 +261,11 @@ void bareBone(const std::vector<Playing>& playing, int32_t b, BoneTransform& cur
             const AnimationInstance& i = *p.instance;
             if (p.layer != layer || !i.envelope.active)
                 continue;
-            const double f = i.fraction;
+            const double f = p.fraction;
             const BoneTransform s = b == 0 ? bind
-                : f == 0.0                 ? bareKey(p.anim->tracks[size_t(b)], p.anim->values.data(), i.frameA)
-                : f == 1.0                 ? bareKey(p.anim->tracks[size_t(b)], p.anim->values.data(), i.frameB)
-                                           : bareSample(*p.anim, size_t(b), i.frameA, i.frameB, float(f));
+                : f == 0.0                 ? bareKey(p.anim->tracks[size_t(b)], p.anim->values.data(), p.frameA)
+                : f == 1.0                 ? bareKey(p.anim->tracks[size_t(b)], p.anim->values.data(), p.frameB)
+                                           : bareSample(*p.anim, size_t(b), p.frameA, p.frameB, float(f));
             const Quaternion& c = current.rotation;
             const Quaternion& r = s.rotation;
             const bool flip = r.x * c.x + r.y * c.y + r.z * c.z + r.w * c.w < 0.0f;
@@ -267,10 +290,13 @@ void bareBone(const std::vector<Playing>& playing, int32_t b, BoneTransform& cur
     }
 }
 
-void bareFrame(const std::vector<std::vector<Playing>>& playing, std::vector<BareModel>& models)
+void bareFrame(std::vector<std::vector<Playing>>& playing, std::vector<BareModel>& models)
 {
     for (size_t m = 0; m < models.size(); ++m) {
         BareModel& model = models[m];
+        for (Playing& p : playing[m])
+            if (p.instance->envelope.active)
+                p.advance(kStep);
         for (int32_t b = 0; b < kBones; ++b) {
             BoneTransform& t = model.current[size_t(b)];
             bareBone(playing[m], b, t);
@@ -283,8 +309,21 @@ void bareFrame(const std::vector<std::vector<Playing>>& playing, std::vector<Bar
     }
 }
 
+// Every playing instance stands where the bare clock does.
+bool sameClocks(const std::vector<std::vector<Playing>>& playing, int frame)
+{
+    double worst = 0.0;
+    for (const auto& model : playing)
+        for (const Playing& p : model)
+            if (p.instance->envelope.active)
+                worst = std::max(worst, std::fabs(p.instance->position - p.position));
+    return bench::check(worst < 1e-9, "frame " + std::to_string(frame) +
+                                          ": the instances' play positions equal the bare clock's (largest "
+                                          "difference " + std::to_string(worst) + ")");
+}
+
 // Both sides' model-space poses of every bone of every model agree.
-bool samePoses(const std::vector<std::unique_ptr<BenchModel>>& engine, const std::vector<BareModel>& bare)
+bool samePoses(const std::vector<std::unique_ptr<BenchModel>>& engine, const std::vector<BareModel>& bare, int frame)
 {
     float worst = 0.0f;
     for (size_t m = 0; m < engine.size(); ++m)
@@ -298,7 +337,9 @@ bool samePoses(const std::vector<std::unique_ptr<BenchModel>>& engine, const std
                 worst = std::max({worst, std::fabs(e.x), std::fabs(e.y), std::fabs(e.z)});
             }
         }
-    return bench::check(worst < 1e-3f, "both sides' bone poses agree (largest difference " + std::to_string(worst) + ")");
+    return bench::check(worst < 1e-3f, "frame " + std::to_string(frame) +
+                                           ": both sides' bone poses agree (largest difference " +
+                                           std::to_string(worst) + ")");
 }
 
 } // namespace
@@ -333,7 +374,7 @@ int main()
             c.update(0.01, true);
             c.updateSkeleton();
         }
-        const std::vector<std::vector<Playing>> playing = playingOf(controllers, animations);
+        std::vector<std::vector<Playing>> playing = playingOf(controllers, animations);
         size_t instances = 0;
         for (const auto& p : playing)
             instances += p.size();
@@ -343,17 +384,22 @@ int main()
                 bare[size_t(m)].current.push_back(models[size_t(m)]->current(b));
         if (bench::check(instances == size_t(kModels) * 4,
                          "four playing instances a model (" + std::to_string(instances) + ")")) {
-            const bench::Interleaved sides = bench::interleave(
-                15, double(kModels) * kBones,
-                [&] {
+            // Both sides take each frame in turn; every frame is compared outside the timing.
+            bench::Interleaved sides;
+            bool same = true;
+            for (int frame = 0; same && frame < 15; ++frame) {
+                const double units = double(kModels) * kBones;
+                sides.a.push_back(bench::secondsOf([&] {
                     for (auto& c : controllers) {
-                        c->update(0.0125, true);
+                        c->update(kStep, true);
                         c->updateSkeleton();
                         c->takeRootMotion();
                     }
-                },
-                [&] { bareFrame(playing, bare); });
-            if (samePoses(models, bare)) {
+                }) / units);
+                sides.b.push_back(bench::secondsOf([&] { bareFrame(playing, bare); }) / units);
+                same = sameClocks(playing, frame) && samePoses(models, bare, frame);
+            }
+            if (same) {
                 std::printf("per bone: engine %s ns, bare sampler %s ns\n",
                             bench::formatSpread(sides.first(), "%.1f", 1e9).c_str(),
                             bench::formatSpread(sides.second(), "%.1f", 1e9).c_str());

@@ -7,11 +7,20 @@
 // Two rows: the card the game runs on (the OpenGL backend reports a shader-model-2 card)
 // with the video settings the game's set-up gives it (detail 2) and the shader package
 // attached as the engine attaches it, which skins on the card; and a fixed-function card
-// (detail 0), which skins on the CPU.
+// (detail 0), which skins on the CPU. A point light reaches twice its radius at detail 0 and
+// its radius above it, so the fixed-function row has about twice the lit models.
+// The inputs move: before each frame the camera takes the next place of a path that shows and
+// hides models, the lights move, change colour and one goes out and on again, and every 25th
+// model walks to and fro through the lights.
 // Check: the same frames are first run untimed on the recording backend, every draw
-// accepted; then, timed, on a device that counts the calls without passing them on. After
-// each timed frame (outside the timing) every animated model's pose and skinned vertices and
-// the frame's device calls, draws and primitives must equal the untimed run's same frame.
+// accepted; there, after each frame, the models in view must be those the camera's volume
+// meets (each element's box tested plainly), and every moving model in view must hold, for
+// each lit element, the lights a plain walk of the scene's lights gives. Then, timed, on a
+// device that counts the calls without passing them on: after each timed frame (outside the
+// timing) every animated model's pose and skinned vertices, which models are in view, every
+// element's light list, and the frame's device calls with the values they set (states,
+// transforms, lights, materials, shader constants, draw arguments) must equal the untimed
+// run's same frame.
 // Goal: at most 2 ms of engine CPU per frame, on either card.
 #include "animation/AnimationDataManager.h"
 #include "animation/ModelAnimator.h"
@@ -53,6 +62,7 @@
 #include "scene/LightSetLibrary.h"
 #include "scene/Scene.h"
 #include "scene/SceneContext.h"
+#include "scene/members/SceneMemberList.h"
 #include "scene/SkyDataManager.h"
 #include "scene/data/KzSceneDataInstance.h"
 #include "scene/light/KzLightData.h"
@@ -295,9 +305,9 @@ public:
         return scene->applyLightSetToObject(volume, scene->lightMode());
     }
     const char* lightSetName(const LightSet& s) const override { return s.name.c_str(); }
-    std::vector<MaterialColorSet> lightSetColours(const LightSet& set) const override
+    void lightSetColours(const LightSet& set, std::vector<MaterialColorSet>& out) const override
     {
-        return lightSetColourGroups(set);
+        lightSetColourGroups(set, out);
     }
     bool collectLights(const Model&, std::vector<uint32_t>& out, const Intersection& volume,
                        const LightSet* set) override
@@ -388,16 +398,27 @@ public:
     std::unique_ptr<SceneActionsPart> createActions(Scene&) override { return nullptr; }
 };
 
-// The camera stands before the models, which stand on a 40 x 25 grid, off to one side and
-// turned a little towards them, so the left end of the nearer rows is outside its view.
-Pose cameraPose()
+constexpr int32_t kMovedEvery = 25; // models that walk: place 3, 28, 53, ...
+constexpr int32_t kMovedFirst = 3;
+
+bool walks(size_t place)
+{
+    return int32_t(place) % kMovedEvery == kMovedFirst;
+}
+
+// The camera's path: it stands before the models, which stand on a 40 x 25 grid, off to one
+// side and turned a little towards them, so the left end of the nearer rows is outside its
+// view; frame by frame it slides along the rows and turns, showing some models and hiding
+// others.
+Pose cameraPose(int frame)
 {
     Pose pose;
-    const float turn = 0.35f; // about y, towards -x
+    const float f = float(frame);
+    const float turn = 0.35f - 0.01f * f; // about y, towards -x
     pose.rotation.row[0] = {std::cos(turn), 0.0f, -std::sin(turn)};
     pose.rotation.row[1] = {0.0f, 1.0f, 0.0f};
     pose.rotation.row[2] = {std::sin(turn), 0.0f, std::cos(turn)};
-    pose.translation = {8.0f, 4.0f, 12.0f};
+    pose.translation = {8.0f - 0.2f * f, 4.0f, 12.0f + 0.05f * f};
     return pose;
 }
 
@@ -439,8 +460,15 @@ struct World {
             shaders->setFrameInputs([this] { return cameraShaderInputs(scene->activeCamera(), 0.0f); });
         ok = package.ok && g.ok && scene && lightSets.initialize() && skies.initialize() && scene->initialize(Pose{}) &&
             scene->push() && animate();
-        if (auto* camera = scene ? dynamic_cast<SceneCamera*>(scene->activeCamera()) : nullptr)
-            camera->setPose(cameraPose());
+        for (size_t i = 0; scene && i < scene->lights().size(); ++i)
+            if (auto* light = dynamic_cast<Light*>(scene->lights().at(i))) {
+                lamps.push_back(light);
+                lampStart.push_back(light->worldPose());
+            }
+        for (Model* model : placed)
+            placedStart.push_back(model->pose());
+        ok = ok && lamps.size() == size_t(kLights);
+        follow(0);
     }
     ~World()
     {
@@ -470,6 +498,32 @@ struct World {
                     ModelAnimation::Play::Played)
                 return false;
         return placed.size() == size_t(kModels) && graphics.core->allocateAll(0);
+    }
+    // The path's inputs of a frame, as scripts and links would set them: the camera's place,
+    // the lights' places and colours (the last goes out every other five frames) and the
+    // walking models' places.
+    void follow(int frame)
+    {
+        const float f = float(frame);
+        if (auto* camera = dynamic_cast<SceneCamera*>(scene->activeCamera()))
+            camera->setPose(cameraPose(frame));
+        for (size_t i = 0; i < lamps.size(); ++i) {
+            Pose pose = lampStart[i];
+            const float phase = 0.2f * f + float(i);
+            pose.translation = pose.translation + Vector3{2.5f * std::sin(phase), 0.0f, 2.5f * std::cos(phase)};
+            lamps[i]->setPose(pose);
+            lamps[i]->diffuseScale = 0.75f + 0.25f * std::sin(0.3f * f + float(i));
+        }
+        if ((frame / 5) % 2 == 1)
+            lamps.back()->hide();
+        else
+            lamps.back()->show();
+        for (size_t i = 0; i < placed.size(); ++i)
+            if (walks(i)) {
+                Pose pose = placedStart[i];
+                pose.translation.x += 3.0f * std::sin(0.15f * f + float(i));
+                placed[i]->moveToPose(pose);
+            }
     }
     // The engine's part of one frame: the scene's updates, then the render core's frame. Out of
     // line, so a profiler can collect it alone.
@@ -502,6 +556,9 @@ struct World {
     SceneContext context;
     std::unique_ptr<Scene> scene;
     std::vector<Model*> placed; // the scene's models, in the order made
+    std::vector<Pose> placedStart;
+    std::vector<Light*> lamps; // the scene's lights, in list order
+    std::vector<Pose> lampStart;
     double time = 0.0;
     bool ok = false;
 };
@@ -515,14 +572,18 @@ uint64_t hashBytes(uint64_t h, const void* data, size_t size)
     return h;
 }
 
-// What a frame left: every animated model's pose, bone matrices and skinned vertices, the
-// models in the camera's view and those lit by a scene light, and the device's tally of the
-// frame's calls.
+// What a frame left: every animated model's pose, bone matrices and skinned vertices, which
+// models are in the camera's view, every element's light list, and the device's tally of the
+// frame's calls with a digest of the values they set.
 struct FrameResult {
     uint64_t animated = 0xcbf29ce484222325ull;
-    int32_t inView = 0;
+    uint64_t inView = 0xcbf29ce484222325ull;
+    uint64_t lights = 0xcbf29ce484222325ull;
+    uint64_t walkerLights = 0xcbf29ce484222325ull; // the walking models' part of lights
+    int32_t inViewCount = 0;
     int32_t lit = 0; // models a scene light reaches
     gfx::CountingFactory::Tally tally;
+    uint64_t values = 0;
     bool operator==(const FrameResult&) const = default;
 };
 
@@ -530,12 +591,24 @@ FrameResult resultOf(World& w)
 {
     FrameResult r;
     r.tally = gfx::CountingFactory::takeTally();
+    r.values = gfx::CountingFactory::takeValues();
     for (size_t i = 0; i < w.placed.size(); ++i) {
         Model& m = *w.placed[i];
-        r.inView += (m.flags() & Model::kDrawn) != 0;
+        const uint32_t place = uint32_t(i);
+        if (m.flags() & Model::kDrawn) {
+            ++r.inViewCount;
+            r.inView = hashBytes(r.inView, &place, sizeof place);
+        }
         bool lit = false;
-        for (const auto& e : m.elements())
+        for (const auto& e : m.elements()) {
             lit = lit || !e->lightHandles.empty();
+            const uint32_t count = uint32_t(e->lightHandles.size());
+            r.lights = hashBytes(r.lights, &count, sizeof count);
+            r.lights = hashBytes(r.lights, e->lightHandles.data(), e->lightHandles.size() * sizeof(uint32_t));
+            if (walks(i))
+                r.walkerLights =
+                    hashBytes(r.walkerLights, e->lightHandles.data(), e->lightHandles.size() * sizeof(uint32_t));
+        }
         r.lit += lit;
         if (i % kAnimatedEvery != 0)
             continue;
@@ -549,6 +622,73 @@ FrameResult resultOf(World& w)
                         r.animated = hashBytes(r.animated, stream->data(), size_t(stream->byteSize()));
     }
     return r;
+}
+
+// The plain answers the untimed frames are held to. A model is in view when the camera's
+// volume meets one of its shown elements' boxes within the near-object distance (and the
+// scene's areas show the element).
+bool plainlyInView(World& w, Model& m)
+{
+    const auto* camera = dynamic_cast<SceneCamera*>(w.scene->activeCamera());
+    if (!camera || !(m.flags() & Model::kVisible))
+        return false;
+    for (const auto& e : m.elements())
+        if ((e->flags & ModelElement::kShown) &&
+            (m.pvsIndex() < 0 || w.scene->visibility().elementVisible(m.pvsIndex(), e->index)) &&
+            camera->isWithinDistance(e->box) && camera->inViewVolume(e->box))
+            return true;
+    return false;
+}
+
+// The lights of the scene, in list order, that are alive, shown, pushed and made ready, shine
+// for the set and whose volume (when they have one) meets the element's box; at most seven.
+std::vector<uint32_t> plainLights(World& w, const Intersection& box, const LightSet* set)
+{
+    constexpr uint32_t kUsable = Light::kAlive | Light::kShown | Light::kPushed | Light::kReady;
+    std::vector<uint32_t> out;
+    SceneMemberList& lights = w.scene->lights();
+    for (size_t i = 0; set && i < lights.size() && out.size() < 7; ++i) {
+        auto* light = dynamic_cast<Light*>(lights.at(i));
+        if (light && (light->lightFlags() & kUsable) == kUsable && light->currentLightSet() == set &&
+            (!light->filterVolume() || light->filterVolume()->intersects(box)))
+            out.push_back(lights.handle(i));
+    }
+    return out;
+}
+
+// Models whose view or lights differ from the plain answers; `collecting` tells, by place,
+// which walking models were in view when the frame's update collected their lights.
+struct PlainCheck {
+    int32_t viewDiffers = 0;
+    int32_t lightsDiffer = 0;
+    int32_t lightsChecked = 0;
+};
+
+PlainCheck plainCheck(World& w, const std::vector<bool>& collecting)
+{
+    PlainCheck c;
+    for (size_t i = 0; i < w.placed.size(); ++i) {
+        Model& m = *w.placed[i];
+        c.viewDiffers += plainlyInView(w, m) != ((m.flags() & Model::kDrawn) != 0);
+        if (!collecting[i])
+            continue;
+        bool differs = false;
+        for (const auto& e : m.elements())
+            if (e->flags & ModelElement::kLitMaterials)
+                differs = differs || plainLights(w, e->box, m.lightSet()) != e->lightHandles;
+        c.lightsDiffer += differs;
+        ++c.lightsChecked;
+    }
+    return c;
+}
+
+// The walking models in view before a frame: the frame's update collects their lights.
+std::vector<bool> collectingOf(World& w)
+{
+    std::vector<bool> out(w.placed.size());
+    for (size_t i = 0; i < w.placed.size(); ++i)
+        out[i] = walks(i) && (w.placed[i]->flags() & Model::kInView);
+    return out;
 }
 
 // Draws in the transcript since it was cleared, and those the backend refused; clears it.
@@ -574,24 +714,46 @@ bool untimedRun(const gfx::AdapterDescription& card, std::vector<FrameResult>& o
     if (!bench::check(world.ok, "1,000 models and eight lights are placed and a tenth of the models play their walk"))
         return false;
     gfx::Transcript& transcript = graphics.graphics.transcript();
+    gfx::CountingFactory::recordValues(true);
     size_t draws = 0, refused = 0;
+    PlainCheck plain;
+    int32_t viewFrames = 0, lightFrames = 0;
     for (int f = 0; f < kWarmFrames + kTimedFrames; ++f) {
+        world.follow(f);
+        const std::vector<bool> collecting = collectingOf(world);
         world.frame();
         takeDraws(transcript, draws, refused);
         const FrameResult r = resultOf(world);
+        const PlainCheck c = plainCheck(world, collecting);
+        viewFrames += c.viewDiffers != 0;
+        lightFrames += c.lightsDiffer != 0;
+        plain.viewDiffers += c.viewDiffers;
+        plain.lightsDiffer += c.lightsDiffer;
+        plain.lightsChecked += c.lightsChecked;
         if (f >= kWarmFrames)
             out.push_back(r);
     }
+    gfx::CountingFactory::recordValues(false);
+    const FrameResult& first = out.front();
     const FrameResult& last = out.back();
     std::printf("a frame: %llu device calls, %llu draws, %llu primitives; %d of %d models in view, %d lit by the "
                 "scene's lights\n",
                 static_cast<unsigned long long>(last.tally.calls), static_cast<unsigned long long>(last.tally.draws),
-                static_cast<unsigned long long>(last.tally.primitives), last.inView, kModels, last.lit);
+                static_cast<unsigned long long>(last.tally.primitives), last.inViewCount, kModels, last.lit);
     return bench::check(refused == 0 && draws > 0, std::to_string(refused) + " of " + std::to_string(draws) +
                                                        " draws of the untimed frames refused") &&
-        bench::check(last.inView > 0 && last.inView < kModels, "the camera sees some models and hides others") &&
+        bench::check(last.inViewCount > 0 && last.inViewCount < kModels, "the camera sees some models and hides others") &&
+        bench::check(first.inView != last.inView, "the camera's path changes which models are in view") &&
+        bench::check(plain.viewDiffers == 0, std::to_string(plain.viewDiffers) + " answers in " +
+                                                 std::to_string(viewFrames) +
+                                                 " untimed frames differ from the camera's volume met plainly") &&
         bench::check(last.lit > 0, "the scene's lights reach models") &&
-        bench::check(out.front().animated != last.animated, "the animated models move");
+        bench::check(first.walkerLights != last.walkerLights, "the walking models' lights change on the path") &&
+        bench::check(plain.lightsChecked > 0 && plain.lightsDiffer == 0,
+                     std::to_string(plain.lightsDiffer) + " of " + std::to_string(plain.lightsChecked) +
+                         " light lists of walking models in view, in " + std::to_string(lightFrames) +
+                         " untimed frames, differ from a plain walk of the scene's lights") &&
+        bench::check(first.animated != last.animated, "the animated models move");
 }
 
 // The same frames timed, each compared afterwards with the untimed run's.
@@ -605,24 +767,30 @@ void timedRun(const gfx::AdapterDescription& card, const char* row)
     World world(graphics);
     if (!bench::check(world.ok, "the timed world is made as the untimed one"))
         return;
-    for (int f = 0; f < kWarmFrames; ++f)
+    for (int f = 0; f < kWarmFrames; ++f) {
+        world.follow(f);
         world.frame();
+    }
     graphics.graphics.transcript().clear();
     gfx::CountingFactory::takeTally();
     gfx::CountingFactory::setMode(gfx::CountingFactory::Mode::Tallied);
+    gfx::CountingFactory::recordValues(true);
     std::vector<double> seconds;
     size_t differing = 0, first = 0;
     for (int f = 0; f < kTimedFrames; ++f) {
+        world.follow(kWarmFrames + f);
         seconds.push_back(bench::secondsOf([&] { world.frame(); }));
         const bool same = resultOf(world) == untimed[size_t(f)];
         if (!same && differing++ == 0)
             first = size_t(f);
     }
+    gfx::CountingFactory::recordValues(false);
     gfx::CountingFactory::setMode(gfx::CountingFactory::Mode::Passed);
     if (!bench::check(differing == 0, std::string(row) + ": " + std::to_string(differing) + " of " +
                                           std::to_string(kTimedFrames) +
-                                          " timed frames left other poses, skinned vertices, models in view or "
-                                          "device calls than the untimed run (the first: frame " +
+                                          " timed frames left other poses, skinned vertices, models in view, "
+                                          "element lights or device calls and values than the untimed run (the "
+                                          "first: frame " +
                                           std::to_string(first) + ")"))
         return;
     const bench::Spread e = bench::spreadOf(seconds);
@@ -631,7 +799,6 @@ void timedRun(const gfx::AdapterDescription& card, const char* row)
 }
 
 } // namespace
-
 int main()
 {
     // The heap as the program sets it up before anything else.

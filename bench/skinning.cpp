@@ -1,8 +1,9 @@
 // CPU skinning of a frame's skinned levels: 100 levels of 2,000 four-weight vertices skinned
 // by the engine's mesh instances, beside a bare stride-based loop that blends the same
-// vertices with the same palette; both must give the same vertices, before the timing and
-// after its last frame. Goal: the engine at most 1.5 times the bare loop. The upload into
-// the recording device's buffers is printed apart.
+// vertices with the same palette. The palette turns from frame to frame. Check: both sides
+// give the same vertices before the timing and after every timed frame (compared outside
+// the timing), so a frame skipped or a level left as it was fails. Goal: the engine at most
+// 1.5 times the bare loop. The upload into the recording device's buffers is printed apart.
 #include "model/KzMesh.h"
 #include "model/MeshInstance.h"
 #include "model/VertexLayout.h"
@@ -158,24 +159,24 @@ int main()
         if (!sameVertices(*instances[i]->streams[0], bare[i]))
             return bench::exitCode();
     }
-    float t = 0.0f;
-    std::vector<double> uploads;
-    const bench::Interleaved sides = bench::interleave(
-        15, double(kLevels) * kVertices,
-        [&] {
-            const std::vector<Pose> frame = palette(t += 0.01f);
+    // Both sides take each frame's palette in turn; every frame's vertices are compared.
+    bench::Interleaved sides;
+    for (int frame = 0; frame < 15; ++frame) {
+        const std::vector<Pose> palette = ::palette(0.3f + 0.01f * float(frame + 1));
+        const double units = double(kLevels) * kVertices;
+        sides.a.push_back(bench::secondsOf([&] {
             for (auto& instance : instances)
-                instance->skin(frame);
-        },
-        [&] {
-            const std::vector<Pose> frame = palette(t);
+                instance->skin(palette);
+        }) / units);
+        sides.b.push_back(bench::secondsOf([&] {
             for (BareSkin& b : bare)
-                b.run(frame);
-        });
-    // The last timed frame of both sides skinned with one palette: their vertices agree.
-    for (size_t i = 0; i < instances.size(); ++i)
-        if (!sameVertices(*instances[i]->streams[0], bare[i]))
-            return bench::exitCode();
+                b.run(palette);
+        }) / units);
+        for (size_t i = 0; i < instances.size(); ++i)
+            if (!sameVertices(*instances[i]->streams[0], bare[i]))
+                return bench::exitCode();
+    }
+    std::vector<double> uploads;
     for (int r = 0; r < 5; ++r)
         uploads.push_back(bench::secondsOf([&] {
             for (auto& instance : instances)

@@ -43,6 +43,29 @@ void noteMatrix(uint64_t place, const Matrix& m)
         noteValue(4, place << 4 | i, words[i]);
 }
 
+bool recording = false;
+std::vector<std::uint8_t> values;
+
+// The call's tag and its values, kept while recording; copied now, digested at the take.
+template <typename... Parts>
+void note(std::uint8_t tag, const Parts&... parts)
+{
+    if (!recording || mode == CountingFactory::Mode::Timed)
+        return;
+    values.push_back(tag);
+    (values.insert(values.end(), reinterpret_cast<const std::uint8_t*>(&parts),
+                   reinterpret_cast<const std::uint8_t*>(&parts) + sizeof parts), ...);
+}
+
+void noteArray(std::uint8_t tag, std::uint32_t start, const void* data, std::size_t bytes)
+{
+    if (!recording || mode == CountingFactory::Mode::Timed)
+        return;
+    note(tag, start);
+    const auto* p = static_cast<const std::uint8_t*>(data);
+    values.insert(values.end(), p, p + bytes);
+}
+
 // Counts what the outermost backend call allocates and the time it takes (backend calls
 // may nest); untimed modes only count the call.
 class BackendCall {
@@ -156,6 +179,22 @@ CountingFactory::Tally CountingFactory::takeTally()
     return taken;
 }
 
+void CountingFactory::recordValues(bool on)
+{
+    recording = on;
+    values.clear();
+    values.reserve(std::size_t(1) << 22);
+}
+
+uint64_t CountingFactory::takeValues()
+{
+    uint64_t h = 0xcbf29ce484222325ull;
+    for (std::uint8_t b : values)
+        h = (h ^ b) * 0x100000001b3ull;
+    values.clear();
+    return h;
+}
+
 CountingFactory::BracketCost CountingFactory::bracketCost()
 {
     constexpr int kRuns = 15;
@@ -220,6 +259,7 @@ std::uint32_t CountingDevice::getAvailableTextureMem()
 
 Result CountingDevice::setViewport(const Viewport& viewport)
 {
+    note(1, viewport);
     return frameCall([&] { return inner_->setViewport(viewport); });
 }
 
@@ -232,6 +272,7 @@ Result CountingDevice::getViewport(Viewport& out)
 Result CountingDevice::clear(
     std::span<const Rect> rects, std::uint32_t flags, Color color, float z, std::uint32_t stencil)
 {
+    note(2, flags, color, z, stencil);
     return frameCall([&] { return inner_->clear(rects, flags, color, z, stencil); });
 }
 
@@ -251,6 +292,7 @@ void CountingDevice::getGammaRamp(std::uint32_t swapChain, GammaRamp& out)
 
 Result CountingDevice::setClipPlane(std::uint32_t index, const float plane[4])
 {
+    noteArray(3, index, plane, 4 * sizeof(float));
     return frameCall([&] { return inner_->setClipPlane(index, plane); });
 }
 
@@ -263,6 +305,7 @@ Result CountingDevice::getClipPlane(std::uint32_t index, float plane[4])
 Result CountingDevice::setRenderState(RenderState state, std::uint32_t value)
 {
     noteValue(1, uint64_t(state), value);
+    note(4, state, value);
     return frameCall([&] { return inner_->setRenderState(state, value); });
 }
 
@@ -275,6 +318,7 @@ Result CountingDevice::getRenderState(RenderState state, std::uint32_t& value)
 Result CountingDevice::setSamplerState(std::uint32_t sampler, SamplerState state, std::uint32_t value)
 {
     noteValue(2, uint64_t(sampler) << 8 | uint64_t(state), value);
+    note(5, sampler, state, value);
     return frameCall([&] { return inner_->setSamplerState(sampler, state, value); });
 }
 
@@ -287,6 +331,7 @@ Result CountingDevice::getSamplerState(std::uint32_t sampler, SamplerState state
 Result CountingDevice::setTextureStageState(std::uint32_t stage, TextureStageState state, std::uint32_t value)
 {
     noteValue(3, uint64_t(stage) << 8 | uint64_t(state), value);
+    note(6, stage, state, value);
     return frameCall([&] { return inner_->setTextureStageState(stage, state, value); });
 }
 
@@ -298,6 +343,7 @@ Result CountingDevice::getTextureStageState(std::uint32_t stage, TextureStageSta
 
 Result CountingDevice::setTransform(TransformSlot slot, const Matrix& matrix)
 {
+    note(7, slot, matrix);
     if (slot == TransformSlot::World)
         noteWorld(matrix);
     noteMatrix(uint64_t(slot), matrix);
@@ -312,6 +358,7 @@ Result CountingDevice::getTransform(TransformSlot slot, Matrix& out)
 
 Result CountingDevice::setLight(std::uint32_t index, const Light& light)
 {
+    note(8, index, light);
     return frameCall([&] { return inner_->setLight(index, light); });
 }
 
@@ -323,6 +370,7 @@ Result CountingDevice::getLight(std::uint32_t index, Light& out)
 
 Result CountingDevice::lightEnable(std::uint32_t index, bool enable)
 {
+    note(9, index, enable);
     return frameCall([&] { return inner_->lightEnable(index, enable); });
 }
 
@@ -334,6 +382,7 @@ Result CountingDevice::getLightEnable(std::uint32_t index, bool& out)
 
 Result CountingDevice::setMaterial(const Material& material)
 {
+    note(10, material);
     return frameCall([&] { return inner_->setMaterial(material); });
 }
 
@@ -367,6 +416,7 @@ Result CountingDevice::setPixelShader(PixelShader* shader)
 
 Result CountingDevice::setVertexShaderConstantF(std::uint32_t start, const float* data, std::uint32_t count)
 {
+    noteArray(11, start, data, 16u * count);
     return frameCall([&] { return inner_->setVertexShaderConstantF(start, data, count); });
 }
 
@@ -378,6 +428,7 @@ Result CountingDevice::getVertexShaderConstantF(std::uint32_t start, float* data
 
 Result CountingDevice::setVertexShaderConstantI(std::uint32_t start, const std::int32_t* data, std::uint32_t count)
 {
+    noteArray(12, start, data, 16u * count);
     return frameCall([&] { return inner_->setVertexShaderConstantI(start, data, count); });
 }
 
@@ -389,6 +440,7 @@ Result CountingDevice::getVertexShaderConstantI(std::uint32_t start, std::int32_
 
 Result CountingDevice::setVertexShaderConstantB(std::uint32_t start, const std::int32_t* data, std::uint32_t count)
 {
+    noteArray(13, start, data, 4u * count);
     return frameCall([&] { return inner_->setVertexShaderConstantB(start, data, count); });
 }
 
@@ -400,6 +452,7 @@ Result CountingDevice::getVertexShaderConstantB(std::uint32_t start, std::int32_
 
 Result CountingDevice::setPixelShaderConstantF(std::uint32_t start, const float* data, std::uint32_t count)
 {
+    noteArray(14, start, data, 16u * count);
     return frameCall([&] { return inner_->setPixelShaderConstantF(start, data, count); });
 }
 
@@ -411,6 +464,7 @@ Result CountingDevice::getPixelShaderConstantF(std::uint32_t start, float* data,
 
 Result CountingDevice::setPixelShaderConstantI(std::uint32_t start, const std::int32_t* data, std::uint32_t count)
 {
+    noteArray(15, start, data, 16u * count);
     return frameCall([&] { return inner_->setPixelShaderConstantI(start, data, count); });
 }
 
@@ -422,6 +476,7 @@ Result CountingDevice::getPixelShaderConstantI(std::uint32_t start, std::int32_t
 
 Result CountingDevice::setPixelShaderConstantB(std::uint32_t start, const std::int32_t* data, std::uint32_t count)
 {
+    noteArray(16, start, data, 4u * count);
     return frameCall([&] { return inner_->setPixelShaderConstantB(start, data, count); });
 }
 
@@ -462,6 +517,7 @@ Result CountingDevice::createIndexBuffer(
 Result CountingDevice::setStreamSource(
     std::uint32_t stream, VertexBuffer* buffer, std::uint32_t offset, std::uint32_t stride)
 {
+    note(17, stream, offset, stride);
     return frameCall([&] { return inner_->setStreamSource(stream, unwrapped(buffer), offset, stride); });
 }
 
@@ -472,12 +528,14 @@ Result CountingDevice::setIndices(IndexBuffer* buffer)
 
 Result CountingDevice::drawPrimitive(PrimitiveType type, std::uint32_t startVertex, std::uint32_t primitiveCount)
 {
+    note(18, type, startVertex, primitiveCount);
     return drawCall(primitiveCount, [&] { return inner_->drawPrimitive(type, startVertex, primitiveCount); });
 }
 
 Result CountingDevice::drawIndexedPrimitive(PrimitiveType type, std::int32_t baseVertex, std::uint32_t minIndex,
     std::uint32_t numVertices, std::uint32_t startIndex, std::uint32_t primitiveCount)
 {
+    note(19, type, baseVertex, minIndex, numVertices, startIndex, primitiveCount);
     return drawCall(primitiveCount, [&] { return inner_->drawIndexedPrimitive(type, baseVertex, minIndex, numVertices, startIndex, primitiveCount); });
 }
 
@@ -498,6 +556,7 @@ Result CountingDevice::createCubeTexture(
 Result CountingDevice::setTexture(std::uint32_t stage, BaseTexture* texture)
 {
     noteValue(5, stage, reinterpret_cast<uintptr_t>(texture));
+    note(20, stage, texture != nullptr);
     return frameCall([&] { return inner_->setTexture(stage, texture); });
 }
 

@@ -147,6 +147,11 @@ public:
         bool operator==(const Tally&) const = default;
     };
     static Tally takeTally();
+    // While on (untimed modes), the values each frame call sets (states, transforms, lights,
+    // materials, shader constants, draw arguments; not the objects it binds) are kept in call
+    // order; takeValues gives a digest of those since the last take and forgets them.
+    static void recordValues(bool on);
+    static uint64_t takeValues();
 
     bool drawsWithOpenGl() const override { return inner_->drawsWithOpenGl(); }
     std::uint32_t getAdapterCount() override;

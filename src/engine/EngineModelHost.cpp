@@ -209,21 +209,20 @@ bool EngineModelHost::findFreeTrailPose(const Model&, Pose& out)
     return scene && scene->trail() && scene->trail()->findFreePose(out);
 }
 
-std::vector<MaterialColorSet> lightSetColourGroups(const LightSet& set)
+void lightSetColourGroups(const LightSet& set, std::vector<MaterialColorSet>& groups)
 {
-    std::vector<MaterialColorSet> groups(2);
+    groups.resize(2);
     const LightSetColours* sources[2] = {&set.exterior, &set.interior};
     for (size_t g = 0; g < groups.size(); ++g)
         for (size_t c = 0; c < LightSetColours::COUNT; ++c) {
             const Vector3& colour = sources[g]->colour[c];
             groups[g].colour[c] = {colour.x, colour.y, colour.z};
         }
-    return groups;
 }
 
-std::vector<MaterialColorSet> EngineModelHost::lightSetColours(const LightSet& set) const
+void EngineModelHost::lightSetColours(const LightSet& set, std::vector<MaterialColorSet>& out) const
 {
-    return lightSetColourGroups(set);
+    lightSetColourGroups(set, out);
 }
 
 std::unique_ptr<ModelAnimation> EngineModelHost::createAnimation(Model& model)

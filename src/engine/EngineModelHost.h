@@ -15,7 +15,7 @@ class Scene;
 MeshDevice engineMeshDevice(RenderDevice& device, RenderCore& core);
 // A light set's colours as the models' materials take them: group 0 lights the outside,
 // group 1 the inside.
-std::vector<MaterialColorSet> lightSetColourGroups(const LightSet& set);
+void lightSetColourGroups(const LightSet& set, std::vector<MaterialColorSet>& out);
 
 // What models use of their scene and the engine: each call finds the model's scene by its id,
 // so a model of a released scene gets nothing.
@@ -47,7 +47,7 @@ public:
     bool gridDisplay(const Model& model) const override;
     bool animationDebug() const override;
     bool controllerDebug() const override;
-    std::vector<MaterialColorSet> lightSetColours(const LightSet& set) const override;
+    void lightSetColours(const LightSet& set, std::vector<MaterialColorSet>& out) const override;
     std::unique_ptr<ModelAnimation> createAnimation(Model& model) override;
     bool registerVisibility(Model& model) override;
     void unregisterVisibility(Model& model) override;

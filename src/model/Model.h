@@ -108,6 +108,7 @@ public:
     bool referenceBoneMatrix(Pose& out);
     const std::string& referenceBone() const { return referenceBone_; }
 
+    PvsMember* pvsMember() override { return this; }
     int32_t pvsElementCount() const override { return int32_t(elements_.size()); }
     const Intersection* pvsElementBounds(int32_t element) const override;
     bool pvsAnimating() const override { return animation_ && animation_->isAnimating(); }
@@ -169,6 +170,8 @@ public:
     const ModelProperty& property() const { return property_; }
     const std::string& lightsetName() const { return lightsetName_; }
     const LightSet* lightSet() const { return lightSet_; }
+    // The model this one is linked to; null without a link (nothing is looked up then).
+    Model* linkedModel() const;
     float lookDistance = 4.0f;
     float walkDistance = -1.0f;
     int32_t pvsArea() const { return pvsIndex(); }

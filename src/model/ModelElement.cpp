@@ -12,6 +12,8 @@
 #include "render/pass/PassState.h"
 
 #include <algorithm>
+#include <span>
+#include <vector>
 
 namespace qm {
 
@@ -22,7 +24,8 @@ PassLight* ModelElement::light(int32_t index)
 {
     if (index < 0 || size_t(index) >= lightHandles.size())
         return nullptr;
-    return dynamic_cast<PassLight*>(objectSlotFromHandle(lightHandles[size_t(index)]));
+    GameObject* object = objectSlotFromHandle(lightHandles[size_t(index)]);
+    return object ? object->passLight() : nullptr;
 }
 
 bool ModelElement::applies(const PassLight* light, const Material& m) const
@@ -160,10 +163,23 @@ bool ModelElement::setupTransformAndLights(int32_t materialIndex, int32_t flag)
     if (!owner.dataLoaded)
         return false;
     Material* m = material(materialIndex);
-    std::vector<PassLight*> lights;
+    // An element holds a few lights: their list stays on the stack unless there are many.
+    constexpr size_t kOnStack = 8;
+    PassLight* onStack[kOnStack];
+    std::vector<PassLight*> onHeap;
+    size_t count = 0;
     for (int32_t i = 0; i < lightCount() && m; ++i)
-        if (PassLight* l = light(i); applies(l, *m))
-            lights.push_back(l);
+        if (PassLight* l = light(i); applies(l, *m)) {
+            if (count == kOnStack)
+                onHeap.assign(onStack, onStack + kOnStack);
+            if (count >= kOnStack)
+                onHeap.push_back(l);
+            else
+                onStack[count] = l;
+            ++count;
+        }
+    const std::span<PassLight* const> lights =
+        count > kOnStack ? std::span<PassLight* const>(onHeap) : std::span<PassLight* const>(onStack, count);
     return ElementConstants::setupTransformAndLights(worldMatrix(), m, lights, flag);
 }
 

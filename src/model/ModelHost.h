@@ -57,8 +57,9 @@ public:
     // The scene's light set for a volume; null when none can be built.
     virtual const LightSet* dynamicLightSet(const Model& model, const Intersection& volume) = 0;
     virtual const char* lightSetName(const LightSet& set) const = 0;
-    // The set's colour groups as materials take them; none leaves the materials' colours.
-    virtual std::vector<MaterialColorSet> lightSetColours(const LightSet&) const { return {}; }
+    // The set's colour groups as materials take them, into `out` (its storage reused); none
+    // leaves the materials' colours.
+    virtual void lightSetColours(const LightSet&, std::vector<MaterialColorSet>& out) const { out.clear(); }
     virtual bool collectLights(const Model& model, std::vector<uint32_t>& out, const Intersection& volume, const LightSet* set) = 0;
     // A light made from a model's light record, or 0; deleted again by handle.
     virtual uint32_t addLight(const Model& model, const char* name, const char* dataName) = 0;

@@ -192,18 +192,28 @@ void Model::applyLightset()
         lightSet_ = host_.namedLightSet(lightsetName_.c_str());
     if (!lightSet_)
         return;
-    const std::vector<MaterialColorSet> colours = host_.lightSetColours(*lightSet_);
+    // Filled afresh on every call; its storage is kept (main thread only).
+    static std::vector<MaterialColorSet> colours;
+    host_.lightSetColours(*lightSet_, colours);
     for (std::unique_ptr<ModelElement>& e : elements_)
         e->setLightSet(lightSet_, colours);
+}
+
+Model* Model::linkedModel() const
+{
+    const uint32_t target = link().target();
+    return target ? dynamic_cast<Model*>(resolveObjectHandle(target)) : nullptr;
 }
 
 bool Model::lightingChanged()
 {
     flags_ &= ~kLightSetDirty;
-    std::string wanted = property_.lightRules[size_t(std::clamp(host_.lightSetMode(*this), 0, 3))];
+    // Drawn moving models come here every frame: the name is built in storage kept for it.
+    static std::string wanted;
+    wanted = property_.lightRules[size_t(std::clamp(host_.lightSetMode(*this), 0, 3))];
     std::transform(wanted.begin(), wanted.end(), wanted.begin(),
                    [](unsigned char c) { return char(std::tolower(c)); });
-    if (Model* parent = dynamic_cast<Model*>(resolveObjectHandle(link().target())); parent && parent != this)
+    if (Model* parent = linkedModel(); parent && parent != this)
         wanted = parent->lightsetName();
     const LightSet* set = nullptr;
     if (wanted.empty()) {
@@ -223,7 +233,8 @@ bool Model::lightingChanged()
     const char* setName = host_.lightSetName(*set);
     if (!setName || !*setName)
         return Log::systemError("Try to set model [%s] lightset to %s", name_.c_str(), "NULL");
-    lightsetName_ = setName;
+    if (lightsetName_ != setName)
+        lightsetName_ = setName;
     lightSet_ = set;
     applyLightset();
     return true;
@@ -260,8 +271,7 @@ bool Model::visibilityTest()
     flags_ &= ~(kInView | kDrawn);
     if (!(flags_ & kVisible))
         return false;
-    if (Model* parent = dynamic_cast<Model*>(resolveObjectHandle(link().target()));
-        parent && !(parent->flags() & kInView))
+    if (Model* parent = linkedModel(); parent && !(parent->flags() & kInView))
         return false;
     const bool fixedScreen = host_.fixedScreen();
     if (fixedScreen && !host_.visibleOnScreen(*this))

@@ -12,6 +12,8 @@ namespace qm {
 
 class DataStream;
 class ObjectRepository;
+class PassLight;
+class PvsMember;
 struct FrameTimeStep;
 struct Pose;
 
@@ -54,6 +56,11 @@ public:
     // gets to it (its first lines are asked for before): stage 0 its further parts and the
     // arrays they point to, stage 1 the objects those arrays name. A hint only; none by default.
     virtual void prefetchUpdate(UpdatePhase /*phase*/, int /*stage*/) const {}
+    // The object as a light the render passes use, and as a member of a scene's visibility
+    // block; null for the kinds that are not (the frame's paths ask without casting).
+    virtual PassLight* passLight() { return nullptr; }
+    virtual PvsMember* pvsMember() { return nullptr; }
+    const PvsMember* pvsMember() const { return const_cast<GameObject*>(this)->pvsMember(); }
 
     // Unlinks the object ahead of its destruction: lookups by id stop finding it, and so do
     // the handles scripts hold (classes that scripts hold add theirs).

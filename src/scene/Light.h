@@ -83,6 +83,7 @@ public:
     void release() override {}
 
     // PassLight: the render paths skip a light without data for the context's area.
+    PassLight* passLight() override { return this; }
     uint32_t lightFlags() const override { return flags_; }
     bool setShaderConstants(Material& material, const gfx::Matrix& inverseElementPose, ShaderEntry* vertex,
                             ShaderEntry* pixel, int32_t subPass) override;

@@ -66,7 +66,7 @@ public:
     const LightSet* namedLightSet(const char*) override { return nullptr; }
     const LightSet* dynamicLightSet(const Model&, const Intersection&) override { return dynamicSet; }
     const char* lightSetName(const LightSet&) const override { return setName.c_str(); }
-    std::vector<MaterialColorSet> lightSetColours(const LightSet&) const override { return colours; }
+    void lightSetColours(const LightSet&, std::vector<MaterialColorSet>& out) const override { out = colours; }
     bool collectLights(const Model&, std::vector<uint32_t>&, const Intersection&, const LightSet*) override
     {
         return false;

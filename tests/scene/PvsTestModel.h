@@ -24,6 +24,7 @@ public:
             elements.push_back(std::move(sphere));
         }
     }
+    PvsMember* pvsMember() override { return this; }
     int32_t pvsElementCount() const override { return int32_t(elements.size()); }
     const Intersection* pvsElementBounds(int32_t i) const override { return elements[size_t(i)].get(); }
     bool pvsAnimating() const override { return animating; }

@@ -72,6 +72,7 @@ public:
     void release() override;
 
     // PvsMember: one element per layer.
+    PvsMember* pvsMember() override { return this; }
     int32_t pvsElementCount() const override { return int32_t(layers_.size()); }
     const Intersection* pvsElementBounds(int32_t element) const override;
     bool pvsAnimating() const override { return false; }

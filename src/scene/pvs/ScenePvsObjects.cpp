@@ -10,6 +10,7 @@
 #include "objects/PvsMember.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace qm {
 
@@ -55,7 +56,7 @@ bool anyShared(const std::vector<int32_t>& a, const std::vector<int32_t>& b)
 
 bool ScenePvs::registerObject(GameObject& object)
 {
-    auto* member = dynamic_cast<PvsMember*>(&object);
+    PvsMember* member = object.pvsMember();
     const int32_t known = member ? member->pvsIndex() : -1;
     if (known >= 0 && size_t(known) < objects.size() && objects[size_t(known)] &&
         resolveObjectHandle(objects[size_t(known)]->handle) == &object)
@@ -93,7 +94,7 @@ bool ScenePvs::registerObject(GameObject& object)
 
 void ScenePvs::unregisterObject(GameObject& object)
 {
-    auto* member = dynamic_cast<PvsMember*>(&object);
+    PvsMember* member = object.pvsMember();
     if (!registrable(object) || !member) {
         refuseKind(object);
         return;
@@ -119,7 +120,7 @@ void ScenePvs::unregisterObject(GameObject& object)
 
 bool ScenePvs::updateObject(GameObject& object)
 {
-    const auto* member = dynamic_cast<const PvsMember*>(&object);
+    const PvsMember* member = std::as_const(object).pvsMember();
     if (!member)
         return false;
     bool any = false;
@@ -140,7 +141,7 @@ bool ScenePvs::updateObjectInArea(int32_t index, int32_t areaIndex)
         return false;
     PvsRegistration& record = *objects[size_t(index)];
     GameObject* object = resolveObjectHandle(record.handle);
-    const auto* member = dynamic_cast<const PvsMember*>(object);
+    const PvsMember* member = object ? std::as_const(*object).pvsMember() : nullptr;
     if (!object || !registrable(*object) || !member)
         return Log::error("Can't update PVS areas for object [%s(%s)]",
                           object ? gameObjectKindName(object->kind()) : "NULL", object ? object->displayName() : "");
@@ -169,7 +170,7 @@ bool ScenePvs::isPortalOpen(int32_t portal) const
     if (door < 0 || size_t(door) >= objects.size() || !objects[size_t(door)])
         return true;
     const GameObject* object = resolveObjectHandle(objects[size_t(door)]->handle);
-    const auto* member = dynamic_cast<const PvsMember*>(object);
+    const PvsMember* member = object ? std::as_const(*object).pvsMember() : nullptr;
     if (!object || object->kind() != GO_MODEL || !member)
         return true;
     return member->pvsAnimating();

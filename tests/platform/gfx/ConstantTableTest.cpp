@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <cmath>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -166,6 +169,177 @@ TEST_F(ConstantTableTest, PixelShaderTablesWritePixelConstants)
 
     ASSERT_TRUE(ShaderAssembler::assemble("ps_2_0\nmov oC0, c3\n", code, error));
     EXPECT_EQ(getShaderConstantTable(code, pixel), Result::InvalidData);
+}
+
+// The writes in their first form: the logical values gathered into a vector, the registers
+// built in another, then sent.
+struct PlainWrite {
+    Device& device;
+    const ConstantInfo& c;
+    bool vertex;
+
+    static std::uint32_t perElement(const ConstantInfo& c) { return std::uint32_t{c.rows} * c.columns; }
+    static bool isMatrix(const ConstantInfo& c)
+    {
+        return c.parameterClass == ParameterClass::MatrixRows || c.parameterClass == ParameterClass::MatrixColumns;
+    }
+
+    Result floats(const float* values, std::uint32_t count)
+    {
+        const std::size_t room = std::size_t{perElement(c)} * std::max<std::uint32_t>(c.elements, 1);
+        return write(std::vector<float>(values, values + std::min<std::size_t>(count, room)));
+    }
+    Result vectors(const float* vectors, std::uint32_t count)
+    {
+        if (isMatrix(c))
+            return Result::InvalidCall;
+        std::vector<float> v;
+        const std::uint32_t n = std::min<std::uint32_t>(count, std::max<std::uint32_t>(c.elements, 1));
+        for (std::uint32_t e = 0; e < n; ++e)
+            v.insert(v.end(), vectors + 4 * e, vectors + 4 * e + std::min<std::uint32_t>(perElement(c), 4));
+        return write(v);
+    }
+    Result matrices(const Matrix* matrices, std::uint32_t count)
+    {
+        if (!isMatrix(c))
+            return Result::InvalidCall;
+        std::vector<float> v;
+        const std::uint32_t n = std::min<std::uint32_t>(count, std::max<std::uint32_t>(c.elements, 1));
+        for (std::uint32_t e = 0; e < n; ++e)
+            for (std::uint32_t r = 0; r < c.rows && r < 4; ++r)
+                for (std::uint32_t col = 0; col < c.columns && col < 4; ++col)
+                    v.push_back(matrices[e].m[r][col]);
+        return write(v);
+    }
+    Result write(const std::vector<float>& values)
+    {
+        if (c.registerSet == RegisterSet::Sampler || c.parameterClass == ParameterClass::Object ||
+            c.parameterClass == ParameterClass::Struct || c.rows > 4 || c.columns > 4)
+            return Result::InvalidCall;
+        const bool byColumn = c.parameterClass == ParameterClass::MatrixColumns;
+        const std::uint32_t registersPerElement = byColumn ? c.columns : c.rows;
+        const std::uint32_t width = byColumn ? c.rows : c.columns;
+        std::vector<float> registers;
+        std::uint32_t written = 0;
+        for (std::uint32_t e = 0; e < std::max<std::uint32_t>(c.elements, 1); ++e)
+            for (std::uint32_t k = 0; k < registersPerElement; ++k) {
+                float reg[4] = {};
+                bool any = false;
+                for (std::uint32_t j = 0; j < width; ++j) {
+                    const std::size_t index =
+                        std::size_t{e} * perElement(c) + (byColumn ? j * c.columns + k : k * c.columns + j);
+                    if (index < values.size()) {
+                        reg[j] = values[index];
+                        any = true;
+                    }
+                }
+                if (!any || written >= c.registerCount)
+                    return send(registers, written);
+                registers.insert(registers.end(), reg, reg + 4);
+                ++written;
+            }
+        return send(registers, written);
+    }
+    Result send(const std::vector<float>& registers, std::uint32_t count)
+    {
+        if (count == 0)
+            return Result::Ok;
+        const std::uint32_t start = c.registerIndex;
+        if (c.registerSet == RegisterSet::Float4)
+            return vertex ? device.setVertexShaderConstantF(start, registers.data(), count)
+                          : device.setPixelShaderConstantF(start, registers.data(), count);
+        std::vector<std::int32_t> ints;
+        if (c.registerSet == RegisterSet::Int4) {
+            for (float f : registers)
+                ints.push_back(static_cast<std::int32_t>(std::lround(f)));
+            return vertex ? device.setVertexShaderConstantI(start, ints.data(), count)
+                          : device.setPixelShaderConstantI(start, ints.data(), count);
+        }
+        for (std::uint32_t i = 0; i < count; ++i)
+            ints.push_back(registers[4 * i] != 0.0f ? 1 : 0);
+        return vertex ? device.setVertexShaderConstantB(start, ints.data(), count)
+                      : device.setPixelShaderConstantB(start, ints.data(), count);
+    }
+};
+
+// Random constants of every class, shape, register file, array size and register count,
+// written with random values by every setter: the device sees what the first form sends.
+TEST_F(ConstantTableTest, WritesMatchTheirFirstFormOnRandomConstants)
+{
+    std::mt19937 random(86);
+    const auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+    int compared = 0;
+    for (int shader = 0; shader < 60; ++shader) {
+        const bool vertex = shader % 2 == 0;
+        std::string text = vertex ? "vs_2_0\n" : "ps_2_0\n";
+        for (int i = 0; i < 12; ++i) {
+            const int set = pick(0, 5); // mostly float registers
+            const char* file = set == 4 ? "i" : set == 5 ? "b" : "c";
+            std::string type = set == 4 ? "int" : set == 5 ? "bool" : "float";
+            const int shape = pick(0, 2);
+            const int rows = pick(1, 4), columns = pick(1, 4);
+            if (shape == 1)
+                type += std::to_string(columns);
+            else if (shape == 2)
+                type += std::to_string(rows) + "x" + std::to_string(columns);
+            if (pick(0, 1))
+                type += "[" + std::to_string(pick(2, 5)) + "]";
+            std::string line = ".constant k" + std::to_string(i) + " " + file + std::to_string(pick(0, 15)) + " " + type;
+            if (shape == 2 && pick(0, 1))
+                line += " row_major";
+            if (pick(0, 2) == 0)
+                line += " count " + std::to_string(pick(1, 12));
+            text += line + "\n";
+        }
+        text += vertex ? "dcl_position v0\nmov oPos, v0\n" : "mov oC0, c0\n";
+        std::vector<std::uint32_t> code;
+        std::string error;
+        ASSERT_TRUE(ShaderAssembler::assemble(text, code, error)) << error << "\n" << text;
+        std::unique_ptr<ConstantTable> made;
+        ASSERT_EQ(getShaderConstantTable(code, made), Result::Ok);
+        for (std::uint32_t i = 0; i < made->constantCount(); ++i) {
+            const ConstantHandle h = made->getConstant({}, i);
+            const ConstantInfo& c = *made->info(h);
+            for (int call = 0; call < 8; ++call) {
+                float values[24];
+                for (float& v : values)
+                    v = float(pick(-9, 9));
+                Matrix matrices[6];
+                for (Matrix& m : matrices)
+                    for (auto& row : m.m)
+                        for (float& v : row)
+                            v = float(pick(-99, 99));
+                const auto count = std::uint32_t(pick(0, 6));
+                PlainWrite plain{*device, c, vertex};
+                Result fast = Result::Ok, first = Result::Ok;
+                std::size_t from = mark();
+                switch (call % 4) {
+                case 0: fast = made->setFloatArray(*device, h, values, std::min<std::uint32_t>(count * 4, 24)); break;
+                case 1: fast = made->setVectorArray(*device, h, values, count); break;
+                case 2: fast = made->setMatrixArray(*device, h, matrices, count); break;
+                default: fast = made->setMatrixTranspose(*device, h, matrices[0]); break;
+                }
+                const std::vector<std::string> fastWrites = writes(from);
+                from = mark();
+                switch (call % 4) {
+                case 0: first = plain.floats(values, std::min<std::uint32_t>(count * 4, 24)); break;
+                case 1: first = plain.vectors(values, count); break;
+                case 2: first = plain.matrices(matrices, count); break;
+                default: {
+                    Matrix t;
+                    for (int r = 0; r < 4; ++r)
+                        for (int col = 0; col < 4; ++col)
+                            t.m[r][col] = matrices[0].m[col][r];
+                    first = plain.matrices(&t, 1);
+                }
+                }
+                ASSERT_EQ(fast, first) << text << " constant " << i << " call " << call;
+                ASSERT_EQ(fastWrites, writes(from)) << text << " constant " << i << " call " << call;
+                ++compared;
+            }
+        }
+    }
+    EXPECT_GT(compared, 4000);
 }
 
 TEST(ByteBufferTest, CreatesZeroFilledBuffersOfTheAskedSize)

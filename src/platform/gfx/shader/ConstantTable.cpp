@@ -94,10 +94,7 @@ Result ConstantTable::setFloatArray(Device& device, ConstantHandle handle, const
     if (!c || (!values && count))
         return Result::InvalidCall;
     const std::size_t room = std::size_t{perElement(*c)} * std::max<std::uint32_t>(c->elements, 1);
-    Values v;
-    v.floats.assign(values, values + std::min<std::size_t>(count, room));
-    v.provided = v.floats.size();
-    return write(device, *c, v);
+    return write(device, *c, std::min<std::size_t>(count, room), [values](std::size_t i) { return values[i]; });
 }
 
 Result ConstantTable::setVector(Device& device, ConstantHandle handle, const float vector[4]) const
@@ -110,12 +107,13 @@ Result ConstantTable::setVectorArray(Device& device, ConstantHandle handle, cons
     const ConstantInfo* c = find(handle);
     if (!c || isMatrix(*c) || (!vectors && count))
         return Result::InvalidCall;
-    Values v;
+    // Each element gives its first floats, up to four, one after the other.
     const std::uint32_t n = std::min<std::uint32_t>(count, std::max<std::uint32_t>(c->elements, 1));
-    for (std::uint32_t e = 0; e < n; ++e)
-        v.floats.insert(v.floats.end(), vectors + 4 * e, vectors + 4 * e + std::min<std::uint32_t>(perElement(*c), 4));
-    v.provided = v.floats.size();
-    return write(device, *c, v);
+    const std::uint32_t each = std::min<std::uint32_t>(perElement(*c), 4);
+    if (each == 0)
+        return write(device, *c, 0, [](std::size_t) { return 0.0f; });
+    return write(device, *c, std::size_t{n} * each,
+                 [vectors, each](std::size_t i) { return vectors[4 * (i / each) + i % each]; });
 }
 
 Result ConstantTable::setMatrix(Device& device, ConstantHandle handle, const Matrix& matrix) const
@@ -134,17 +132,25 @@ Result ConstantTable::setMatrixArray(Device& device, ConstantHandle handle, cons
     const ConstantInfo* c = find(handle);
     if (!c || !isMatrix(*c) || (!matrices && count))
         return Result::InvalidCall;
-    Values v;
+    // Each element gives its rows (up to four) of its columns (up to four), row after row.
     const std::uint32_t n = std::min<std::uint32_t>(count, std::max<std::uint32_t>(c->elements, 1));
-    for (std::uint32_t e = 0; e < n; ++e)
-        for (std::uint32_t r = 0; r < c->rows && r < 4; ++r)
-            for (std::uint32_t col = 0; col < c->columns && col < 4; ++col)
-                v.floats.push_back(matrices[e].m[r][col]);
-    v.provided = v.floats.size();
-    return write(device, *c, v);
+    const std::uint32_t rows = std::min<std::uint32_t>(c->rows, 4);
+    const std::uint32_t columns = std::min<std::uint32_t>(c->columns, 4);
+    const std::uint32_t each = rows * columns;
+    if (each == 0)
+        return write(device, *c, 0, [](std::size_t) { return 0.0f; });
+    return write(device, *c, std::size_t{n} * each, [matrices, each, columns](std::size_t i) {
+        const std::size_t at = i % each;
+        return matrices[i / each].m[at / columns][at % columns];
+    });
 }
 
-Result ConstantTable::write(Device& device, const ConstantInfo& c, const Values& values) const
+// The logical values (`provided` of them, value(i) the i-th) go into whole registers: each
+// element starts on a register of its own, a register holds one row (one column when stored
+// by column) and a register with none of the values ends the write, as does the constant's
+// register count. The registers are built on the stack unless there are very many.
+template <typename Value>
+Result ConstantTable::write(Device& device, const ConstantInfo& c, std::size_t provided, Value&& value) const
 {
     if (c.registerSet == RegisterSet::Sampler || c.parameterClass == ParameterClass::Object
         || c.parameterClass == ParameterClass::Struct || c.rows > 4 || c.columns > 4)
@@ -152,48 +158,63 @@ Result ConstantTable::write(Device& device, const ConstantInfo& c, const Values&
     const bool byColumn = c.parameterClass == ParameterClass::MatrixColumns;
     const std::uint32_t registersPerElement = byColumn ? c.columns : c.rows;
     const std::uint32_t width = byColumn ? c.rows : c.columns;
-    std::vector<float> registers;
+    const std::uint32_t elements = std::max<std::uint32_t>(c.elements, 1);
+    const std::uint32_t most = std::min<std::uint32_t>(c.registerCount, elements * registersPerElement);
+    float onStack[4 * kStackRegisters];
+    std::vector<float> onHeap;
+    float* registers = onStack;
+    if (most > kStackRegisters) {
+        onHeap.resize(std::size_t{most} * 4);
+        registers = onHeap.data();
+    }
     std::uint32_t written = 0;
-    for (std::uint32_t e = 0; e < std::max<std::uint32_t>(c.elements, 1); ++e) {
+    for (std::uint32_t e = 0; e < elements; ++e) {
         for (std::uint32_t k = 0; k < registersPerElement; ++k) {
-            float reg[4] = {};
+            float row[4] = {};
             bool any = false;
             for (std::uint32_t j = 0; j < width; ++j) {
                 const std::size_t index = std::size_t{e} * perElement(c) + (byColumn ? j * c.columns + k : k * c.columns + j);
-                if (index < values.provided) {
-                    reg[j] = values.floats[index];
+                if (index < provided) {
+                    row[j] = value(index);
                     any = true;
                 }
             }
             if (!any || written >= c.registerCount)
                 return send(device, c.registerSet, c.registerIndex, registers, written);
-            registers.insert(registers.end(), reg, reg + 4);
+            std::copy(row, row + 4, registers + 4 * std::size_t{written});
             ++written;
         }
     }
     return send(device, c.registerSet, c.registerIndex, registers, written);
 }
 
-Result ConstantTable::send(Device& device, RegisterSet set, std::uint32_t start, const std::vector<float>& registers,
+Result ConstantTable::send(Device& device, RegisterSet set, std::uint32_t start, const float* registers,
                            std::uint32_t count) const
 {
     if (count == 0)
         return Result::Ok;
     const bool vertex = (data_.version >> 16) == 0xFFFE;
     if (set == RegisterSet::Float4)
-        return vertex ? device.setVertexShaderConstantF(start, registers.data(), count)
-                      : device.setPixelShaderConstantF(start, registers.data(), count);
-    std::vector<std::int32_t> ints;
+        return vertex ? device.setVertexShaderConstantF(start, registers, count)
+                      : device.setPixelShaderConstantF(start, registers, count);
+    const std::size_t ints = set == RegisterSet::Int4 ? std::size_t{count} * 4 : count;
+    std::int32_t onStack[4 * kStackRegisters];
+    std::vector<std::int32_t> onHeap;
+    std::int32_t* out = onStack;
+    if (ints > std::size(onStack)) {
+        onHeap.resize(ints);
+        out = onHeap.data();
+    }
     if (set == RegisterSet::Int4) {
-        for (float f : registers)
-            ints.push_back(static_cast<std::int32_t>(std::lround(f)));
-        return vertex ? device.setVertexShaderConstantI(start, ints.data(), count)
-                      : device.setPixelShaderConstantI(start, ints.data(), count);
+        for (std::size_t i = 0; i < ints; ++i)
+            out[i] = static_cast<std::int32_t>(std::lround(registers[i]));
+        return vertex ? device.setVertexShaderConstantI(start, out, count)
+                      : device.setPixelShaderConstantI(start, out, count);
     }
     for (std::uint32_t i = 0; i < count; ++i)
-        ints.push_back(registers[4 * i] != 0.0f ? 1 : 0);
-    return vertex ? device.setVertexShaderConstantB(start, ints.data(), count)
-                  : device.setPixelShaderConstantB(start, ints.data(), count);
+        out[i] = registers[4 * i] != 0.0f ? 1 : 0;
+    return vertex ? device.setVertexShaderConstantB(start, out, count)
+                  : device.setPixelShaderConstantB(start, out, count);
 }
 
 } // namespace qm::gfx

@@ -72,15 +72,15 @@ public:
 private:
     explicit ConstantTable(ConstantTableData data) : data_(std::move(data)) {}
 
-    // Logical values of a constant, element after element, each rows x columns in row order.
-    struct Values {
-        std::vector<float> floats;
-        std::size_t provided = 0;
-    };
+    // Registers a write builds on the stack; more go to the heap.
+    static constexpr std::uint32_t kStackRegisters = 64;
 
     const ConstantInfo* find(ConstantHandle handle) const;
-    Result write(Device& device, const ConstantInfo& c, const Values& values) const;
-    Result send(Device& device, RegisterSet set, std::uint32_t start, const std::vector<float>& registers,
+    // Writes a constant's logical values, element after element, each rows x columns in row
+    // order: `provided` of them, value(i) giving the i-th.
+    template <typename Value>
+    Result write(Device& device, const ConstantInfo& c, std::size_t provided, Value&& value) const;
+    Result send(Device& device, RegisterSet set, std::uint32_t start, const float* registers,
                 std::uint32_t count) const;
     static bool isMatrix(const ConstantInfo& c);
     static std::uint32_t perElement(const ConstantInfo& c) { return std::uint32_t{c.rows} * c.columns; }
