@@ -219,8 +219,9 @@ bool SaveGame::restoreRenderData()
 }
 
 // A request from where it would free what the running code still uses is refused: a load
-// already running, or any script call the host does not let change the session (every call
-// but the outermost one of a start-up function or of a queued call at the frame's safe point).
+// already running, or any script call the host does not let change the session (all but the
+// script of a start-up function or of a queued call at the frame's safe point, and of the
+// records `call` runs from it, with no engine function between).
 // A queued call runs it silently; start-up code is told and runs it.
 bool SaveGame::admitRequest(const char* message) const
 {

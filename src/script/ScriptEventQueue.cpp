@@ -103,7 +103,7 @@ bool ScriptEventQueue::loadSource(ScriptDataSource& data, ScriptSource& source)
         return Log::error("Fail to load Lua file :[%s]", source.name.c_str());
     }
     // A source's own statements run as a start-up function does.
-    if (host_.protectedCall(0, 0, false, true) != 0) {
+    if (host_.protectedCall(0, 0, false, ScriptCallKind::kEntry) != 0) {
         lua_pop(state_, 1);
         return Log::error("Fail to compile Lua file :[%s]", source.name.c_str());
     }
@@ -153,7 +153,8 @@ void ScriptEventQueue::dispatch(bool atSafePoint)
         const uint32_t before = flags ? *flags & ScriptHost::kSessionInEvent : 0;
         if (flags)
             *flags |= ScriptHost::kSessionInEvent;
-        const Outcome outcome = invoke(strings, call.count, message, atSafePoint);
+        const Outcome outcome =
+            invoke(strings, call.count, message, atSafePoint ? ScriptCallKind::kEntry : ScriptCallKind::kInner);
         if (flags)
             *flags = (*flags & ~ScriptHost::kSessionInEvent) | before;
         if (outcome != Outcome::kDone && outcome != Outcome::kUndefined) {
@@ -164,14 +165,15 @@ void ScriptEventQueue::dispatch(bool atSafePoint)
     }
 }
 
-bool ScriptEventQueue::runCall(const char* label, const ScriptStringArgs& record, std::string* error)
+bool ScriptEventQueue::runCall(const char* label, const ScriptStringArgs& record, std::string* error,
+                               ScriptCallKind kind)
 {
     std::string_view strings[kViewLimit];
     const size_t count = std::min(record.count(), kViewLimit);
     for (size_t i = 0; i < count; ++i)
         strings[i] = record.string(i);
     std::string message;
-    const Outcome outcome = invoke(strings, record.count(), message, false);
+    const Outcome outcome = invoke(strings, record.count(), message, kind);
     if (outcome == Outcome::kDone)
         return true;
     if (outcome != Outcome::kUndefined)
@@ -185,7 +187,7 @@ bool ScriptEventQueue::runCall(const char* label, const ScriptStringArgs& record
 // Without arguments the function runs with the error handler, with arguments without.
 // The stack ends as it began.
 ScriptEventQueue::Outcome ScriptEventQueue::invoke(const std::string_view* strings, size_t count, std::string& message,
-                                                   bool entry)
+                                                   ScriptCallKind kind)
 {
     const int top = lua_gettop(state_);
     if (!host_.pushFunction(count == 0 ? nullptr : strings[0].data()))
@@ -199,7 +201,7 @@ ScriptEventQueue::Outcome ScriptEventQueue::invoke(const std::string_view* strin
     try {
         for (int i = 1; i <= arguments; ++i)
             lua_pushlstring(state_, strings[i].data(), strings[i].size());
-        result = host_.protectedCall(arguments, 0, arguments == 0, entry);
+        result = host_.protectedCall(arguments, 0, arguments == 0, kind);
     } catch (...) {
         lua_settop(state_, top);
         reportBindingException();

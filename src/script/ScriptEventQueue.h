@@ -1,6 +1,7 @@
 #pragma once
 
 #include "script/ScriptCallBuffer.h"
+#include "script/ScriptCallKind.h"
 #include "script/ScriptSource.h"
 #include "script/ScriptStringArgs.h"
 
@@ -51,7 +52,9 @@ public:
     // At the safe point each call is an entry call of the host (ScriptHost::protectedCall).
     void dispatch(bool atSafePoint);
     // Runs the record's function with its string arguments; error gets the message of a failed call.
-    bool runCall(const char* label, const ScriptStringArgs& record, std::string* error = nullptr);
+    // The script function `call` runs its record as ScriptCallKind::kCallRecord.
+    bool runCall(const char* label, const ScriptStringArgs& record, std::string* error = nullptr,
+                 ScriptCallKind kind = ScriptCallKind::kInner);
 
     size_t pending() const { return calls_.pending(); }
     const CallPosition& callPosition() const { return callPosition_; }
@@ -63,7 +66,7 @@ private:
     enum class Outcome { kDone, kUndefined, kTooMany, kFailed, kException };
     // Runs a call given as texts (slot 0 the function's name, every text NUL-terminated);
     // an undefined function is logged here, the other failures by report.
-    Outcome invoke(const std::string_view* strings, size_t count, std::string& message, bool entry);
+    Outcome invoke(const std::string_view* strings, size_t count, std::string& message, ScriptCallKind kind);
     static void report(Outcome outcome, const char* label, const std::string& description, const std::string& message);
 
     ScriptHost& host_;

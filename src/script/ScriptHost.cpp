@@ -31,6 +31,12 @@ private:
     int top_;
 };
 
+bool scriptRunning(lua_State* L)
+{
+    lua_Debug active;
+    return L && lua_getstack(L, 0, &active) != 0;
+}
+
 // callNow's label buffer holds 128 bytes, of which it fills at most 126.
 constexpr size_t kCallNowLabelLimit = 126;
 
@@ -64,13 +70,18 @@ private:
 // One call from the engine into Lua, for its duration. Main thread only.
 class ScriptHost::CallFrame {
 public:
-    CallFrame(ScriptHost& host, bool entry) : host_(host)
+    CallFrame(ScriptHost& host, ScriptCallKind kind) : host_(host), kind_(kind)
     {
+        // An entry made while script code runs outside every call (a finalizer) is none.
         if (host_.callDepth_++ == 0)
-            host_.entryAtBottom_ = entry;
+            host_.entryAtBottom_ = kind == ScriptCallKind::kEntry && !scriptRunning(host_.state());
+        if (kind_ == ScriptCallKind::kCallRecord)
+            ++host_.callRecords_;
     }
     ~CallFrame()
     {
+        if (kind_ == ScriptCallKind::kCallRecord)
+            --host_.callRecords_;
         if (--host_.callDepth_ == 0)
             host_.entryAtBottom_ = false;
     }
@@ -79,6 +90,7 @@ public:
 
 private:
     ScriptHost& host_;
+    ScriptCallKind kind_;
     ScriptCallScope deferring_; // what the call releases waits for the frame's safe point
 };
 
@@ -108,6 +120,7 @@ bool ScriptHost::initialize(ScriptDataSource& data)
     lua_State* L = queue_.state();
     luaL_openlibs(L);
     registerHostFunctions(L, *this);
+    chain_.capture(L);
     luabind::set_pcall_callback(&onLuaPCallFailed);
     installBindingErrorReports();
     registrations_.registerAll(L);
@@ -159,7 +172,7 @@ bool ScriptHost::pushFunction(const char* name)
             // Only a name that is not there runs the metatable: that lookup is a script call
             // of its own, and what it runs may not change the session.
             lua_pop(L, 2);
-            const CallFrame frame(*this, false);
+            const CallFrame frame(*this, ScriptCallKind::kInner);
             lua_pushcfunction(L, &lookUpGlobal);
             lua_pushstring(L, name);
             if (lua_pcall(L, 1, 1, 0) != 0) {
@@ -176,14 +189,13 @@ bool ScriptHost::pushFunction(const char* name)
 
 bool ScriptHost::admitsSessionChange() const
 {
-    if (callDepth_ == 0) {
-        // Engine code may; script code outside every counted call (a finalizer the collector
-        // runs while the engine pushes a value) may not.
-        lua_State* L = queue_.state();
-        lua_Debug active;
-        return !L || lua_getstack(L, 0, &active) == 0;
-    }
-    return callDepth_ == 1 && entryAtBottom_;
+    lua_State* L = queue_.state();
+    // Engine code may; script code outside every counted call (a finalizer the collector
+    // runs while the engine pushes a value) may not.
+    if (callDepth_ == 0)
+        return !scriptRunning(L);
+    // Every call above the entry is a `call` record, and no engine function lies between them.
+    return entryAtBottom_ && callDepth_ == 1 + callRecords_ && chain_.asksFromOwnChain(L, callRecords_);
 }
 
 // How each direct call runs its function and reports a failure.
@@ -216,7 +228,7 @@ bool ScriptHost::run(const char* name)
 
 bool ScriptHost::runStartUp(const char* name)
 {
-    return callFunction(name, kRunStyle, nullptr, true);
+    return callFunction(name, kRunStyle, nullptr, ScriptCallKind::kEntry);
 }
 
 bool ScriptHost::testFunction(const char* name)
@@ -236,7 +248,8 @@ bool ScriptHost::fireObjectEvent(const char* name, const ScriptObjectRef& owner)
 
 // Answers true while scripts are disabled; otherwise the call's success, or with a
 // result asked for, its Lua truth.
-bool ScriptHost::callFunction(const char* name, const CallStyle& style, const ScriptObjectRef* object, bool entry)
+bool ScriptHost::callFunction(const char* name, const CallStyle& style, const ScriptObjectRef* object,
+                              ScriptCallKind kind)
 {
     if (scriptsDisabled())
         return true;
@@ -256,7 +269,7 @@ bool ScriptHost::callFunction(const char* name, const CallStyle& style, const Sc
         else if (object)
             lua_pushnil(L);
         const int arguments = object ? 1 : 0;
-        if (protectedCall(arguments, style.results, style.withHandler, entry) != 0) {
+        if (protectedCall(arguments, style.results, style.withHandler, kind) != 0) {
             const char* message = lua_tostring(L, -1);
             reportFailure(style, called.c_str(), className.c_str(), ownerName.c_str(),
                           message ? message : style.namesOwner ? "Unknown" : "");
@@ -284,7 +297,7 @@ void ScriptHost::reportFailure(const CallStyle& style, const char* name, const c
         Log::scriptError(style.exceptionFormat, name);
 }
 
-int ScriptHost::protectedCall(int arguments, int results, bool withHandler, bool entry)
+int ScriptHost::protectedCall(int arguments, int results, bool withHandler, ScriptCallKind kind)
 {
     lua_State* L = queue_.state();
     int handler = 0;
@@ -292,7 +305,7 @@ int ScriptHost::protectedCall(int arguments, int results, bool withHandler, bool
         handler = lua_gettop(L) - arguments - 1;
         lua_insert(L, handler);
     }
-    const CallFrame frame(*this, entry);
+    const CallFrame frame(*this, kind);
     const int result = lua_pcall(L, arguments, results, handler);
     if (handler != 0)
         lua_remove(L, handler);

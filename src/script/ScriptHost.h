@@ -1,6 +1,8 @@
 #pragma once
 
 #include "script/ScriptApiObjects.h"
+#include "script/ScriptCallChain.h"
+#include "script/ScriptCallKind.h"
 #include "script/ScriptEventQueue.h"
 #include "script/ScriptObjectRef.h"
 #include "script/ScriptRegistrations.h"
@@ -73,12 +75,14 @@ public:
     // Every call from the engine into Lua goes through here. Calls the function below the
     // `arguments` values on top of the stack as lua_pcall does, with the binding library's
     // error handler when `withHandler`. While it runs the host counts it, and what it releases
-    // waits for the frame's safe point. `entry` marks a start-up function or a queued call at
-    // the safe point: with no other call below it, it may change the session.
-    int protectedCall(int arguments, int results, bool withHandler, bool entry = false);
+    // waits for the frame's safe point. `kind` tells whether the script inside may change the
+    // session (ScriptCallKind).
+    int protectedCall(int arguments, int results, bool withHandler, ScriptCallKind kind = ScriptCallKind::kInner);
     // Whether a game load, restore or game over may run now: from engine code with no script
-    // running, or from an entry call with no other call above it. Looking up a function's
-    // name counts as a call (the globals' metatable may run script code).
+    // running, or from the script of an entry call (started with no script running) and of the
+    // `call` records run from it, each the same call going on, with no engine function between
+    // the script asking and the entry (ScriptCallChain). Looking up a function's name counts as
+    // an inner call (the globals' metatable may run script code).
     bool admitsSessionChange() const;
 
     int32_t writeState(DataStream& stream) const { return apiObjects_.write(stream); }
@@ -105,7 +109,8 @@ private:
     static const CallStyle kEventStyle;
     static const CallStyle kObjectEventStyle;
 
-    bool callFunction(const char* name, const CallStyle& style, const ScriptObjectRef* object, bool entry = false);
+    bool callFunction(const char* name, const CallStyle& style, const ScriptObjectRef* object,
+                      ScriptCallKind kind = ScriptCallKind::kInner);
     static void reportFailure(const CallStyle& style, const char* name, const char* className, const char* ownerName,
                               const char* message);
     // Pushes the binding library's installed error handler; false (nothing pushed) when none is.
@@ -114,9 +119,12 @@ private:
     // The registry slot of the error handler's closure, made once rather than for every call.
     int errorHandlerRef_ = -2;
     uint8_t scriptsDisabled_ = 0;
-    // The calls into Lua on the stack; whether the outermost one is an entry call.
+    // The calls into Lua on the stack; whether the outermost one is an entry call; how many
+    // of them are `call` records.
     int32_t callDepth_ = 0;
     bool entryAtBottom_ = false;
+    int32_t callRecords_ = 0;
+    ScriptCallChain chain_;
     int32_t queueHolds_ = 0;
     uint32_t* sessionFlags_ = nullptr;
     uint32_t debugFlags_ = kDebugScriptCallLog | kDebugScriptMessages;

@@ -87,13 +87,14 @@ int scriptSendEvent(lua_State* L)
     return 0;
 }
 
-// Answers whether the call failed; its message is then left on the stack.
+// Answers whether the call failed; its message is then left on the stack. The record is the
+// calling script going on: what may change the session there may in the record too.
 bool callNow(lua_State* L, int converted)
 {
     ScriptStringArgs record;
     collectEventArguments(L, converted, record);
     std::string error;
-    if (hostOf(L).queue().runCall("script call", record, &error))
+    if (hostOf(L).queue().runCall("script call", record, &error, ScriptCallKind::kCallRecord))
         return false;
     lua_pushlstring(L, error.data(), error.size());
     return true;

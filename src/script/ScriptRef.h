@@ -18,10 +18,11 @@
 // - every call from the engine into Lua goes through ScriptHost::protectedCall, which
 //   counts it while it runs (what it releases waits for the safe point); the frame's
 //   walks are marked as well (EngineWalkScope);
-// - a game load, restore or game over asks the host whether it may run: only the
-//   outermost call of a queued call dispatched at the frame's safe point or of a
-//   start-up function may; from any other script call on the stack it is refused, since
-//   it would dismantle what the engine code below that call still uses;
+// - a game load, restore or game over asks the host whether it may run: only the script
+//   of a queued call dispatched at the frame's safe point or of a start-up function may,
+//   and the records `call` runs from it; with any other script call or engine function
+//   between the script asking and that call it is refused, since it would dismantle what
+//   the engine code there still uses;
 // - engine code that calls into Lua and then touches itself or its container takes
 //   a ScriptRef of both first and re-resolves them after the call; a container
 //   walked while handlers run walks handles or indices, not iterators, and

@@ -1,6 +1,7 @@
 #include "ui/Console.h"
 
 #include "core/log/Log.h"
+#include "core/log/LogReaderScope.h"
 #include "ui/StillFrameData.h"
 
 #include <algorithm>
@@ -66,18 +67,27 @@ void Console::deleteLines()
         }
 }
 
-// What showing a line logs itself (a missing console font) is consumed unseen: shown, it
-// would log again on every frame.
+// Main thread. What showing a line logs itself (a missing console font) is passed over
+// unseen: shown, it would log again on every frame. What other threads (the sound streaming)
+// log meanwhile is shown at the next refresh.
 void Console::refresh(const Log& log)
 {
     // Records dropped before they were read are passed over.
     const size_t end = log.nextRecordNumber();
     logCursor_ = std::max(logCursor_, log.firstRecordNumber());
+    std::vector<size_t> own;
+    own.swap(ownRecords_); // what showing the lines before logged, numbered from there on
+    const LogReaderScope reading(log, ownRecords_);
+    auto skip = own.begin();
     LogRecord record;
-    for (; logCursor_ < end; ++logCursor_)
+    for (; logCursor_ < end; ++logCursor_) {
+        while (skip != own.end() && *skip < logCursor_)
+            ++skip;
+        if (skip != own.end() && *skip == logCursor_)
+            continue;
         if (log.recordNumbered(logCursor_, record))
             addLine(record.hasText ? record.text : std::string(), record.severity, record.channel);
-    logCursor_ = std::max(logCursor_, log.nextRecordNumber());
+    }
 }
 
 bool Console::shows(int32_t severity, int32_t channel) const

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace qm {
 
@@ -48,6 +49,8 @@ private:
     StillFrameData& overlay_;
     std::array<Row, kRows> rows_{};
     size_t logCursor_ = 0;
+    // The numbers of the records showing lines logged, not read yet (ascending).
+    std::vector<size_t> ownRecords_;
 };
 
 } // namespace qm

@@ -1,6 +1,7 @@
 #include "core/log/Log.h"
 #include "core/log/LogFlushSwitch.h"
 #include "core/log/LogPaths.h"
+#include "core/log/LogStoreHook.h"
 #include "core/stream/MemoryStream.h"
 #include "support/TempFolder.h"
 
@@ -256,6 +257,28 @@ TEST_F(LogTest, ABoundedLogDropsRecordsOnlyOnceTheyAreInTheFile)
         EXPECT_EQ(lines(), expected);
         log.reset();
     }
+}
+
+// Another thread fills the log between the start of this thread's add and its store: the
+// records the add drops reach the file first, though the log was not full when it began.
+TEST_F(LogTest, ALogAnotherThreadFillsDuringAnAddDropsNothingUnwritten)
+{
+    log->limitRecords(8);
+    for (int i = 0; i < 7; ++i)
+        Log::info("line %d", i);
+    setLogBeforeStoreHook([](const char* text) {
+        if (std::string(text) == "last")
+            std::thread([] { Log::info("streamed"); }).join();
+    });
+    Log::info("last");
+    setLogBeforeStoreHook({});
+    EXPECT_LE(log->recordCount(), 8u);
+    log->flush(true);
+    std::vector<std::string> expected;
+    for (int i = 0; i < 7; ++i)
+        expected.push_back(" Info     | line " + std::to_string(i));
+    expected.insert(expected.end(), {" Info     | streamed", " Info     | last"});
+    EXPECT_EQ(lines(), expected);
 }
 
 // Long texts count against the bound too: a script printing long lines keeps a few.

@@ -150,6 +150,18 @@ bool addTownAndHall(ProgramRun& run, PackageWriter& writer)
     return true;
 }
 
+// Runs one script, named `name`, over the town and the hall until it calls `last`.
+void runInTownAndHall(const char* name, const char* script, const std::string& last, std::vector<std::string>& log)
+{
+    ProgramRun run;
+    run.install(true);
+    PackageWriter writer(0, 0);
+    ASSERT_TRUE(run.addScript(writer, name, script));
+    ASSERT_TRUE(addTownAndHall(run, writer));
+    ASSERT_TRUE(writer.save(run.native("bin/data/demo000.pak")));
+    ASSERT_NO_FATAL_FAILURE(runUntilCalled(run, last, log));
+}
+
 TEST(HandlerLifetimeProgram, HandlersThatReleaseAndReloadUnderAWalkAreRefusedAndTheGameGoesOn)
 {
     ProgramRun run;
@@ -207,6 +219,15 @@ function field(name)
   E = stillframe:create(name)
   log('life: edit ' .. tostring(unicode_edit:edit(E, globals:get('player.name'), true)))
 end
+-- A finalizer the collector runs inside a binding (while it pushes a value) strikes: the
+-- collector runs a whole cycle at every allocation (no pause, no step limit) until it has.
+function gcStrike()
+  if not GC_ARMED then return end
+  if debug.getinfo(2, 'S').what ~= 'C' then gcProxy(); return end -- between two statements
+  GC_ARMED = false
+  strike()
+end
+function gcProxy() getmetatable(newproxy(true)).__gc = gcStrike end
 CASES = {
   { name = 'progress rename',
     arm = function() game.onStartProgress = 'progress_handler_renamed'; sendEvent('loadHall'); sendEvent('nextCase') end },
@@ -220,6 +241,18 @@ CASES = {
   { name = 'quest condition',
     arm = function() log('life: quest ' .. tostring(quest:begin('life'))); sendEvent('questAction') end,
     use = function() log('life: quest condition ' .. quest:object()) end },
+  { name = 'finalizer',
+    arm = function()
+      GC_ARMED = true; gcProxy()
+      local pause, step = collectgarbage('setpause', 0), collectgarbage('setstepmul', 0)
+      for i = 1, 100 do
+        if not GC_ARMED then break end
+        V = globals:get('player.name')
+      end
+      collectgarbage('setpause', pause); collectgarbage('setstepmul', step)
+      log('life: finalizer binding went on ' .. tostring(V ~= nil))
+      if GC_ARMED then GC_ARMED = false; log('life: finalizer never ran'); sendEvent('nextCase') end
+    end },
 }
 )";
 
@@ -241,12 +274,14 @@ TEST(HandlerLifetimeProgram, HandlersUnderAQueuedCallKeepTheirNamesAndCannotLoad
                               "log():life: hall true", "log():life: finish rename armed", "log():life: edit true",
                               "Lua [run finish_handler_renamed()] Exception: "}))
         << joined(log);
-    for (const char* name : {"edit check", "quest condition"}) {
+    for (const char* name : {"edit check", "quest condition", "finalizer"}) {
         const std::string c = std::string("log():life: ") + name;
         EXPECT_TRUE(inOrder(log, {c + " armed", c + " handler", kLoadRefused, c + " load false", kRestoreRefused,
                                   kOverRefused, c + " over false", c + " went on"}))
             << name << "\n" << joined(log);
     }
+    EXPECT_TRUE(inOrder(log, {"log():life: finalizer went on", "log():life: finalizer binding went on true"}))
+        << joined(log);
     EXPECT_TRUE(inOrder(log, {"log():life: edit check handler", "log():life: field deleted true",
                               "log():life: edit check nil", "log():life: quest condition armed", "log():life: quest true",
                               "log():life: quest condition chest"}))
@@ -255,6 +290,49 @@ TEST(HandlerLifetimeProgram, HandlersUnderAQueuedCallKeepTheirNamesAndCannotLoad
     EXPECT_EQ(countStartingWith(log, "Success load scene"), 2u); // the town, then the hall
     EXPECT_EQ(countStartingWith(log, "----------------- Finalize current game"), 0u);
     EXPECT_EQ(countStartingWith(log, std::string(35, '-') + " LOAD GAME"), 0u);
+}
+
+// The records `call` runs are the calling script going on: from a start-up function and from a
+// queued call at the safe point, two calls deep, they load, restore and end the game.
+const char* const kCallScript = R"(
+function system_reset() end
+function game_start()
+  call('loadRoom')
+  log('calls: started in ' .. game.scene)
+  sendEvent('queued')
+end
+function loadRoom() log('calls: town ' .. tostring(game:load('town'))) end
+function queued()
+  log('calls: save ' .. tostring(game:save('slot1')))
+  call('inner')
+  log('calls: queued went on in ' .. game.scene)
+  sendEvent('finish')
+end
+function inner() call('innermost') end
+function innermost()
+  log('calls: hall ' .. tostring(game:load('hall')) .. ' ' .. game.scene)
+  game:restore('slot1')
+  log('calls: restored ' .. game:state() .. ' ' .. game.scene)
+  log('calls: over ' .. tostring(game:gameOver()))
+end
+function finish() call('calls_done') end
+)";
+
+TEST(HandlerLifetimeProgram, TheCallsOfAStartUpFunctionOrAQueuedCallMayLoadRestoreAndEndTheGame)
+{
+    std::vector<std::string> log;
+    ASSERT_NO_FATAL_FAILURE(runInTownAndHall("calls", kCallScript, "calls_done", log));
+
+    // Start-up code is told that it loads outside a queued call, and loads.
+    EXPECT_TRUE(inOrder(log, {kLoadRefused, "Success load scene [town]", "log():calls: town true",
+                              "log():calls: started in town", "log():calls: save true", "Success load scene [hall]",
+                              "log():calls: hall true hall", std::string(35, '-') + " LOAD GAME",
+                              "log():calls: restored 1 town", "----------------- Finalize current game",
+                              "log():calls: over true", "log():calls: queued went on in "}))
+        << joined(log);
+    EXPECT_EQ(countStartingWith(log, kLoadRefused), 1u) << joined(log);
+    EXPECT_EQ(countStartingWith(log, kRestoreRefused), 0u) << joined(log);
+    EXPECT_EQ(countStartingWith(log, kOverRefused), 0u) << joined(log);
 }
 
 // A game over runs as one step: the calls queued before it and by the handlers it runs (a
@@ -283,14 +361,8 @@ end
 
 TEST(HandlerLifetimeProgram, AGameOverRunsNoQueuedCallInsideItself)
 {
-    ProgramRun run;
-    run.install(true);
-    PackageWriter writer(0, 0);
-    ASSERT_TRUE(run.addScript(writer, "over", kOverScript));
-    ASSERT_TRUE(addTownAndHall(run, writer));
-    ASSERT_TRUE(writer.save(run.native("bin/data/demo000.pak")));
     std::vector<std::string> log;
-    ASSERT_NO_FATAL_FAILURE(runUntilCalled(run, "over_done", log));
+    ASSERT_NO_FATAL_FAILURE(runInTownAndHall("over", kOverScript, "over_done", log));
 
     const std::string finalize = "----------------- Finalize current game ----------------------";
     const std::string finalized = "------------ Current game successfully finalized -------------";

@@ -28,7 +28,7 @@ void inScriptCall(ScriptHost& host, bool entry, const std::function<void()>& bod
     lua_State* L = host.state();
     lua_pushlightuserdata(L, const_cast<std::function<void()>*>(&body));
     lua_pushcclosure(L, runBody, 1);
-    EXPECT_EQ(host.protectedCall(0, 0, false, entry), 0);
+    EXPECT_EQ(host.protectedCall(0, 0, false, entry ? ScriptCallKind::kEntry : ScriptCallKind::kInner), 0);
 }
 
 class Session : public ::testing::Test {

@@ -172,17 +172,52 @@ int noteAdmission(lua_State* L)
     return 0;
 }
 
-// A game load, restore or game over asks the host whether it may run: only from the outermost
-// call of a start-up function or of a queued call dispatched at the frame's safe point, or with
-// no script running. Any call the engine makes from inside one refuses it, and so does script
-// code that runs outside every call.
-TEST_F(ScriptHostTest, OnlyAStartUpFunctionOrASafePointCallWithNothingAboveMayChangeTheSession)
+// A binding that runs the script function it is given.
+int callThrough(lua_State* L)
 {
-    ASSERT_TRUE(start({{"main", std::string(kReset) + "function probe() ask() return true end\n"
-                                                      "function nested() call('probe') end\n"}}));
-    lua_pushlightuserdata(host.state(), &host);
-    lua_pushcclosure(host.state(), noteAdmission, 1);
-    lua_setglobal(host.state(), "ask");
+    lua_settop(L, 1);
+    lua_call(L, 0, 0);
+    return 0;
+}
+
+// A binding during which the collector runs the finalizers due.
+int collectAll(lua_State* L)
+{
+    lua_gc(L, LUA_GCCOLLECT, 0);
+    return 0;
+}
+
+// A game load, restore or game over asks the host whether it may run: only from the script of
+// a start-up function or of a queued call dispatched at the frame's safe point, and of the
+// records `call` runs from it, or with no script running. Any engine function between the
+// script asking and that call refuses it (a call the engine makes, a binding running script, a
+// finalizer the collector runs inside a binding), and so does script code outside every call.
+TEST_F(ScriptHostTest, OnlyAStartUpFunctionOrASafePointCallAndItsCallsMayChangeTheSession)
+{
+    ASSERT_TRUE(start({{"main", std::string(kReset) +
+                                    "function probe() ask() return true end\n"
+                                    "function nested() call('probe') end\n"
+                                    "function twice() call('nested') end\n"
+                                    "function noop() end\n"
+                                    "function protected() pcall(probe) end\n"
+                                    "function threaded() coroutine.wrap(probe)() end\n"
+                                    "function converted() call(setmetatable({}, {__tostring = function() ask() "
+                                    "return 'noop' end})) end\n"
+                                    "function bound() through(probe) end\n"
+                                    "function boundCall() through(function() call('probe') end) end\n"
+                                    "function makeProxy() getmetatable(newproxy(true)).__gc = function() ask() end end\n"
+                                    "function finalized() makeProxy(); collect() end\n"
+                                    "function finalizedInCall() call('finalized') end\n"}}));
+    lua_State* L = host.state();
+    lua_pushlightuserdata(L, &host);
+    lua_pushcclosure(L, noteAdmission, 1);
+    lua_setglobal(L, "ask");
+    lua_register(L, "through", callThrough);
+    lua_register(L, "collect", collectAll);
+    const auto queued = [this](const char* name) {
+        host.postCall(name);
+        host.dispatchAtSafePoint();
+    };
     ScriptVariable* system = variables.globals.root().get("system");
     ASSERT_NE(system, nullptr);
     const ScriptObjectRef owner = makeScriptObjectRef(system, "Variable", "system");
@@ -192,15 +227,25 @@ TEST_F(ScriptHostTest, OnlyAStartUpFunctionOrASafePointCallWithNothingAboveMayCh
         bool admitted;
     } cases[] = {
         {"start-up function", [this] { host.runStartUp("probe"); }, true},
-        {"call from a start-up function", [this] { host.runStartUp("nested"); }, false},
+        {"call from a start-up function", [this] { host.runStartUp("nested"); }, true},
         {"handler", [this] { host.run("probe"); }, false},
         {"condition", [this] { host.testFunction("probe"); }, false},
         {"event", [&] { host.callEvent("probe", owner); }, false},
         {"object's handler", [&] { host.fireObjectEvent("probe", owner); }, false},
         {"immediate call", [this] { host.callNow("edit", ScriptStringArgs::fromName("probe")); }, false},
-        {"queued at the safe point", [this] { host.postCall("probe"); host.dispatchAtSafePoint(); }, true},
-        {"call from a queued call", [this] { host.postCall("nested"); host.dispatchAtSafePoint(); }, false},
+        {"queued at the safe point", [&] { queued("probe"); }, true},
+        {"call from a queued call", [&] { queued("nested"); }, true},
+        {"call from a call from a queued call", [&] { queued("twice"); }, true},
+        {"protected call in a queued call", [&] { queued("protected"); }, true},
+        {"coroutine in a queued call", [&] { queued("threaded"); }, false},
+        {"call's argument conversion", [&] { queued("converted"); }, false},
+        {"binding running script in a queued call", [&] { queued("bound"); }, false},
+        {"call under a binding in a queued call", [&] { queued("boundCall"); }, false},
+        {"finalizer in a binding of a queued call", [&] { queued("finalized"); }, false},
+        {"finalizer in a binding of a call", [&] { queued("finalizedInCall"); }, false},
+        {"call from an immediate call", [this] { host.callNow("edit", ScriptStringArgs::fromName("nested")); }, false},
         {"queued, run elsewhere", [this] { host.postCall("probe"); host.dispatch(); }, false},
+        {"call from script outside every call", [this] { exec("call('probe')"); }, false},
         // Script code the engine runs outside every call: a finalizer, a globals' metatable.
         {"script outside every call", [this] { exec("ask()"); }, false},
         {"name lookup of a queued call",

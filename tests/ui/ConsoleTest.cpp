@@ -1,9 +1,13 @@
 // The on-screen log: its 96 line items, what it shows of the log and in which colours.
 #include "OverlayFixture.h"
 
+#include "core/log/LogStoreHook.h"
+
 #include <gmock/gmock.h>
 
 #include <cstdio>
+#include <thread>
+#include <utility>
 
 namespace qm::test {
 namespace {
@@ -12,7 +16,8 @@ struct ConsoleTest : OverlayFixture {
     void SetUp() override
     {
         OverlayFixture::SetUp();
-        extraFiles = {bytes(".font4", "", "console", testFont())};
+        if (withFont)
+            extraFiles = {bytes(".font4", "", "console", testFont())};
         ASSERT_TRUE(startOverlay({{"console", dds()}}));
         gui->setConsoleLog(&lines);
         console().createLines();
@@ -26,6 +31,12 @@ struct ConsoleTest : OverlayFixture {
     }
 
     Log lines;
+    bool withFont = true;
+};
+
+// Without its font every line the console shows logs an error.
+struct ConsoleWithoutFontTest : ConsoleTest {
+    ConsoleWithoutFontTest() { withFont = false; }
 };
 
 TEST_F(ConsoleTest, LinesAreNinetySixInvisibleItemsInRows)
@@ -110,6 +121,38 @@ TEST_F(ConsoleTest, ShowsTheNewestLinesOfALogThatDropsItsOldest)
     tick(0.01);
     EXPECT_EQ(row(0, 0)->text(), "line 12");
     EXPECT_EQ(row(1, 0)->text(), "line 11");
+}
+
+// What showing a line logs is passed over, or the console would log again at every frame; a
+// line another thread (the sound streaming) logs meanwhile is shown at the next frame.
+TEST_F(ConsoleWithoutFontTest, ShowsWhatOtherThreadsLogWhileItShowsALineButNotWhatShowingLogs)
+{
+    Log& before = Log::current();
+    Log::setCurrent(&lines); // the console's own errors go to the log it shows
+    console().enabled = true;
+    lines.add(LOG_GENERAL, LOG_INFORMATION, "shown");
+    // As the console logs that its font is missing while it shows "shown", the streaming
+    // thread logs a line.
+    bool interleaved = false;
+    setLogBeforeStoreHook([&](const char* text) {
+        if (std::string(text) == "Can`t find font [console]" && !std::exchange(interleaved, true))
+            std::thread([this] { lines.add(LOG_GENERAL, LOG_WARNING, "streamed"); }).join();
+    });
+    tick(0.01);
+    EXPECT_TRUE(interleaved);
+    tick(0.01);
+    tick(0.01);
+    setLogBeforeStoreHook({});
+    Log::setCurrent(&before);
+    std::vector<std::string> shown;
+    for (int32_t r = Console::kRows - 1; r >= 0; --r)
+        if (!row(r, 0)->text().empty())
+            shown.push_back(row(r, 0)->text());
+    EXPECT_EQ(shown, (std::vector<std::string>{"shown", "streamed"}));
+    bool fontMissing = false;
+    for (const LogRecord& record : lines.records())
+        fontMissing = fontMissing || record.text == "Can`t find font [console]";
+    EXPECT_TRUE(fontMissing);
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 #include "core/file/Directories.h"
 #include "core/log/LogFlushSwitch.h"
 #include "core/log/LogPaths.h"
+#include "core/log/LogReaderScope.h"
+#include "core/log/LogStoreHook.h"
 #include "core/stream/WinFileStream.h"
 #include "platform/os/FileSystem.h"
 
@@ -21,6 +23,13 @@ std::atomic<Log*> g_current{nullptr};
 std::atomic<bool> g_flushEachRecord{false};
 
 constexpr size_t kQuietRecordLimit = 4096;
+
+// A test's step in Log::add (setLogBeforeStoreHook). Never destroyed, as the quiet log.
+std::function<void(const char*)>& beforeStore()
+{
+    static auto* const hook = new std::function<void(const char*)>;
+    return *hook;
+}
 
 // Never destroyed: static objects log from their destructors, after function-local
 // statics made later than them are gone.
@@ -99,6 +108,7 @@ void Log::addFormatted(int32_t channel, int32_t severity, const char* format, va
     add(channel, severity, message);
 }
 
+// Any thread; the one that finds the log full before its file is open asks for the path.
 void Log::add(int32_t channel, int32_t severity, const char* text)
 {
     LogRecord record;
@@ -108,13 +118,24 @@ void Log::add(int32_t channel, int32_t severity, const char* text)
     if (record.hasText)
         record.text = text;
     record.time = os::localTime();
-    // Records about to be dropped go to the file first: its path is asked for without the lock.
-    const std::string path = full() ? pathToOpen() : std::string();
-    std::lock_guard lock(mutex_);
-    if (full())
-        dropOlderLocked(path);
+    if (const std::function<void(const char*)>& step = beforeStore())
+        step(record.text.c_str());
+    std::unique_lock lock(mutex_);
+    if (full()) {
+        // Records about to be dropped go to the file first. Whether they must is seen under the
+        // lock, since another thread may have filled the log; the path is asked for without it.
+        std::string path;
+        if (!file_) {
+            lock.unlock();
+            path = pathToOpen();
+            lock.lock();
+        }
+        if (full())
+            dropOlderLocked(path);
+    }
     textBytes_ += record.text.size();
     records_.push_back(std::move(record));
+    LogReaderScope::noteAdded(*this, firstNumber_ + records_.size() - 1);
     if (g_flushEachRecord && file_)
         flushLocked({}); // the open file needs no path
 }
@@ -148,6 +169,11 @@ void Log::limitRecords(size_t count, size_t textBytes)
 void setLogFlushEachRecord(bool each)
 {
     g_flushEachRecord = each;
+}
+
+void setLogBeforeStoreHook(std::function<void(const char* text)> hook)
+{
+    beforeStore() = std::move(hook);
 }
 
 // The file's path when it still has to be opened; the source is called without the lock,
