@@ -375,10 +375,12 @@ ItemMatrix StillFrameDataItem::buildTransform(float dx, float dy, float w, float
     const float radians = angle * kDegrees;
     const float c = std::cos(radians), s = std::sin(radians);
     ItemMatrix r;
-    r.m[0][0] = w * c;
-    r.m[0][1] = w * s;
-    r.m[1][0] = h * -s;
-    r.m[1][1] = h * c;
+    // "+ 0.0f" turns a product of -0 into 0, as the sums of the general product give it: the
+    // device sees the same bits either way.
+    r.m[0][0] = w * c + 0.0f;
+    r.m[0][1] = w * s + 0.0f;
+    r.m[1][0] = h * -s + 0.0f;
+    r.m[1][1] = h * c + 0.0f;
     const float turnedX = -rx * c + -ry * -s;
     const float turnedY = -rx * s + -ry * c;
     r.m[3][0] = x + w / 2 + dx + (rx + turnedX);
