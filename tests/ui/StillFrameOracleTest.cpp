@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+
 #include <random>
 
 namespace qm::test {
@@ -224,7 +226,9 @@ TEST(ItemTransform, IsTheProductOfItsFiveMatricesOnRandomItems)
         const ItemMatrix built = item->buildTransform(dx, dy, w, h);
         for (int r = 0; r < 4; ++r)
             for (int c = 0; c < 3; ++c)
-                ASSERT_EQ(built.m[r][c], product.m[r][c]) << "case " << i << " [" << r << "][" << c << "]";
+                // Bit for bit: the device's transcript tells 0 from -0.
+                ASSERT_EQ(std::bit_cast<uint32_t>(built.m[r][c]), std::bit_cast<uint32_t>(product.m[r][c]))
+                    << "case " << i << " [" << r << "][" << c << "]: " << built.m[r][c] << " / " << product.m[r][c];
     }
 }
 
