@@ -260,10 +260,11 @@ private:
         const float radians = p.angle * kDegrees;
         const float c = std::cos(radians), s = std::sin(radians);
         gfx::Matrix world = gfx::Matrix::identity();
-        world.m[0][0] = p.width * c;
-        world.m[0][1] = p.width * s;
-        world.m[1][0] = p.height * -s;
-        world.m[1][1] = p.height * c;
+        // "+ 0.0f": a -0 product goes to the device as 0, as the overlay sends it.
+        world.m[0][0] = p.width * c + 0.0f;
+        world.m[0][1] = p.width * s + 0.0f;
+        world.m[1][0] = p.height * -s + 0.0f;
+        world.m[1][1] = p.height * c + 0.0f;
         world.m[3][0] = p.x + p.width / 2;
         world.m[3][1] = p.y + p.height / 2;
         d_.setTransform(gfx::TransformSlot::World, world);
