@@ -2,7 +2,7 @@
 
 #include "core/math/Vector3.h"
 #include "core/math/Pose.h"
-#include "scene/PortalCutMemo.h"
+#include "scene/PortalCutAnswers.h"
 #include "scene/PortalPlanes.h"
 #include "scene/PortalRoutes.h"
 
@@ -20,9 +20,11 @@ struct PvsPortal;
 // camera finds the areas it stands in, walks out through the open portals it can see,
 // narrowing the view at each, and lets every registered object flag its elements.
 // The walk follows each way into a portal side that no other way there covers (PortalRoutes),
-// so it sees what following every path would, at the cost of the ways that matter. The
-// seenThrough lists, which need every way tested, are filled from the frame's ways when they
-// are first read (portalRecords, write).
+// so it sees what following every path would, at the cost of the ways that matter. A way
+// tries the ways out of its area all at once, as a mask narrowed by each portal it passed;
+// each portal's answer for each way out is found once a frame (PortalCutAnswers). The
+// seenThrough lists, which need every way tested, are filled from the frame's ways and those
+// answers when they are first read (portalRecords, write).
 class CameraVisibility {
 public:
     struct AreaRecord {
@@ -71,11 +73,20 @@ public:
     size_t routesWalked() const { return routes_.size(); }
 
 private:
-    // A way out of an area: a portal of its list, in range, to an area in range.
+    // A way out of an area: a portal of its list, in range, to an area (`walkable` when it
+    // is in range, so that the walk may go on there; the seenThrough lists take the others).
     struct Exit {
         int32_t portal;
         int32_t area;
         uint32_t side;
+        bool walkable;
+        bool selfBlocked; // the portal's own blocked lists hold it or the area
+    };
+    // A mask over an area's ways, one bit a way, whose words outside [from, to) are 0.
+    struct WayMask {
+        uint64_t* words;
+        uint32_t from;
+        uint32_t to;
     };
     // What the frame's walk found of a portal so far.
     struct PortalTests {
@@ -95,17 +106,26 @@ private:
     void dropRepeatedSeenThrough() const;
     // Marks the frame's routes as listed: the seenThrough lists are being replaced.
     void dropPendingSeenThrough();
-    // Whether the view of a route and its parents lets `portal`, into `area`, through: no
-    // plane and no blocked list of the portals they passed stops it. `revisits` tells whether
-    // they passed it already.
-    bool letsThrough(int32_t route, int32_t portal, int32_t area, bool& revisits) const;
+    // Narrows `ways`, a mask over the ways out of the route's area, to those the view of the
+    // route and its parents lets through: no plane and no blocked list of the portals they
+    // passed stops them. False when none is left; otherwise the portals passed carry
+    // chainStamp_ in chainMarks_ and their bits (PortalRoutes::portalBit) are in `portalBits`.
+    bool narrowToLetThrough(int32_t route, const WayMask& ways, uint64_t& portalBits) const;
+    // A mask of `words` words to narrow (ways_).
+    uint64_t* scratchWays(uint32_t words) const;
+    // Clears the way back through the route's own portal, which it never passes again.
+    void leaveOutWayBack(int32_t route, const WayMask& ways) const;
+    // Narrows `ways`, a mask over the area's ways, to those that no portal passed could let
+    // through yet: those not behind the near plane and not blocked by their own portal.
+    void keepOpenAhead(int32_t area, const WayMask& ways) const;
+    // Whether portal `passed` cuts off or blocks the way.
+    bool cutsOff(int32_t passed, const Exit& way) const;
     bool inViewAndOpen(int32_t portal);
     bool cutByNearPlane(int32_t portal) const;
-    // Whether the planes of portal `passed` cut portal `ahead` off.
-    bool cutsOff(int32_t passed, int32_t ahead) const;
     size_t sideOf(int32_t portal, int32_t area) const;
     const PortalPlanes& planesOf(int32_t portal) const;
     bool recordsMatchScene() const;
+    uint32_t wordsOf(int32_t area) const { return wordStart_[size_t(area) + 1] - wordStart_[size_t(area)]; }
 
     const VisibilityViewpoint& camera_;
     ScenePvs& pvs_;
@@ -116,22 +136,35 @@ private:
     // mutable).
     mutable std::vector<PortalRecord> portalRecords_;
     std::vector<int32_t> currentAreas_;
-    // The frame's walk: each area's exits (those of area k from exitStart_[k] up to
-    // exitEnd_[k], which moves down as exits close), its routes,
-    // each portal's tests and planes from the eye, and how far the seenThrough lists are
-    // filled from the routes.
+    // The frame's walk: each area's ways out (those of area k from exitStart_[k] on, one bit
+    // each in the masks from wordStart_[k] on: live_, the ways still worth trying, and
+    // openAhead_, known for the ways of openAsked_), its routes, each portal's tests and planes
+    // from the eye, the answers of which portal cuts off which way, and how far the seenThrough
+    // lists are filled from the routes (the ways each portal side listed in listedAt_ and
+    // listed_).
     std::vector<Exit> exits_;
     std::vector<uint32_t> exitStart_;
-    std::vector<uint32_t> exitEnd_;
+    std::vector<uint32_t> wordStart_;
+    std::vector<int32_t> wayBack_; // per portal side: the way in its area's list back through it, or -1
+    std::vector<uint64_t> live_;
+    std::vector<uint32_t> liveFrom_; // per area: its live words lie in [liveFrom_, liveTo_)
+    std::vector<uint32_t> liveTo_;
+    mutable std::vector<uint64_t> openAhead_;
+    mutable std::vector<uint64_t> openAsked_;
+    mutable std::vector<uint64_t> ways_; // scratch mask of one area's ways
+    mutable std::vector<uint32_t> chainMarks_;
+    mutable uint32_t chainStamp_ = 0;
     PortalRoutes routes_;
     mutable std::vector<PortalTests> tests_;
     mutable std::vector<PortalPlanes> planes_;
-    mutable PortalCutMemo cuts_;
+    mutable PortalCutAnswers cuts_;
+    mutable std::vector<uint32_t> listedAt_; // per portal side: 1 + offset in listed_, or 0
+    mutable std::vector<uint64_t> listed_;
     Pose pose_;
     ClipPlane near_;
     mutable bool seenThroughPending_ = false;
     mutable size_t seenThroughFilled_ = 0;
-    mutable std::vector<uint8_t> listed_; // portals already in the seenThrough list being tidied
+    mutable std::vector<uint8_t> inList_; // portals already in the seenThrough list being tidied
 };
 
 } // namespace qm

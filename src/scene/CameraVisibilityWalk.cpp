@@ -4,6 +4,8 @@
 #include "scene/VisibilityViewpoint.h"
 #include "scene/pvs/ScenePvs.h"
 
+#include <algorithm>
+
 namespace qm {
 
 namespace {
@@ -31,6 +33,15 @@ int32_t otherSide(const PvsPortal& portal, int32_t from)
 bool blocks(const PvsPortal& portal, int32_t ahead, int32_t area)
 {
     return contains(portal.blockedPortals, ahead) || contains(portal.blockedAreas, area);
+}
+
+// Calls `visit` with the index of each set bit of mask words [from, to), in rising order.
+template <class Visit>
+void forEachBit(const uint64_t* mask, uint32_t from, uint32_t to, Visit&& visit)
+{
+    for (uint32_t w = from; w < to; ++w)
+        for (uint64_t bits = mask[w]; bits != 0; bits &= bits - 1)
+            visit(w * 64 + uint32_t(__builtin_ctzll(bits)));
 }
 
 bool samePose(const Pose& a, const Pose& b)
@@ -61,18 +72,46 @@ void CameraVisibility::listExits()
 {
     exits_.clear();
     exitStart_.clear();
+    wordStart_.clear();
+    live_.clear();
+    wayBack_.assign(pvs_.portals.size() * 2, -1);
     for (size_t b = 0; b < pvs_.areas.size(); ++b) {
         exitStart_.push_back(uint32_t(exits_.size()));
+        wordStart_.push_back(uint32_t(live_.size()));
         for (int32_t q : pvs_.areas[b]->portals) {
             if (!inRange(q, pvs_.portals.size()))
                 continue;
-            const int32_t c = otherSide(*pvs_.portals[size_t(q)], int32_t(b));
-            if (inRange(c, pvs_.areas.size()))
-                exits_.push_back({q, c, uint32_t(sideOf(q, c))});
+            const PvsPortal& portal = *pvs_.portals[size_t(q)];
+            const int32_t c = otherSide(portal, int32_t(b));
+            if (c < 0)
+                continue;
+            const bool walkable = inRange(c, pvs_.areas.size());
+            const uint32_t i = uint32_t(exits_.size()) - exitStart_.back();
+            if (i % 64 == 0)
+                live_.push_back(0);
+            if (walkable)
+                live_.back() |= uint64_t(1) << (i % 64);
+            // The way back of a route into b through q (a stray entry is no way back).
+            const size_t in = sideOf(q, int32_t(b));
+            if (portal.sides[in % 2].area == int32_t(b) && wayBack_[in] < 0)
+                wayBack_[in] = int32_t(i);
+            exits_.push_back({q, c, walkable ? uint32_t(sideOf(q, c)) : 0, walkable, blocks(portal, q, c)});
         }
     }
     exitStart_.push_back(uint32_t(exits_.size()));
-    exitEnd_.assign(exitStart_.begin() + 1, exitStart_.end());
+    wordStart_.push_back(uint32_t(live_.size()));
+    openAhead_.assign(live_.size(), 0);
+    openAsked_.assign(live_.size(), 0);
+    liveFrom_.assign(pvs_.areas.size(), 0);
+    liveTo_.resize(pvs_.areas.size());
+    for (size_t b = 0; b < pvs_.areas.size(); ++b)
+        liveTo_[b] = wordsOf(int32_t(b));
+    listedAt_.assign(pvs_.portals.size() * 2, 0);
+    listed_.clear();
+    if (chainMarks_.size() != pvs_.portals.size()) {
+        chainMarks_.assign(pvs_.portals.size(), 0);
+        chainStamp_ = 0;
+    }
 }
 
 bool CameraVisibility::testPortals()
@@ -109,7 +148,7 @@ void CameraVisibility::enterFromArea(int32_t area)
         if (b < 0)
             break;
         if (inRange(b, pvs_.areas.size()) && inViewAndOpen(p))
-            routes_.offer(sideOf(p, b), p, b, -1);
+            routes_.offer(sideOf(p, b), p, b, -1, 0);
     }
 }
 
@@ -130,41 +169,75 @@ void CameraVisibility::passRoute(int32_t route)
     const int32_t b = routes_[size_t(route)].area;
     portalRecords_[size_t(p)].visible = true;
     areaRecords_[size_t(b)].visible = true;
-    // Exits out of view, shut or into a closed side stay so for the frame: they leave the list.
-    uint32_t kept = exitStart_[size_t(b)];
-    for (uint32_t i = kept; i < exitEnd_[size_t(b)]; ++i) {
-        const Exit exit = exits_[i];
-        if (routes_.closed(exit.side) || !inViewAndOpen(exit.portal))
-            continue;
-        exits_[kept++] = exit;
-        bool revisits = false;
-        if (exit.portal != p && letsThrough(route, exit.portal, exit.area, revisits) && !revisits)
-            routes_.offer(exit.side, exit.portal, exit.area, route);
-    }
-    exitEnd_[size_t(b)] = kept;
+    const Exit* exits = exits_.data() + exitStart_[size_t(b)];
+    uint64_t* live = live_.data() + wordStart_[size_t(b)];
+    uint32_t& from = liveFrom_[size_t(b)];
+    uint32_t& to = liveTo_[size_t(b)];
+    // Ways out of view, shut or into a closed side stay so for the frame: they leave the mask.
+    forEachBit(live, from, to, [&](uint32_t i) {
+        if (routes_.closed(exits[i].side) || !inViewAndOpen(exits[i].portal))
+            live[i / 64] &= ~(uint64_t(1) << (i % 64));
+    });
+    while (from < to && live[from] == 0)
+        ++from;
+    while (to > from && live[to - 1] == 0)
+        --to;
+    const WayMask ways{scratchWays(wordsOf(b)), from, to};
+    for (uint32_t w = from; w < to; ++w)
+        ways.words[w] = live[w];
+    leaveOutWayBack(route, ways);
+    keepOpenAhead(b, ways);
+    uint64_t portalBits = 0;
+    if (!narrowToLetThrough(route, ways, portalBits))
+        return;
+    // The portals passed, this one too, are not passed again.
+    forEachBit(ways.words, from, to, [&](uint32_t i) {
+        if (chainMarks_[size_t(exits[i].portal)] != chainStamp_)
+            routes_.offer(exits[i].side, exits[i].portal, exits[i].area, route, portalBits);
+    });
 }
 
-// Each passed route lists its portal in the seenThrough list of every portal it lets through.
+// Each passed route lists its portal in the seenThrough list of every portal it lets through;
+// a portal side lists each way once.
 void CameraVisibility::fillSeenThrough() const
 {
     if (!seenThroughPending_)
         return;
     seenThroughPending_ = false;
     // Routes of a block the scene no longer holds list nothing.
-    if (tests_.size() != pvs_.portals.size() || !recordsMatchScene())
+    if (tests_.size() != pvs_.portals.size() || !recordsMatchScene() || exitStart_.size() != pvs_.areas.size() + 1)
         return;
     for (size_t i = seenThroughFilled_; i < routes_.size(); ++i) {
         if (!routes_[i].passed)
             continue;
         const int32_t p = routes_[i].portal;
-        for (int32_t q : pvs_.areas[size_t(routes_[i].area)]->portals) {
-            if (q == p || !inRange(q, pvs_.portals.size()))
-                continue;
-            const int32_t c = otherSide(*pvs_.portals[size_t(q)], routes_[i].area);
-            bool revisits = false;
-            if (c >= 0 && letsThrough(int32_t(i), q, c, revisits))
-                portalRecords_[size_t(q)].seenThrough.push_back(p);
+        const int32_t b = routes_[i].area;
+        const uint32_t words = wordsOf(b);
+        const Exit* exits = exits_.data() + exitStart_[size_t(b)];
+        const uint32_t count = exitStart_[size_t(b) + 1] - exitStart_[size_t(b)];
+        uint32_t& at = listedAt_[sideOf(p, b)];
+        if (at == 0) {
+            at = uint32_t(listed_.size()) + 1;
+            listed_.resize(listed_.size() + words, 0);
         }
+        // Every way of the list but those the side listed already.
+        const WayMask ways{scratchWays(words), 0, words};
+        for (uint32_t w = 0; w < words; ++w) {
+            const uint32_t left = count - w * 64;
+            const uint64_t all = left >= 64 ? ~uint64_t(0) : (uint64_t(1) << left) - 1;
+            ways.words[w] = all & ~listed_[at - 1 + w];
+        }
+        leaveOutWayBack(int32_t(i), ways);
+        keepOpenAhead(b, ways);
+        uint64_t portalBits = 0;
+        if (!narrowToLetThrough(int32_t(i), ways, portalBits))
+            continue;
+        forEachBit(ways.words, 0, words, [&](uint32_t j) {
+            if (exits[j].portal != p)
+                portalRecords_[size_t(exits[j].portal)].seenThrough.push_back(p);
+        });
+        for (uint32_t w = 0; w < words; ++w)
+            listed_[at - 1 + w] |= ways.words[w];
     }
     seenThroughFilled_ = routes_.size();
     dropRepeatedSeenThrough();
@@ -173,33 +246,89 @@ void CameraVisibility::fillSeenThrough() const
 // Each seenThrough list keeps the first of each portal.
 void CameraVisibility::dropRepeatedSeenThrough() const
 {
-    listed_.resize(portalRecords_.size());
+    inList_.resize(portalRecords_.size());
     for (PortalRecord& record : portalRecords_) {
         std::vector<int32_t>& seen = record.seenThrough;
         size_t kept = 0;
         for (int32_t p : seen)
-            if (!listed_[size_t(p)]) {
-                listed_[size_t(p)] = 1;
+            if (!inList_[size_t(p)]) {
+                inList_[size_t(p)] = 1;
                 seen[kept++] = p;
             }
         seen.resize(kept);
         for (int32_t p : seen)
-            listed_[size_t(p)] = 0;
+            inList_[size_t(p)] = 0;
     }
 }
 
-bool CameraVisibility::letsThrough(int32_t route, int32_t portal, int32_t area, bool& revisits) const
+uint64_t* CameraVisibility::scratchWays(uint32_t words) const
 {
-    const PvsPortal& ahead = *pvs_.portals[size_t(portal)];
-    if (blocks(ahead, portal, area) || cutByNearPlane(portal))
-        return false;
+    ways_.resize(words);
+    return ways_.data();
+}
+
+void CameraVisibility::leaveOutWayBack(int32_t route, const WayMask& ways) const
+{
+    const int32_t back = wayBack_[sideOf(routes_[size_t(route)].portal, routes_[size_t(route)].area)];
+    if (back >= 0)
+        ways.words[back / 64] &= ~(uint64_t(1) << (back % 64));
+}
+
+bool CameraVisibility::narrowToLetThrough(int32_t route, const WayMask& mask, uint64_t& portalBits) const
+{
+    uint64_t* ways = mask.words;
+    const int32_t b = routes_[size_t(route)].area;
+    const Exit* exits = exits_.data() + exitStart_[size_t(b)];
+    if (++chainStamp_ == 0) {
+        std::fill(chainMarks_.begin(), chainMarks_.end(), 0);
+        chainStamp_ = 1;
+    }
     for (; route >= 0; route = routes_[size_t(route)].parent) {
         const int32_t passed = routes_[size_t(route)].portal;
-        revisits = revisits || passed == portal;
-        if (blocks(*pvs_.portals[size_t(passed)], portal, area) || cutsOff(passed, portal))
+        chainMarks_[size_t(passed)] = chainStamp_;
+        portalBits |= PortalRoutes::portalBit(passed);
+        uint64_t left = 0;
+        for (uint32_t w = mask.from; w < mask.to; ++w) {
+            if (ways[w] == 0)
+                continue;
+            PortalCutAnswers::Answers& answers = cuts_.at(passed, wordStart_[size_t(b)] + w);
+            for (uint64_t ask = ways[w] & ~answers.asked; ask != 0; ask &= ask - 1) {
+                const uint32_t bit = uint32_t(__builtin_ctzll(ask));
+                if (cutsOff(passed, exits[w * 64 + bit]))
+                    answers.cut |= uint64_t(1) << bit;
+            }
+            answers.asked |= ways[w];
+            ways[w] &= ~answers.cut;
+            left |= ways[w];
+        }
+        if (left == 0)
             return false;
     }
     return true;
+}
+
+void CameraVisibility::keepOpenAhead(int32_t area, const WayMask& mask) const
+{
+    uint64_t* ways = mask.words;
+    const Exit* exits = exits_.data() + exitStart_[size_t(area)];
+    uint64_t* open = openAhead_.data() + wordStart_[size_t(area)];
+    uint64_t* asked = openAsked_.data() + wordStart_[size_t(area)];
+    for (uint32_t w = mask.from; w < mask.to; ++w) {
+        for (uint64_t ask = ways[w] & ~asked[w]; ask != 0; ask &= ask - 1) {
+            const uint32_t bit = uint32_t(__builtin_ctzll(ask));
+            const Exit& way = exits[w * 64 + bit];
+            if (!way.selfBlocked && !cutByNearPlane(way.portal))
+                open[w] |= uint64_t(1) << bit;
+        }
+        asked[w] |= ways[w];
+        ways[w] &= open[w];
+    }
+}
+
+bool CameraVisibility::cutsOff(int32_t passed, const Exit& way) const
+{
+    const PvsPortal& portal = *pvs_.portals[size_t(passed)];
+    return blocks(portal, way.portal, way.area) || planesOf(passed).cutOff(pvs_.portals[size_t(way.portal)]->box);
 }
 
 bool CameraVisibility::inViewAndOpen(int32_t portal)
@@ -215,14 +344,6 @@ bool CameraVisibility::cutByNearPlane(int32_t portal) const
     int8_t& known = tests_[size_t(portal)].cutByNear;
     if (known < 0)
         known = PortalPlanes::cutsOff(near_, pvs_.portals[size_t(portal)]->box);
-    return known != 0;
-}
-
-bool CameraVisibility::cutsOff(int32_t passed, int32_t ahead) const
-{
-    int8_t& known = cuts_.at(passed, ahead);
-    if (known < 0)
-        known = planesOf(passed).cutOff(pvs_.portals[size_t(ahead)]->box) ? 1 : 0;
     return known != 0;
 }
 

@@ -1,15 +1,16 @@
 #include "scene/PortalRoutes.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace qm {
 
 void PortalRoutes::clear(size_t portalCount)
 {
     routes_.clear();
-    kept_.resize(portalCount * 2);
-    for (std::vector<Kept>& side : kept_)
-        side.clear();
+    keptBlocks_ = 0;
+    keptAt_.assign(portalCount * 2, 0);
+    keptCount_.assign(portalCount * 2, 0);
     taken_.assign(portalCount * 2, 0);
     closed_.assign(portalCount * 2, 0);
     if (marks_.size() != portalCount) {
@@ -18,72 +19,103 @@ void PortalRoutes::clear(size_t portalCount)
     }
 }
 
+// The cover test keeps one bit for each route a side keeps; a frame writes many routes.
+static_assert(PortalRoutes::kRoutesPerSide <= 64);
+static_assert(sizeof(PortalRoutes::Route) == 16);
+
 namespace {
 
-uint64_t portalBit(int32_t portal)
+// The slots of kept routes whose bits are all among `bits` or hold all of them. Bytes first,
+// then packed eight at a time, so that the compiler may compare many slots at once.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+uint64_t mayCoverOrBeCovered(const uint64_t* kept, uint32_t count, uint64_t bits)
 {
-    return uint64_t(1) << ((uint32_t(portal) * 0x9E3779B1u) >> 26);
+    alignas(8) uint8_t flags[PortalRoutes::kRoutesPerSide + 8] = {};
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint64_t both = kept[i] | bits;
+        flags[i] = uint8_t((both == bits) | (both == kept[i]));
+    }
+    uint64_t slots = 0;
+    for (uint32_t i = 0; i < count; i += 8) {
+        uint64_t eight;
+        std::memcpy(&eight, flags + i, 8);
+        slots |= ((eight * 0x0102040810204080ull) >> 56) << i;
+    }
+    return slots;
 }
 
 } // namespace
 
-int32_t PortalRoutes::offer(size_t side, int32_t portal, int32_t area, int32_t parent)
+int32_t PortalRoutes::offer(size_t side, int32_t portal, int32_t area, int32_t parent, uint64_t portalBits)
 {
     if (closed(side))
         return -1;
-    const Route* from = parent < 0 ? nullptr : &routes_[size_t(parent)];
-    const int32_t length = from ? from->length + 1 : 0;
-    const uint64_t bits = from ? from->portalBits | portalBit(from->portal) : 0;
-    std::vector<Kept>& kept = kept_[side];
-    // The portal bits rule most pairs out; the others count the kept route's portals among
-    // the new one's.
-    bool marked = false;
-    bool covers = false;
-    coveredByNew_.assign(kept.size(), 0);
-    for (size_t i = 0; i < kept.size(); ++i) {
-        const Kept& other = kept[i];
-        const bool mayCover = other.length <= length && (other.portalBits & ~bits) == 0;
-        const bool mayBeCovered = length <= other.length && (bits & ~other.portalBits) == 0;
-        if (!mayCover && !mayBeCovered)
-            continue;
-        if (!marked) {
-            mark(parent);
-            marked = true;
+    const int32_t length = parent < 0 ? 0 : int32_t(routes_[size_t(parent)].length) + 1;
+    const uint64_t bits = parent < 0 ? 0 : portalBits;
+    const size_t first = firstKept(side);
+    const uint32_t count = keptCount_[side];
+    // The portal bits rule most kept routes out: only one whose bits are all among the new
+    // one's, or that holds all of its bits, may share all its portals with it or hold all of
+    // its portals; those count the kept route's portals among the new one's.
+    const uint64_t worthCounting = mayCoverOrBeCovered(keptBits_.data() + first, count, bits);
+    uint64_t coveredByNew = 0;
+    if (worthCounting != 0) {
+        mark(parent);
+        for (uint64_t left = worthCounting; left != 0; left &= left - 1) {
+            const auto i = uint32_t(__builtin_ctzll(left));
+            const Route& other = routes_[size_t(keptRoute_[first + i])];
+            const int32_t shared = countMarked(other.parent);
+            if (shared == int32_t(other.length))
+                return -1;
+            coveredByNew |= uint64_t(shared == length) << i;
         }
-        const int32_t shared = countMarked(routes_[size_t(other.route)].parent);
-        if (shared == other.length)
-            return -1;
-        coveredByNew_[i] = shared == length ? 1 : 0;
-        covers = covers || shared == length;
     }
     // Kept routes whose portals include all of the new one's are covered by it.
-    if (covers) {
-        size_t out = 0;
-        for (size_t i = 0; i < kept.size(); ++i) {
-            if (coveredByNew_[i])
-                routes_[size_t(kept[i].route)].dropped = true;
-            else
-                kept[out++] = kept[i];
-        }
-        kept.resize(out);
-    }
+    if (coveredByNew != 0)
+        dropKept(side, coveredByNew);
     if (taken_[side] < kRoutesPerSide)
-        return add(side, {portal, area, parent, length, false, false, bits});
-    for (const Kept& other : kept)
-        routes_[size_t(other.route)].dropped = true;
-    kept.clear();
-    return add(side, {portal, area, -1, 0});
+        return add(side, {portal, area, parent, uint32_t(length), 0, 0}, bits);
+    dropKept(side, ~uint64_t(0));
+    return add(side, {portal, area, -1, 0, 0, 0}, 0);
 }
 
-int32_t PortalRoutes::add(size_t side, const Route& route)
+int32_t PortalRoutes::add(size_t side, const Route& route, uint64_t portalBits)
 {
     const auto index = int32_t(routes_.size());
     routes_.push_back(route);
-    kept_[side].push_back({route.portalBits, route.length, index});
+    if (keptAt_[side] == 0) {
+        keptAt_[side] = ++keptBlocks_;
+        if (keptRoute_.size() < size_t(keptBlocks_) * kRoutesPerSide) {
+            keptBits_.resize(size_t(keptBlocks_) * kRoutesPerSide);
+            keptRoute_.resize(size_t(keptBlocks_) * kRoutesPerSide);
+        }
+    }
+    const size_t slot = firstKept(side) + keptCount_[side]++;
+    keptBits_[slot] = portalBits;
+    keptRoute_[slot] = index;
     ++taken_[side];
     if (route.length == 0)
         closed_[side] = 1;
     return index;
+}
+
+// Drops the routes of the given slots; the others close up in their order.
+void PortalRoutes::dropKept(size_t side, uint64_t slots)
+{
+    const size_t first = firstKept(side);
+    const uint32_t count = keptCount_[side];
+    uint32_t out = 0;
+    for (uint32_t i = 0; i < count; ++i) {
+        if ((slots >> i) & 1) {
+            routes_[size_t(keptRoute_[first + i])].dropped = 1;
+            continue;
+        }
+        keptBits_[first + out] = keptBits_[first + i];
+        keptRoute_[first + out++] = keptRoute_[first + i];
+    }
+    keptCount_[side] = uint8_t(out);
 }
 
 void PortalRoutes::mark(int32_t route)

@@ -24,6 +24,7 @@ public:
     bool frameUpdate(const FrameTimeStep&, uint32_t) override { return true; }
     bool lightingChanged() override { return true; }
     void release() override {}
+    PvsMember* pvsMember() override { return this; }
 
     int32_t pvsElementCount() const override { return 0; }
     const Intersection* pvsElementBounds(int32_t) const override { return nullptr; }

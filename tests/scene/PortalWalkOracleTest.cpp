@@ -53,6 +53,25 @@ Pose portalPose(Draw& draw, const Vector3& centre)
     return pose;
 }
 
+// An area's portal list as a scene file may give it: now and then a portal not on the area's
+// sides and a negative entry, and in any order.
+void disorder(Draw& draw, std::vector<int32_t>& list, int32_t portalCount, float chance)
+{
+    if (draw.chance(chance))
+        list.push_back(draw.below(portalCount));
+    if (draw.chance(chance))
+        list.insert(list.begin() + draw.below(int32_t(list.size()) + 1), -1);
+    if (draw.chance(0.5f))
+        std::shuffle(list.begin(), list.end(), draw.engine());
+}
+
+// The camera at the origin, turned by up to `yaw` and `pitch` from +x.
+void lookAround(Draw& draw, PortalViewpoint& camera, float yaw, float pitch)
+{
+    const float y = draw.between(-yaw, yaw), p = draw.between(-pitch, pitch);
+    camera.place(lookingAlong({}, {std::cos(y) * std::cos(p), std::sin(p), std::sin(y) * std::cos(p)}));
+}
+
 // One random scene: areas 0 (and sometimes 1) hold the eye at the origin, the others lie
 // away from it; up to eight portals between them, most in front of the camera.
 struct RandomScene {
@@ -118,19 +137,11 @@ RandomScene::RandomScene(Draw& draw)
             doors.back()->animating = draw.chance(0.6f);
         }
     }
-    for (auto& area : pvs.areas) {
-        std::vector<int32_t>& list = area->portals;
-        if (draw.chance(0.15f))
-            list.push_back(draw.below(portalCount)); // a portal not on this area's sides
-        if (draw.chance(0.15f))
-            list.insert(list.begin() + draw.below(int32_t(list.size()) + 1), -1);
-        if (draw.chance(0.5f))
-            std::shuffle(list.begin(), list.end(), draw.engine());
-    }
+    for (auto& area : pvs.areas)
+        disorder(draw, area->portals, portalCount, 0.15f);
     for (auto& door : doors)
         pvs.registerObject(*door);
-    const float yaw = draw.between(-0.6f, 0.6f), pitch = draw.between(-0.2f, 0.2f);
-    camera.place(lookingAlong({}, {std::cos(yaw) * std::cos(pitch), std::sin(pitch), std::sin(yaw) * std::cos(pitch)}));
+    lookAround(draw, camera, 0.6f, 0.2f);
 }
 
 TEST(PortalWalkOracle, TheWalkSeesWhatEveryPathOfTheLiteralWalkSees)
@@ -162,6 +173,77 @@ TEST(PortalWalkOracle, TheWalkSeesWhatEveryPathOfTheLiteralWalkSees)
     EXPECT_GT(walked, 3000);
     EXPECT_GT(hidden, walked / 5);
     EXPECT_GT(deep, walked / 4);
+}
+
+// Areas with more ways out than one word of the walk's masks holds: the camera's area opens
+// through 66 to 140 small windows in a wall, each into a room of its own that opens through a
+// second window in line with the eye into one hall; the windows overlap now and then, so
+// that rooms show through their neighbours' windows, and the hall leads on to a last area.
+// Doors, blocked lists, windows to nowhere, stray and negative entries as above.
+struct WideScene {
+    explicit WideScene(Draw& draw);
+
+    ScenePvs pvs;
+    PortalViewpoint camera;
+    std::vector<std::unique_ptr<PvsModel>> doors;
+};
+
+WideScene::WideScene(Draw& draw)
+{
+    PortalBlock block(pvs);
+    block.addArea({0, 0, 0}, {1, 1, 1});
+    const int32_t hall = block.addArea({60, 0, 0}, {1, 1, 1});
+    const int32_t last = block.addArea({80, 0, 0}, {1, 1, 1});
+    const int32_t rooms = 66 + draw.below(75);
+    for (int32_t r = 0; r < rooms; ++r) {
+        const int32_t room = block.addArea({100.0f + float(r), 0, 0}, {0.4f, 0.4f, 0.4f});
+        const float y = draw.between(-3, 3), z = draw.between(-3, 3), half = draw.between(0.05f, 0.4f);
+        const Vector3 first{2, y, z}, second{4, 2 * y, 2 * z};
+        draw.chance(0.8f) ? block.addPortal(0, room, first, {0.02f, half, half})
+                          : block.addPortal(room, 0, first, {0.02f, half, half});
+        block.addPortal(room, draw.chance(0.03f) ? -1 : hall, second, {0.02f, 2 * half, 2 * half});
+    }
+    block.addPortal(hall, last, {10, 0, 0}, {0.05f, 8, 8});
+    const auto portalCount = int32_t(pvs.portals.size());
+    for (auto& portal : pvs.portals) {
+        if (draw.chance(0.03f))
+            portal->blockedPortals.push_back(draw.below(portalCount));
+        if (draw.chance(0.03f))
+            portal->blockedAreas.push_back(draw.below(int32_t(pvs.areas.size())));
+        if (draw.chance(0.1f)) {
+            portal->door.name = "door" + std::to_string(doors.size());
+            doors.push_back(std::make_unique<PvsModel>(portal->door.name, std::vector<Vector3>{{100, 100, 100}}));
+            doors.back()->animating = draw.chance(0.6f);
+        }
+    }
+    for (int32_t area : {0, hall})
+        disorder(draw, pvs.areas[size_t(area)]->portals, portalCount, 0.3f);
+    for (auto& door : doors)
+        pvs.registerObject(*door);
+    lookAround(draw, camera, 0.4f, 0.3f);
+}
+
+TEST(PortalWalkOracle, AreasWithMoreWaysOutThanAMaskWordSeeWhatTheLiteralWalkSees)
+{
+    Draw draw(20261218);
+    int32_t throughHall = 0, hidden = 0;
+    for (int32_t n = 0; n < 150; ++n) {
+        WideScene scene(draw);
+        CameraVisibility walk(scene.camera, scene.pvs);
+        walk.resize();
+        ASSERT_TRUE(walk.testPortals());
+        LiteralPortalWalk literal(scene.camera, scene.pvs);
+        literal.walk(walk.currentAreas());
+        ASSERT_GT(scene.pvs.areas[0]->portals.size(), 64u);
+        ASSERT_EQ(visibleAreas(walk), literal.areas) << "case " << n;
+        ASSERT_EQ(visiblePortals(walk), literal.portals) << "case " << n;
+        ASSERT_EQ(sortedSeenThrough(walk), literal.seenThrough) << "case " << n;
+        throughHall += literal.longestPath >= 3 ? 1 : 0;
+        hidden += std::count(literal.areas.begin(), literal.areas.end(), false) > 0 ? 1 : 0;
+    }
+    // Most cases walk through the hall and on, and leave rooms unseen.
+    EXPECT_GT(throughHall, 100);
+    EXPECT_GT(hidden, 100);
 }
 
 // Walls of two wide windows one after another: every choice of windows is a way into the

@@ -1,8 +1,8 @@
-#include "scene/PortalCutMemo.h"
+#include "scene/PortalCutAnswers.h"
 
 namespace qm {
 
-void PortalCutMemo::newFrame()
+void PortalCutAnswers::newFrame()
 {
     used_ = 0;
     if (++frame_ == 0) {
@@ -12,7 +12,7 @@ void PortalCutMemo::newFrame()
     }
 }
 
-size_t PortalCutMemo::slotOf(uint64_t key) const
+size_t PortalCutAnswers::slotOf(uint64_t key) const
 {
     const size_t mask = entries_.size() - 1;
     size_t slot = size_t((key * 0x9E3779B97F4A7C15ull) >> 32) & mask;
@@ -21,24 +21,24 @@ size_t PortalCutMemo::slotOf(uint64_t key) const
     return slot;
 }
 
-int8_t& PortalCutMemo::at(int32_t passed, int32_t ahead)
+PortalCutAnswers::Answers& PortalCutAnswers::at(int32_t passed, uint32_t word)
 {
     if ((used_ + 1) * 2 > entries_.size())
         grow();
-    const uint64_t key = (uint64_t(uint32_t(passed)) << 32) | uint32_t(ahead);
+    const uint64_t key = (uint64_t(uint32_t(passed)) << 32) | word;
     Entry& entry = entries_[slotOf(key)];
     if (entry.frame != frame_) {
-        entry = {key, frame_, -1};
+        entry = {key, frame_, {}};
         ++used_;
     }
-    return entry.value;
+    return entry.answers;
 }
 
 // Doubles the table, keeping this frame's answers.
-void PortalCutMemo::grow()
+void PortalCutAnswers::grow()
 {
     const std::vector<Entry> old = std::move(entries_);
-    entries_.assign(old.empty() ? 1024 : old.size() * 2, {});
+    entries_.assign(old.empty() ? 256 : old.size() * 2, {});
     for (const Entry& entry : old)
         if (entry.frame == frame_)
             entries_[slotOf(entry.key)] = entry;
