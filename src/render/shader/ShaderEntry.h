@@ -75,7 +75,7 @@ private:
     static constexpr uint8_t kNoBinder = 0xFF;
 
     ShaderSet& set_;
-    // The binders in the order they were made, and where each variable number's one is: a
+    // The binders in variable number order, and where each variable number's one is: a
     // shader uses a handful of the variables, and the set keeps thousands of entries.
     std::vector<std::unique_ptr<VertexData>> binders_;
     std::array<uint8_t, ShaderVariablesMapper::kCount> binderAt_;
