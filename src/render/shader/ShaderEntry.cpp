@@ -164,14 +164,6 @@ std::vector<uint32_t> ShaderEntry::tokens() const
     return out;
 }
 
-VertexData* ShaderEntry::binder(int32_t number) const
-{
-    if (number < 0 || number >= ShaderVariablesMapper::kCount)
-        return nullptr;
-    const uint8_t at = binderAt_[size_t(number)];
-    return at == kNoBinder ? nullptr : binders_[at].get();
-}
-
 void ShaderEntry::clearBinders()
 {
     std::vector<std::unique_ptr<VertexData>>().swap(binders_);

@@ -58,7 +58,14 @@ public:
     bool hasByteCode() const { return byteOwner_ != nullptr; }
     std::span<const uint8_t> byteCode() const;
     // The binder of a variable number, null where the shader does not use that variable.
-    VertexData* binder(int32_t number) const;
+    // Asked for by every constant of every draw: inline.
+    VertexData* binder(int32_t number) const
+    {
+        if (number < 0 || number >= ShaderVariablesMapper::kCount)
+            return nullptr;
+        const uint8_t at = binderAt_[size_t(number)];
+        return at == kNoBinder ? nullptr : binders_[at].get();
+    }
     gfx::VertexShader* vertexShader() const { return vertexShader_.get(); }
     gfx::PixelShader* pixelShader() const { return pixelShader_.get(); }
     // Uploads every binder (only the changed ones with onlyIfChanged).
