@@ -19,6 +19,27 @@ Matrix transposed(const Matrix& m)
     return t;
 }
 
+// Room for a write's registers, four floats each: on the stack unless there are very many.
+template <std::uint32_t StackRegisters>
+class RegisterRoom {
+public:
+    explicit RegisterRoom(std::uint32_t registers)
+    {
+        if (registers > StackRegisters) {
+            onHeap_.resize(std::size_t{registers} * 4);
+            data_ = onHeap_.data();
+        }
+    }
+    RegisterRoom(const RegisterRoom&) = delete;
+    RegisterRoom& operator=(const RegisterRoom&) = delete;
+    float* data() { return data_; }
+
+private:
+    float onStack_[4 * StackRegisters];
+    std::vector<float> onHeap_;
+    float* data_ = onStack_;
+};
+
 } // namespace
 
 Result ConstantTable::fromShader(std::span<const std::uint32_t> code, std::unique_ptr<ConstantTable>& out)
@@ -157,13 +178,8 @@ Result ConstantTable::writeMatrices(Device& device, const ConstantInfo& c, const
     const std::uint32_t registersPerElement = byColumn ? c.columns : c.rows;
     const std::uint32_t width = byColumn ? c.rows : c.columns;
     const std::uint32_t most = std::min<std::uint64_t>(c.registerCount, std::uint64_t{n} * registersPerElement);
-    float onStack[4 * kStackRegisters];
-    std::vector<float> onHeap;
-    float* registers = onStack;
-    if (most > kStackRegisters) {
-        onHeap.resize(std::size_t{most} * 4);
-        registers = onHeap.data();
-    }
+    RegisterRoom<kStackRegisters> room(most);
+    float* registers = room.data();
     std::uint32_t written = 0;
     for (std::uint32_t e = 0; e < n && written < most; ++e)
         for (std::uint32_t k = 0; k < registersPerElement && written < most; ++k) {
@@ -190,13 +206,8 @@ Result ConstantTable::write(Device& device, const ConstantInfo& c, std::size_t p
     const std::uint32_t width = byColumn ? c.rows : c.columns;
     const std::uint32_t elements = std::max<std::uint32_t>(c.elements, 1);
     const std::uint32_t most = std::min<std::uint32_t>(c.registerCount, elements * registersPerElement);
-    float onStack[4 * kStackRegisters];
-    std::vector<float> onHeap;
-    float* registers = onStack;
-    if (most > kStackRegisters) {
-        onHeap.resize(std::size_t{most} * 4);
-        registers = onHeap.data();
-    }
+    RegisterRoom<kStackRegisters> room(most);
+    float* registers = room.data();
     std::uint32_t written = 0;
     for (std::uint32_t e = 0; e < elements; ++e) {
         for (std::uint32_t k = 0; k < registersPerElement; ++k) {
