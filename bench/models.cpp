@@ -314,6 +314,11 @@ public:
     {
         return scene->collectLightsForObject(out, volume, set);
     }
+    void collectLightsOfVolumes(const Model&, std::span<std::vector<uint32_t>* const> outs,
+                                std::span<const Intersection* const> volumes, const LightSet* set) override
+    {
+        scene->collectLightsForObjects(outs, volumes, set);
+    }
     uint32_t addLight(const Model&, const char*, const char*) override { return 0; }
     void deleteLight(const Model&, uint32_t) override {}
     void deleteParticle(const Model&, uint32_t) override {}

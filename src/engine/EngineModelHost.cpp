@@ -84,6 +84,13 @@ bool EngineModelHost::collectLights(const Model& model, std::vector<uint32_t>& o
     return scene && scene->collectLightsForObject(out, volume, set);
 }
 
+void EngineModelHost::collectLightsOfVolumes(const Model& model, std::span<std::vector<uint32_t>* const> outs,
+                                             std::span<const Intersection* const> volumes, const LightSet* set)
+{
+    if (Scene* scene = sceneOf(model))
+        scene->collectLightsForObjects(outs, volumes, set);
+}
+
 uint32_t EngineModelHost::addLight(const Model& model, const char* name, const char* dataName)
 {
     Scene* scene = sceneOf(model);

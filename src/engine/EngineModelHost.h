@@ -31,6 +31,8 @@ public:
     const char* lightSetName(const LightSet& set) const override;
     bool collectLights(const Model& model, std::vector<uint32_t>& out, const Intersection& volume,
                        const LightSet* set) override;
+    void collectLightsOfVolumes(const Model& model, std::span<std::vector<uint32_t>* const> outs,
+                                std::span<const Intersection* const> volumes, const LightSet* set) override;
     uint32_t addLight(const Model& model, const char* name, const char* dataName) override;
     void deleteLight(const Model& model, uint32_t handle) override;
     void deleteParticle(const Model& model, uint32_t handle) override;

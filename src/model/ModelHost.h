@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 namespace qm {
@@ -61,6 +62,13 @@ public:
     // leaves the materials' colours.
     virtual void lightSetColours(const LightSet&, std::vector<MaterialColorSet>& out) const { out.clear(); }
     virtual bool collectLights(const Model& model, std::vector<uint32_t>& out, const Intersection& volume, const LightSet* set) = 0;
+    // The same for several volumes of the model, each into its own list.
+    virtual void collectLightsOfVolumes(const Model& model, std::span<std::vector<uint32_t>* const> outs,
+                               std::span<const Intersection* const> volumes, const LightSet* set)
+    {
+        for (size_t k = 0; k < outs.size() && k < volumes.size(); ++k)
+            collectLights(model, *outs[k], *volumes[k], set);
+    }
     // A light made from a model's light record, or 0; deleted again by handle.
     virtual uint32_t addLight(const Model& model, const char* name, const char* dataName) = 0;
     virtual void deleteLight(const Model& model, uint32_t handle) = 0;

@@ -12,6 +12,7 @@
 #include "objects/ObjectHandle.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <utility>
 
@@ -379,11 +380,25 @@ bool Model::frameUpdate(const FrameTimeStep&, uint32_t)
         lightingChanged();
     if ((flags_ & (kInView | kLightsDirty)) == (kInView | kLightsDirty)) {
         flags_ &= ~kLightsDirty;
-        for (std::unique_ptr<ModelElement>& e : elements_)
-            if (e->flags & ModelElement::kLitMaterials) {
-                e->lightHandles.clear();
-                host_.collectLights(*this, e->lightHandles, e->box, lightSet_);
+        // The scene's lights are walked once for a few elements.
+        constexpr size_t kTogether = 8;
+        std::array<std::vector<uint32_t>*, kTogether> outs;
+        std::array<const Intersection*, kTogether> volumes;
+        size_t count = 0;
+        for (size_t i = 0; i < elements_.size(); ++i) {
+            ModelElement& e = *elements_[i];
+            if (e.flags & ModelElement::kLitMaterials) {
+                e.lightHandles.clear();
+                outs[count] = &e.lightHandles;
+                volumes[count] = &e.box;
+                ++count;
             }
+            if (count > 0 && (count == kTogether || i + 1 == elements_.size())) {
+                host_.collectLightsOfVolumes(*this, std::span(outs.data(), count), std::span(volumes.data(), count),
+                                             lightSet_);
+                count = 0;
+            }
+        }
     }
     return true;
 }

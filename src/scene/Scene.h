@@ -15,6 +15,7 @@
 
 #include <array>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -121,6 +122,9 @@ public:
     bool createLightsFromData();
     // Pushed, ready lights of the light set whose filter volume meets the volume; at most 7.
     bool collectLightsForObject(std::vector<uint32_t>& out, const Intersection& volume, const LightSet* set) const;
+    // The same for each volume into its own list, with one walk of the lights for them all.
+    void collectLightsForObjects(std::span<std::vector<uint32_t>* const> outs,
+                                 std::span<const Intersection* const> volumes, const LightSet* set) const;
     GameObject* createDialog(const char* name, bool main);
     bool deleteDialog(const char* name);
     GameObject* findDialog(const char* name) const;

@@ -13,6 +13,7 @@
 #include "scene/sky/Sky.h"
 #include "script/ScriptReleaseQueue.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -286,6 +287,29 @@ bool Scene::collectLightsForObject(std::vector<uint32_t>& out, const Intersectio
             return true;
     }
     return false;
+}
+
+// A light's own tests are made once for every volume; each list stops where it is full.
+void Scene::collectLightsForObjects(std::span<std::vector<uint32_t>* const> outs,
+                                    std::span<const Intersection* const> volumes, const LightSet* set) const
+{
+    for (std::vector<uint32_t>* out : outs)
+        out->clear();
+    const size_t count = std::min(outs.size(), volumes.size());
+    size_t open = count;
+    for (size_t i = 0; set && open > 0 && i < lights_.size(); ++i) {
+        auto* light = static_cast<Light*>(lights_.at(i));
+        if (!light || (light->lightFlags() & kLightUsable) != kLightUsable || light->currentLightSet() != set)
+            continue;
+        const Intersection* filter = light->filterVolume();
+        for (size_t k = 0; k < count; ++k) {
+            std::vector<uint32_t>& out = *outs[k];
+            if (out.size() >= kMaxObjectLights || (filter && !filter->intersects(*volumes[k])))
+                continue;
+            out.push_back(lights_.handle(i));
+            open -= out.size() >= kMaxObjectLights;
+        }
+    }
 }
 
 GameObject* Scene::createDialog(const char* name, bool main)

@@ -67,8 +67,10 @@ public:
     const LightSet* dynamicLightSet(const Model&, const Intersection&) override { return dynamicSet; }
     const char* lightSetName(const LightSet&) const override { return setName.c_str(); }
     void lightSetColours(const LightSet&, std::vector<MaterialColorSet>& out) const override { out = colours; }
-    bool collectLights(const Model&, std::vector<uint32_t>&, const Intersection&, const LightSet*) override
+    bool collectLights(const Model&, std::vector<uint32_t>& out, const Intersection& volume, const LightSet*) override
     {
+        if (lightsFor)
+            lightsFor(volume, out);
         return false;
     }
     uint32_t addLight(const Model&, const char* name, const char*) override
@@ -153,6 +155,8 @@ public:
     std::vector<std::string> shadowCalls;
     std::set<int32_t> seenElements{0, 1};
     std::function<uint32_t(const char* name)> makeLight;
+    // The lights a volume collects; none without it.
+    std::function<void(const Intersection&, std::vector<uint32_t>&)> lightsFor;
     ModelWorld* worldOverride = nullptr;
     MorphDataManager* morphData = nullptr;
     PhysicsScene* physics = nullptr;

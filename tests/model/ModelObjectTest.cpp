@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -325,6 +326,48 @@ std::unique_ptr<KzModelDefault> weightedArm()
     level.subsets[0].material.boneCount = 1;
     model->elements.push_back(std::move(element));
     return model;
+}
+
+// A model with more lit elements than one walk of the scene's lights takes: each lit element,
+// and no other, holds what its own box collects, asked for in element order.
+TEST_F(ModelObjectTest, EachLitElementHoldsTheLightsOfItsOwnBox)
+{
+    auto model = std::make_unique<KzModelDefault>();
+    for (int i = 0; i < 19; ++i) {
+        auto element = std::make_unique<KzModelElement>();
+        element->name = "part" + std::to_string(i);
+        for (KzMesh& level : element->levels)
+            test::fillLevel(level, 0, 3, 3, {"root"});
+        model->elements.push_back(std::move(element));
+    }
+    Model& m = place(resource("parts", *model), "parts");
+    ASSERT_EQ(m.elements().size(), 19u);
+    std::vector<size_t> asked;
+    host.lightsFor = [&](const Intersection& volume, std::vector<uint32_t>& out) {
+        for (size_t i = 0; i < m.elements().size(); ++i)
+            if (&m.elements()[i]->box == &volume) {
+                asked.push_back(i);
+                out.assign({uint32_t(100 + i), uint32_t(200 + i)});
+            }
+    };
+    std::vector<size_t> lit;
+    for (size_t i = 0; i < m.elements().size(); ++i) {
+        ModelElement& e = *m.elements()[i];
+        const bool takes = i % 3 != 1 && i != 17;
+        e.flags = takes ? e.flags | ModelElement::kLitMaterials : e.flags & ~ModelElement::kLitMaterials;
+        e.lightHandles = {7u};
+        if (takes)
+            lit.push_back(i);
+    }
+    m.setFlags(m.flags() | Model::kVisible | Model::kInView | Model::kLightsDirty);
+    m.frameUpdate(FrameTimeStep{}, 0);
+    EXPECT_EQ(asked, lit);
+    for (size_t i = 0; i < m.elements().size(); ++i) {
+        const bool takes = std::find(lit.begin(), lit.end(), i) != lit.end();
+        const std::vector<uint32_t> expected =
+            takes ? std::vector<uint32_t>{uint32_t(100 + i), uint32_t(200 + i)} : std::vector<uint32_t>{7u};
+        EXPECT_EQ(m.elements()[i]->lightHandles, expected) << i;
+    }
 }
 
 // Matrices, palette entries, skinned vertices and the box are remade only when their inputs

@@ -212,6 +212,41 @@ TEST_F(ShaderConstantsTest, OnlyChangedValuesUploadOnceTheEntryIsBound)
     EXPECT_EQ(callsSince(m, "setVertexShaderConstantF"), 1u); // all constants, changed or not
 }
 
+// The device receives an entry's constants in variable number order, whatever order the
+// shader's table lists them in.
+TEST_F(ShaderConstantsTest, ConstantsUploadInVariableNumberOrder)
+{
+    loadPackage({constant("vTT0", 1, ParameterClass::Vector, 1, 4), constant("mWorld", 10, ParameterClass::MatrixRows, 4, 4),
+                 constant("sDiffuseMap", 0, ParameterClass::Object, 1, 1, 1, RegisterSet::Sampler, ParameterType::Sampler2D),
+                 constant("vColorMain", 3, ParameterClass::Vector, 1, 4),
+                 constant("vColorAmbient", 5, ParameterClass::Vector, 1, 4)});
+    for (int32_t number : {14, 20, 40})
+        vertex().binder(number)->set4(1, 2, 3, float(number));
+    const float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    vertex().binder(32)->setMatrix(0, m);
+    select();
+    for (bool changedOnly : {false, true}) {
+        if (changedOnly) {
+            vertex().binder(40)->set4(4, 3, 2, 1);
+            vertex().binder(14)->set4(4, 3, 2, 1);
+        }
+        const size_t m0 = mark();
+        set.commit();
+        std::vector<std::string> starts;
+        for (const std::string& line : factory.transcript().since(m0))
+            if (line.starts_with("setVertexShaderConstantF("))
+                starts.push_back(line.substr(0, line.find(',')));
+        const std::vector<std::string> expected =
+            changedOnly ? std::vector<std::string>{"setVertexShaderConstantF(5", "setVertexShaderConstantF(1"}
+                        : std::vector<std::string>{"setVertexShaderConstantF(5", "setVertexShaderConstantF(3",
+                                                   "setVertexShaderConstantF(10", "setVertexShaderConstantF(1"};
+        EXPECT_EQ(starts, expected);
+    }
+    ASSERT_NE(vertex().binder(0), nullptr);
+    EXPECT_EQ(vertex().binder(32)->kind(), VertexData::Matrix);
+    EXPECT_EQ(vertex().binder(40)->registers()[0], 1);
+}
+
 TEST_F(ShaderConstantsTest, APaletteOfNMatricesUploadsN)
 {
     loadPackage({constant("mBones", 20, ParameterClass::MatrixRows, 3, 4, 78)});

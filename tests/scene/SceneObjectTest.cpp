@@ -2,6 +2,7 @@
 
 #include "camera/SceneCamera.h"
 #include "core/time/FrameTimeStep.h"
+#include "core/volume/IntersectionOBBox.h"
 #include "core/volume/IntersectionSphere.h"
 #include "core/stream/MemoryStream.h"
 #include "objects/ObjectHandle.h"
@@ -15,6 +16,7 @@
 #include "script/ScriptReleaseQueue.h"
 
 #include <algorithm>
+#include <random>
 
 namespace qm::test {
 namespace {
@@ -353,6 +355,69 @@ TEST_F(SceneObjectTest, LightsForAnObjectAreAtMostSevenInListOrder)
     EXPECT_EQ(names, (std::vector<std::string>{"l0", "l2", "l3", "l4", "l5", "l6", "l7"}));
     EXPECT_FALSE(scene->collectLightsForObject(found, volume, lightSets.request("cold")));
     EXPECT_TRUE(found.empty());
+    destroy(scene);
+}
+
+// Random lights (usable or not, of either light set or none, lighting through a sphere, a box
+// or everywhere) and random volumes, a few at a time: the lists collected for all of them in
+// one walk are, list by list, those each volume collects alone.
+TEST_F(SceneObjectTest, LightsCollectedForSeveralVolumesAreThoseEachCollectsAlone)
+{
+    Scene* scene = makeScene("town");
+    ASSERT_NE(scene, nullptr);
+    const LightSet* sets[] = {lightSets.request("warm"), lightSets.request("cold")};
+    constexpr uint32_t kUsable = (1u << 1) | (1u << 2) | (1u << 17) | (1u << 20);
+    constexpr uint32_t kBits[] = {1u << 1, 1u << 2, 1u << 17, 1u << 20};
+    std::mt19937 random(6141);
+    const auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+    const auto place = [&] {
+        Pose pose;
+        pose.translation = {float(pick(-12, 12)) * 0.5f, float(pick(-4, 4)) * 0.5f, float(pick(-12, 12)) * 0.5f};
+        return pose;
+    };
+    const auto volume = [&]() -> std::unique_ptr<Intersection> {
+        if (pick(0, 1)) {
+            auto sphere = std::make_unique<IntersectionSphere>();
+            sphere->setMatrixAndSize(place(), float(pick(1, 8)) * 0.5f);
+            return sphere;
+        }
+        auto box = std::make_unique<IntersectionOBBox>();
+        box->setMatrixAndExtents(place(), {float(pick(1, 6)) * 0.5f, float(pick(1, 6)) * 0.5f, float(pick(1, 6)) * 0.5f});
+        return box;
+    };
+    std::vector<TestLight*> lights;
+    for (int i = 0; i < 16; ++i)
+        lights.push_back(static_cast<TestLight*>(scene->addLight(("l" + std::to_string(i)).c_str(), "d", true)));
+    int compared = 0, full = 0, empty = 0;
+    for (int round = 0; round < 4000; ++round) {
+        for (TestLight* light : lights) {
+            light->setLightFlags(pick(0, 5) == 0 ? kUsable & ~kBits[pick(0, 3)] : kUsable);
+            light->set = pick(0, 4) == 0 ? sets[1] : sets[0];
+            light->filter = pick(0, 5) == 0 ? nullptr : volume();
+        }
+        const size_t count = size_t(pick(1, 9));
+        std::vector<std::unique_ptr<Intersection>> made;
+        std::vector<const Intersection*> volumes;
+        std::vector<std::vector<uint32_t>> together(count, std::vector<uint32_t>{12345u}), alone(count);
+        std::vector<std::vector<uint32_t>*> outs;
+        for (size_t k = 0; k < count; ++k) {
+            made.push_back(volume());
+            volumes.push_back(made.back().get());
+            outs.push_back(&together[k]);
+        }
+        const LightSet* set = pick(0, 9) == 0 ? nullptr : sets[pick(0, 3) == 0 ? 1 : 0];
+        scene->collectLightsForObjects(outs, volumes, set);
+        for (size_t k = 0; k < count; ++k) {
+            scene->collectLightsForObject(alone[k], *volumes[k], set);
+            ASSERT_EQ(together[k], alone[k]) << "round " << round << " volume " << k;
+            full += alone[k].size() == 7;
+            empty += alone[k].empty();
+            ++compared;
+        }
+    }
+    EXPECT_GT(compared, 15000);
+    EXPECT_GT(full, 1000);
+    EXPECT_GT(empty, 1000);
     destroy(scene);
 }
 

@@ -164,14 +164,6 @@ std::vector<uint32_t> ShaderEntry::tokens() const
     return out;
 }
 
-VertexData* ShaderEntry::binder(int32_t number) const
-{
-    if (number < 0 || number >= ShaderVariablesMapper::kCount)
-        return nullptr;
-    const uint8_t at = binderAt_[size_t(number)];
-    return at == kNoBinder ? nullptr : binders_[at].get();
-}
-
 void ShaderEntry::clearBinders()
 {
     std::vector<std::unique_ptr<VertexData>>().swap(binders_);
@@ -191,6 +183,15 @@ bool ShaderEntry::bindConstants()
     binders_.reserve(std::min<size_t>(count, ShaderVariablesMapper::kCount));
     for (uint32_t i = 0; i < count; ++i)
         bindConstant(i);
+    // Kept in variable number order, the order uploads go in.
+    std::vector<std::unique_ptr<VertexData>> ordered;
+    ordered.reserve(binders_.size());
+    for (uint8_t& at : binderAt_)
+        if (at != kNoBinder) {
+            ordered.push_back(std::move(binders_[at]));
+            at = uint8_t(ordered.size() - 1);
+        }
+    binders_ = std::move(ordered);
     return true;
 }
 
@@ -296,9 +297,8 @@ void ShaderEntry::release()
 // In variable number order, as the device has always received them.
 void ShaderEntry::uploadConstants(bool onlyIfChanged)
 {
-    for (const uint8_t at : binderAt_)
-        if (at != kNoBinder)
-            binders_[at]->upload(onlyIfChanged);
+    for (const std::unique_ptr<VertexData>& b : binders_)
+        b->upload(onlyIfChanged);
 }
 
 } // namespace qm

@@ -58,7 +58,14 @@ public:
     bool hasByteCode() const { return byteOwner_ != nullptr; }
     std::span<const uint8_t> byteCode() const;
     // The binder of a variable number, null where the shader does not use that variable.
-    VertexData* binder(int32_t number) const;
+    // Asked for by every constant of every draw: inline.
+    VertexData* binder(int32_t number) const
+    {
+        if (number < 0 || number >= ShaderVariablesMapper::kCount)
+            return nullptr;
+        const uint8_t at = binderAt_[size_t(number)];
+        return at == kNoBinder ? nullptr : binders_[at].get();
+    }
     gfx::VertexShader* vertexShader() const { return vertexShader_.get(); }
     gfx::PixelShader* pixelShader() const { return pixelShader_.get(); }
     // Uploads every binder (only the changed ones with onlyIfChanged).
@@ -75,7 +82,7 @@ private:
     static constexpr uint8_t kNoBinder = 0xFF;
 
     ShaderSet& set_;
-    // The binders in the order they were made, and where each variable number's one is: a
+    // The binders in variable number order, and where each variable number's one is: a
     // shader uses a handful of the variables, and the set keeps thousands of entries.
     std::vector<std::unique_ptr<VertexData>> binders_;
     std::array<uint8_t, ShaderVariablesMapper::kCount> binderAt_;

@@ -9,7 +9,6 @@
 #include "render/shader/VertexDataVector.h"
 #include "render/shader/VertexDataVectorArray.h"
 
-#include <cmath>
 
 namespace qm {
 
@@ -55,12 +54,11 @@ void VertexData::addRegister(int32_t index)
 
 void VertexData::store(float* cached, const float* wanted, int n)
 {
-    for (int i = 0; i < n; ++i) {
-        if (cached[i] != wanted[i] || std::isnan(cached[i]) || std::isnan(wanted[i])) {
-            changed_ = true;
-            break;
-        }
-    }
+    // Not equal is unequal or not a number on either side.
+    bool differs = false;
+    for (int i = 0; i < n; ++i)
+        differs |= !(cached[i] == wanted[i]);
+    changed_ = changed_ || differs;
     for (int i = 0; i < n; ++i)
         cached[i] = wanted[i];
 }

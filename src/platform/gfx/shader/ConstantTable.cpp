@@ -19,6 +19,27 @@ Matrix transposed(const Matrix& m)
     return t;
 }
 
+// Room for a write's registers, four floats each: on the stack unless there are very many.
+template <std::uint32_t StackRegisters>
+class RegisterRoom {
+public:
+    explicit RegisterRoom(std::uint32_t registers)
+    {
+        if (registers > StackRegisters) {
+            onHeap_.resize(std::size_t{registers} * 4);
+            data_ = onHeap_.data();
+        }
+    }
+    RegisterRoom(const RegisterRoom&) = delete;
+    RegisterRoom& operator=(const RegisterRoom&) = delete;
+    float* data() { return data_; }
+
+private:
+    float onStack_[4 * StackRegisters];
+    std::vector<float> onHeap_;
+    float* data_ = onStack_;
+};
+
 } // namespace
 
 Result ConstantTable::fromShader(std::span<const std::uint32_t> code, std::unique_ptr<ConstantTable>& out)
@@ -139,10 +160,35 @@ Result ConstantTable::setMatrixArray(Device& device, ConstantHandle handle, cons
     const std::uint32_t each = rows * columns;
     if (each == 0)
         return write(device, *c, 0, [](std::size_t) { return 0.0f; });
+    if (c->registerSet == RegisterSet::Float4)
+        return writeMatrices(device, *c, matrices, n);
     return write(device, *c, std::size_t{n} * each, [matrices, each, columns](std::size_t i) {
         const std::size_t at = i % each;
         return matrices[i / each].m[at / columns][at % columns];
     });
+}
+
+// The general write's registers for n whole matrices, row by row (column by column when
+// stored by column), without its per-value index arithmetic: the bone palettes of every draw.
+Result ConstantTable::writeMatrices(Device& device, const ConstantInfo& c, const Matrix* matrices, std::uint32_t n) const
+{
+    if (c.rows > 4 || c.columns > 4)
+        return Result::InvalidCall;
+    const bool byColumn = c.parameterClass == ParameterClass::MatrixColumns;
+    const std::uint32_t registersPerElement = byColumn ? c.columns : c.rows;
+    const std::uint32_t width = byColumn ? c.rows : c.columns;
+    const std::uint32_t most = std::min<std::uint64_t>(c.registerCount, std::uint64_t{n} * registersPerElement);
+    RegisterRoom<kStackRegisters> room(most);
+    float* registers = room.data();
+    std::uint32_t written = 0;
+    for (std::uint32_t e = 0; e < n && written < most; ++e)
+        for (std::uint32_t k = 0; k < registersPerElement && written < most; ++k) {
+            float* row = registers + 4 * std::size_t{written};
+            for (std::uint32_t j = 0; j < 4; ++j)
+                row[j] = j < width ? (byColumn ? matrices[e].m[j][k] : matrices[e].m[k][j]) : 0.0f;
+            ++written;
+        }
+    return send(device, c.registerSet, c.registerIndex, registers, written);
 }
 
 // The logical values (`provided` of them, value(i) the i-th) go into whole registers: each
@@ -160,13 +206,8 @@ Result ConstantTable::write(Device& device, const ConstantInfo& c, std::size_t p
     const std::uint32_t width = byColumn ? c.rows : c.columns;
     const std::uint32_t elements = std::max<std::uint32_t>(c.elements, 1);
     const std::uint32_t most = std::min<std::uint32_t>(c.registerCount, elements * registersPerElement);
-    float onStack[4 * kStackRegisters];
-    std::vector<float> onHeap;
-    float* registers = onStack;
-    if (most > kStackRegisters) {
-        onHeap.resize(std::size_t{most} * 4);
-        registers = onHeap.data();
-    }
+    RegisterRoom<kStackRegisters> room(most);
+    float* registers = room.data();
     std::uint32_t written = 0;
     for (std::uint32_t e = 0; e < elements; ++e) {
         for (std::uint32_t k = 0; k < registersPerElement; ++k) {

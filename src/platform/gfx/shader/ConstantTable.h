@@ -80,6 +80,7 @@ private:
     // order: `provided` of them, value(i) giving the i-th.
     template <typename Value>
     Result write(Device& device, const ConstantInfo& c, std::size_t provided, Value&& value) const;
+    Result writeMatrices(Device& device, const ConstantInfo& c, const Matrix* matrices, std::uint32_t n) const;
     Result send(Device& device, RegisterSet set, std::uint32_t start, const float* registers,
                 std::uint32_t count) const;
     static bool isMatrix(const ConstantInfo& c);
