@@ -246,6 +246,20 @@ bool DeviceStateCache::applyDefaults(bool multisample)
     return true;
 }
 
+void DeviceStateCache::want(const Wanted& values)
+{
+    for (int32_t s = 0; s < kSamplers; ++s)
+        for (int32_t k = 0; k < kSamplerStates; ++k)
+            setSamplerState(s, k, values.samplers[size_t(s)][size_t(k)]);
+    for (int32_t s = 0; s < kStages; ++s)
+        for (int32_t k = 0; k < kStageStates; ++k)
+            setStageState(s, k, values.stages[size_t(s)][size_t(k)]);
+    for (int32_t k = 0; k < kRenderStates; ++k)
+        setRenderState(k, values.render[size_t(k)]);
+    for (int32_t t = 0; t < kTransforms; ++t)
+        setTransform(t, &values.transforms[size_t(t)]);
+}
+
 void DeviceStateCache::setRenderStateFloat(int32_t slot, float value)
 {
     setRenderState(slot, std::bit_cast<uint32_t>(value));

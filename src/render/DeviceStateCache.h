@@ -83,6 +83,18 @@ public:
     // Resets the device and the wanted values to the renderer's defaults and flushes.
     bool applyDefaults(bool multisample);
 
+    // The wanted render, sampler and stage states and transforms: what the drawing code last
+    // asked the device to hold.
+    struct Wanted {
+        std::array<std::array<uint32_t, kSamplerStates>, kSamplers> samplers;
+        std::array<std::array<uint32_t, kStageStates>, kStages> stages;
+        std::array<uint32_t, kRenderStates> render;
+        std::array<gfx::Matrix, kTransforms> transforms;
+    };
+    Wanted wanted() const { return {wantedSampler_, wantedStage_, wantedRender_, wantedTransform_}; }
+    // Asks for those values again; the next flushes send the ones the device does not hold.
+    void want(const Wanted& values);
+
     // Wanted values. A writer marks its sampler, stage or the render states dirty only when
     // the value differs from the wanted one: a clean place already holds what it wants.
     void setRenderState(int32_t slot, uint32_t value)

@@ -3,6 +3,7 @@
 #include "core/config/IniFile.h"
 #include "core/log/Log.h"
 #include "core/time/FrameTimeStep.h"
+#include "platform/gfx/Device.h"
 #include "render/RenderDevice.h"
 #include "render/RenderSettings.h"
 #include "render/PostProcessing.h"
@@ -102,13 +103,22 @@ bool RenderCore::allocateRenderObjects()
         overlay_->createConsoleLines();
         overlay_->createVertexBuffer();
     }
-    stateCache_.applyDefaults(device_.current().aa > 0);
-    // The cache wants its defaults again: the draw settings the shader set had applied go
-    // again at the next commit.
-    if (shaders_)
-        shaders_->resetFrame();
+    restoreDeviceState();
     allocated_ = true;
     return true;
+}
+
+// A new or reset device holds its own defaults: it gets the renderer's defaults, and the
+// states the drawing code last asked for are asked for again, so that the next frame finds
+// the device as the frame before the loss did. The draw settings and stage textures the
+// shader set had applied go again at the next commit.
+void RenderCore::restoreDeviceState()
+{
+    const DeviceStateCache::Wanted wanted = stateCache_.wanted();
+    stateCache_.applyDefaults(device_.current().aa > 0);
+    stateCache_.want(wanted);
+    if (shaders_)
+        shaders_->resetFrame();
 }
 
 bool RenderCore::allocateAll(int32_t /*progress*/)
@@ -125,6 +135,7 @@ void RenderCore::deallocate()
 {
     if (resourceLog_)
         Log::systemInfo("Deallocate render core data");
+    unbindDeviceObjects();
     environment_.resetDevice();
     declarations_.release();
     overlay_->releaseDeviceResources();
@@ -141,6 +152,19 @@ void RenderCore::deallocate()
     // Nothing may create textures on the device about to go.
     textures_.environment().device = nullptr;
     allocated_ = false;
+}
+
+// The device keeps what is bound to it alive, and refuses a reset while an object of its
+// default pool lives.
+void RenderCore::unbindDeviceObjects()
+{
+    gfx::Device* device = device_.device();
+    if (!device)
+        return;
+    for (uint32_t stage = 0; stage < 16; ++stage)
+        device->setTexture(stage, nullptr);
+    device->setStreamSource(0, nullptr, 0, 0);
+    device->setIndices(nullptr);
 }
 
 bool RenderCore::restoreAfterRecreate()

@@ -65,8 +65,12 @@ public:
     bool initForDevice();
     bool initResources(IniFile& config);
     bool allocateRenderObjects();
+    // The renderer's defaults on the device, then the states last asked for again.
+    void restoreDeviceState();
     bool allocateAll(int32_t progress);
     void deallocate();
+    // Unbinds the textures, stream and indices from the device.
+    void unbindDeviceObjects();
     // After a re-created device: the core's objects, then (when those succeeded) every
     // referenced texture and movie. The result is that of allocateAll.
     bool restoreAfterRecreate();

@@ -321,7 +321,29 @@ void RenderDevice::releaseForRecreate()
 
 bool RenderDevice::restoreAfterRecreate()
 {
-    return restoreHandler_ ? restoreHandler_() : true;
+    if (restoreHandler_)
+        return restoreHandler_();
+    // Nothing restores the renderer: the cache at least must not believe the device holds
+    // what it sent before.
+    if (stateCache_)
+        stateCache_->applyDefaults(current().aa > 0);
+    return true;
+}
+
+// A device refuses a reset while objects of its default pool exist: everything made on it
+// goes first and is made again after the reset, as after a re-creation.
+bool RenderDevice::resetInPlace()
+{
+    recreating_ = true;
+    if (releaseHandler_)
+        releaseHandler_();
+    gfx::PresentParameters params = present_;
+    const bool reset = gfx::succeeded(device_->reset(params));
+    const bool restored = reset && restoreAfterRecreate();
+    recreating_ = false;
+    if (!reset)
+        state_ = kLost;
+    return restored;
 }
 
 bool RenderDevice::recreate(const char* failure, State onFailure)
@@ -376,15 +398,8 @@ bool RenderDevice::checkDevice()
         const gfx::Result r = device_->testCooperativeLevel();
         if (gfx::succeeded(r))
             return true;
-        if (r == gfx::Result::DeviceNotReset) {
-            gfx::PresentParameters params = present_;
-            if (gfx::succeeded(device_->reset(params))) {
-                // A reset device is back at its own defaults: what the cache noted as sent is gone.
-                if (stateCache_)
-                    stateCache_->applyDefaults(current().aa > 0);
-                return true;
-            }
-        }
+        if (r == gfx::Result::DeviceNotReset)
+            return resetInPlace();
         state_ = kLost;
         return false;
     }

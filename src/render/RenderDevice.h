@@ -134,6 +134,7 @@ private:
     bool stepStateMachine();
     void releaseForRecreate();
     bool restoreAfterRecreate();
+    bool resetInPlace();
     bool recreate(const char* failure, State onFailure);
     const DeviceInfo* chosenDevice() const;
     const gfx::Caps* chosenCaps() const;

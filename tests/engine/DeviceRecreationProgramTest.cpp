@@ -1,9 +1,9 @@
 // The real program loses its graphics device with a room loaded (a sky, a skinned model, an
 // overlay of a masked image, a line of text, a movie image sized other than its frames and an
-// image with a particle effect, bloom on): the device is re-created, everything comes back on
-// the new one, the items keep their sizes, blur and particles, and the frames after draw
-// what the frames before drew, each draw with the same transforms, textures and states, on
-// each backend, without an error.
+// image with a particle effect, bloom on): the device is re-created, or reset in place,
+// everything comes back on it, the items keep their sizes, blur and particles, and the frames
+// after, the first one included, draw what the frames before drew, each draw with the same
+// transforms, textures and states, on each backend, without an error.
 #include "ProgramRun.h"
 #include "support/DrawStateTrace.h"
 
@@ -72,7 +72,8 @@ end
 function lose(timer)
   if LOST then return end
   LOST = true
-  log('device: lost ' .. tostring(probe:loseDevice()))
+  -- RESET: the device asks to be reset in place instead.
+  log('device: lost ' .. tostring(RESET and probe:askReset() or probe:loseDevice()))
 end
 function reloaded()
   log('device: reloaded')
@@ -146,19 +147,46 @@ std::vector<std::vector<DrawState>> presentedFrameStates(const std::vector<std::
     return frames;
 }
 
-// The frames presented before the device was made again and the frames after.
+// The frames presented before the device was made again (or reset in place) and the frames
+// after.
 struct FramesAround {
     std::vector<std::vector<std::string>> before, after;
 };
 
+size_t renewalLine(const std::vector<std::string>& transcript)
+{
+    size_t made = 0;
+    for (size_t i = 0; i < transcript.size(); ++i) {
+        if (transcript[i].rfind("factory.createDevice(", 0) == 0 && ++made == 2)
+            return i;
+        if (transcript[i].rfind("reset(", 0) == 0 && transcript[i].ends_with("-> OK"))
+            return i;
+    }
+    return transcript.size();
+}
+
 FramesAround framesAroundTheLoss(const std::vector<std::string>& transcript)
 {
-    size_t made = 0, second = transcript.size();
-    for (size_t i = 0; i < transcript.size(); ++i)
-        if (transcript[i].rfind("factory.createDevice(", 0) == 0 && ++made == 2)
-            second = i;
-    const auto split = transcript.begin() + std::ptrdiff_t(second);
+    const auto split = transcript.begin() + std::ptrdiff_t(renewalLine(transcript));
     return {presentedFrameDraws({transcript.begin(), split}), presentedFrameDraws({split, transcript.end()})};
+}
+
+// The state at a draw, the texture transforms aside: they scroll the sky's clouds with the time.
+DrawState steady(DrawState state)
+{
+    std::erase_if(state.places, [](const auto& place) { return place.first.starts_with("setTransform(TEXTURE"); });
+    return state;
+}
+
+// Each draw of a frame after the loss finds the device holding what it held at the same draw
+// of the last frame before.
+void expectSameStates(const std::vector<DrawState>& seen, const std::vector<DrawState>& last, const std::string& frame)
+{
+    ASSERT_EQ(seen.size(), last.size()) << frame;
+    for (size_t d = 0; d < seen.size(); ++d)
+        EXPECT_EQ(steady(seen[d]), steady(last[d]))
+            << frame << ", draw " << d << " " << last[d].draw << ": " << steady(seen[d]).firstDifference(steady(last[d]))
+            << " (after / before)";
 }
 
 ImageBuffer screenshot(ProgramRun& run, const std::string& save)
@@ -242,7 +270,7 @@ class DeviceRecreationProgram : public ::testing::TestWithParam<const char*> {
 protected:
     void SetUp() override { makePackage(kScript); }
 
-    void makePackage(const char* script)
+    void makePackage(const std::string& script)
     {
         run.install(true, "quenmire_probe");
         std::ofstream(run.native("bin/data.txt"), std::ios::app) << ".bik >> movies\n";
@@ -289,7 +317,8 @@ protected:
             run.write(std::string(kUserFolder) + "setup.ini", "[video]\nres_width = 320\nres_height = 240\n");
     }
 
-    void play()
+    // Screens: the devices made, one at the start and one for each re-creation.
+    void play(size_t screens = 2)
     {
         const ProgramExit exit = run.runUntilLogged("log():device: done", kTimeout);
         ASSERT_TRUE(exit.exited) << exit;
@@ -303,8 +332,7 @@ protected:
                                   "log():device: size 160x120 blur 0 particle true",
                                   "log():device: saved after true"}))
             << joined(log);
-        // Made at the start and once more after the loss.
-        EXPECT_EQ(countStartingWith(log, "Screen ["), 2u) << joined(log);
+        EXPECT_EQ(countStartingWith(log, "Screen ["), screens) << joined(log);
         // Skinned copies go straight to the pool that takes them.
         EXPECT_EQ(countStartingWith(log, "Failed allocate vertex stream"), 0u) << joined(log);
         EXPECT_EQ(errorLines(run), std::vector<std::string>{}) << joined(log);
@@ -329,33 +357,62 @@ TEST_P(DeviceRecreationProgram, TheFramesAfterTheNewDeviceDrawWhatTheFramesBefor
     EXPECT_EQ(frames.after[frames.after.size() - 2], before);
     EXPECT_EQ(frames.after.back(), before);
     // Each of those draws finds the device set as it was before the loss: transforms,
-    // textures (named by how they were made), render, stage and sampler states; the texture
-    // transforms aside, which scroll the sky's clouds with the time.
+    // textures (named by how they were made), render, stage and sampler states.
     const std::vector<std::vector<DrawState>> states = presentedFrameStates(fileLines(run.native("transcript.txt")));
     ASSERT_EQ(states.size(), frames.before.size() + frames.after.size());
-    auto steady = [](DrawState state) {
-        std::erase_if(state.places, [](const auto& place) { return place.first.starts_with("setTransform(TEXTURE"); });
-        return state;
-    };
     const std::vector<DrawState>& last = states[frames.before.size() - 1];
-    for (const size_t after : {frames.after.size() - 2, frames.after.size() - 1}) {
-        const std::vector<DrawState>& seen = states[frames.before.size() + after];
-        ASSERT_EQ(seen.size(), last.size()) << "frame " << after << " after the loss";
-        for (size_t d = 0; d < seen.size(); ++d)
-            EXPECT_EQ(steady(seen[d]), steady(last[d]))
-                << "frame " << after << " after the loss, draw " << d << " " << last[d].draw << ": "
-                << steady(seen[d]).firstDifference(steady(last[d])) << " (after / before)";
-    }
+    for (const size_t after : {frames.after.size() - 2, frames.after.size() - 1})
+        expectSameStates(states[frames.before.size() + after], last, "frame " + std::to_string(after) + " after the loss");
+}
+
+// The first frame presented after the device was made again, or reset in place, draws what
+// the last frame before the loss drew, and each draw finds the device holding what it held
+// then: the states the frames before had left set are set again, not the renderer's defaults.
+void expectFirstFrameAfterIsLastBefore(const std::vector<std::string>& transcript)
+{
+    const FramesAround frames = framesAroundTheLoss(transcript);
+    ASSERT_GE(frames.before.size(), 2u);
+    ASSERT_GE(frames.after.size(), 1u);
+    EXPECT_EQ(frames.after.front(), frames.before.back());
+    const std::vector<std::vector<DrawState>> states = presentedFrameStates(transcript);
+    ASSERT_EQ(states.size(), frames.before.size() + frames.after.size());
+    expectSameStates(states[frames.before.size()], states[frames.before.size() - 1], "the first frame after the loss");
+}
+
+TEST_P(DeviceRecreationProgram, TheFirstFrameOnTheNewDeviceIsTheLastFrameBefore)
+{
+    play();
+    expectFirstFrameAfterIsLastBefore(fileLines(run.native("transcript.txt")));
 }
 
 INSTANTIATE_TEST_SUITE_P(RecordingCards, DeviceRecreationProgram, ::testing::Values("recording", "recording-fixed"));
 
+// The device asks to be reset in place: the reset keeps it (no second device is made) and
+// the first frame after it is the last frame before.
+struct DeviceResetInPlace : DeviceRecreationProgram {
+    void SetUp() override { makePackage(std::string("RESET = true\n") + kScript); }
+};
+
+TEST_P(DeviceResetInPlace, TheFirstFrameAfterTheResetIsTheLastFrameBefore)
+{
+    play(1);
+    const std::vector<std::string> transcript = fileLines(run.native("transcript.txt"));
+    EXPECT_EQ(std::count_if(transcript.begin(), transcript.end(),
+                            [](const std::string& line) { return line.rfind("reset(", 0) == 0; }),
+              1);
+    expectFirstFrameAfterIsLastBefore(transcript);
+}
+
+INSTANTIATE_TEST_SUITE_P(RecordingCards, DeviceResetInPlace, ::testing::Values("recording", "recording-fixed"));
+
 using DeviceRecreationOnOpenGl = DeviceRecreationProgram;
 
-// What OpenGL draws after the new device is what it drew before: the sky keeps its colours.
-TEST_P(DeviceRecreationOnOpenGl, ThePictureAfterTheNewDeviceIsThePictureBefore)
+// What OpenGL draws after the loss is what it drew before: the sky keeps its colours.
+TEST_P(DeviceRecreationOnOpenGl, ThePictureAfterTheLossIsThePictureBefore)
 {
-    play();
+    // The OpenGL device, refused a reset while its objects live, asks for one: the renderer
+    // releases them and resets it in place.
+    play(1);
     const ImageBuffer before = screenshot(run, "before");
     const ImageBuffer after = screenshot(run, "after");
     EXPECT_LT(skyDifference(before, after), 2.0);

@@ -376,16 +376,50 @@ struct RenderDeviceLoss : ::testing::Test {
     std::vector<std::string> events;
 };
 
-TEST_F(RenderDeviceLoss, ResetInPlaceKeepsEverything)
+// A device refuses a reset while an object of its default pool exists: the release frees
+// them first, the reset keeps the device and the restore makes them again.
+TEST_F(RenderDeviceLoss, ResetInPlaceReleasesFirstAndRestoresAfterOnTheSameDevice)
 {
+    gfx::Ref<gfx::VertexBuffer> buffer;
+    ASSERT_TRUE(gfx::succeeded(r.device->device()->createVertexBuffer(64, 0, 0, gfx::Pool::Default, buffer)));
+    r.device->setRecreateHandlers(
+        [&] {
+            events.push_back("release");
+            buffer = nullptr;
+        },
+        [&] {
+            events.push_back("restore");
+            return true;
+        });
+    const gfx::Device* device = r.device->device();
     r.recording().allowReset();
     EXPECT_TRUE(r.device->checkDevice());
-    EXPECT_TRUE(events.empty());
+    EXPECT_EQ(events, (std::vector<std::string>{"release", "restore"}));
     EXPECT_EQ(r.device->state(), RenderDevice::kUsable);
+    EXPECT_EQ(r.device->device(), device);
+    EXPECT_TRUE(r.device->beginFrame());
+}
+
+// A reset that fails all the same re-creates the device at the next check, which releases
+// again (as the safe row's re-creation does) before it restores.
+TEST_F(RenderDeviceLoss, AFailedResetRecreatesTheDevice)
+{
+    gfx::Ref<gfx::VertexBuffer> kept;
+    ASSERT_TRUE(gfx::succeeded(r.device->device()->createVertexBuffer(64, 0, 0, gfx::Pool::Default, kept)));
+    r.recording().allowReset();
+    EXPECT_FALSE(r.device->checkDevice());
+    EXPECT_EQ(r.device->state(), RenderDevice::kLost);
+    EXPECT_EQ(events, (std::vector<std::string>{"release"}));
+    kept = nullptr;
+    EXPECT_FALSE(r.device->checkDevice());
+    EXPECT_EQ(r.device->state(), RenderDevice::kUsable);
+    EXPECT_EQ(events, (std::vector<std::string>{"release", "release", "restore"}));
 }
 
 TEST_F(RenderDeviceLoss, ResetInPlaceSendsTheCachedStatesAgain)
 {
+    // Without a renderer to restore, the device gives the cache its defaults itself.
+    r.device->setRecreateHandlers({}, {});
     DeviceStateCache cache;
     cache.setDevice(r.device->device());
     r.device->setStateCache(&cache);

@@ -1,8 +1,53 @@
 #include "support/DrawStateTrace.h"
 
+#include "platform/gfx/DrawTypes.h"
+#include "platform/gfx/RenderStates.h"
+#include "platform/gfx/recording/CallFormat.h"
+
 namespace qm::test {
 
 namespace {
+
+namespace cf = gfx::callformat;
+
+// What a device holds where nothing was set since it was made or reset: its initial render,
+// sampler and stage states, identity transforms, and no textures, shaders, buffers or lights.
+std::map<std::string, std::string> initialPlaces(bool autoDepthStencil)
+{
+    std::map<std::string, std::string> places;
+    uint32_t value = 0;
+    for (uint32_t id = 0; id < 256; ++id) {
+        const auto state = static_cast<gfx::RenderState>(id);
+        if (gfx::renderStateName(state) && gfx::renderStateDefault(state, value))
+            places["setRenderState(" + cf::renderState(state)] =
+                cf::renderStateValue(state, state == gfx::RenderState::ZEnable ? autoDepthStencil : value);
+    }
+    for (uint32_t id = 0; id < 64; ++id) {
+        const auto state = static_cast<gfx::SamplerState>(id);
+        if (gfx::samplerStateName(state) && gfx::samplerStateDefault(state, value))
+            for (uint32_t sampler = 0; sampler < 16; ++sampler)
+                places["setSamplerState(" + cf::num(sampler) + ", " + cf::samplerState(state)] = cf::num(value);
+    }
+    for (uint32_t id = 0; id < 64; ++id) {
+        const auto state = static_cast<gfx::TextureStageState>(id);
+        for (uint32_t stage = 0; stage < 8; ++stage)
+            if (gfx::textureStageStateName(state) && gfx::textureStageStateDefault(stage, state, value))
+                places["setTextureStageState(" + cf::num(stage) + ", " + cf::stageState(state)] =
+                    cf::stageStateValue(state, value);
+    }
+    const std::string identity = cf::matrix(gfx::Matrix::identity());
+    for (uint32_t id : {2u, 3u, 16u, 17u, 18u, 19u, 20u, 21u, 22u, 23u, 256u})
+        places["setTransform(" + std::string(gfx::transformSlotName(static_cast<gfx::TransformSlot>(id)))] = identity;
+    for (uint32_t i = 0; i < 16; ++i)
+        places["setTexture(" + cf::num(i)] = "null";
+    for (uint32_t i = 0; i < 8; ++i)
+        places["lightEnable(" + cf::num(i)] = "0";
+    for (const char* call : {"setVertexShader(", "setPixelShader(", "setVertexDeclaration(", "setIndices("})
+        places[call] = "null";
+    places["setStreamSource(0"] = "null, 0, 0";
+    places["setMaterial("] = cf::material(gfx::Material{});
+    return places;
+}
 
 // A call's name and its arguments split at top-level commas ("f(a, b(c, d)) -> OK").
 struct Call {
@@ -84,13 +129,13 @@ std::string DrawStateTrace::named(const std::string& value) const
 
 void DrawStateTrace::feed(const std::string& line)
 {
-    if (line.rfind("factory.createDevice(", 0) == 0) {
-        places_.clear();
-        return;
-    }
     Call call;
     if (!parse(line, call) || call.result.rfind("OK", 0) != 0)
         return;
+    if (call.name == "factory.createDevice" || call.name == "reset") {
+        places_ = initialPlaces(line.find(" depth=none") == std::string::npos);
+        return;
+    }
     if (call.name.rfind("create", 0) == 0) {
         const size_t space = call.result.find(' ');
         if (space != std::string::npos)

@@ -28,7 +28,7 @@ inline void PrintTo(const DrawState& state, std::ostream* out)
 }
 
 // Reads a transcript line by line and keeps the state at each draw. A new device (the
-// factory's createDevice) starts with nothing set.
+// factory's createDevice) and a reset one hold their initial states.
 class DrawStateTrace {
 public:
     void feed(const std::string& line);

@@ -322,6 +322,15 @@ bool loseDevice(LifetimeProbe& probe)
     return device && gfx::failed(device->reset(params));
 }
 
+// The recording card answers DEVICENOTRESET until the device is reset.
+bool askReset(LifetimeProbe& probe)
+{
+    auto* recording = dynamic_cast<gfx::RecordingDevice*>(probe.engine.renderDevice->device());
+    if (recording)
+        recording->allowReset();
+    return recording != nullptr;
+}
+
 bool play(ProbeSound&)
 {
     return true;
@@ -357,7 +366,8 @@ void registerProbe(lua_State* state, LifetimeProbe& probe)
                       .def("deleteModel", scriptMethod<&deleteModel>)
                       .def("cameraPosition", scriptMethod<&cameraPosition>)
                       .def("zoneOnScreen", scriptMethod<&zoneOnScreen>)
-                      .def("loseDevice", scriptMethod<&loseDevice>),
+                      .def("loseDevice", scriptMethod<&loseDevice>)
+                      .def("askReset", scriptMethod<&askReset>),
                   class_<ScriptRef<ProbeSound>>("ProbeSound")
                       .def("play", scriptMethod<&play>)
                       .property("id", scriptMethod<&soundName>))];
