@@ -11,6 +11,7 @@
 #include "platform/physics/bullet/BulletConvert.h"
 #include "platform/physics/bullet/BulletJoint.h"
 #include "platform/physics/bullet/BulletSdk.h"
+#include "platform/physics/bullet/CapsuleTriangle.h"
 #include "platform/physics/bullet/BulletShape.h"
 #include "platform/physics/bullet/GroupFilter.h"
 #include "platform/physics/bullet/MaterialCombine.h"
@@ -48,6 +49,7 @@ BulletScene::BulletScene(BulletSdk& sdk, const SceneDesc& desc) : sdk_(sdk), des
 {
     configuration_ = std::make_unique<btDefaultCollisionConfiguration>();
     dispatcher_ = std::make_unique<btCollisionDispatcher>(configuration_.get());
+    useCapsuleTriangleContacts(*dispatcher_);
     broadphase_ = std::make_unique<btDbvtBroadphase>();
     solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
     world_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),

@@ -9,10 +9,6 @@ namespace qm::phys::bullet {
 
 namespace {
 
-// A centre that moved less than this share of the body's thinnest extent cannot have crossed
-// a surface the body rested on.
-constexpr btScalar kLeastSweep = 0.25f;
-
 // What the body's centre may stop at: bodies it collides with, not itself, not triggers.
 class CentrePath final : public btCollisionWorld::ClosestRayResultCallback {
 public:
@@ -33,6 +29,23 @@ private:
     btOverlapFilterCallback& filter_;
 };
 
+// How far the body reaches from its centre along a direction: swept bodies are single
+// convex shapes.
+btScalar reachAlong(const btRigidBody& body, const btVector3& direction)
+{
+    const auto* shape = static_cast<const btConvexShape*>(body.getCollisionShape());
+    const btMatrix3x3& basis = body.getWorldTransform().getBasis();
+    return (basis * shape->localGetSupportingVertex(direction * basis)).dot(direction);
+}
+
+void stopInto(btRigidBody& body, const btVector3& normal)
+{
+    const btVector3 v = body.getLinearVelocity();
+    const btScalar into = v.dot(normal);
+    if (into < 0)
+        body.setLinearVelocity(v - normal * into);
+}
+
 } // namespace
 
 void BulletScene::noteSweptBodies()
@@ -45,9 +58,9 @@ void BulletScene::noteSweptBodies()
     }
 }
 
-// Bullet's swept sphere now and then misses a large triangle: a body whose centre crossed a
-// surface in the step is set back on the near side, one thinnest extent off it, and stops
-// going into it.
+// Bullet's swept sphere now and then misses a large triangle, and a body resting on one may
+// sink through it slowly: a body whose centre crossed a surface in the step is set back on
+// the near side, touching it, and stops going into it.
 void BulletScene::stopSweptBodies()
 {
     for (const Swept& s : swept_) {
@@ -55,7 +68,16 @@ void BulletScene::stopSweptBodies()
         const btVector3 from = toBt(s.from);
         const btVector3 to = body->getWorldTransform().getOrigin();
         const btScalar extent = body->getCcdMotionThreshold();
-        if ((to - from).length2() <= kLeastSweep * kLeastSweep * extent * extent)
+        // Bullet's sweep stops a body where its swept sphere meets a surface and leaves its
+        // velocity as it was: the velocity into that surface goes.
+        if (body->getHitFraction() == 0 && body->getLinearVelocity().length2() > 0) {
+            const btVector3 ahead = to + body->getLinearVelocity().normalized() * (2 * extent);
+            CentrePath path(to, ahead, *s.actor, *filter_);
+            world_->rayTest(to, ahead, path);
+            if (path.hasHit())
+                stopInto(*body, path.m_hitNormalWorld.normalized());
+        }
+        if (from == to)
             continue;
         CentrePath path(from, to, *s.actor, *filter_);
         world_->rayTest(from, to, path);
@@ -63,13 +85,10 @@ void BulletScene::stopSweptBodies()
             continue;
         const btVector3 normal = path.m_hitNormalWorld.normalized();
         btTransform at = body->getWorldTransform();
-        at.setOrigin(path.m_hitPointWorld + normal * extent);
+        at.setOrigin(path.m_hitPointWorld + normal * reachAlong(*body, -normal));
         body->setWorldTransform(at);
         body->setInterpolationWorldTransform(at);
-        const btVector3 v = body->getLinearVelocity();
-        const btScalar into = v.dot(normal);
-        if (into < 0)
-            body->setLinearVelocity(v - normal * into);
+        stopInto(*body, normal);
         refreshBody(*s.actor);
     }
 }
