@@ -1,13 +1,13 @@
 #include "animation/KzAnimData.h"
 
 #include "core/log/Log.h"
+#include "core/stream/DataValueBound.h"
 #include "core/stream/MemoryStream.h"
 #include "core/stream/StreamReader.h"
 #include "core/stream/StreamWriter.h"
 #include "resources/FilePackageDBData.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace qm {
 namespace {
@@ -30,8 +30,6 @@ void writeRecords(StreamWriter& out, const std::vector<T>& records)
     for (const T& record : records)
         record.write(out);
 }
-
-constexpr float kMaxKeyValue = 1.0e6f;
 
 bool malformed(const char* name)
 {
@@ -106,7 +104,7 @@ bool KzAnimData::wellFormed() const
     return frameCount > 0 &&
            std::all_of(tracks.begin(), tracks.end(),
                        [this](const AnimationTrack& t) { return t.valuesInside(values.size()); }) &&
-           std::all_of(values.begin(), values.end(), [](float v) { return std::fabs(v) <= kMaxKeyValue; });
+           std::all_of(values.begin(), values.end(), dataValueInBounds);
 }
 
 int32_t KzAnimData::write(DataStream& stream) const

@@ -1,10 +1,10 @@
 #include "camera/CameraCommand.h"
 
+#include "core/stream/DataValueBound.h"
 #include "core/stream/StreamReader.h"
 #include "core/stream/StreamWriter.h"
 
 #include <algorithm>
-#include <cmath>
 #include <iterator>
 
 namespace qm {
@@ -30,8 +30,6 @@ void readLink(StreamReader& in, CameraLink& link)
     link.value = in.f32();
 }
 
-constexpr float kMaxCameraValue = 1.0e6f;
-
 // Beyond ±1e6 (metres, degrees, seconds) a shot's pose or blend overflows what the view and
 // the camera's clock compute from it.
 bool inBounds(const CameraCommand& c)
@@ -41,7 +39,7 @@ bool inBounds(const CameraCommand& c)
                             c.coefficient,     c.target.value,      c.centre.value,    c.yaw,
                             c.pitch,           c.twist,             c.zoom,            c.panX,
                             c.panY};
-    return std::all_of(std::begin(values), std::end(values), [](float v) { return std::fabs(v) <= kMaxCameraValue; });
+    return std::all_of(std::begin(values), std::end(values), dataValueInBounds);
 }
 
 } // namespace

@@ -1,11 +1,11 @@
 #include "model/AnimationMapData.h"
 
 #include "core/log/Log.h"
+#include "core/stream/DataValueBound.h"
 #include "core/stream/StreamReader.h"
 #include "core/stream/StreamWriter.h"
 
 #include <algorithm>
-#include <cmath>
 #include <memory>
 
 namespace qm {
@@ -13,7 +13,6 @@ namespace qm {
 namespace {
 
 constexpr int32_t kNameField = 128;
-constexpr float kMaxWeight = 1.0e6f;
 
 } // namespace
 
@@ -39,7 +38,7 @@ int32_t AnimationMapData::read(DataStream& stream)
         r.name = in.fixedString(kNameField);
         for (float& w : r.weight) {
             w = in.f32();
-            if (!(std::fabs(w) <= kMaxWeight)) // beyond it a bone's blend overflows
+            if (!dataValueInBounds(w)) // beyond it a bone's blend overflows
                 in.fail();
         }
     }

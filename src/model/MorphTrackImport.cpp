@@ -1,11 +1,11 @@
 #include "model/KzMorphAnimationDataInstance.h"
 
 #include "core/log/Log.h"
+#include "core/stream/DataValueBound.h"
 
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -81,7 +81,7 @@ struct TrackImport {
             const size_t tab = std::min(line.find('\t', begin), line.size());
             float value = std::strtof(line.substr(begin, tab - begin).c_str(), nullptr);
             // A weight that is not finite or beyond ±1e6 counts as text that is no number: 0.
-            if (!(std::fabs(value) <= 1.0e6f))
+            if (!dataValueInBounds(value))
                 value = 0.0f;
             for (size_t s = 0; s < columns.size(); ++s)
                 if (columns[s] == field)

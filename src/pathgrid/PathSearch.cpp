@@ -25,6 +25,34 @@ int32_t maximumCells(float maximumDistance, float cellSize)
     return int32_t(std::clamp(cells, -2.0e8f, 2.0e8f));
 }
 
+// Where the two ways to a diagonal lead to different cells (a layered grid, or a link
+// missing one way): the left neighbour's next-row link against the next row's left link,
+// and so on.
+constexpr uint8_t kLeftNext = 1, kLeftPrevious = 2, kRightNext = 4, kRightPrevious = 8;
+
+// The bits of cell d; none where either straight link is missing.
+uint8_t waysThatDiffer(const GridLinks& links, int32_t d)
+{
+    const GridLinks::Link& m = links.of(d);
+    uint8_t out = 0;
+    if (m.left >= 0 && m.next >= 0 && links.nextRow(m.left) != links.left(m.next))
+        out |= kLeftNext;
+    if (m.left >= 0 && m.previous >= 0 && links.previousRow(m.left) != links.left(m.previous))
+        out |= kLeftPrevious;
+    if (m.right >= 0 && m.next >= 0 && links.nextRow(m.right) != links.right(m.next))
+        out |= kRightNext;
+    if (m.right >= 0 && m.previous >= 0 && links.previousRow(m.right) != links.right(m.previous))
+        out |= kRightPrevious;
+    return out;
+}
+
+int32_t heuristic(int32_t column, int32_t row, int32_t goalColumn, int32_t goalRow)
+{
+    const int32_t dc = std::abs(column - goalColumn);
+    const int32_t dr = std::abs(row - goalRow);
+    return kDiagonal * std::max(dc, dr) + std::min(dc, dr);
+}
+
 } // namespace
 
 // What a search reads and writes on every step, copied into one local object: its fields
@@ -32,10 +60,11 @@ int32_t maximumCells(float maximumDistance, float cellSize)
 // Everything here is inlined into the search's loop.
 struct PathSearch::Run {
     PathSearch& owner;
-    Node* const nodes;
+    Node* const nodes; // by dense cell: the sentinel at -1
     const Place* const place;
     const GridLinks::Link* const links;
-    const uint16_t number;
+    const uint8_t* const ways;
+    const uint64_t number; // the search's number in a key's high half
     const int32_t goalColumn, goalRow;
     int32_t* heads = nullptr;
     uint64_t* nonEmpty = nullptr;
@@ -53,21 +82,20 @@ struct PathSearch::Run {
         mask = owner.ringMask_;
     }
 
-    [[gnu::always_inline]] int32_t heuristic(int32_t d) const
+    [[gnu::always_inline]] int32_t heuristicOf(int32_t d) const
     {
-        const Place at = place[d];
-        const int32_t dc = std::abs(at.column - goalColumn);
-        const int32_t dr = std::abs(at.row - goalRow);
-        return kDiagonal * std::max(dc, dr) + std::min(dc, dr);
+        return heuristic(place[d].column, place[d].row, goalColumn, goalRow);
     }
 
-    // The linked cell unless it is blocked; -1 otherwise.
-    [[gnu::always_inline]] int32_t open(int32_t d) const { return d >= 0 && !nodes[d].blocked ? d : -1; }
+    // The key of a cell reached at cost g in this search: higher than the key of a cell
+    // an earlier search reached or this one reached at a higher g, lower than blocked.
+    [[gnu::always_inline]] uint64_t keyOf(int32_t g) const { return number | ~uint32_t(g); }
+    [[gnu::always_inline]] static int32_t costOf(uint64_t key) { return int32_t(~uint32_t(key)); }
+    [[gnu::always_inline]] uint64_t key(int32_t d) const { return nodes[d].key; }
 
     // Among equal f a new node goes right after the first.
-    [[gnu::always_inline]] void insert(int32_t n, Node& node)
+    [[gnu::always_inline]] void insert(int32_t n, Node& node, int32_t f)
     {
-        const int32_t f = node.f;
         lowest = std::min(lowest, f);
         highest = std::max(highest, f);
         if (highest - lowest > mask) [[unlikely]] {
@@ -75,37 +103,29 @@ struct PathSearch::Run {
             readRing();
         }
         ++count;
+        // Without a branch: links to and from -1 land on the sentinel, which no search reads.
         const int32_t slot = f & mask;
         const int32_t head = heads[slot];
-        if (head < 0) {
-            heads[slot] = n;
-            node.next = -1;
-            node.prev = -1;
-            nonEmpty[slot / 64] |= uint64_t(1) << (slot % 64);
-        } else {
-            Node& first = nodes[head];
-            node.next = first.next;
-            node.prev = head;
-            if (first.next >= 0)
-                nodes[first.next].prev = n;
-            first.next = n;
-        }
+        const bool empty = head < 0;
+        const int32_t after = nodes[head].next | -int32_t(empty);
+        node.next = after;
+        node.prev = head;
+        nodes[after].prev = n;
+        nodes[head].next = n;
+        heads[slot] = empty ? n : head;
+        nonEmpty[slot / 64] |= uint64_t(1) << (slot % 64);
     }
 
     [[gnu::always_inline]] void unlink(const Node& node)
     {
         if (node.prev == -1) {
-            const int32_t slot = node.f & mask;
+            const int32_t slot = (costOf(node.key) + node.h) & mask;
             heads[slot] = node.next;
-            if (node.next >= 0)
-                nodes[node.next].prev = -1;
-            else
-                nonEmpty[slot / 64] &= ~(uint64_t(1) << (slot % 64));
+            nonEmpty[slot / 64] &= ~(uint64_t(node.next < 0) << (slot % 64));
         } else {
             nodes[node.prev].next = node.next;
-            if (node.next >= 0)
-                nodes[node.next].prev = node.prev;
         }
+        nodes[node.next].prev = node.prev;
         if (--count == 0) {
             lowest = INT32_MAX;
             highest = INT32_MIN;
@@ -129,10 +149,8 @@ struct PathSearch::Run {
         Node& node = nodes[n];
         const int32_t next = node.next;
         heads[slot] = next;
-        if (next >= 0)
-            nodes[next].prev = -1;
-        else
-            nonEmpty[word] &= ~(uint64_t(1) << (slot % 64));
+        nodes[next].prev = -1;
+        nonEmpty[word] &= ~(uint64_t(next < 0) << (slot % 64));
         node.prev = kClosed;
         if (--count == 0) {
             lowest = INT32_MAX;
@@ -141,67 +159,59 @@ struct PathSearch::Run {
         return n;
     }
 
-    // Cell c reached from x at cost g. A node's f - g is its heuristic, so a lower g is a
-    // lower f.
-    [[gnu::always_inline]] void tryCell(int32_t x, int32_t g, int32_t c)
+    // Cell c reached from x at cost g, its key k = keyOf(g): taken when the cell's key is
+    // lower (open, and not reached or reached at a higher g). A node's f - g is its
+    // heuristic, so a lower g is a lower f.
+    [[gnu::always_inline]] void tryCell(int32_t x, int32_t g, uint64_t k, int32_t c)
     {
         Node& node = nodes[c];
-        if (node.search != number) {
-            node.search = number;
-            node.g = g;
-            node.f = g + heuristic(c);
-            node.parent = x;
-            insert(c, node);
-        } else if (node.g > g) {
-            if (node.prev != kClosed)
-                unlink(node);
-            node.f -= node.g - g;
-            node.g = g;
-            node.parent = x;
-            insert(c, node);
-        }
+        if (node.key >= k)
+            return;
+        if ((node.key & ~uint64_t(0xFFFFFFFF)) != number)
+            node.h = heuristicOf(c);
+        else if (node.prev != kClosed)
+            unlink(node);
+        node.key = k;
+        node.parent = x;
+        insert(c, node, g + node.h);
     }
 
     // The diagonals are the links of the straight neighbours, read only once both
-    // straight cells are open (so the neighbour exists).
+    // straight cells are open (so the neighbour exists); a blocked or missing diagonal
+    // fails tryCell's compare. A diagonal reached both ways is tried once: the second way
+    // only where the ways differ.
     [[gnu::always_inline]] void expand(int32_t x, int32_t g)
     {
         const GridLinks::Link& m = links[x];
-        const int32_t n = open(m.next), p = open(m.previous), l = open(m.left), r = open(m.right);
+        const int32_t n = m.next, p = m.previous, l = m.left, r = m.right;
+        const bool on = key(n) != kBlockedKey, op = key(p) != kBlockedKey;
+        const bool ol = key(l) != kBlockedKey, orr = key(r) != kBlockedKey;
         const int32_t straight = g + kStraight, diagonal = g + kDiagonal;
-        // The diagonals as the row neighbours link them, open or not.
-        int32_t nl = -1, nr = -1, pl = -1, pr = -1;
-        if (n >= 0) {
-            tryCell(x, straight, n);
-            if (l >= 0 && open(nl = links[n].left) >= 0)
-                tryCell(x, diagonal, nl);
-            if (r >= 0 && open(nr = links[n].right) >= 0)
-                tryCell(x, diagonal, nr);
+        const uint64_t straightKey = keyOf(straight), diagonalKey = keyOf(diagonal);
+        // A missing or blocked straight cell fails on its key; a diagonal beside one is
+        // tried with key 0, which fails, on a link of a cell that exists.
+        const GridLinks::Link& ln = links[on ? n : x];
+        const GridLinks::Link& lp = links[op ? p : x];
+        tryCell(x, straight, straightKey, n);
+        tryCell(x, diagonal, on & ol ? diagonalKey : 0, ln.left);
+        tryCell(x, diagonal, on & orr ? diagonalKey : 0, ln.right);
+        tryCell(x, straight, straightKey, p);
+        tryCell(x, diagonal, op & ol ? diagonalKey : 0, lp.left);
+        tryCell(x, diagonal, op & orr ? diagonalKey : 0, lp.right);
+        const uint32_t differ = ways[x];
+        tryCell(x, straight, straightKey, l);
+        if ((differ & (kLeftNext | kLeftPrevious)) && ol) [[unlikely]] {
+            if (on && (differ & kLeftNext))
+                tryCell(x, diagonal, diagonalKey, links[l].next);
+            if (op && (differ & kLeftPrevious))
+                tryCell(x, diagonal, diagonalKey, links[l].previous);
         }
-        if (p >= 0) {
-            tryCell(x, straight, p);
-            if (l >= 0 && open(pl = links[p].left) >= 0)
-                tryCell(x, diagonal, pl);
-            if (r >= 0 && open(pr = links[p].right) >= 0)
-                tryCell(x, diagonal, pr);
-        }
-        // A diagonal reached both ways is tried once; in a layered grid the ways may differ.
-        // The same cell both ways is the common case, told apart before its blocked bit.
-        if (l >= 0) {
-            tryCell(x, straight, l);
-            int32_t c;
-            if (n >= 0 && (c = links[l].next) != nl && open(c) >= 0)
-                tryCell(x, diagonal, c);
-            if (p >= 0 && (c = links[l].previous) != pl && open(c) >= 0)
-                tryCell(x, diagonal, c);
-        }
-        if (r >= 0) {
-            tryCell(x, straight, r);
-            int32_t c;
-            if (n >= 0 && (c = links[r].next) != nr && open(c) >= 0)
-                tryCell(x, diagonal, c);
-            if (p >= 0 && (c = links[r].previous) != pr && open(c) >= 0)
-                tryCell(x, diagonal, c);
+        tryCell(x, straight, straightKey, r);
+        if ((differ & (kRightNext | kRightPrevious)) && orr) [[unlikely]] {
+            if (on && (differ & kRightNext))
+                tryCell(x, diagonal, diagonalKey, links[r].next);
+            if (op && (differ & kRightPrevious))
+                tryCell(x, diagonal, diagonalKey, links[r].previous);
         }
     }
 };
@@ -210,13 +220,16 @@ PathSearch::PathSearch(KzGridData& grid) : grid_(grid), links_(grid.links())
 {
     const int32_t count = grid.cellCount();
     cells_ = count > 0 ? &grid.denseCell(0) : nullptr;
-    nodes_.assign(size_t(count), Node{0, 0, -1, -1, kClosed, 0, 0});
+    nodes_.assign(size_t(count) + 1, Node{kBlockedKey, -1, -1, kClosed, 0});
     place_.resize(size_t(count));
+    ways_.resize(size_t(count));
     int32_t columnLow = 0, columnHigh = 0;
     for (int32_t d = 0; d < count; ++d) {
         const GridCell& cell = grid.denseCell(d);
-        nodes_[size_t(d)].blocked = cell.blocked() ? 1 : 0;
-        place_[size_t(d)] = Place{cell.column, int16_t(grid.links().row(d))};
+        Node& node = nodes_[size_t(d) + 1];
+        node.key = cell.blocked() ? kBlockedKey : 0;
+        place_[size_t(d)] = Place{cell.column, int16_t(links_.row(d))};
+        ways_[size_t(d)] = waysThatDiffer(links_, d);
         columnLow = d == 0 ? cell.column : std::min<int32_t>(columnLow, cell.column);
         columnHigh = d == 0 ? cell.column : std::max<int32_t>(columnHigh, cell.column);
     }
@@ -231,8 +244,8 @@ PathSearch::PathSearch(KzGridData& grid) : grid_(grid), links_(grid.links())
 
 size_t PathSearch::memoryBytes() const
 {
-    return nodes_.capacity() * sizeof(Node) + place_.capacity() * sizeof(Place) +
-           heads_.capacity() * sizeof(int32_t) + nonEmpty_.capacity() * sizeof(uint64_t);
+    return nodes_.capacity() * sizeof(Node) + place_.capacity() * sizeof(Place) + ways_.capacity() + heads_.capacity() * sizeof(int32_t) +
+           nonEmpty_.capacity() * sizeof(uint64_t);
 }
 
 int32_t PathSearch::find(int32_t start, int32_t goal, std::vector<uint32_t>& out, float maximumDistance)
@@ -243,10 +256,10 @@ int32_t PathSearch::find(int32_t start, int32_t goal, std::vector<uint32_t>& out
     grid_.setSearchLimit(limit);
     const int32_t end = search(start, goal, maxCells, limit);
     int32_t length = 0;
-    for (int32_t n = end; n >= 0; n = nodes_[size_t(n)].parent)
+    for (int32_t n = end; n >= 0; n = nodes_[size_t(n) + 1].parent)
         ++length;
     out.resize(size_t(length));
-    for (int32_t n = end, i = length - 1; n >= 0; n = nodes_[size_t(n)].parent, --i)
+    for (int32_t n = end, i = length - 1; n >= 0; n = nodes_[size_t(n) + 1].parent, --i)
         out[size_t(i)] = grid_.idOfDense(n);
     return length;
 }
@@ -254,17 +267,17 @@ int32_t PathSearch::find(int32_t start, int32_t goal, std::vector<uint32_t>& out
 int32_t PathSearch::search(int32_t start, int32_t goal, int32_t maxCells, int32_t limit)
 {
     const float goalFloor = grid_.floorHeight(cells_[goal]);
-    Run run{*this,
-            nodes_.data(),
-            place_.data(),
-            &links_.of(0),
-            nextSearch(),
-            place_[size_t(goal)].column,
-            place_[size_t(goal)].row};
+    Node* const nodes = nodes_.data() + 1;
+    Run run{*this,     nodes, place_.data(), &links_.of(0), ways_.data(), uint64_t(nextSearch()) << 32,
+            place_[size_t(goal)].column, place_[size_t(goal)].row};
     run.readRing();
-    Node* const nodes = run.nodes;
-    nodes[start] = Node{0, run.heuristic(start), -1, -1, kClosed, run.number, nodes[start].blocked};
-    run.insert(start, nodes[start]);
+    // A blocked start keeps its key, which reads as g 0: no move tries it.
+    Node& first = nodes[start];
+    if (first.key != kBlockedKey)
+        first.key = run.keyOf(0);
+    first.parent = -1;
+    first.h = run.heuristicOf(start);
+    run.insert(start, first, first.h);
     int32_t best = -1, bestH = 0, expanded = 0, end = -1;
     while (run.count > 0) {
         const int32_t x = run.pop();
@@ -274,14 +287,15 @@ int32_t PathSearch::search(int32_t start, int32_t goal, int32_t maxCells, int32_
             break;
         }
         const Node& node = nodes[x];
-        const int32_t h = node.f - node.g;
+        const int32_t g = Run::costOf(node.key);
+        const int32_t h = node.h;
         if (best < 0 || (h < bestH && std::fabs(grid_.floorHeight(cells_[x]) - goalFloor) < kSameFloor)) {
             best = x;
             bestH = h;
         }
-        if (maxCells > 0 && node.g > limit)
+        if (maxCells > 0 && g > limit)
             break;
-        run.expand(x, node.g);
+        run.expand(x, g);
     }
     if (run.count > 0)
         clearRing(run.lowest, run.highest);
@@ -289,11 +303,11 @@ int32_t PathSearch::search(int32_t start, int32_t goal, int32_t maxCells, int32_
     return end >= 0 ? end : best;
 }
 
-uint16_t PathSearch::nextSearch()
+uint32_t PathSearch::nextSearch()
 {
     if (++search_ == 0) {
         for (Node& node : nodes_)
-            node.search = 0;
+            node.key = node.key == kBlockedKey ? kBlockedKey : 0;
         search_ = 1;
     }
     return search_;
@@ -326,7 +340,8 @@ void PathSearch::growRing(int64_t spread)
     const int32_t mask = int32_t(size) - 1;
     for (int32_t head : heads_)
         if (head >= 0) {
-            const int32_t slot = nodes_[size_t(head)].f & mask;
+            const Node& node = nodes_[size_t(head) + 1];
+            const int32_t slot = (int32_t(~uint32_t(node.key)) + node.h) & mask;
             heads[size_t(slot)] = head;
             nonEmpty[size_t(slot) / 64] |= uint64_t(1) << (slot % 64);
         }

@@ -2,6 +2,7 @@
 // beside a good one in a loaded scene: the program refuses the bad model's data with its
 // name, draws the good one and goes on (before, the model drew a stream its failed read left
 // empty), and no matrix, constant or position it hands the device is a NaN or an infinity.
+#include "ModelPackage.h"
 #include "ProgramRun.h"
 
 #include "resources/PackageWriter.h"
@@ -37,10 +38,6 @@ function drive(timer)
 end
 )";
 
-const char* const kChest = "source 0 0 0\n"
-                           "element body\n vertex 0 0 0 0 0\n vertex 1 0 0 1 0\n vertex 0 1 0 0 1\n"
-                           " vertex 1 1 0 1 1\n triangle 0 1 2\n triangle 2 1 3\n";
-
 std::string fileText(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -66,17 +63,12 @@ TEST(FiniteDataProgram, AModelWithANonFiniteVertexIsRefusedAndNothingNonFiniteRe
         run.install(true, "quenmire_probe");
         PackageWriter writer(0, 0);
         ASSERT_TRUE(run.addScript(writer, "finite", kScript));
-        const std::string chest = run.makeData("model", "mh4", "chest", kChest);
-        const std::string chestData = chest.substr(0, chest.size() - 3) + "mkz";
-        ASSERT_TRUE(writer.add({".mh4", "", "chest", fileBytes(chest)}));
-        ASSERT_TRUE(writer.add({".mkz", "", "chest", fileBytes(chestData)}));
+        const std::string chest = addModel(run, writer, "chest", chestModel());
+        ASSERT_FALSE(chest.empty());
         // The second vertex's y (vertices of 32 bytes: position, normal, texture coordinates).
         ASSERT_TRUE(writer.add({".mh4", "", "broken", fileBytes(chest)}));
-        ASSERT_TRUE(writer.add({".mkz", "", "broken", withFloat(fileBytes(chestData), 32 + 4, value)}));
-        ASSERT_TRUE(writer.add(
-            {".ms4", "", "yard",
-             fileBytes(run.makeData("scene", "ms4", "yard",
-                                    "name yard\nobject crate chest 0 0 5\n"))}));
+        ASSERT_TRUE(writer.add({".mkz", "", "broken", withFloat(fileBytes(modelDataPath(chest)), 32 + 4, value)}));
+        ASSERT_TRUE(run.addData(writer, "scene", "ms4", "yard", "name yard\nobject crate chest 0 0 5\n"));
         ASSERT_TRUE(run.addSceneLighting(writer, "yard"));
         ASSERT_TRUE(writer.save(run.native("bin/data/demo000.pak")));
 

@@ -2,6 +2,7 @@
 // "Object", hide and show them and their elements, read their zones, link them, and the
 // models survive a save and a load; a handle kept past its scene's release (the load
 // releases the saved scene's models) is refused.
+#include "ModelPackage.h"
 #include "ProgramRun.h"
 
 #include "resources/PackageWriter.h"
@@ -53,11 +54,10 @@ function other()
 end
 )";
 
-const char* const kChest = "source 0 0 0\n"
-                           "element body\n vertex 0 0 0 0 0\n vertex 1 0 0 1 0\n vertex 0 1 0 0 1\n"
-                           " vertex 1 1 0 1 1\n triangle 0 1 2\n triangle 2 1 3\n bone root\n"
-                           "element lid_hide\n kind 0\n vertex 0 0 1\n vertex 1 0 1\n vertex 0 1 1\n triangle 0 1 2\n"
-                           "zone open 0 1 0 0.5 0.5 0.5 bone root\n";
+const std::string kChest =
+    chestModel(" bone root\n"
+               "element lid_hide\n kind 0\n vertex 0 0 1\n vertex 1 0 1\n vertex 0 1 1\n triangle 0 1 2\n"
+               "zone open 0 1 0 0.5 0.5 0.5 bone root\n");
 
 // A scene's crate plays a looping walk of its bone "root"; the sequence survives a save
 // and a load, and a bad sequence is refused with its caret line. A model waypoint places a
@@ -136,9 +136,7 @@ TEST_F(ModelsProgram, PlacedModelsAnswerScriptsAndSurviveASaveAndALoad)
     run.install(true, "quenmire_probe");
     PackageWriter writer(0, 0);
     ASSERT_TRUE(run.addScript(writer, "models", kScript));
-    const std::string chest = make("model", "mh4", "chest", kChest);
-    ASSERT_TRUE(writer.add({".mh4", "", "chest", fileBytes(chest)}));
-    ASSERT_TRUE(writer.add({".mkz", "", "chest", fileBytes(chest.substr(0, chest.size() - 3) + "mkz")}));
+    ASSERT_FALSE(addModel(run, writer, "chest", kChest).empty());
     ASSERT_TRUE(writer.add({".ms4", "", "yard",
                             fileBytes(make("scene", "ms4", "yard",
                                            "name yard\nobject crate chest 0 0 0\nobject barrel chest 2 0 0\n"))}));
@@ -174,11 +172,8 @@ TEST_F(ModelsProgram, ABadMeshLevelLeavesItsModelAndTheSceneUsable)
     run.install(true, "quenmire_probe");
     PackageWriter writer(0, 0);
     ASSERT_TRUE(run.addScript(writer, "bad", kBadLevelScript));
-    for (const auto& [name, text] : {std::pair{"chest", kChest}, std::pair{"cracked", kCracked}}) {
-        const std::string header = make("model", "mh4", name, text);
-        ASSERT_TRUE(writer.add({".mh4", "", name, fileBytes(header)}));
-        ASSERT_TRUE(writer.add({".mkz", "", name, fileBytes(header.substr(0, header.size() - 3) + "mkz")}));
-    }
+    for (const auto& [name, text] : {std::pair<const char*, std::string>{"chest", kChest}, {"cracked", kCracked}})
+        ASSERT_FALSE(addModel(run, writer, name, text).empty());
     ASSERT_TRUE(writer.add({".ms4", "", "yard",
                             fileBytes(make("scene", "ms4", "yard",
                                            "name yard\nobject crate chest 0 0 5\nobject vase cracked 1 0 5\n"))}));
@@ -201,9 +196,7 @@ TEST_F(ModelsProgram, ScriptsPlaySequencesOnModelsThatSurviveASaveAndALoad)
     run.install(true, "quenmire_probe");
     PackageWriter writer(0, 0);
     ASSERT_TRUE(run.addScript(writer, "anim", kAnimatedScript));
-    const std::string chest = make("model", "mh4", "chest", kChest);
-    ASSERT_TRUE(writer.add({".mh4", "", "chest", fileBytes(chest)}));
-    ASSERT_TRUE(writer.add({".mkz", "", "chest", fileBytes(chest.substr(0, chest.size() - 3) + "mkz")}));
+    ASSERT_FALSE(addModel(run, writer, "chest", kChest).empty());
     ASSERT_TRUE(writer.add({".ani4", "", "walk", fileBytes(make("anim", "ani4", "walk", walkText()))}));
     ASSERT_TRUE(writer.add({".ms4", "", "yard", fileBytes(make("scene", "ms4", "yard", "name yard\nobject crate chest 0 0 0\n"))}));
     ASSERT_TRUE(run.addSceneLighting(writer, "yard"));

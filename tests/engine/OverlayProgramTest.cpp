@@ -1,6 +1,7 @@
 // The real program's overlay with a scene around it: an image follows a model's action
 // zone until the model goes, another shows a particle effect, and a movie's end reaches
 // the image's handler, which starts the movie again.
+#include "ModelPackage.h"
 #include "ProgramRun.h"
 
 #include "resources/PackageWriter.h"
@@ -53,10 +54,7 @@ function later(timer)
 end
 )";
 
-const char* const kChest = "source 0 0 0\n"
-                           "element body\n vertex 0 0 0 0 0\n vertex 1 0 0 1 0\n vertex 0 1 0 0 1\n"
-                           " vertex 1 1 0 1 1\n triangle 0 1 2\n triangle 2 1 3\n bone root\n"
-                           "zone open 0 1 0 0.5 0.5 0.5 bone root\n";
+const std::string kChest = chestModel(" bone root\nzone open 0 1 0 0.5 0.5 0.5 bone root\n");
 
 // A file made by one of the engine's tools ("qm-movie ... <path>").
 std::vector<uint8_t> madeBy(ProgramRun& run, const std::string& tool, const std::string& arguments)
@@ -82,11 +80,8 @@ TEST(OverlayProgram, AnImageFollowsAModelZoneAndAMovieEndReachesItsHandler)
                             fileBytes(run.makeData("effect", "effect", "flame",
                                                    "name flame\nmax 50\nlayer sparks\n  velocity 0 1 0\n"
                                                    "  lifetime 2\n  emission 0:20\n"))}));
-    const std::string chest = run.makeData("model", "mh4", "chest", kChest);
-    ASSERT_TRUE(writer.add({".mh4", "", "chest", fileBytes(chest)}));
-    ASSERT_TRUE(writer.add({".mkz", "", "chest", fileBytes(chest.substr(0, chest.size() - 3) + "mkz")}));
-    ASSERT_TRUE(writer.add(
-        {".ms4", "", "yard", fileBytes(run.makeData("scene", "ms4", "yard", "name yard\nobject crate chest 0 0 -5\n"))}));
+    ASSERT_FALSE(addModel(run, writer, "chest", kChest).empty());
+    ASSERT_TRUE(run.addData(writer, "scene", "ms4", "yard", "name yard\nobject crate chest 0 0 -5\n"));
     ASSERT_TRUE(run.addSceneLighting(writer, "yard"));
     ASSERT_TRUE(writer.save(run.native("bin/data/demo000.pak")));
 

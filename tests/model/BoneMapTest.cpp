@@ -5,6 +5,7 @@
 #include "model/AnimationSkeleton.h"
 #include "model/AnimationTrackerMapManager.h"
 #include "model/TrackerSettings.h"
+#include "support/ToolRun.h"
 
 #include <gtest/gtest.h>
 
@@ -105,6 +106,26 @@ TEST_F(BoneMapTest, WithoutADefaultMapEveryTrackedBoneIsReported)
     EXPECT_FALSE(maps.compile("bones.xls", "bones.amap", "bones", 0, 0));
     EXPECT_TRUE(logged("Animation map compiler not work in game mode"));
     EXPECT_TRUE(logged("Can't compile animation map file [bones.xls]"));
+}
+
+// qm-mkdata amap takes a bone's weight from the word after the line's last blank (a CRLF
+// line's CR is no part of it) and refuses a weight the engine refuses or a word that is not
+// wholly a number.
+TEST_F(BoneMapTest, TheToolWritesWeightsTheReaderTakesAndRefusesOthers)
+{
+    test::writeText(folder, "bones.txt", "bip01 head 0.5\r\n\neyel\t-2\n");
+    ASSERT_EQ(test::runTool(folder, "qm-mkdata", "amap bones.txt bones.amap"), 0) << test::readText(folder, "out.txt");
+    const std::string bytes = test::readText(folder, "bones.amap");
+    MemoryStream in(bytes.data(), int32_t(bytes.size()));
+    AnimationMapData map;
+    ASSERT_EQ(map.read(in), int32_t(bytes.size()));
+    ASSERT_EQ(map.records.size(), 2u);
+    EXPECT_FLOAT_EQ(map.find("bip01 head")->weight[4], 0.5f);
+    EXPECT_FLOAT_EQ(map.find("eyel")->weight[4], -2.0f);
+    for (const char* line : {"head nan", "head inf", "head 2e6", "head 1e39", "head 0.5x", "head 0x1p-1", "head"}) {
+        test::writeText(folder, "bad.txt", std::string(line) + "\n");
+        EXPECT_NE(test::runTool(folder, "qm-mkdata", "amap bad.txt bad.amap"), 0) << line;
+    }
 }
 
 TEST(TrackerSettingsRead, AbsentKeysKeepTheirDefaults)

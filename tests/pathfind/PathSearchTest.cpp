@@ -184,5 +184,61 @@ TEST(PathSearch, EqualsTheLiteralSearchOnGeneratedGrids)
     }
 }
 
+// Rows of cells with links drawn at random: links to any place of the next and previous
+// rows, missing or leading outside them, side distances of any length, layers, heights and
+// blocked bits at random. The two ways to a diagonal often lead to different cells, or one
+// leads nowhere.
+void buildTangledGrid(KzGridData& grid, int32_t rows, int32_t mostPerRow)
+{
+    std::vector<int32_t> sizes(static_cast<size_t>(rows));
+    for (int32_t& size : sizes)
+        size = int32_t(randomUnit() * (mostPerRow + 1));
+    const auto link = [&](int32_t row) {
+        const int32_t size = row >= 0 && row < rows ? sizes[size_t(row)] : 0;
+        return randomUnit() < 0.15 ? -1 : int32_t(randomUnit() * (size + 2)) - 1; // one past the row at times
+    };
+    std::vector<std::vector<GridCell>> cells(static_cast<size_t>(rows));
+    for (int32_t r = 0; r < rows; ++r)
+        for (int32_t i = 0; i < sizes[size_t(r)]; ++i) {
+            GridCell cell;
+            cell.column = int16_t(int32_t(randomUnit() * 20) - 3);
+            cell.height = uint16_t(int32_t(randomUnit() * 32767) | (randomUnit() < 0.15 ? GridCell::kBlocked : 0));
+            cell.previousLink = int16_t(link(r - 1));
+            cell.nextLink = int16_t(link(r + 1));
+            const int32_t back = randomUnit() < 0.2 ? 0 : 1 + int32_t(randomUnit() * 3);
+            const int32_t forward = randomUnit() < 0.2 ? 0 : 1 + int32_t(randomUnit() * 3);
+            cell.sides = uint8_t(back << 4 | forward);
+            cells[size_t(r)].push_back(cell);
+        }
+    grid.assign(latticeOf(0.5f, 0, 0.0f, 3.0f), cells);
+}
+
+// The literal search against the engine's on thousands of searches over grids of any links,
+// with limits, cells blocked and freed between searches, and blocked starts and goals.
+TEST(PathSearch, EqualsTheLiteralSearchOnGridsOfAnyLinks)
+{
+    int32_t reachedGoal = 0, searches = 0;
+    for (uint32_t seed = 1; seed <= 300; ++seed) {
+        seedRandom(seed);
+        KzGridData grid;
+        buildTangledGrid(grid, 2 + int32_t(randomUnit() * 20), 1 + int32_t(randomUnit() * 12));
+        if (grid.cellCount() < 2)
+            continue;
+        const auto anyCell = [&] { return grid.idOfDense(int32_t(randomUnit() * (grid.cellCount() - 1))); };
+        for (int i = 0; i < 12; ++i) {
+            const uint32_t start = anyCell(), goal = anyCell();
+            const float maximum = i % 3 == 0 ? 0.0f : i % 3 == 1 ? 2.0f : 4.5f;
+            const std::vector<uint32_t> found = route(grid, start, goal, maximum);
+            ASSERT_FALSE(found.empty()) << seed << " " << i;
+            reachedGoal += found.back() == goal;
+            ++searches;
+            const uint32_t toggled = anyCell();
+            grid.setBlocked(!grid.cell(toggled)->blocked(), std::span(&toggled, 1));
+        }
+    }
+    EXPECT_GT(searches, 3000);
+    EXPECT_GT(reachedGoal, searches / 10);
+}
+
 } // namespace
 } // namespace qm::test

@@ -1,10 +1,11 @@
 #include "AnimText.h"
 
+#include "NumberWord.h"
+
 #include "animation/KzAnimData.h"
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <optional>
 #include <sstream>
 #include <vector>
@@ -18,16 +19,6 @@ struct TrackKeys {
     std::vector<std::array<float, 10>> keys;
     size_t width = 3; // the widest key: 3 translation, 7 with rotation, 10 with scale
 };
-
-std::optional<float> number(const std::string& word)
-{
-    std::istringstream in(word);
-    float v = 0.0f;
-    // The engine refuses a key beyond ±1e6.
-    if (!(in >> v) || !in.eof() || !(std::fabs(v) <= 1.0e6f))
-        return std::nullopt;
-    return v;
-}
 
 bool isFrame(const std::string& word)
 {
@@ -55,7 +46,7 @@ bool keyLine(const std::vector<std::string>& words, TrackKeys& track, std::strin
         return problem = "key takes 3, 7 or 10 numbers", false;
     std::array<float, 10> key = {0, 0, 0, 0, 0, 0, 1, 1, 1, 1}; // translation, rotation, scale
     for (size_t i = 0; i < n; ++i) {
-        const std::optional<float> v = number(words[i + 1]);
+        const std::optional<float> v = dataNumber(words[i + 1]);
         if (!v)
             return problem = "not a number: " + words[i + 1], false;
         key[i] = *v;

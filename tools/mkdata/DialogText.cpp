@@ -1,5 +1,7 @@
 #include "DialogText.h"
 
+#include "NumberWord.h"
+
 #include "animation/KzAnimData.h"
 #include "core/log/Log.h"
 #include "core/stream/MemoryStream.h"
@@ -7,7 +9,6 @@
 #include "game/KzDialogCommandDataAnimation.h"
 #include "game/KzDialogData.h"
 
-#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -53,16 +54,13 @@ std::string rest(std::istringstream& words)
     return first == std::string::npos ? std::string() : text.substr(first);
 }
 
-bool parseFloat(const std::string& word, float& out)
+// The engine refuses a delay that is not finite or beyond ±1e6 s.
+bool parseDelay(const std::string& word, float& out)
 {
-    try {
-        size_t used = 0;
-        out = std::stof(word, &used);
-        // The engine refuses a delay that is not finite or beyond ±1e6 s.
-        return used == word.size() && std::fabs(out) <= 1.0e6f;
-    } catch (...) {
-        return false;
-    }
+    const std::optional<float> value = dataNumber(word);
+    if (value)
+        out = *value;
+    return value.has_value();
 }
 
 bool parseType(const std::string& word, uint32_t& out)
@@ -166,7 +164,7 @@ bool DialogBuilder::phrase(std::istringstream& words, std::string& error)
         return error = "phrase needs a name", false;
     if (made.name.size() > DialogCommand::kNameMax)
         return error = "phrase name over 127 characters", false;
-    if (words >> delay && !parseFloat(delay, made.delay))
+    if (words >> delay && !parseDelay(delay, made.delay))
         return error = "bad phrase delay [" + delay + "]", false;
     out_.labels.back().phrases.push_back(std::move(made));
     inSkip_ = false;
@@ -181,7 +179,7 @@ bool DialogBuilder::command(const std::string& typeWord, std::istringstream& wor
     std::string delay, object;
     if (!parseType(typeWord, made.type))
         return error = "unknown command [" + typeWord + "]", false;
-    if (!(words >> delay >> object) || !parseFloat(delay, made.delay))
+    if (!(words >> delay >> object) || !parseDelay(delay, made.delay))
         return error = "a command needs a delay and an object (- for none)", false;
     made.object = object == "-" ? "" : object;
     if (made.object.size() > DialogCommand::kNameMax)

@@ -1,5 +1,7 @@
 #include "GridText.h"
 
+#include "NumberWord.h"
+
 #include "pathgrid/GridBuilder.h"
 #include "pathgrid/GridLatticeBounds.h"
 #include "pathgrid/KzGridData.h"
@@ -46,17 +48,16 @@ bool numbers(const Line& line, size_t least, size_t most, std::vector<double>& o
 {
     out.clear();
     for (const std::string& w : line.words) {
-        std::istringstream in(w);
-        double v;
-        if (!(in >> v) || !in.eof()) {
+        const std::optional<double> v = numberWord<double>(w);
+        if (!v) {
             error = "line " + std::to_string(line.number) + ": not a number: " + w;
             return false;
         }
-        if (!(std::fabs(v) <= bound)) {
+        if (!(std::fabs(*v) <= bound)) {
             error = "line " + std::to_string(line.number) + ": out of range: " + w;
             return false;
         }
-        out.push_back(v);
+        out.push_back(*v);
     }
     if (out.size() < least || out.size() > most) {
         error = "line " + std::to_string(line.number) + ": wrong number of values for " + line.keyword;

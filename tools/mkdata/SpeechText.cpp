@@ -1,12 +1,13 @@
 #include "SpeechText.h"
 
+#include "NumberWord.h"
+
 #include "animation/AnimCtrlRulesData.h"
 #include "core/stream/MemoryStream.h"
 #include "model/AnimationMapData.h"
 #include "model/KzMorphAnimationDataInstance.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -52,11 +53,10 @@ bool itemOptions(std::istringstream& words, AnimationSequenceItem& item)
             item.flags |= AnimationSequenceItem::LOOPS;
             continue;
         }
-        char* end = nullptr;
-        const double speed = std::strtod(word.c_str(), &end);
-        if (speedSeen || end == word.c_str() || *end != '\0' || !std::isfinite(speed))
+        const std::optional<double> speed = numberWord<double>(word);
+        if (speedSeen || !speed)
             return false;
-        item.speed = speed;
+        item.speed = *speed;
         speedSeen = true;
     }
     return true;
@@ -143,15 +143,18 @@ int amapCommand(const std::string& text, const std::string& input, const std::st
         if (line.find_first_not_of(" \t\r") == std::string::npos)
             continue;
         BoneWeightRecord record;
-        char* end = nullptr;
-        record.weight[4] = last == std::string::npos ? 0.0f : std::strtof(line.c_str() + last + 1, &end);
         record.name = last == std::string::npos ? std::string() : line.substr(0, last);
-        // The engine refuses a weight that is not finite or beyond ±1e6.
-        if (record.name.empty() || record.name.size() > 127 || !end || end == line.c_str() + last + 1 ||
-            !(std::fabs(record.weight[4]) <= 1.0e6f)) {
+        // The weight is the word after the last blank, without a CRLF line's CR; the engine
+        // refuses one that is not finite or beyond ±1e6.
+        std::string word = last == std::string::npos ? std::string() : line.substr(last + 1);
+        if (!word.empty() && word.back() == '\r')
+            word.pop_back();
+        const std::optional<float> weight = dataNumber(word);
+        if (record.name.empty() || record.name.size() > 127 || !weight) {
             std::fprintf(stderr, "%s: bad bone at line %d\n", input.c_str(), number);
             return 1;
         }
+        record.weight[4] = *weight;
         map.records.push_back(record);
     }
     std::sort(map.records.begin(), map.records.end(),
