@@ -23,7 +23,7 @@ bool readRule(StreamReader& in, AnimCtrlRule& rule)
     rule.items.resize(items);
     for (AnimationSequenceItem& item : rule.items) {
         item.read(in);
-        if (in.ok() && !item.playable())
+        if (in.ok() && !(item.playable() && item.bounded()))
             in.fail();
     }
     return in.ok();

@@ -38,4 +38,12 @@ bool AnimationSequenceItem::playable() const
         std::isfinite(period) && std::isfinite(start) && std::isfinite(count);
 }
 
+bool AnimationSequenceItem::bounded() const
+{
+    for (double v : {length, period, start, count, speed})
+        if (!(std::fabs(v) <= kMaxValue))
+            return false;
+    return true;
+}
+
 } // namespace qm

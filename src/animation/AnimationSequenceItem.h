@@ -29,8 +29,13 @@ struct AnimationSequenceItem {
 
     void read(StreamReader& in);
     void write(StreamWriter& out) const;
+    // The largest magnitude of a time, count or speed an item read from data may hold.
+    static constexpr double kMaxValue = 1.0e6;
+
     // What a compiled item always is: a name, speed and length above 0, finite times.
     bool playable() const;
+    // Every time, count and speed within ±kMaxValue: a larger one stalls the blend or the walk.
+    bool bounded() const;
     // How long the item plays, in seconds.
     double duration() const { return (flags & COUNT_PLAYS) ? length / speed * count : count; }
 

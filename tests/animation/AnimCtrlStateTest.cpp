@@ -8,7 +8,9 @@
 #include "animation/ModelAnimator.h"
 #include "core/stream/MemoryStream.h"
 
+#include <bit>
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace qm {
 namespace {
@@ -283,6 +285,17 @@ TEST(AnimCtrlRulesFile, GoldenBytesRoundTripAndMalformedRecords)
     for (size_t i = 1; i < 8; ++i)
         unplayable[7 + 12 + 28 + 4 + 128 + 4 + 32 + i] = 0;
     EXPECT_LT(readsBack(unplayable), 0);
+    // Each of the item's doubles (length, period, start, count, speed): not finite or beyond
+    // ±1e6 refuses the rules.
+    for (size_t field = 0; field < 5; ++field)
+        for (const double v : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                               1e39, -1e39, 1.0e6 + 1}) {
+            std::vector<uint8_t> bad = golden.data;
+            const uint64_t bits = std::bit_cast<uint64_t>(v);
+            for (size_t i = 0; i < 8; ++i)
+                bad[7 + 12 + 28 + 4 + 128 + 4 + 8 * field + i] = uint8_t(bits >> (8 * i));
+            EXPECT_LT(readsBack(bad), 0) << field << " " << v;
+        }
     EXPECT_LT(readsBack(std::vector<uint8_t>(golden.data.begin(), golden.data.end() - 1)), 0);
 }
 

@@ -92,9 +92,13 @@ TEST_F(AnimDataToolTest, RulesFromTheToolCarryTheLoopAndSpeedOfTheirItems)
     EXPECT_EQ(walk[1].speed, 2.0);
 
     for (const char* item : {"item walk 26 0.2 100 fast", "item walk 26 0.2 100 1 2", "item walk 26 0.2 100 1x",
-                             "item walk 26 0.2 100 nan", "item walk 26 0.2 100 inf", "item walk 26 0.2 100 1e400"}) {
+                             "item walk 26 0.2 100 nan", "item walk 26 0.2 100 inf", "item walk 26 0.2 100 1e400",
+                             // the engine refuses an item's value beyond ±1e6
+                             "item walk 26 1e39 100", "item walk 26 0.2 1e7", "item walk 26 0.2 -2e6 loop",
+                             "item walk 26 0.2 100 1e7"}) {
         write("bad.txt", std::string("rule 0 * * * * *\n") + item + "\n");
         EXPECT_NE(tool("qm-mkdata", "adb bad.txt bad.adb"), 0) << item;
+        EXPECT_NE(read("out.txt").find("at line 2"), std::string::npos) << item << ": " << read("out.txt");
     }
 }
 

@@ -3,6 +3,7 @@
 #include "render/texture/DXTextureHandler.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace qm {
 namespace {
@@ -70,6 +71,10 @@ TEST_F(MaterialTest, NextPassLevelAsksForItsLevelsWithinItsPassKind)
         ASSERT_EQ(m.passCount(), count);
         EXPECT_EQ(m.nextPassLevel(10, m.passKind(), 12), expected[3 - count]) << count;
         EXPECT_EQ(m.nextPassLevel(10, 3 - m.passKind(), 12), -1);
+        // The key of an element far beyond the key's range (saturated to the lowest) is
+        // already drawn at every level, as any far element's.
+        for (const int32_t level : {0, 12, std::numeric_limits<int32_t>::max()})
+            EXPECT_EQ(m.nextPassLevel(std::numeric_limits<int32_t>::min(), m.passKind(), level), -2) << level;
     }
 }
 

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "SceneDataFixture.h"
 #include "support/ToolRun.h"
@@ -86,6 +87,56 @@ TEST_F(MakeDataToolTest, FilesFromTheToolLoadFromPackages)
     EXPECT_EQ(tuning[0], 1.0f);
     EXPECT_EQ(tuning[3], 4.0f);
     Sky::setRenderTuning(nullptr);
+}
+
+// A number that is not finite or beyond what its file holds, in any float field of the
+// sources whose engine importers skip, zero or store it, is refused with its line.
+TEST_F(MakeDataToolTest, BadNumbersInSourcesAreRefusedWithTheirLine)
+{
+    struct Source {
+        const char* kind;
+        const char* text;
+        std::vector<int> numberLines;
+    };
+    const Source sources[] = {
+        {"actions",
+         "screen main\ngrid door\norder 5\nhelp.x 480\nhelp.y 200\ncolor.r 0.92\ncolor.g 0.1\ncolor.b 0.16\n"
+         "flags 0\nrect 100 30 140 150\n",
+         {6, 7, 8}},
+        {"surface",
+         "[surface]\nname = stone\ndynamicFriction = 0.6\nstaticFriction = 0.8\nRestitution = 0.1\n"
+         "restitution = min\nfriction = average\nSpring = false\nspring_spring = 0\nspring_damper = 0\n"
+         "spring_value = 0\nAnysotropic = false\ndynamicFrictionV = 0\nstaticFrictionV = 0\n",
+         {3, 4, 5, 9, 10, 11, 13, 14}},
+        {"lip",
+         "[Common]\nSamplesPerSecNumerator 22050\nSamplesPerSecDenominator 256\n\n[Channels]\nA\nE\n\n[Data]\n"
+         "0.5\t1.0\n0.6\t0.9\n",
+         {10, 11}},
+        {"sky", "[day]\n(clear)\ncloudsspeed 0.5\nskycolor 1 1 1\n", {3, 4}},
+    };
+    const auto replaceNumber = [](std::string text, int line, const std::string& word) {
+        size_t start = 0;
+        for (int n = 1; n < line; ++n)
+            start = text.find('\n', start) + 1;
+        const size_t end = text.find('\n', start);
+        const size_t at = text.find_last_of(" \t", end) + 1; // the line's last word
+        return text.replace(at, end - at, word);
+    };
+    for (const Source& source : sources) {
+        const std::string command = std::string(source.kind) + " in.txt out.bin";
+        write("in.txt", source.text);
+        ASSERT_EQ(tool("qm-mkdata", command), 0) << source.kind << ": " << read("out.txt");
+        for (const int line : source.numberLines)
+            for (const char* word : {"nan", "inf", "1e39"}) {
+                const std::string text = replaceNumber(source.text, line, word);
+                write("in.txt", text);
+                EXPECT_NE(tool("qm-mkdata", command), 0) << text;
+                const std::string out = read("out.txt");
+                const std::string at = "line " + std::to_string(line);
+                EXPECT_TRUE(out.find(at + ":") != std::string::npos || out.find(at + "\n") != std::string::npos)
+                    << source.kind << " " << line << " " << word << ": " << out;
+            }
+    }
 }
 
 // The fixed pipeline takes a set's "-ffp" file; empty sky text gives the default entries;
@@ -216,6 +267,10 @@ TEST_F(MakeDataToolTest, BadTextIsReported)
         {"[day]\n(clouds)\ncloudsspeed 1e39\n", "sky.txt: line 3: cloudsspeed out of range"},
         {"[day]\n(clouds)\ncloudsspeed 1e30\n", "sky.txt: line 3: cloudsspeed out of range"},
         {"[day]\n(clear)\n\nfogtime 100, 1e30\n", "sky.txt: line 4: fogtime out of range"},
+        // A word that is no number, which the engine's importer would pass over to a later line.
+        {"[day]\n(clear)\ncloudsspeed nan\nskycolor 1 1 1\n", "sky.txt: bad number at line 3"},
+        {"[day]\n(clear)\ncloudsspeed inf\n", "sky.txt: bad number at line 3"},
+        {"[day]\n(clear)\nskycolor 1 nan 1\n", "sky.txt: bad number at line 3"},
     };
     for (const auto& [text, message] : skies) {
         write("sky.txt", text);

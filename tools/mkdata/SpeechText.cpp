@@ -97,7 +97,7 @@ bool parseRules(const std::string& text, AnimCtrlRulesData& rules, std::string& 
             if (!itemOptions(words, item))
                 return error = "bad item option at line " + std::to_string(number), false;
             item.length = frames * 0.04;
-            if (!item.playable())
+            if (!item.playable() || !item.bounded())
                 return error = "unplayable item at line " + std::to_string(number), false;
             last->items.push_back(item);
         } else {

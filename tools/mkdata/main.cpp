@@ -117,6 +117,7 @@
 #include "scene/sky/SkySource.h"
 #include "scene/rain/KzRainMapData.h"
 #include "RainText.h"
+#include "SourceNumberLines.h"
 #include "scene/waypoint/KzPose.h"
 
 namespace {
@@ -402,6 +403,8 @@ int main(int argc, char** argv)
         return exportPhysics(text, input, output);
     if (xml)
         return kind == "scene" ? exportScene(text, input, output) : usage();
+    if (qm::mkdata::reportBadNumberLine(input, qm::mkdata::badNumberLine(kind, text)))
+        return 1;
     if (kind == "scene")
         return scene(text, input, output);
     if (kind == "lightset")

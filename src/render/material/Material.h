@@ -66,9 +66,10 @@ public:
     {
         if (passKind_ != passKind)
             return -1;
-        const int32_t r = level - base;
+        // In 64 bits: the key of an element far beyond the key's range is the type's lowest.
+        const int64_t r = int64_t(level) - int64_t(base);
         if (passCount_ > r)
-            return base + passCount_;
+            return int32_t(int64_t(base) + passCount_);
         return passCount_ == r ? 0 : -2;
     }
     void fail();
