@@ -161,6 +161,7 @@ private:
     struct Swept {
         BulletActor* actor;
         Vec3 from;
+        bool everyStep; // a capsule can sink slowly while it rolls: its path is tested however short
     };
     std::vector<Swept> swept_; // this step's, kept for its storage
 };

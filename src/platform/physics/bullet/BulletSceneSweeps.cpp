@@ -9,6 +9,10 @@ namespace qm::phys::bullet {
 
 namespace {
 
+// A box's or sphere's centre that moved less than this share of its thinnest extent cannot
+// have crossed a surface it rested on.
+constexpr btScalar kLeastSweep = 0.25f;
+
 // What the body's centre may stop at: bodies it collides with, not itself, not triggers.
 class CentrePath final : public btCollisionWorld::ClosestRayResultCallback {
 public:
@@ -54,7 +58,8 @@ void BulletScene::noteSweptBodies()
     for (const auto& actor : actors_) {
         btRigidBody* body = actor->body();
         if (actor->moves() && body->getCcdMotionThreshold() > 0 && body->isActive())
-            swept_.push_back({actor.get(), fromBt(body->getWorldTransform().getOrigin())});
+            swept_.push_back({actor.get(), fromBt(body->getWorldTransform().getOrigin()),
+                              body->getCollisionShape()->getShapeType() == CAPSULE_SHAPE_PROXYTYPE});
     }
 }
 
@@ -77,7 +82,8 @@ void BulletScene::stopSweptBodies()
             if (path.hasHit())
                 stopInto(*body, path.m_hitNormalWorld.normalized());
         }
-        if (from == to)
+        const btScalar least = s.everyStep ? 0 : kLeastSweep * extent;
+        if ((to - from).length2() <= least * least)
             continue;
         CentrePath path(from, to, *s.actor, *filter_);
         world_->rayTest(from, to, path);
