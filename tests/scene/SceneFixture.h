@@ -1,5 +1,6 @@
 #pragma once
 
+#include "InertObject.h"
 #include "SceneDataFixture.h"
 #include "SceneTestBytes.h"
 #include "physics/PhysicsSystem.h"
@@ -64,21 +65,9 @@ private:
 };
 
 // A light whose flags, light set and filter volume the test sets.
-class TestLight : public Light {
+class TestLight : public InertObject<Light, GO_LIGHT> {
 public:
-    using Light::Light;
-    GameObjectKind kind() const override { return GO_LIGHT; }
-    const char* displayName() const override { return name(); }
-    int32_t parentSceneId() const override { return 0; }
-    bool push() override { return true; }
-    bool pop() override { return true; }
-    int32_t writeState(DataStream&) override { return 0; }
-    int32_t readState(DataStream&) override { return 0; }
-    bool subStepUpdate(const FrameTimeStep&, uint32_t) override { return true; }
-    bool subStepLateUpdate(const FrameTimeStep&, uint32_t) override { return true; }
-    bool frameUpdate(const FrameTimeStep&, uint32_t) override { return true; }
-    bool lightingChanged() override { return true; }
-    void release() override {}
+    using InertObject::InertObject;
     bool setShaderConstants(Material&, const gfx::Matrix&, ShaderEntry*, ShaderEntry*, int32_t) override
     {
         return true;
