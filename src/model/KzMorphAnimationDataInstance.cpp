@@ -2,6 +2,7 @@
 
 #include "core/log/Log.h"
 #include "core/math/MathStream.h"
+#include "core/stream/DataValueBound.h"
 #include "core/stream/StreamReader.h"
 #include "core/stream/StreamWriter.h"
 
@@ -25,8 +26,11 @@ int32_t readMorphData(DataStream& stream, KzMorphAnimationDataInstance& out)
     const uint32_t count = in.count(kFrameBytes);
     std::vector<MorphFrame> frames(count, MorphFrame{});
     for (MorphFrame& frame : frames)
-        for (float& v : frame)
+        for (float& v : frame) {
             v = in.f32();
+            if (!dataValueInBounds(v)) // the tool's bound: beyond it a mouth's blend overflows
+                in.fail();
+        }
     if (in.failed())
         return -1;
     out.inverseDuration = inverseDuration;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 
 namespace qm {
@@ -92,6 +93,15 @@ TEST(MorphLipFile, GoldenBytesRoundTripAndRefusals)
     huge[16] = 0xff;
     EXPECT_LT(read(huge, back), 0);
     EXPECT_LT(read(std::vector<uint8_t>(golden.data.begin(), golden.data.end() - 1), back), 0);
+    // A weight the tool would refuse is refused here too, as is one that is no number.
+    for (float weight : {1.0e6f + 128.0f, -1.0e30f, std::numeric_limits<float>::quiet_NaN()}) {
+        test::Bytes bad;
+        bad.f64(0.5).f64(0.5).u32(2).f32(1).zeros(28).zeros(28).f32(weight);
+        EXPECT_LT(read(bad.data, back), 0) << weight;
+    }
+    test::Bytes edge;
+    edge.f64(0.5).f64(0.5).u32(1).f32(-1.0e6f).zeros(28);
+    EXPECT_EQ(read(edge.data, back), int32_t(edge.size()));
 }
 
 class MorphManagerTest : public test::SceneDataFixture {};
