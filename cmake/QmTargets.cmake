@@ -1,6 +1,10 @@
 # Shared flags and the helpers that declare libraries, tests, tools and benchmarks.
 add_library(qm_flags INTERFACE)
 target_compile_options(qm_flags INTERFACE -Wall -Wextra)
+# Debug sections are compressed: every test, tool and fuzz harness links the engine's
+# libraries whole, and uncompressed the sanitizer build's programs fill about 11 GB.
+target_compile_options(qm_flags INTERFACE $<$<CONFIG:Debug,RelWithDebInfo>:-gz>)
+target_link_options(qm_flags INTERFACE $<$<CONFIG:Debug,RelWithDebInfo>:-gz>)
 # GCC 12 warns of overlapping copies inside std::string's own inlined code at -O2 and
 # above (a compiler fault mended in GCC 13), which drowns any warning of ours in a
 # Release build.
@@ -20,7 +24,9 @@ elseif(QM_SANITIZE)
   # GCC's undefined group leaves out float-to-integer overflow; clang's includes it.
   target_compile_options(qm_flags INTERFACE -fsanitize=address,undefined,float-cast-overflow -fno-omit-frame-pointer
     -fno-sanitize-recover=undefined,float-cast-overflow)
-  target_link_options(qm_flags INTERFACE -fsanitize=address,undefined,float-cast-overflow)
+  # Linked at fixed addresses: the sanitizers' static data holds millions of pointers, each a
+  # relocation in a position-independent program (a third of its size, and work at every start).
+  target_link_options(qm_flags INTERFACE -fsanitize=address,undefined,float-cast-overflow -no-pie)
 endif()
 
 set_property(GLOBAL PROPERTY QM_LIBRARIES "")
