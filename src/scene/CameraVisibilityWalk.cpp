@@ -60,6 +60,7 @@ void CameraVisibility::startFrame()
     routes_.clear(count);
     tests_.assign(count, {});
     planes_.resize(count);
+    corners_.resize(count);
     cuts_.newFrame();
     pose_ = camera_.viewpointPose();
     near_ = PortalPlanes::nearPlane(pose_);
@@ -75,6 +76,7 @@ void CameraVisibility::listExits()
     wordStart_.clear();
     live_.clear();
     wayBack_.assign(pvs_.portals.size() * 2, -1);
+    deadEnds_.assign(pvs_.portals.size() * 2, 0);
     for (size_t b = 0; b < pvs_.areas.size(); ++b) {
         exitStart_.push_back(uint32_t(exits_.size()));
         wordStart_.push_back(uint32_t(live_.size()));
@@ -169,6 +171,9 @@ void CameraVisibility::passRoute(int32_t route)
     const int32_t b = routes_[size_t(route)].area;
     portalRecords_[size_t(p)].visible = true;
     areaRecords_[size_t(b)].visible = true;
+    const size_t side = sideOf(p, b);
+    if (deadEnds_[side])
+        return;
     const Exit* exits = exits_.data() + exitStart_[size_t(b)];
     uint64_t* live = live_.data() + wordStart_[size_t(b)];
     uint32_t& from = liveFrom_[size_t(b)];
@@ -188,8 +193,14 @@ void CameraVisibility::passRoute(int32_t route)
     leaveOutWayBack(route, ways);
     keepOpenAhead(b, ways);
     uint64_t portalBits = 0;
-    if (!narrowToLetThrough(route, ways, portalBits))
+    bool ownLeftNone = false;
+    if (!narrowToLetThrough(route, ways, portalBits, &ownLeftNone)) {
+        // The ways still worth trying only narrow, so no later route through the side gets
+        // past its own portal either.
+        if (ownLeftNone)
+            deadEnds_[side] = 1;
         return;
+    }
     // The portals passed, this one too, are not passed again.
     forEachBit(ways.words, from, to, [&](uint32_t i) {
         if (chainMarks_[size_t(exits[i].portal)] != chainStamp_)
@@ -274,8 +285,10 @@ void CameraVisibility::leaveOutWayBack(int32_t route, const WayMask& ways) const
         ways.words[back / 64] &= ~(uint64_t(1) << (back % 64));
 }
 
-bool CameraVisibility::narrowToLetThrough(int32_t route, const WayMask& mask, uint64_t& portalBits) const
+bool CameraVisibility::narrowToLetThrough(int32_t route, const WayMask& mask, uint64_t& portalBits,
+                                          bool* ownLeftNone) const
 {
+    const int32_t own = route;
     uint64_t* ways = mask.words;
     const int32_t b = routes_[size_t(route)].area;
     const Exit* exits = exits_.data() + exitStart_[size_t(b)];
@@ -301,8 +314,11 @@ bool CameraVisibility::narrowToLetThrough(int32_t route, const WayMask& mask, ui
             ways[w] &= ~answers.cut;
             left |= ways[w];
         }
-        if (left == 0)
+        if (left == 0) {
+            if (ownLeftNone != nullptr)
+                *ownLeftNone = route == own;
             return false;
+        }
     }
     return true;
 }
@@ -328,7 +344,7 @@ void CameraVisibility::keepOpenAhead(int32_t area, const WayMask& mask) const
 bool CameraVisibility::cutsOff(int32_t passed, const Exit& way) const
 {
     const PvsPortal& portal = *pvs_.portals[size_t(passed)];
-    return blocks(portal, way.portal, way.area) || planesOf(passed).cutOff(pvs_.portals[size_t(way.portal)]->box);
+    return blocks(portal, way.portal, way.area) || planesOf(passed).cutOff(cornersOf(way.portal));
 }
 
 bool CameraVisibility::inViewAndOpen(int32_t portal)
@@ -360,6 +376,16 @@ const PortalPlanes& CameraVisibility::planesOf(int32_t portal) const
         tests.planesMade = true;
     }
     return planes_[size_t(portal)];
+}
+
+const BoxCorners& CameraVisibility::cornersOf(int32_t portal) const
+{
+    PortalTests& tests = tests_[size_t(portal)];
+    if (!tests.cornersMade) {
+        corners_[size_t(portal)] = BoxCorners(pvs_.portals[size_t(portal)]->box.box());
+        tests.cornersMade = true;
+    }
+    return corners_[size_t(portal)];
 }
 
 } // namespace qm

@@ -16,6 +16,16 @@ struct ClipPlane {
     Vector3 point;
 };
 
+// A box's eight corners a coordinate at a time, so that a plane tests them all at once.
+struct BoxCorners {
+    BoxCorners() = default;
+    explicit BoxCorners(const OrientedBox& box);
+
+    alignas(16) float x[8];
+    alignas(16) float y[8];
+    alignas(16) float z[8];
+};
+
 // The planes one portal puts on the walk's view: the plane of its opening and one plane
 // through the eye along each edge, all facing away from the eye into what it shows.
 class PortalPlanes {
@@ -42,6 +52,9 @@ public:
                 return true;
         return false;
     }
+
+    // The same answer as cutOff(box) for the box's corners, four corners of a plane at once.
+    bool cutOff(const BoxCorners& corners) const;
 
     const ClipPlane* begin() const { return planes_.data(); }
     const ClipPlane* end() const { return planes_.data() + count_; }
