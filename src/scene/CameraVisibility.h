@@ -92,7 +92,8 @@ private:
     struct PortalTests {
         int8_t inViewAndOpen = -1; // -1 until tested
         int8_t cutByNear = -1;
-        bool planesMade = false;
+        bool planesMade = false; // and blocksSome
+        bool blocksSome = false; // its blocked lists hold anything
         bool cornersMade = false;
     };
 
@@ -121,9 +122,14 @@ private:
     // Narrows `ways`, a mask over the area's ways, to those that no portal passed could let
     // through yet: those not behind the near plane and not blocked by their own portal.
     void keepOpenAhead(int32_t area, const WayMask& ways) const;
-    // Whether portal `passed` cuts off or blocks the way.
-    bool cutsOff(int32_t passed, const Exit& way) const;
-    bool inViewAndOpen(int32_t portal);
+    // The bits of `ask` whose ways (ways[bit]) portal `passed` cuts off or blocks.
+    uint64_t cutsOff(int32_t passed, const Exit* ways, uint64_t ask) const;
+    bool inViewAndOpen(int32_t portal)
+    {
+        const int8_t known = tests_[size_t(portal)].inViewAndOpen;
+        return known >= 0 ? known != 0 : testInViewAndOpen(portal);
+    }
+    bool testInViewAndOpen(int32_t portal);
     bool cutByNearPlane(int32_t portal) const;
     size_t sideOf(int32_t portal, int32_t area) const;
     const PortalPlanes& planesOf(int32_t portal) const;

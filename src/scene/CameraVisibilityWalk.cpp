@@ -305,11 +305,8 @@ bool CameraVisibility::narrowToLetThrough(int32_t route, const WayMask& mask, ui
             if (ways[w] == 0)
                 continue;
             PortalCutAnswers::Answers& answers = cuts_.at(passed, wordStart_[size_t(b)] + w);
-            for (uint64_t ask = ways[w] & ~answers.asked; ask != 0; ask &= ask - 1) {
-                const uint32_t bit = uint32_t(__builtin_ctzll(ask));
-                if (cutsOff(passed, exits[w * 64 + bit]))
-                    answers.cut |= uint64_t(1) << bit;
-            }
+            if (const uint64_t ask = ways[w] & ~answers.asked; ask != 0)
+                answers.cut |= cutsOff(passed, exits + w * 64, ask);
             answers.asked |= ways[w];
             ways[w] &= ~answers.cut;
             left |= ways[w];
@@ -341,17 +338,24 @@ void CameraVisibility::keepOpenAhead(int32_t area, const WayMask& mask) const
     }
 }
 
-bool CameraVisibility::cutsOff(int32_t passed, const Exit& way) const
+uint64_t CameraVisibility::cutsOff(int32_t passed, const Exit* ways, uint64_t ask) const
 {
-    const PvsPortal& portal = *pvs_.portals[size_t(passed)];
-    return blocks(portal, way.portal, way.area) || planesOf(passed).cutOff(cornersOf(way.portal));
+    const PlaneLanes planes(planesOf(passed));
+    const PvsPortal* blocking = tests_[size_t(passed)].blocksSome ? pvs_.portals[size_t(passed)].get() : nullptr;
+    uint64_t cut = 0;
+    for (; ask != 0; ask &= ask - 1) {
+        const uint32_t bit = uint32_t(__builtin_ctzll(ask));
+        const Exit& way = ways[bit];
+        if ((blocking != nullptr && blocks(*blocking, way.portal, way.area)) || planes.cutOff(cornersOf(way.portal)))
+            cut |= uint64_t(1) << bit;
+    }
+    return cut;
 }
 
-bool CameraVisibility::inViewAndOpen(int32_t portal)
+bool CameraVisibility::testInViewAndOpen(int32_t portal)
 {
     int8_t& known = tests_[size_t(portal)].inViewAndOpen;
-    if (known < 0)
-        known = camera_.viewFrustum().intersects(pvs_.portals[size_t(portal)]->box) && pvs_.isPortalOpen(portal);
+    known = camera_.viewFrustum().intersects(pvs_.portals[size_t(portal)]->box) && pvs_.isPortalOpen(portal);
     return known != 0;
 }
 
@@ -372,7 +376,9 @@ const PortalPlanes& CameraVisibility::planesOf(int32_t portal) const
 {
     PortalTests& tests = tests_[size_t(portal)];
     if (!tests.planesMade) {
-        planes_[size_t(portal)] = PortalPlanes(*pvs_.portals[size_t(portal)], pose_.translation);
+        const PvsPortal& made = *pvs_.portals[size_t(portal)];
+        planes_[size_t(portal)] = PortalPlanes(made, pose_.translation);
+        tests.blocksSome = !made.blockedPortals.empty() || !made.blockedAreas.empty();
         tests.planesMade = true;
     }
     return planes_[size_t(portal)];

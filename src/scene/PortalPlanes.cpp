@@ -4,32 +4,10 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <iterator>
 
 namespace qm {
 
-namespace {
-
-// Four floats or four lane masks; each lane computes as the one-corner test does.
-typedef float Lanes __attribute__((vector_size(16)));
-typedef int32_t LaneMasks __attribute__((vector_size(16)));
-
-Lanes load(const float* values)
-{
-    Lanes lanes;
-    std::memcpy(&lanes, values, sizeof lanes);
-    return lanes;
-}
-
-bool anyLane(const LaneMasks& masks)
-{
-    uint64_t words[2];
-    std::memcpy(words, &masks, sizeof words);
-    return (words[0] | words[1]) != 0;
-}
-
-} // namespace
 
 ClipPlane PortalPlanes::nearPlane(const Pose& camera)
 {
@@ -77,20 +55,14 @@ BoxCorners::BoxCorners(const OrientedBox& box)
     }
 }
 
-bool PortalPlanes::cutOff(const BoxCorners& corners) const
+PlaneLanes::PlaneLanes(const PortalPlanes& planes)
 {
-    const Lanes x0 = load(corners.x), y0 = load(corners.y), z0 = load(corners.z);
-    const Lanes x1 = load(corners.x + 4), y1 = load(corners.y + 4), z1 = load(corners.z + 4);
-    for (int32_t i = 0; i < count_; ++i) {
-        const Vector3& n = planes_[size_t(i)].normal;
-        const Vector3& p = planes_[size_t(i)].point;
-        // dot(corner - point, normal), summed in the same order.
-        const Lanes along0 = (x0 - p.x) * n.x + (y0 - p.y) * n.y + (z0 - p.z) * n.z;
-        const Lanes along1 = (x1 - p.x) * n.x + (y1 - p.y) * n.y + (z1 - p.z) * n.z;
-        if (!anyLane((along0 > 0.0f) | (along1 > 0.0f)))
-            return true;
+    for (const ClipPlane& plane : planes) {
+        const auto spread = [](float v) { return Lanes{v, v, v, v}; };
+        const Vector3& n = plane.normal;
+        const Vector3& p = plane.point;
+        planes_[size_t(count_++)] = {spread(n.x), spread(n.y), spread(n.z), spread(p.x), spread(p.y), spread(p.z)};
     }
-    return false;
 }
 
 } // namespace qm

@@ -1,7 +1,8 @@
 #include "scene/PortalRoutes.h"
 
+#include "scene/PortalCoverCandidates.h"
+
 #include <algorithm>
-#include <cstring>
 
 namespace qm {
 
@@ -21,36 +22,10 @@ void PortalRoutes::clear(size_t portalCount)
 }
 
 // The cover test keeps one bit for each route a side keeps; a frame writes many routes.
-static_assert(PortalRoutes::kRoutesPerSide <= 64 && PortalRoutes::kRoutesPerSide % 4 == 0);
+static_assert(PortalRoutes::kRoutesPerSide <= 64);
 static_assert(sizeof(PortalRoutes::Route) == 16);
-
-namespace {
-
-// Four slots' portal bits.
-typedef uint64_t FourSlots __attribute__((vector_size(32)));
-
-// The slots of kept routes whose bits are all among `bits` or hold all of them, four slots
-// at a time (a block holds whole fours), each four's answers weighted into their bits.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-__attribute__((target_clones("avx2", "default")))
-#endif
-uint64_t mayCoverOrBeCovered(const uint64_t* kept, uint32_t count, uint64_t bits)
-{
-    const FourSlots given = {bits, bits, bits, bits};
-    FourSlots weight = {1, 2, 4, 8};
-    FourSlots found = {};
-    for (uint32_t i = 0; i < count; i += 4) {
-        FourSlots four;
-        std::memcpy(&four, kept + i, sizeof four);
-        const FourSlots both = four | given;
-        found |= FourSlots((both == given) | (both == four)) & weight;
-        weight <<= 4;
-    }
-    const uint64_t slots = found[0] | found[1] | found[2] | found[3];
-    return count >= 64 ? slots : slots & ((uint64_t(1) << count) - 1);
-}
-
-} // namespace
+// A side's block holds whole fours of slots, which coverCandidates reads.
+static_assert(PortalRoutes::kRoutesPerSide % 4 == 0);
 
 int32_t PortalRoutes::offer(size_t side, int32_t portal, int32_t area, int32_t parent, uint64_t portalBits)
 {
@@ -63,7 +38,7 @@ int32_t PortalRoutes::offer(size_t side, int32_t portal, int32_t area, int32_t p
     // The portal bits rule most kept routes out: only one whose bits are all among the new
     // one's, or that holds all of its bits, may share all its portals with it or hold all of
     // its portals; those count the kept route's portals among the new one's.
-    const uint64_t worthCounting = count == 0 ? 0 : mayCoverOrBeCovered(keptBits_.data() + first, count, bits);
+    const uint64_t worthCounting = count == 0 ? 0 : coverCandidates(keptBits_.data() + first, count, bits);
     uint64_t coveredByNew = 0;
     if (worthCounting != 0) {
         mark(parent);

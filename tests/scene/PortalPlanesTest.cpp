@@ -78,7 +78,7 @@ TEST(PortalPlanes, FourCornersAtOnceCutOffWhatOneCornerAtATimeCutsOff)
                         {half, draw.between(0.2f, 3), draw.between(0.2f, 3)});
         }
         const bool literal = oneCornerAtATime(planes, box);
-        ASSERT_EQ(planes.cutOff(BoxCorners(box.box())), literal) << "case " << n;
+        ASSERT_EQ(PlaneLanes(planes).cutOff(BoxCorners(box.box())), literal) << "case " << n;
         ASSERT_EQ(planes.cutOff(box), literal) << "case " << n;
         (literal ? cut : kept) += 1;
     }
@@ -99,7 +99,7 @@ TEST(PortalPlanes, ACornerInTheOpeningsPlaneIsNotInFrontOfIt)
     };
     for (const Case& c : {Case{1.0f, true}, Case{1.0f + 1.0f / 64, false}, Case{-3.0f, true}}) {
         const IntersectionOBBox box = boxAt({c.centreX, 0, 0}, nullptr, {1, 0.5f, 0.5f});
-        EXPECT_EQ(planes.cutOff(BoxCorners(box.box())), c.cut) << c.centreX;
+        EXPECT_EQ(PlaneLanes(planes).cutOff(BoxCorners(box.box())), c.cut) << c.centreX;
         EXPECT_EQ(planes.cutOff(box), c.cut) << c.centreX;
     }
 }
