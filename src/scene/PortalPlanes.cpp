@@ -8,7 +8,6 @@
 
 namespace qm {
 
-
 ClipPlane PortalPlanes::nearPlane(const Pose& camera)
 {
     return {normalize(camera.rotation.row[2] * -1.0f), camera.translation};

@@ -12,24 +12,26 @@
 namespace qm::test {
 namespace {
 
-class Draw {
-public:
-    explicit Draw(uint32_t seed) : random_(seed) {}
-    float between(float a, float b) { return a + (b - a) * float(random_() % 100001) / 100000.0f; }
-    Vector3 point(float reach) { return {between(-reach, reach), between(-reach, reach), between(-reach, reach)}; }
-    Vector3 direction()
-    {
-        for (;;) {
-            const Vector3 v = point(1);
-            if (length(v) > 0.2f && length(v) <= 1.0f)
-                return normalize(v);
-        }
-    }
-    uint32_t below(uint32_t n) { return random_() % n; }
+using Random = std::mt19937;
 
-private:
-    std::mt19937 random_;
-};
+float between(Random& random, float a, float b)
+{
+    return std::uniform_real_distribution<float>(a, b)(random);
+}
+
+Vector3 pointWithin(Random& random, float reach)
+{
+    return {between(random, -reach, reach), between(random, -reach, reach), between(random, -reach, reach)};
+}
+
+Vector3 direction(Random& random)
+{
+    for (;;) {
+        const Vector3 v = pointWithin(random, 1);
+        if (length(v) > 0.2f && length(v) <= 1.0f)
+            return normalize(v);
+    }
+}
 
 // A box at `centre`, square to the axes or turned to look along `forward`.
 IntersectionOBBox boxAt(const Vector3& centre, const Vector3* forward, const Vector3& extents)
@@ -51,31 +53,31 @@ bool oneCornerAtATime(const PortalPlanes& planes, const IntersectionOBBox& box)
 
 TEST(PortalPlanes, FourCornersAtOnceCutOffWhatOneCornerAtATimeCutsOff)
 {
-    Draw draw(20261218);
+    Random random(20261218);
     int32_t cut = 0, kept = 0;
     for (int32_t n = 0; n < 20000; ++n) {
         PvsPortal portal(nullptr);
-        const Vector3 facing = draw.direction();
-        const bool square = draw.below(3) == 0;
-        portal.box = boxAt(draw.point(4), square ? nullptr : &facing,
-                           {draw.between(0.01f, 0.3f), draw.between(0.2f, 3), draw.between(0.2f, 3)});
-        const PortalPlanes planes(portal, draw.point(8));
+        const Vector3 facing = direction(random);
+        const bool square = random() % 3 == 0;
+        portal.box = boxAt(pointWithin(random, 4), square ? nullptr : &facing,
+                           {between(random, 0.01f, 0.3f), between(random, 0.2f, 3), between(random, 0.2f, 3)});
+        const PortalPlanes planes(portal, pointWithin(random, 8));
         // Boxes anywhere, the portal's own box, whose corners lie in its edge planes, and
         // boxes beside it whose faces lie in its opening.
         const OrientedBox& own = portal.box.box();
         IntersectionOBBox box;
-        const uint32_t kind = draw.below(3);
+        const uint32_t kind = random() % 3;
         if (kind == 0) {
-            const Vector3 turned = draw.direction();
-            const Vector3 extents{draw.between(0.01f, 2), draw.between(0.01f, 2), draw.between(0.01f, 2)};
-            box = boxAt(draw.point(8), draw.below(2) ? nullptr : &turned, extents);
+            const Vector3 turned = direction(random);
+            const Vector3 extents{between(random, 0.01f, 2), between(random, 0.01f, 2), between(random, 0.01f, 2)};
+            box = boxAt(pointWithin(random, 8), random() % 2 ? nullptr : &turned, extents);
         } else if (kind == 1) {
             box = portal.box;
         } else {
-            const Vector3 normal = own.axes[0] * (draw.below(2) ? 1.0f : -1.0f);
-            const float half = draw.between(0.01f, 1);
+            const Vector3 normal = own.axes[0] * (random() % 2 ? 1.0f : -1.0f);
+            const float half = between(random, 0.01f, 1);
             box = boxAt(own.center + normal * (own.halfExtents.x + half), square ? nullptr : &facing,
-                        {half, draw.between(0.2f, 3), draw.between(0.2f, 3)});
+                        {half, between(random, 0.2f, 3), between(random, 0.2f, 3)});
         }
         const bool literal = oneCornerAtATime(planes, box);
         ASSERT_EQ(PlaneLanes(planes).cutOff(BoxCorners(box.box())), literal) << "case " << n;
