@@ -340,13 +340,25 @@ void CameraVisibility::keepOpenAhead(int32_t area, const WayMask& mask) const
 
 uint64_t CameraVisibility::cutsOff(int32_t passed, const Exit* ways, uint64_t ask) const
 {
-    const PlaneLanes planes(planesOf(passed));
+    const PortalPlanes& planes = planesOf(passed);
     const PvsPortal* blocking = tests_[size_t(passed)].blocksSome ? pvs_.portals[size_t(passed)].get() : nullptr;
     uint64_t cut = 0;
+    // Spreading the planes over lanes pays for itself over more than a couple of ways.
+    if (__builtin_popcountll(ask) <= 2) {
+        for (; ask != 0; ask &= ask - 1) {
+            const uint32_t bit = uint32_t(__builtin_ctzll(ask));
+            const Exit& way = ways[bit];
+            if ((blocking != nullptr && blocks(*blocking, way.portal, way.area)) ||
+                planes.cutOff(pvs_.portals[size_t(way.portal)]->box))
+                cut |= uint64_t(1) << bit;
+        }
+        return cut;
+    }
+    const PlaneLanes lanes(planes);
     for (; ask != 0; ask &= ask - 1) {
         const uint32_t bit = uint32_t(__builtin_ctzll(ask));
         const Exit& way = ways[bit];
-        if ((blocking != nullptr && blocks(*blocking, way.portal, way.area)) || planes.cutOff(cornersOf(way.portal)))
+        if ((blocking != nullptr && blocks(*blocking, way.portal, way.area)) || lanes.cutOff(cornersOf(way.portal)))
             cut |= uint64_t(1) << bit;
     }
     return cut;
