@@ -92,7 +92,9 @@ private:
     struct PortalTests {
         int8_t inViewAndOpen = -1; // -1 until tested
         int8_t cutByNear = -1;
-        bool planesMade = false;
+        bool planesMade = false; // and blocksSome
+        bool blocksSome = false; // its blocked lists hold anything
+        bool cornersMade = false;
     };
 
     void startFrame();
@@ -110,7 +112,9 @@ private:
     // route and its parents lets through: no plane and no blocked list of the portals they
     // passed stops them. False when none is left; otherwise the portals passed carry
     // chainStamp_ in chainMarks_ and their bits (PortalRoutes::portalBit) are in `portalBits`.
-    bool narrowToLetThrough(int32_t route, const WayMask& ways, uint64_t& portalBits) const;
+    // `ownLeftNone`, when given, tells whether none was left by the route's own portal.
+    bool narrowToLetThrough(int32_t route, const WayMask& ways, uint64_t& portalBits,
+                            bool* ownLeftNone = nullptr) const;
     // A mask of `words` words to narrow (ways_).
     uint64_t* scratchWays(uint32_t words) const;
     // Clears the way back through the route's own portal, which it never passes again.
@@ -118,12 +122,18 @@ private:
     // Narrows `ways`, a mask over the area's ways, to those that no portal passed could let
     // through yet: those not behind the near plane and not blocked by their own portal.
     void keepOpenAhead(int32_t area, const WayMask& ways) const;
-    // Whether portal `passed` cuts off or blocks the way.
-    bool cutsOff(int32_t passed, const Exit& way) const;
-    bool inViewAndOpen(int32_t portal);
+    // The bits of `ask` whose ways (ways[bit]) portal `passed` cuts off or blocks.
+    uint64_t cutsOff(int32_t passed, const Exit* ways, uint64_t ask) const;
+    bool inViewAndOpen(int32_t portal)
+    {
+        const int8_t known = tests_[size_t(portal)].inViewAndOpen;
+        return known >= 0 ? known != 0 : testInViewAndOpen(portal);
+    }
+    bool testInViewAndOpen(int32_t portal);
     bool cutByNearPlane(int32_t portal) const;
     size_t sideOf(int32_t portal, int32_t area) const;
     const PortalPlanes& planesOf(int32_t portal) const;
+    const BoxCorners& cornersOf(int32_t portal) const;
     bool recordsMatchScene() const;
     uint32_t wordsOf(int32_t area) const { return wordStart_[size_t(area) + 1] - wordStart_[size_t(area)]; }
 
@@ -146,6 +156,8 @@ private:
     std::vector<uint32_t> exitStart_;
     std::vector<uint32_t> wordStart_;
     std::vector<int32_t> wayBack_; // per portal side: the way in its area's list back through it, or -1
+    // Per portal side: a route through it had no way left past its own portal, so none will.
+    std::vector<uint8_t> deadEnds_;
     std::vector<uint64_t> live_;
     std::vector<uint32_t> liveFrom_; // per area: its live words lie in [liveFrom_, liveTo_)
     std::vector<uint32_t> liveTo_;
@@ -157,6 +169,7 @@ private:
     PortalRoutes routes_;
     mutable std::vector<PortalTests> tests_;
     mutable std::vector<PortalPlanes> planes_;
+    mutable std::vector<BoxCorners> corners_;
     mutable PortalCutAnswers cuts_;
     mutable std::vector<uint32_t> listedAt_; // per portal side: 1 + offset in listed_, or 0
     mutable std::vector<uint64_t> listed_;

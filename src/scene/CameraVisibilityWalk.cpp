@@ -60,6 +60,7 @@ void CameraVisibility::startFrame()
     routes_.clear(count);
     tests_.assign(count, {});
     planes_.resize(count);
+    corners_.resize(count);
     cuts_.newFrame();
     pose_ = camera_.viewpointPose();
     near_ = PortalPlanes::nearPlane(pose_);
@@ -75,6 +76,7 @@ void CameraVisibility::listExits()
     wordStart_.clear();
     live_.clear();
     wayBack_.assign(pvs_.portals.size() * 2, -1);
+    deadEnds_.assign(pvs_.portals.size() * 2, 0);
     for (size_t b = 0; b < pvs_.areas.size(); ++b) {
         exitStart_.push_back(uint32_t(exits_.size()));
         wordStart_.push_back(uint32_t(live_.size()));
@@ -169,6 +171,9 @@ void CameraVisibility::passRoute(int32_t route)
     const int32_t b = routes_[size_t(route)].area;
     portalRecords_[size_t(p)].visible = true;
     areaRecords_[size_t(b)].visible = true;
+    const size_t side = sideOf(p, b);
+    if (deadEnds_[side])
+        return;
     const Exit* exits = exits_.data() + exitStart_[size_t(b)];
     uint64_t* live = live_.data() + wordStart_[size_t(b)];
     uint32_t& from = liveFrom_[size_t(b)];
@@ -188,8 +193,14 @@ void CameraVisibility::passRoute(int32_t route)
     leaveOutWayBack(route, ways);
     keepOpenAhead(b, ways);
     uint64_t portalBits = 0;
-    if (!narrowToLetThrough(route, ways, portalBits))
+    bool ownLeftNone = false;
+    if (!narrowToLetThrough(route, ways, portalBits, &ownLeftNone)) {
+        // The ways still worth trying only narrow, so no later route through the side gets
+        // past its own portal either.
+        if (ownLeftNone)
+            deadEnds_[side] = 1;
         return;
+    }
     // The portals passed, this one too, are not passed again.
     forEachBit(ways.words, from, to, [&](uint32_t i) {
         if (chainMarks_[size_t(exits[i].portal)] != chainStamp_)
@@ -274,8 +285,10 @@ void CameraVisibility::leaveOutWayBack(int32_t route, const WayMask& ways) const
         ways.words[back / 64] &= ~(uint64_t(1) << (back % 64));
 }
 
-bool CameraVisibility::narrowToLetThrough(int32_t route, const WayMask& mask, uint64_t& portalBits) const
+bool CameraVisibility::narrowToLetThrough(int32_t route, const WayMask& mask, uint64_t& portalBits,
+                                          bool* ownLeftNone) const
 {
+    const int32_t own = route;
     uint64_t* ways = mask.words;
     const int32_t b = routes_[size_t(route)].area;
     const Exit* exits = exits_.data() + exitStart_[size_t(b)];
@@ -292,17 +305,17 @@ bool CameraVisibility::narrowToLetThrough(int32_t route, const WayMask& mask, ui
             if (ways[w] == 0)
                 continue;
             PortalCutAnswers::Answers& answers = cuts_.at(passed, wordStart_[size_t(b)] + w);
-            for (uint64_t ask = ways[w] & ~answers.asked; ask != 0; ask &= ask - 1) {
-                const uint32_t bit = uint32_t(__builtin_ctzll(ask));
-                if (cutsOff(passed, exits[w * 64 + bit]))
-                    answers.cut |= uint64_t(1) << bit;
-            }
+            if (const uint64_t ask = ways[w] & ~answers.asked; ask != 0)
+                answers.cut |= cutsOff(passed, exits + w * 64, ask);
             answers.asked |= ways[w];
             ways[w] &= ~answers.cut;
             left |= ways[w];
         }
-        if (left == 0)
+        if (left == 0) {
+            if (ownLeftNone != nullptr)
+                *ownLeftNone = route == own;
             return false;
+        }
     }
     return true;
 }
@@ -325,17 +338,36 @@ void CameraVisibility::keepOpenAhead(int32_t area, const WayMask& mask) const
     }
 }
 
-bool CameraVisibility::cutsOff(int32_t passed, const Exit& way) const
+uint64_t CameraVisibility::cutsOff(int32_t passed, const Exit* ways, uint64_t ask) const
 {
-    const PvsPortal& portal = *pvs_.portals[size_t(passed)];
-    return blocks(portal, way.portal, way.area) || planesOf(passed).cutOff(pvs_.portals[size_t(way.portal)]->box);
+    const PortalPlanes& planes = planesOf(passed);
+    const PvsPortal* blocking = tests_[size_t(passed)].blocksSome ? pvs_.portals[size_t(passed)].get() : nullptr;
+    uint64_t cut = 0;
+    // Spreading the planes over lanes pays for itself over more than a couple of ways.
+    if (__builtin_popcountll(ask) <= 2) {
+        for (; ask != 0; ask &= ask - 1) {
+            const uint32_t bit = uint32_t(__builtin_ctzll(ask));
+            const Exit& way = ways[bit];
+            if ((blocking != nullptr && blocks(*blocking, way.portal, way.area)) ||
+                planes.cutOff(pvs_.portals[size_t(way.portal)]->box))
+                cut |= uint64_t(1) << bit;
+        }
+        return cut;
+    }
+    const PlaneLanes lanes(planes);
+    for (; ask != 0; ask &= ask - 1) {
+        const uint32_t bit = uint32_t(__builtin_ctzll(ask));
+        const Exit& way = ways[bit];
+        if ((blocking != nullptr && blocks(*blocking, way.portal, way.area)) || lanes.cutOff(cornersOf(way.portal)))
+            cut |= uint64_t(1) << bit;
+    }
+    return cut;
 }
 
-bool CameraVisibility::inViewAndOpen(int32_t portal)
+bool CameraVisibility::testInViewAndOpen(int32_t portal)
 {
     int8_t& known = tests_[size_t(portal)].inViewAndOpen;
-    if (known < 0)
-        known = camera_.viewFrustum().intersects(pvs_.portals[size_t(portal)]->box) && pvs_.isPortalOpen(portal);
+    known = camera_.viewFrustum().intersects(pvs_.portals[size_t(portal)]->box) && pvs_.isPortalOpen(portal);
     return known != 0;
 }
 
@@ -356,10 +388,22 @@ const PortalPlanes& CameraVisibility::planesOf(int32_t portal) const
 {
     PortalTests& tests = tests_[size_t(portal)];
     if (!tests.planesMade) {
-        planes_[size_t(portal)] = PortalPlanes(*pvs_.portals[size_t(portal)], pose_.translation);
+        const PvsPortal& made = *pvs_.portals[size_t(portal)];
+        planes_[size_t(portal)] = PortalPlanes(made, pose_.translation);
+        tests.blocksSome = !made.blockedPortals.empty() || !made.blockedAreas.empty();
         tests.planesMade = true;
     }
     return planes_[size_t(portal)];
+}
+
+const BoxCorners& CameraVisibility::cornersOf(int32_t portal) const
+{
+    PortalTests& tests = tests_[size_t(portal)];
+    if (!tests.cornersMade) {
+        corners_[size_t(portal)] = BoxCorners(pvs_.portals[size_t(portal)]->box.box());
+        tests.cornersMade = true;
+    }
+    return corners_[size_t(portal)];
 }
 
 } // namespace qm

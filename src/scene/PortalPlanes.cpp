@@ -45,4 +45,23 @@ PortalPlanes::PortalPlanes(const PvsPortal& portal, const Vector3& eye)
     }
 }
 
+BoxCorners::BoxCorners(const OrientedBox& box)
+{
+    for (size_t i = 0; i < 8; ++i) {
+        x[i] = box.corners[i].x;
+        y[i] = box.corners[i].y;
+        z[i] = box.corners[i].z;
+    }
+}
+
+PlaneLanes::PlaneLanes(const PortalPlanes& planes)
+{
+    for (const ClipPlane& plane : planes) {
+        const auto spread = [](float v) { return Lanes{v, v, v, v}; };
+        const Vector3& n = plane.normal;
+        const Vector3& p = plane.point;
+        planes_[size_t(count_++)] = {spread(n.x), spread(n.y), spread(n.z), spread(p.x), spread(p.y), spread(p.z)};
+    }
+}
+
 } // namespace qm

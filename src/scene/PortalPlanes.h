@@ -4,6 +4,8 @@
 #include "core/volume/IntersectionOBBox.h"
 
 #include <array>
+#include <cstdint>
+#include <cstring>
 
 namespace qm {
 
@@ -14,6 +16,16 @@ struct PvsPortal;
 struct ClipPlane {
     Vector3 normal;
     Vector3 point;
+};
+
+// A box's eight corners a coordinate at a time, so that a plane tests four at once.
+struct BoxCorners {
+    BoxCorners() = default;
+    explicit BoxCorners(const OrientedBox& box);
+
+    alignas(16) float x[8];
+    alignas(16) float y[8];
+    alignas(16) float z[8];
 };
 
 // The planes one portal puts on the walk's view: the plane of its opening and one plane
@@ -48,6 +60,51 @@ public:
 
 private:
     std::array<ClipPlane, 5> planes_{};
+    int32_t count_ = 0;
+};
+
+// A portal's planes with each number spread over four lanes, to test one box after another:
+// the same answers as PortalPlanes::cutOff, each lane computing as the one-corner test does.
+class PlaneLanes {
+public:
+    explicit PlaneLanes(const PortalPlanes& planes);
+
+    bool cutOff(const BoxCorners& corners) const
+    {
+        const Lanes x0 = load(corners.x), y0 = load(corners.y), z0 = load(corners.z);
+        const Lanes x1 = load(corners.x + 4), y1 = load(corners.y + 4), z1 = load(corners.z + 4);
+        for (int32_t i = 0; i < count_; ++i) {
+            const Plane& plane = planes_[size_t(i)];
+            // dot(corner - point, normal), summed in the same order.
+            const Lanes along0 = (x0 - plane.px) * plane.nx + (y0 - plane.py) * plane.ny + (z0 - plane.pz) * plane.nz;
+            const Lanes along1 = (x1 - plane.px) * plane.nx + (y1 - plane.py) * plane.ny + (z1 - plane.pz) * plane.nz;
+            if (!anyLane((along0 > 0.0f) | (along1 > 0.0f)))
+                return true;
+        }
+        return false;
+    }
+
+private:
+    typedef float Lanes __attribute__((vector_size(16)));
+    typedef int32_t LaneMasks __attribute__((vector_size(16)));
+    struct Plane {
+        Lanes nx, ny, nz, px, py, pz;
+    };
+
+    static Lanes load(const float* values)
+    {
+        Lanes lanes;
+        std::memcpy(&lanes, values, sizeof lanes);
+        return lanes;
+    }
+    static bool anyLane(const LaneMasks& masks)
+    {
+        uint64_t words[2];
+        std::memcpy(words, &masks, sizeof words);
+        return (words[0] | words[1]) != 0;
+    }
+
+    std::array<Plane, 5> planes_;
     int32_t count_ = 0;
 };
 

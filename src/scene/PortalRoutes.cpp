@@ -1,7 +1,8 @@
 #include "scene/PortalRoutes.h"
 
+#include "scene/PortalCoverCandidates.h"
+
 #include <algorithm>
-#include <cstring>
 
 namespace qm {
 
@@ -9,6 +10,7 @@ void PortalRoutes::clear(size_t portalCount)
 {
     routes_.clear();
     keptBlocks_ = 0;
+    freeBlocks_.clear();
     keptAt_.assign(portalCount * 2, 0);
     keptCount_.assign(portalCount * 2, 0);
     taken_.assign(portalCount * 2, 0);
@@ -22,31 +24,8 @@ void PortalRoutes::clear(size_t portalCount)
 // The cover test keeps one bit for each route a side keeps; a frame writes many routes.
 static_assert(PortalRoutes::kRoutesPerSide <= 64);
 static_assert(sizeof(PortalRoutes::Route) == 16);
-
-namespace {
-
-// The slots of kept routes whose bits are all among `bits` or hold all of them. Bytes first,
-// then packed eight at a time, so that the compiler may compare many slots at once.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-__attribute__((target_clones("avx2", "default")))
-#endif
-uint64_t mayCoverOrBeCovered(const uint64_t* kept, uint32_t count, uint64_t bits)
-{
-    alignas(8) uint8_t flags[PortalRoutes::kRoutesPerSide + 8] = {};
-    for (uint32_t i = 0; i < count; ++i) {
-        const uint64_t both = kept[i] | bits;
-        flags[i] = uint8_t((both == bits) | (both == kept[i]));
-    }
-    uint64_t slots = 0;
-    for (uint32_t i = 0; i < count; i += 8) {
-        uint64_t eight;
-        std::memcpy(&eight, flags + i, 8);
-        slots |= ((eight * 0x0102040810204080ull) >> 56) << i;
-    }
-    return slots;
-}
-
-} // namespace
+// A side's block holds whole fours of slots, which coverCandidates reads.
+static_assert(PortalRoutes::kRoutesPerSide % 4 == 0);
 
 int32_t PortalRoutes::offer(size_t side, int32_t portal, int32_t area, int32_t parent, uint64_t portalBits)
 {
@@ -59,7 +38,7 @@ int32_t PortalRoutes::offer(size_t side, int32_t portal, int32_t area, int32_t p
     // The portal bits rule most kept routes out: only one whose bits are all among the new
     // one's, or that holds all of its bits, may share all its portals with it or hold all of
     // its portals; those count the kept route's portals among the new one's.
-    const uint64_t worthCounting = mayCoverOrBeCovered(keptBits_.data() + first, count, bits);
+    const uint64_t worthCounting = count == 0 ? 0 : coverCandidates(keptBits_.data() + first, count, bits);
     uint64_t coveredByNew = 0;
     if (worthCounting != 0) {
         mark(parent);
@@ -76,28 +55,43 @@ int32_t PortalRoutes::offer(size_t side, int32_t portal, int32_t area, int32_t p
     if (coveredByNew != 0)
         dropKept(side, coveredByNew);
     if (taken_[side] < kRoutesPerSide)
-        return add(side, {portal, area, parent, uint32_t(length), 0, 0}, bits);
+        return add(side, portal, area, parent, uint32_t(length), bits);
     dropKept(side, ~uint64_t(0));
-    return add(side, {portal, area, -1, 0, 0, 0}, 0);
+    return add(side, portal, area, -1, 0, 0);
 }
 
-int32_t PortalRoutes::add(size_t side, const Route& route, uint64_t portalBits)
+// The route's fields go straight into the list: a record built on the caller's stack and
+// read back whole would wait on its narrower stores.
+int32_t PortalRoutes::add(size_t side, int32_t portal, int32_t area, int32_t parent, uint32_t length,
+                          uint64_t portalBits)
 {
     const auto index = int32_t(routes_.size());
-    routes_.push_back(route);
+    routes_.push_back({portal, area, parent, length, 0, 0});
+    ++taken_[side];
+    if (length == 0) {
+        // A closed side takes no other route: its slots go to the next side that opens.
+        closed_[side] = 1;
+        if (keptAt_[side] != 0)
+            freeBlocks_.push_back(keptAt_[side]);
+        keptAt_[side] = 0;
+        keptCount_[side] = 0;
+        return index;
+    }
     if (keptAt_[side] == 0) {
-        keptAt_[side] = ++keptBlocks_;
-        if (keptRoute_.size() < size_t(keptBlocks_) * kRoutesPerSide) {
-            keptBits_.resize(size_t(keptBlocks_) * kRoutesPerSide);
-            keptRoute_.resize(size_t(keptBlocks_) * kRoutesPerSide);
+        if (freeBlocks_.empty()) {
+            keptAt_[side] = ++keptBlocks_;
+            if (keptRoute_.size() < size_t(keptBlocks_) * kRoutesPerSide) {
+                keptBits_.resize(size_t(keptBlocks_) * kRoutesPerSide);
+                keptRoute_.resize(size_t(keptBlocks_) * kRoutesPerSide);
+            }
+        } else {
+            keptAt_[side] = freeBlocks_.back();
+            freeBlocks_.pop_back();
         }
     }
     const size_t slot = firstKept(side) + keptCount_[side]++;
     keptBits_[slot] = portalBits;
     keptRoute_[slot] = index;
-    ++taken_[side];
-    if (route.length == 0)
-        closed_[side] = 1;
     return index;
 }
 

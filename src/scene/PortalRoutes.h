@@ -56,9 +56,9 @@ private:
 
     // Slot i of a side's kept routes (at most kRoutesPerSide a side, one bit of a mask
     // each): the route and its portal bits, side by side for the cover test. A side takes the
-    // next block of slots when it keeps its first route of the frame; the blocks stay
-    // allocated for the next frames.
-    int32_t add(size_t side, const Route& route, uint64_t portalBits);
+    // next block of slots when it keeps its first route of the frame and gives it back when it
+    // closes; the blocks stay allocated for the next frames.
+    int32_t add(size_t side, int32_t portal, int32_t area, int32_t parent, uint32_t length, uint64_t portalBits);
     void dropKept(size_t side, uint64_t slots);
     size_t firstKept(size_t side) const { return keptAt_[side] == 0 ? 0 : (keptAt_[side] - 1) * size_t(kRoutesPerSide); }
 
@@ -67,6 +67,7 @@ private:
     std::vector<int32_t> keptRoute_;
     std::vector<uint32_t> keptAt_; // 1 + the side's block, or 0
     uint32_t keptBlocks_ = 0;      // blocks taken this frame
+    std::vector<uint32_t> freeBlocks_; // given back by closed sides, as keptAt_ holds them
     std::vector<uint8_t> keptCount_;
     std::vector<int32_t> taken_;
     std::vector<uint8_t> closed_;
