@@ -255,7 +255,7 @@ struct Package {
         writer.add({".ms4", "", kScene, scene, 0, false});
         writer.add({".sky", "", kScene, skyFile(), 0, false});
         // The fixed pipeline asks for the set's "-ffp" variant.
-        for (const std::string name : {std::string(kLightSet), std::string(kLightSet) + "-ffp"})
+        for (const std::string& name : {std::string(kLightSet), std::string(kLightSet) + "-ffp"})
             writer.add({".ls", "", name, lightSetFile(name), 0, false});
         std::error_code copied;
         std::filesystem::copy_file(std::filesystem::canonical("/proc/self/exe").parent_path() / "shaders.0035",
